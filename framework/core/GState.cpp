@@ -1,0 +1,138 @@
+// GState: placement by category and key, merging and the trailing version word.
+#include "framework/core/GState.h"
+
+#include <new>
+
+#include "framework/core/ClassVersion.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/StoredFields.h"
+
+RWClassID GState::ClassId() {
+  return vel::classid::kGState;
+}
+
+RWCollectable* GState::Create() {
+  return new (std::nothrow) GState;
+}
+
+RWCollectable* GState::CreateInstance() const {
+  return Create();
+}
+
+RWCollectable* GState::Clone() const {
+  return new (std::nothrow) GState(*this);
+}
+
+RWClassID GState::IsA() const {
+  return ClassId();
+}
+
+bool GState::IsKindOf(RWClassID id) const {
+  return id == vel::classid::kGState || GAttributeComposite::IsKindOf(id);
+}
+
+std::uint32_t GState::StoredByteCount() const {
+  return GAttributeComposite::StoredByteCount() + 4;
+}
+
+// The state's own word is written as a plain field: a restore reads it without checking it, so
+// it is not one of the checked class version words.
+void GState::SaveContents(RWVirtualOutStream& stream) const {
+  GAttributeComposite::SaveContents(stream);
+  vel::WriteField(stream, vel::kClassVersion);
+}
+
+void GState::SaveContents(RWBinaryFile& file) const {
+  GAttributeComposite::SaveContents(file);
+  vel::WriteField(file, vel::kClassVersion);
+}
+
+template <typename Carrier>
+void GState::Restore(Carrier& carrier) {
+  GAttributeComposite::RestoreContents(carrier);
+  if (vel::CarrierGood(carrier) && !vel::SkipClassVersion(carrier)) {
+    vel::FailCarrier(carrier);
+  }
+}
+
+void GState::RestoreContents(RWVirtualInStream& stream) {
+  Restore(stream);
+}
+
+void GState::RestoreContents(RWBinaryFile& file) {
+  Restore(file);
+}
+
+void GState::Add(GBaseObject* object) {
+  SetAttribute(object);
+}
+
+void GState::SetAttribute(GBaseObject* attribute) {
+  (void)Place(attribute, OnEqual::kRefuse);
+}
+
+bool GState::Place(GBaseObject* attribute, OnEqual on_equal) {
+  if (attribute == nullptr) {
+    return false;
+  }
+  const std::uint32_t index = IndexOfSameCategoryAndKey(*attribute);
+  if (index == GCountedPtrArray::kNotFound) {
+    const std::uint32_t before = Count();
+    GAttributeComposite::Add(attribute);
+    return Count() != before;
+  }
+  GCountedPtrArray& children = MutableChildren();
+  if (children.TargetAt(index)->IsSameKey(attribute)) {
+    if (on_equal == OnEqual::kRefuse) {
+      vel::DestroyRefused(attribute, children.IndexOf(attribute) != GCountedPtrArray::kNotFound);
+    }
+    return false;
+  }
+  // Held first: the attribute may live inside the child that goes.
+  const GCountedPtr held(attribute);
+  (void)children.RemoveAt(index);
+  if (index + 1 < children.Count()) {
+    (void)children.InsertAt(index + 2, held);
+  } else {
+    (void)children.Insert(held);
+  }
+  return true;
+}
+
+std::int32_t GState::UpdateFrom(GAttribute* other) {
+  if (other == nullptr || other == this) {
+    return 0;
+  }
+  const GCountedPtrArray* others = ChildrenOf(*other);
+  if (others == nullptr || other->CategoryId() != CategoryId() || *other->Key() != *Key()) {
+    if (Place(other, OnEqual::kLeave)) {
+      other->SetEnabled(1);
+    }
+    return 0;
+  }
+  // Each of other's children is held while it is merged, so that other may change under it.
+  const std::uint32_t count = others->Count();
+  for (std::uint32_t i = 0; i < count && i < others->Count(); ++i) {
+    const GCountedPtr held = others->At(i);
+    auto* child = dynamic_cast<GAttribute*>(held.Get());
+    if (child == nullptr) {
+      continue;
+    }
+    GCountedPtrArray& children = MutableChildren();
+    const std::uint32_t index = IndexOfSameCategoryAndKey(*child);
+    if (index == GCountedPtrArray::kNotFound) {
+      if (Append(child)) {
+        child->SetEnabled(1);
+      }
+      continue;
+    }
+    GBaseObject* found = children.TargetAt(index);
+    if (found->IsA() == vel::classid::kGState) {
+      (void)static_cast<GState*>(found)->UpdateFrom(child);
+    } else if (found->IsDifferentKey(child)) {
+      children.Set(index, held);
+      child->SetEnabled(1);
+    }
+  }
+  return 0;
+}
