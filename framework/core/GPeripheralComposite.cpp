@@ -1,0 +1,440 @@
+// GPeripheralComposite: the chain of child stages.
+#include "framework/core/GPeripheralComposite.h"
+
+#include <new>
+
+#include "framework/core/ClassVersion.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GState.h"
+#include "framework/pipeline/CommandParts.h"
+#include "framework/pipeline/GCommand.h"
+#include "framework/pipeline/HeldRecord.h"
+#include "rw/RWBinaryFile.h"
+#include "rw/RWVirtualStream.h"
+#include "rw/rwstore.h"
+
+namespace {
+
+bool SameReference(const GCountedPtr& mine, const GCountedPtr& theirs) {
+  if (!mine || !theirs) {
+    return !mine && !theirs;
+  }
+  return !mine->IsDifferentKey(theirs.Get());
+}
+
+// An own configuration: a keyed group of attributes or a configuration.
+bool IsConfigurationGroup(const GBaseObject& object) {
+  return object.IsKindOf(vel::classid::kGAttributeComposite) ||
+         object.IsKindOf(vel::classid::kGConfiguration);
+}
+
+void Hold(GCountedPtr& reference, GBaseObject* object) {
+  if (object != reference.Get()) {
+    reference = GCountedPtr(object);
+  }
+}
+
+}  // namespace
+
+GPeripheralComposite::GPeripheralComposite() {
+  MakeOwnObjects();
+}
+
+GPeripheralComposite::GPeripheralComposite(std::uint32_t key) : GPeripheral(key) {
+  MakeOwnObjects();
+}
+
+GPeripheralComposite::GPeripheralComposite(const RWCString& name,
+                                           GState* page_state,
+                                           GConfiguration* configuration,
+                                           std::uint32_t key,
+                                           std::uint32_t add_on_list_key,
+                                           std::int32_t add_on_kind,
+                                           std::int32_t add_on_mode)
+    : GPeripheral(name,
+                  page_state,
+                  configuration,
+                  key,
+                  add_on_list_key,
+                  add_on_kind,
+                  add_on_mode) {
+  MakeOwnObjects();
+}
+
+GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
+    : GPeripheral(other),
+      children_(other.children_),
+      own_job_state_(other.own_job_state_),
+      own_page_state_(other.own_page_state_),
+      own_configuration_(other.own_configuration_) {}
+
+GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite& other) {
+  if (this == &other || !IsDifferentKey(&other)) {
+    return *this;
+  }
+  GPeripheral::operator=(other);
+  LeaveChildren();
+  children_.Clear();
+  for (std::uint32_t i = 0; i < other.children_.Count(); ++i) {
+    children_.Add(other.children_.ChildAt(i));
+  }
+  own_job_state_ = other.own_job_state_;
+  own_page_state_ = other.own_page_state_;
+  own_configuration_ = other.own_configuration_;
+  return *this;
+}
+
+GPeripheralComposite::~GPeripheralComposite() {
+  LeaveChildren();
+}
+
+void GPeripheralComposite::MakeOwnObjects() {
+  own_job_state_ = GCountedPtr(new (std::nothrow) GState(vel::key::kPeripheralState));
+  own_page_state_ = GCountedPtr(new (std::nothrow) GState(vel::key::kPeripheralState));
+  own_configuration_ = GCountedPtr(new (std::nothrow) GState(vel::key::kPeripheralConfiguration));
+}
+
+void GPeripheralComposite::LeaveChildren() {
+  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
+    if (GPeripheral* child = ChildAt(i)) {
+      child->RemoveListener(this);
+    }
+  }
+}
+
+RWClassID GPeripheralComposite::ClassId() {
+  return vel::classid::kGPeripheralComposite;
+}
+
+RWCollectable* GPeripheralComposite::Create() {
+  return new (std::nothrow) GPeripheralComposite;
+}
+
+RWCollectable* GPeripheralComposite::CreateInstance() const {
+  return Create();
+}
+
+RWCollectable* GPeripheralComposite::Clone() const {
+  return new (std::nothrow) GPeripheralComposite(*this);
+}
+
+RWClassID GPeripheralComposite::IsA() const {
+  return ClassId();
+}
+
+bool GPeripheralComposite::IsKindOf(RWClassID id) const {
+  return id == ClassId() || GPeripheral::IsKindOf(id);
+}
+
+bool GPeripheralComposite::IsSameKey(const GBaseObject* other) const {
+  if (other == this) {
+    return true;
+  }
+  const auto* composite = dynamic_cast<const GPeripheralComposite*>(other);
+  return composite != nullptr && IsA() == other->IsA() && GPeripheral::IsSameKey(other) &&
+         SameReference(own_job_state_, composite->own_job_state_) &&
+         SameReference(own_page_state_, composite->own_page_state_) &&
+         SameReference(own_configuration_, composite->own_configuration_) &&
+         children_.IsSameKey(&composite->children_);
+}
+
+GPeripheral* GPeripheralComposite::ChildAt(std::uint32_t index) const {
+  // Only stages are ever children (Add and the restore check it).
+  return index < children_.Count() ? static_cast<GPeripheral*>(children_.ChildAt(index)) : nullptr;
+}
+
+GState* GPeripheralComposite::OwnJobState() const {
+  return static_cast<GState*>(own_job_state_.Get());
+}
+
+GState* GPeripheralComposite::OwnPageState() const {
+  return static_cast<GState*>(own_page_state_.Get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Children
+
+void GPeripheralComposite::Add(GBaseObject* object) {
+  if (object == nullptr || object == this) {
+    return;
+  }
+  auto* peripheral = dynamic_cast<GPeripheral*>(object);
+  if (peripheral == nullptr) {
+    vel::DestroyRefused(object,
+                        children_.Children().IndexOf(object) != GCountedPtrArray::kNotFound);
+    return;
+  }
+  const std::uint32_t before = children_.Count();
+  children_.Add(peripheral);
+  if (children_.Count() == before) {
+    return;  // the list could not take it (and has refused it)
+  }
+  peripheral->AddListener(this);
+  Update(this);
+}
+
+GBaseObject* GPeripheralComposite::RemoveFound(const GBaseObject* target) {
+  auto* peripheral = const_cast<GPeripheral*>(dynamic_cast<const GPeripheral*>(target));
+  if (peripheral == nullptr) {
+    return nullptr;
+  }
+  const bool direct = children_.Children().IndexOf(peripheral) != GCountedPtrArray::kNotFound;
+  // Told before the list lets go: when the list held the last reference, the child itself comes
+  // back; otherwise a copy does and the child stays with its other holders. A child of a nested
+  // composite is that composite's business.
+  if (direct) {
+    peripheral->RemoveListener(this);
+  }
+  GBaseObject* removed = children_.RemoveObject(peripheral);
+  if (removed == nullptr) {
+    if (direct) {
+      peripheral->AddListener(this);
+    }
+    return nullptr;
+  }
+  Update(this);
+  return removed;
+}
+
+GBaseObject* GPeripheralComposite::RemoveObject(const GBaseObject* object) {
+  return RemoveFound(object);
+}
+
+GBaseObject* GPeripheralComposite::RemoveByKey(std::uint32_t key) {
+  return RemoveFound(children_.FindByKey(key));
+}
+
+GBaseObject* GPeripheralComposite::RemoveByClassId(RWClassID id) {
+  return RemoveFound(children_.FindByClassId(id));
+}
+
+void GPeripheralComposite::Clear() {
+  LeaveChildren();
+  children_.Clear();
+}
+
+GBaseObject* GPeripheralComposite::FindByKey(std::uint32_t key) const {
+  return children_.FindByKey(key);
+}
+
+GBaseObject* GPeripheralComposite::FindByClassId(RWClassID id) const {
+  return children_.FindByClassId(id);
+}
+
+GBaseObject* GPeripheralComposite::FindEqual(const GBaseObject* object) const {
+  return children_.FindEqual(object);
+}
+
+GBaseObject* GPeripheralComposite::FindKindOf(RWClassID id) const {
+  return children_.FindKindOf(id);
+}
+
+GBaseObject* GPeripheralComposite::CollectByClassId(RWClassID id, GBaseObject* collection) const {
+  return children_.CollectByClassId(id, collection);
+}
+
+GBaseObject* GPeripheralComposite::CollectByKey(std::uint32_t key, GBaseObject* collection) const {
+  return children_.CollectByKey(key, collection);
+}
+
+GBaseObject* GPeripheralComposite::FindAllByKey(std::uint32_t key) const {
+  return children_.FindAllByKey(key);
+}
+
+GBaseObject* GPeripheralComposite::FindAllByClassId(RWClassID id) const {
+  return children_.FindAllByClassId(id);
+}
+
+GBaseObject* GPeripheralComposite::CollectKindOf(RWClassID id, GBaseObject* collection) const {
+  return children_.CollectKindOf(id, collection);
+}
+
+GBaseObject* GPeripheralComposite::FindAllKindOf(RWClassID id) const {
+  return children_.FindAllKindOf(id);
+}
+
+GIterator* GPeripheralComposite::CreateIterator() const {
+  return children_.CreateIterator();
+}
+
+GBaseObject* GPeripheralComposite::DeepCopy() const {
+  auto* copy = dynamic_cast<GPeripheralComposite*>(Clone());
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  copy->own_job_state_ = GCountedPtr(own_job_state_.CopyTarget());
+  copy->own_page_state_ = GCountedPtr(own_page_state_.CopyTarget());
+  copy->own_configuration_ = GCountedPtr(own_configuration_.CopyTarget());
+  // The copy's Update rebuilds its stage configuration in place: shared with this composite, it
+  // would be rebuilt from the copy's children under this composite's feet.
+  copy->ConfigurationReference() =
+      GCountedPtr(new (std::nothrow) GConfiguration(vel::key::kPeripheralConfiguration));
+  copy->Clear();
+  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
+    if (const GPeripheral* child = ChildAt(i)) {
+      copy->Add(child->DeepCopy());
+    }
+  }
+  return copy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pipeline, states and configuration
+
+GCommand* GPeripheralComposite::ProcessCommand(GCommand* command) {
+  if (command == nullptr || !IsEnabled()) {
+    return command;
+  }
+  if (command->IsA() == vel::classid::kGDocumentStart) {
+    BeginUpdate();
+  }
+  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
+    // Held while it runs, in case processing changes the chain.
+    const GCountedPtr held = children_.Children().At(i);
+    auto* child = static_cast<GPeripheral*>(held.Get());
+    if (child != nullptr && child->IsEnabled()) {
+      command = child->ProcessCommand(command);
+    }
+  }
+  if (command != nullptr) {
+    const RWClassID id = command->IsA();
+    if (id == vel::classid::kGDocumentEnd || id == vel::classid::kGJobAbort) {
+      EndUpdate();
+    }
+  }
+  return command;
+}
+
+void GPeripheralComposite::SetPageState(GState* state) {
+  GPeripheral::SetPageState(state);
+  Hold(own_page_state_, state);
+}
+
+void GPeripheralComposite::SetJobState(GState* state) {
+  GPeripheral::SetJobState(state);
+  Hold(own_job_state_, state);
+}
+
+void GPeripheralComposite::SetConfiguration(GConfiguration* configuration) {
+  Hold(own_configuration_, configuration);
+  Update(this);
+}
+
+GBaseObject* GPeripheralComposite::GetConfigurationRef() {
+  GBaseObject* configuration = TakeOut(
+      own_configuration_,
+      new (std::nothrow) GConfiguration(vel::key::kPeripheralConfiguration));
+  Update(this);
+  return configuration;
+}
+
+void GPeripheralComposite::Reset() {
+  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
+    const GCountedPtr held = children_.Children().At(i);
+    if (auto* child = static_cast<GPeripheral*>(held.Get())) {
+      child->Reset();
+    }
+  }
+  PageStateReference() = own_page_state_;
+  own_job_state_ = GCountedPtr(own_page_state_.CopyTarget());
+  GPeripheral::Reset();
+}
+
+void GPeripheralComposite::Update(GPeripheral* /*changed*/) {
+  if (GConfiguration* configuration = Configuration()) {
+    configuration->Clear();
+    if (GBaseObject* own = own_configuration_.Get(); own != nullptr && own != configuration) {
+      configuration->Add(own);
+    }
+    for (std::uint32_t i = 0; i < children_.Count(); ++i) {
+      const GPeripheral* child = ChildAt(i);
+      GConfiguration* child_configuration = child != nullptr ? child->Configuration() : nullptr;
+      if (child_configuration != nullptr && child_configuration != configuration) {
+        configuration->Add(child_configuration);
+      }
+    }
+  }
+  GPeripheral::Update(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored form
+
+std::uint32_t GPeripheralComposite::StoredByteCount() const {
+  const vel::StoredSizeScope scope(this);
+  return GPeripheral::StoredByteCount() + vel::kClassVersionSize + RWTotalStoredSize(&children_) +
+         own_job_state_.StoredByteCount() + own_page_state_.StoredByteCount() +
+         own_configuration_.StoredByteCount();
+}
+
+template <typename Carrier>
+void GPeripheralComposite::Save(Carrier& carrier) const {
+  const vel::SaveScope scope(this);
+  GPeripheral::SaveContents(carrier);
+  vel::WriteClassVersion(carrier);
+  children_.SaveObject(carrier);
+  own_job_state_.SaveContents(carrier);
+  own_page_state_.SaveContents(carrier);
+  own_configuration_.SaveContents(carrier);
+}
+
+void GPeripheralComposite::SaveContents(RWVirtualOutStream& stream) const {
+  Save(stream);
+}
+
+void GPeripheralComposite::SaveContents(RWBinaryFile& file) const {
+  Save(file);
+}
+
+template <typename Carrier>
+void GPeripheralComposite::Restore(Carrier& carrier) {
+  GPeripheral::RestoreContents(carrier);
+  if (!vel::CarrierGood(carrier) || !vel::ReadClassVersion(carrier)) {
+    return;
+  }
+  // The list read replaces the children: they stop listing the composite first.
+  LeaveChildren();
+  RWCollectable* restored = carrier >> static_cast<RWCollectable&>(children_);
+  if (restored != &children_ || !vel::CarrierGood(carrier)) {
+    children_.Clear();
+    vel::FailCarrier(carrier);
+    return;
+  }
+  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
+    const GBaseObject* child = children_.ChildAt(i);
+    if (child == nullptr || !child->IsKindOf(vel::classid::kGPeripheral)) {
+      Clear();
+      vel::FailCarrier(carrier);
+      return;
+    }
+  }
+  GBaseObject* job = own_job_state_.Get();
+  if (!vel::RestoreHeldRecord(carrier, vel::classid::kGState, job)) {
+    return;
+  }
+  Hold(own_job_state_, job);
+  GBaseObject* page = own_page_state_.Get();
+  if (!vel::RestoreHeldRecord(carrier, vel::classid::kGState, page)) {
+    return;
+  }
+  Hold(own_page_state_, page);
+  GBaseObject* configuration = own_configuration_.Get();
+  if (!vel::RestoreHeldRecord(carrier, &IsConfigurationGroup, configuration)) {
+    return;
+  }
+  Hold(own_configuration_, configuration);
+}
+
+void GPeripheralComposite::RestoreContents(RWVirtualInStream& stream) {
+  Restore(stream);
+}
+
+void GPeripheralComposite::RestoreContents(RWBinaryFile& file) {
+  Restore(file);
+}
+
+void GPeripheralComposite::ForgetRestoredMembers() {
+  GPeripheral::ForgetRestoredMembers();
+  Clear();
+}
