@@ -160,13 +160,15 @@ bool GMedia::IsSameKey(const GBaseObject* other) const {
   auto same_pair = [](const std::int16_t* a, const std::int16_t* b) {
     return a[0] == b[0] && a[1] == b[1];
   };
-  return name_ == media.name_ && same_pair(size_, media.size_) &&
+  // The numbers first: two different media most often differ in paper and size, and the texts
+  // cost a call each.
+  return paper_id_ == media.paper_id_ && same_pair(size_, media.size_) &&
          same_pair(printable_size_, media.printable_size_) &&
          same_pair(printable_origin_, media.printable_origin_) &&
          orientation_ == media.orientation_ && resolution_x_ == media.resolution_x_ &&
          resolution_y_ == media.resolution_y_ && auxiliary_value_ == media.auxiliary_value_ &&
-         second_name_ == media.second_name_ && media_type_ == media.media_type_ &&
-         paper_id_ == media.paper_id_;
+         name_ == media.name_ && second_name_ == media.second_name_ &&
+         media_type_ == media.media_type_;
 }
 
 std::uint16_t GMedia::Accept(GTypedHandlers& handlers) {

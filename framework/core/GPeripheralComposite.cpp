@@ -81,8 +81,9 @@ GPeripheralComposite::~GPeripheralComposite() {
 
 void GPeripheralComposite::KeepRunningChildren() {
   for (Running* running = running_; running != nullptr; running = running->outer) {
-    if (!running->hold) {
-      running->hold = GCountedPtr(running->child);
+    if (!running->held) {
+      GCountedPtr::AddReference(running->child);
+      running->held = true;
     }
   }
 }

@@ -157,19 +157,26 @@ class GPeripheralComposite : public GPeripheral {
 
  private:
   // A child running a command, innermost first (a child may send a command through the chain
-  // again). `hold` stays empty until the chain changes under the child.
+  // again). The child gains a reference (`held`) only once the chain changes under it, and lets go
+  // of it when it returns. (A plain flag, not a counted pointer: every command of a job makes one
+  // record per running child.)
   struct Running {
     Running(GPeripheralComposite& composite, GPeripheral* running_child)
         : owner(composite), child(running_child), outer(composite.running_) {
       owner.running_ = this;
     }
-    ~Running() { owner.running_ = outer; }
+    ~Running() {
+      owner.running_ = outer;
+      if (held) {
+        GCountedPtr::DropReference(child);
+      }
+    }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
     GPeripheralComposite& owner;
     GPeripheral* child;
     Running* outer;
-    GCountedPtr hold;
+    bool held = false;
   };
 
   class ChildIterator;

@@ -113,8 +113,9 @@ std::int32_t GState::UpdateFrom(GAttribute* other) {
   }
   // Each of other's children is held while it is merged, so that other may change under it. A
   // child this state holds already at its place, or an equal one, needs nothing (the common case
-  // of a stage merging the bundle of each command), so the hold is taken only once a change is
-  // due, and it becomes the state's own reference where the child is taken in.
+  // of a stage merging the bundle of each command), so a reference is taken only once a change is
+  // due: the state's own where the child is taken in (before the child it replaces goes), a hold
+  // while a nested state merges it.
   const std::uint32_t count = others->Count();
   for (std::uint32_t i = 0; i < count && i < others->Count(); ++i) {
     GBaseObject* candidate = others->TargetAt(i);
@@ -136,15 +137,17 @@ std::int32_t GState::UpdateFrom(GAttribute* other) {
     if (found != nullptr && !nested && found->IsSameKey(child)) {
       continue;
     }
-    GCountedPtr held = others->At(i);
     if (found == nullptr) {
+      GCountedPtr held = others->At(i);
       if (children.Insert(std::move(held))) {
         child->SetEnabled(1);
       }
     } else if (nested) {
+      const GCountedPtr held = others->At(i);
       (void)static_cast<GState*>(found)->UpdateFrom(child);
     } else {
-      children.Set(index, std::move(held));
+      // The entry holds the child before it lets go of the one it replaces.
+      children.Set(index, others->At(i));
       child->SetEnabled(1);
     }
   }

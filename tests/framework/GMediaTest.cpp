@@ -259,6 +259,56 @@ TEST(GMediaTest, DefaultsEqualityAndPrintableRect) {
   EXPECT_EQ(bottom, 6450);
 }
 
+// Two media are equal only when every field is: one media made with each field changed in turn
+// (the paper's size, printable size and origin each by one of their two values).
+TEST(GMediaTest, EachFieldTakesPartInEquality) {
+  struct Fields {
+    const char* name = "Letter";
+    std::int16_t size[2] = {5100, 6600};
+    std::int16_t printable[2] = {4800, 6300};
+    std::int16_t origin[2] = {150, 150};
+    std::int32_t orientation = 0;
+    std::int16_t paper_id = 1;
+    std::uint16_t resolution_x = 600;
+    std::uint16_t resolution_y = 600;
+    std::uint32_t key = vel::key::kMedia;
+    std::uint16_t auxiliary = 7;
+    const char* second_name = "Letter (second)";
+    const char* media_type = "Plain";
+  };
+  auto make = [](const Fields& f) {
+    return std::make_unique<GMedia>(f.name, f.size, f.printable, f.origin, f.orientation,
+                                    f.paper_id, f.resolution_x, f.resolution_y, f.key,
+                                    f.auxiliary, f.second_name, f.media_type);
+  };
+  const std::unique_ptr<GMedia> base = make(Fields{});
+  EXPECT_TRUE(base->IsSameKey(make(Fields{}).get()));
+  const std::pair<const char*, void (*)(Fields&)> changes[] = {
+      {"name", [](Fields& f) { f.name = "Letter2"; }},
+      {"width", [](Fields& f) { f.size[0] = 5101; }},
+      {"height", [](Fields& f) { f.size[1] = 6601; }},
+      {"printable width", [](Fields& f) { f.printable[0] = 4801; }},
+      {"printable height", [](Fields& f) { f.printable[1] = 6301; }},
+      {"origin x", [](Fields& f) { f.origin[0] = 151; }},
+      {"origin y", [](Fields& f) { f.origin[1] = 151; }},
+      {"orientation", [](Fields& f) { f.orientation = 90; }},
+      {"paper id", [](Fields& f) { f.paper_id = 2; }},
+      {"resolution x", [](Fields& f) { f.resolution_x = 300; }},
+      {"resolution y", [](Fields& f) { f.resolution_y = 300; }},
+      {"key", [](Fields& f) { f.key = vel::key::kSelectedMedia; }},
+      {"auxiliary value", [](Fields& f) { f.auxiliary = 8; }},
+      {"second name", [](Fields& f) { f.second_name = "Other"; }},
+      {"media type", [](Fields& f) { f.media_type = "Bond"; }},
+  };
+  for (const auto& [what, change] : changes) {
+    Fields fields;
+    change(fields);
+    const std::unique_ptr<GMedia> other = make(fields);
+    EXPECT_FALSE(base->IsSameKey(other.get())) << what;
+    EXPECT_FALSE(other->IsSameKey(base.get())) << what;
+  }
+}
+
 TEST(GMediaTest, AcceptCallsTheMediaHandler) {
   vel::test::FwRecordingHandlers handlers;
   GMedia media;
