@@ -378,12 +378,34 @@ inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
 // stay as Prepare left them, zero. `in` is 64-byte aligned.
 [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt"), gnu::flatten]]
 std::uint32_t EncodeAvx512Vbmi2(const std::uint8_t* in, std::uint32_t size, std::uint64_t* pairs,
-                                std::uint8_t* out) {
+                                std::uint32_t /*words*/, std::uint8_t* out) {
   PairWordsAligned(in, size, pairs);
   return EncodeRow<true>(in, size, pairs, out);
 }
 
 #endif
+
+// The pair mask without AVX-512 (AVX2, SSE2 or a byte loop) and the plain packet walk.
+std::uint32_t EncodePlain(const std::uint8_t* in, std::uint32_t size, std::uint64_t* pairs,
+                          std::uint32_t words, std::uint8_t* out) {
+  PairMask(in, size, pairs, words);
+  return EncodeRow<false>(in, size, pairs, out);
+}
+
+// The encoder for this processor (the type of GRowRunLengthFilter::Encoder).
+using Encoder = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint64_t*, std::uint32_t,
+                                  std::uint8_t*);
+Encoder PickEncoder() {
+#if defined(VEL_RLE_X86)
+  if (vel::cpu::HasAvx512Vbmi2Bmi()) {
+    return EncodeAvx512Vbmi2;
+  }
+  if (vel::cpu::HasAvx512BwBmi()) {
+    return EncodeAvx512;
+  }
+#endif
+  return EncodePlain;
+}
 
 }  // namespace
 
@@ -444,6 +466,7 @@ std::int32_t GRowRunLengthFilter::Prepare() {
   if (work_storage_ == nullptr || pairs_ == nullptr) {
     return 0;
   }
+  encode_ = PickEncoder();
   ready_ = 1;
   return 1;
 }
@@ -464,19 +487,6 @@ std::uint32_t GRowRunLengthFilter::ReadRow(std::uint8_t* buffer, std::uint16_t& 
   if (data < data_bytes_ + pad_bytes_) {
     std::memset(work_ + data, 0, data_bytes_ + pad_bytes_ - data);
   }
-  length = Encode(data_bytes_ + pad_bytes_, buffer);
+  length = encode_(work_, data_bytes_ + pad_bytes_, pairs_.get(), pair_words_, buffer);
   return status;
-}
-
-std::uint32_t GRowRunLengthFilter::Encode(std::uint32_t size, std::uint8_t* out) {
-#if defined(VEL_RLE_X86)
-  if (vel::cpu::HasAvx512Vbmi2Bmi()) {
-    return EncodeAvx512Vbmi2(work_, size, pairs_.get(), out);
-  }
-  if (vel::cpu::HasAvx512BwBmi()) {
-    return EncodeAvx512(work_, size, pairs_.get(), pair_words_, out);
-  }
-#endif
-  PairMask(work_, size, pairs_.get(), pair_words_);
-  return EncodeRow<false>(work_, size, pairs_.get(), out);
 }
