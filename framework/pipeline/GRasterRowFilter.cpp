@@ -131,6 +131,17 @@ RepeatsAvx512(const std::uint8_t* in, std::uint64_t ends, std::uint32_t before, 
   return out + bytes;
 }
 
+// Copies `length` bytes (at most 128) from `from`, which is readable for 128 bytes, to `to`,
+// which holds only them: the last literal of a row whose packets leave little room (a library
+// copy of a variable length costs more than the rest of such a row).
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::noinline, gnu::cold]] void CopyLiteralTail(
+    std::uint8_t* to, const std::uint8_t* from, std::uint32_t length) {
+  for (std::uint32_t k = 0; k < length; k += 64) {
+    _mm512_mask_storeu_epi8(to + k, _cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, length - k)),
+                            _mm512_loadu_si512(from + k));
+  }
+}
+
 // Packets that start at `at` in the window at `base` (`window`: its pair bits) and end in it, as
 // long as there are such: a literal where in[base + at] differs from the next byte, running to
 // the next three equal bytes, else repeats up to the next single byte, as in EncodeRow. Writes
@@ -166,7 +177,7 @@ inline std::uint32_t MorePackets(const std::uint8_t* in, std::uint32_t size, std
       if (end - out >= 1 + 64) {
         std::memcpy(out + 1, in + base + at, 64);
       } else {
-        std::memcpy(out + 1, in + base + at, length);
+        CopyLiteralTail(out + 1, in + base + at, length);
       }
       out += length + 1;
       at = stop;
@@ -386,6 +397,10 @@ inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
     if (kAvx512 && end - out >= 1 + kMaxPacket) {
       std::memcpy(out + 1, in + i, 64);
       std::memcpy(out + 65, in + i + 64, 64);
+    } else if (kAvx512) {
+#if defined(VEL_RLE_X86)
+      CopyLiteralTail(out + 1, in + i, length);
+#endif
     } else if (end - out >= kCopyRoom) {
       // The input holds 64 readable bytes past the row.
       for (std::uint32_t k = 0; k < length; k += 32) {
