@@ -51,29 +51,43 @@ void PairWordsScalar(const std::uint8_t* in, std::uint32_t size, std::uint64_t* 
   }
 }
 
+// Loads 64 bytes at `at` (64-byte aligned) as two aligned halves: a load that straddles two of
+// the stores that just wrote the row waits until they reach the cache, while one inside a store
+// is forwarded from it, and rows are written 32 or 64 bytes at a time.
+[[gnu::target("avx512f,avx512bw")]] inline __m512i LoadHalves(const std::uint8_t* at) {
+  // (Masked forms: the plain ones start from an undefined vector that GCC 12 takes for an
+  // uninitialized read.)
+  const __m512i low = _mm512_maskz_broadcast_i64x4(
+      0xFF, _mm256_load_si256(reinterpret_cast<const __m256i*>(at)));
+  return _mm512_mask_broadcast_i64x4(low, 0xF0,
+                                     _mm256_load_si256(reinterpret_cast<const __m256i*>(at + 32)));
+}
+
 // The pair mask from aligned loads, each 64 bytes of the row loaded once and the bytes that follow
-// them taken from the next load: a load that straddles two of the stores that just wrote the row
-// waits until they reach the cache, while one inside a store is forwarded from it. The bits from
-// size - 1 on are clear in the words written (those up to byte `size`); words past them are
-// left as they are. `in` is 64-byte aligned and readable for size + 128 bytes.
-[[gnu::target("avx512f,avx512bw,avx512vbmi")]] inline void PairWordsAligned(
+// them taken from the next load. The bits from size - 1 on are clear in the words written
+// (those up to byte `size`); words past them are left as they are. `in` is 64-byte aligned and
+// readable for size + 128 bytes.
+[[gnu::target("avx512f,avx512bw,avx512vbmi,bmi2")]] inline void PairWordsAligned(
     const std::uint8_t* in, std::uint32_t size, std::uint64_t* mask) {
   const __m512i next_byte = _mm512_set_epi64(
       0x403F3E3D3C3B3A39, 0x3837363534333231, 0x302F2E2D2C2B2A29, 0x2827262524232221,
       0x201F1E1D1C1B1A19, 0x1817161514131211, 0x100F0E0D0C0B0A09, 0x0807060504030201);
+  if (size == 0) {
+    return;
+  }
   const std::uint32_t valid = size - 1;  // the last byte has no successor
-  __m512i bytes = _mm512_load_si512(in);
-  for (std::uint32_t w = 0; w * 64 < size; ++w) {
-    const __m512i following = _mm512_load_si512(in + w * 64 + 64);
-    __mmask64 equal =
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_permutex2var_epi8(bytes, next_byte, following));
-    const std::uint32_t left = valid - w * 64;
-    if (left < 64) {
-      equal = _kand_mask64(equal, _cvtu64_mask64((std::uint64_t{1} << left) - 1));
-    }
-    mask[w] = _cvtmask64_u64(equal);
+  const std::uint32_t last = valid / 64;
+  __m512i bytes = LoadHalves(in);
+  for (std::uint32_t w = 0; w < last; ++w) {
+    const __m512i following = LoadHalves(in + w * 64 + 64);
+    mask[w] = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(
+        _mm512_permutex2var_epi8(bytes, next_byte, following), bytes));
     bytes = following;
   }
+  const __m512i following = LoadHalves(in + last * 64 + 64);
+  mask[last] = _cvtmask64_u64(
+      _mm512_mask_cmpeq_epi8_mask(_cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, valid % 64)),
+                                  _mm512_permutex2var_epi8(bytes, next_byte, following), bytes));
 }
 
 // The repeats of a window of the row at `in`, each ending where the next begins: at the set bits
@@ -84,22 +98,29 @@ void PairWordsScalar(const std::uint8_t* in, std::uint32_t size, std::uint64_t* 
 [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi2,popcnt")]] inline std::uint8_t*
 RepeatsAvx512(const std::uint8_t* in, std::uint64_t ends, std::uint32_t before, std::uint8_t* out,
               bool room) {
-  const __m512i positions = _mm512_set_epi64(
-      0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
-      0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100);
+  // Byte k: k - 1, the last byte of a repeat that ends at k.
+  const __m512i last_bytes = _mm512_set_epi64(
+      0x3E3D3C3B3A393837, 0x363534333231302F, 0x2E2D2C2B2A292827, 0x262524232221201F,
+      0x1E1D1C1B1A191817, 0x161514131211100F, 0x0E0D0C0B0A090807, 0x06050403020100FF);
+  // Byte 0 takes byte 0 of the second vector, byte j byte j - 1 of the first.
+  const __m512i previous = _mm512_set_epi64(
+      0x3E3D3C3B3A393837, 0x363534333231302F, 0x2E2D2C2B2A292827, 0x262524232221201F,
+      0x1E1D1C1B1A191817, 0x161514131211100F, 0x0E0D0C0B0A090807, 0x0605040302010040);
   // Byte 2j takes byte j of the first vector (a count), byte 2j + 1 byte j of the second (a value).
   const __m512i interleave = _mm512_set_epi64(
       0x5F1F5E1E5D1D5C1C, 0x5B1B5A1A59195818, 0x5717561655155414, 0x5313521251115010,
       0x4F0F4E0E4D0D4C0C, 0x4B0B4A0A49094808, 0x4707460645054404, 0x4303420241014000);
-  const __m512i starts = _mm512_maskz_compress_epi8(ends | 1, positions);
-  const __m512i stops = _mm512_maskz_compress_epi8(ends, positions);
-  // The count is 1 - length, the length stop - start (and `before` for the first).
-  __m512i counts = _mm512_sub_epi8(_mm512_add_epi8(starts, _mm512_set1_epi8(1)), stops);
-  counts = _mm512_mask_sub_epi8(counts, 1, counts, _mm512_set1_epi8(static_cast<char>(before)));
+  // The last byte of each repeat, and the byte ahead of each: the last byte of the repeat before
+  // it, or for the first 1 + `before` bytes ahead of the window.
+  const __m512i lasts = _mm512_maskz_compress_epi8(ends, last_bytes);
+  const __m512i first = _mm512_zextsi128_si512(_mm_cvtsi32_si128(-1 - static_cast<int>(before)));
+  const __m512i aheads = _mm512_permutex2var_epi8(lasts, previous, first);
+  // The count is 1 - length, the length last - ahead.
+  const __m512i counts = _mm512_add_epi8(_mm512_sub_epi8(aheads, lasts), _mm512_set1_epi8(1));
   // (The zero-masking form: the plain one starts from an undefined vector that GCC 12 takes for
   // an uninitialized read.)
   const __m512i values =
-      _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, starts, _mm512_loadu_si512(in));
+      _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lasts, _mm512_loadu_si512(in));
   const __m512i packets = _mm512_permutex2var_epi8(counts, interleave, values);
   const auto bytes = static_cast<std::uint32_t>(2 * std::popcount(ends));
   if (room) {
@@ -108,6 +129,17 @@ RepeatsAvx512(const std::uint8_t* in, std::uint64_t ends, std::uint32_t before, 
     _mm512_mask_storeu_epi8(out, _cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, bytes)), packets);
   }
   return out + bytes;
+}
+
+// Copies `length` bytes (at most 128) from `from`, which is readable for 128 bytes, to `to`,
+// which holds only them: the last literal of a row whose packets leave little room (a library
+// copy of a variable length costs more than the rest of such a row).
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::noinline, gnu::cold]] void CopyLiteralTail(
+    std::uint8_t* to, const std::uint8_t* from, std::uint32_t length) {
+  for (std::uint32_t k = 0; k < length; k += 64) {
+    _mm512_mask_storeu_epi8(to + k, _cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, length - k)),
+                            _mm512_loadu_si512(from + k));
+  }
 }
 
 // Packets that start at `at` in the window at `base` (`window`: its pair bits) and end in it, as
@@ -145,7 +177,7 @@ inline std::uint32_t MorePackets(const std::uint8_t* in, std::uint32_t size, std
       if (end - out >= 1 + 64) {
         std::memcpy(out + 1, in + base + at, 64);
       } else {
-        std::memcpy(out + 1, in + base + at, length);
+        CopyLiteralTail(out + 1, in + base + at, length);
       }
       out += length + 1;
       at = stop;
@@ -217,30 +249,42 @@ void PairMask(const std::uint8_t* in, std::uint32_t size, std::uint64_t* mask,
   ClearPastRow(size, mask, words);
 }
 
-// The mask's bits from `bit` on, in the low bits; at least kWindowBits of them are valid.
+// The mask's bits from `bit` on, in the low bits; at least kWindowBits of them are valid: 8
+// bytes read at any byte (one load), or with kWords put together from the two words that hold
+// them. A load across two words just stored waits until both reach the cache, while a load of
+// one is forwarded from its store; the packet walk reads the mask right after it is made.
+template <bool kWords>
 inline std::uint64_t Window(const std::uint64_t* mask, std::uint32_t bit) {
-  if constexpr (std::endian::native == std::endian::little) {
+  if constexpr (kWords || std::endian::native != std::endian::little) {
+    const std::uint64_t* const words = mask + (bit >> 6);
+    const std::uint32_t shift = bit & 63;
+#if defined(__SIZEOF_INT128__)
+    return static_cast<std::uint64_t>(
+        (static_cast<unsigned __int128>(words[1]) << 64 | words[0]) >> shift);
+#else
+    return words[0] >> shift | (words[1] << 1) << (63 - shift);
+#endif
+  } else {
     std::uint64_t word;
     std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(mask) + (bit >> 3), 8);
     return word >> (bit & 7);
-  } else {
-    const std::uint32_t shift = bit & 63;
-    return mask[bit >> 6] >> shift | (mask[(bit >> 6) + 1] << 1) << (63 - shift);
   }
 }
 
 // The length of the repeat at `at`, at most 128, when it holds at least 57 bytes (pair bits 0 to
 // 55 set). The windows at 56 and 112 bytes on are read at once; the length follows from one.
+template <bool kWords>
 inline std::uint32_t LongRun(const std::uint64_t* pairs, std::uint32_t at) {
   constexpr std::uint32_t kSecond = kWindowBits - 1;
-  const auto ones = static_cast<std::uint32_t>(std::countr_one(Window(pairs, at + kSecond)));
+  const auto ones =
+      static_cast<std::uint32_t>(std::countr_one(Window<kWords>(pairs, at + kSecond)));
   if (ones < kWindowBits) {
     return kSecond + ones + 1;
   }
   // Pairs up to 2 * kSecond are set: the run goes on for up to 127 pairs in all.
   constexpr std::uint32_t kThird = 2 * kSecond;
   constexpr std::uint64_t kLast = std::uint64_t{1} << (kMaxPacket - 1 - kThird);
-  const std::uint64_t breaks = ~Window(pairs, at + kThird) | kLast;
+  const std::uint64_t breaks = ~Window<kWords>(pairs, at + kThird) | kLast;
   return kThird + 1 + static_cast<std::uint32_t>(std::countr_zero(breaks));
 }
 
@@ -250,7 +294,7 @@ inline std::uint32_t LongLiteral(const std::uint64_t* pairs, std::uint32_t at,
                                  std::uint32_t size) {
   constexpr std::uint64_t kValid = (std::uint64_t{1} << (kWindowBits - 1)) - 1;
   for (std::uint32_t offset = 0; offset < kMaxPacket - 1; offset += kWindowBits - 1) {
-    const std::uint64_t pairs_here = Window(pairs, at + offset);
+    const std::uint64_t pairs_here = Window<false>(pairs, at + offset);
     const std::uint64_t triples =
         pairs_here & (pairs_here >> 1) & kValid & ~std::uint64_t{offset == 0};
     if (triples != 0) {
@@ -271,6 +315,10 @@ inline std::uint32_t LongLiteral(const std::uint64_t* pairs, std::uint32_t at,
 // up to the next single byte: each ends at the next change of value. `out` holds size + size /
 // 128 + 1 bytes; `in` is readable for 64 bytes past the row, or with kAvx512 128 bytes, and the
 // repeats of a step are written together (RepeatsAvx512) and a literal copied as 128 bytes.
+// With kAvx512 the windows read ahead of a step (a long repeat's, the next repeats') are put
+// together from words, so that those read right after the mask is made do not wait for its
+// stores; the window at a step's start stays one load, on which each step of a row of many
+// packets waits.
 template <bool kAvx512>
 inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
                                const std::uint64_t* pairs, std::uint8_t* out) {
@@ -280,7 +328,7 @@ inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
   constexpr std::uint64_t kEndsValid = ((std::uint64_t{1} << kWindowBits) - 1) & ~std::uint64_t{1};
   std::uint32_t i = 0;
   while (i < size) {
-    const std::uint64_t pair = Window(pairs, i);
+    const std::uint64_t pair = Window<false>(pairs, i);
     if ((pair & 1) != 0) {
       // Bytes equal to the one before, and bytes unlike both neighbours: a literal starts at
       // the first of these. The repeats end at the changes of value (bit 0 is this repeat's
@@ -289,7 +337,7 @@ inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
       const std::uint64_t singles = ~(follows | pair);
       std::uint64_t ends = ~follows & (singles ^ (singles - 1)) & kEndsValid;
       if (ends == 0) {
-        const std::uint32_t run = LongRun(pairs, i);
+        const std::uint32_t run = LongRun<kAvx512>(pairs, i);
         out[0] = static_cast<std::uint8_t>(1 - static_cast<std::int32_t>(run));
         out[1] = in[i];
         out += 2;
@@ -306,19 +354,21 @@ inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
         std::uint64_t window = pair;
         for (;;) {
           out = RepeatsAvx512(in + base, ends, before, out, end - out >= 64);
-          const auto single = static_cast<std::uint32_t>(std::countr_zero((follows | window) + 1));
+          // The first clear bit of follows | window (bit 0 is set) is the first single byte.
+          const auto single =
+              static_cast<std::uint32_t>(std::countr_zero((follows | window) + 1));
           if (single < kWindowBits) {
             // A literal starts there.
             i = base + MorePackets(in, size, base, window, single, out, end);
             break;
           }
-          const auto last_change = static_cast<std::uint32_t>(63 - std::countl_zero(ends));
+          before = static_cast<std::uint32_t>(std::countl_zero(ends)) - (64 - kWindowBits);
           base += kWindowBits - 1;
-          before = kWindowBits - 1 - last_change;
-          window = Window(pairs, base);
+          window = Window<kAvx512>(pairs, base);
           follows = window << 1;
-          const std::uint64_t singles_here = ~(follows | window);
-          ends = ~follows & (singles_here ^ (singles_here - 1)) & kEndsValid;
+          // Bits 0 to the first clear bit of follows | window: up to the first single byte.
+          const std::uint64_t known = follows | window;
+          ends = ~follows & (known ^ (known + 1)) & kEndsValid;
           if (ends == 0) {
             i = base - before;  // a repeat of 57 bytes or more: the step above takes it
             break;
@@ -347,6 +397,10 @@ inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
     if (kAvx512 && end - out >= 1 + kMaxPacket) {
       std::memcpy(out + 1, in + i, 64);
       std::memcpy(out + 65, in + i + 64, 64);
+    } else if (kAvx512) {
+#if defined(VEL_RLE_X86)
+      CopyLiteralTail(out + 1, in + i, length);
+#endif
     } else if (end - out >= kCopyRoom) {
       // The input holds 64 readable bytes past the row.
       for (std::uint32_t k = 0; k < length; k += 32) {
@@ -374,16 +428,38 @@ inline std::uint32_t EncodeRow(const std::uint8_t* in, std::uint32_t size,
 }
 
 // The same with the byte permutes and compresses of VBMI and VBMI2 and lzcnt: the mask from
-// aligned loads, the repeats of a step written together. The pair mask's words past the row's
-// stay as Prepare left them, zero. `in` is 64-byte aligned.
+// aligned loads, read by words, the repeats of a step written together. The pair mask's words
+// past the row's stay as Prepare left them, zero. `in` is 64-byte aligned.
 [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt"), gnu::flatten]]
 std::uint32_t EncodeAvx512Vbmi2(const std::uint8_t* in, std::uint32_t size, std::uint64_t* pairs,
-                                std::uint8_t* out) {
+                                std::uint32_t /*words*/, std::uint8_t* out) {
   PairWordsAligned(in, size, pairs);
   return EncodeRow<true>(in, size, pairs, out);
 }
 
 #endif
+
+// The pair mask without AVX-512 (AVX2, SSE2 or a byte loop) and the plain packet walk.
+std::uint32_t EncodePlain(const std::uint8_t* in, std::uint32_t size, std::uint64_t* pairs,
+                          std::uint32_t words, std::uint8_t* out) {
+  PairMask(in, size, pairs, words);
+  return EncodeRow<false>(in, size, pairs, out);
+}
+
+// The encoder for this processor (the type of GRowRunLengthFilter::Encoder).
+using Encoder = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint64_t*, std::uint32_t,
+                                  std::uint8_t*);
+Encoder PickEncoder() {
+#if defined(VEL_RLE_X86)
+  if (vel::cpu::HasAvx512Vbmi2Bmi()) {
+    return EncodeAvx512Vbmi2;
+  }
+  if (vel::cpu::HasAvx512BwBmi()) {
+    return EncodeAvx512;
+  }
+#endif
+  return EncodePlain;
+}
 
 }  // namespace
 
@@ -444,6 +520,7 @@ std::int32_t GRowRunLengthFilter::Prepare() {
   if (work_storage_ == nullptr || pairs_ == nullptr) {
     return 0;
   }
+  encode_ = PickEncoder();
   ready_ = 1;
   return 1;
 }
@@ -464,19 +541,6 @@ std::uint32_t GRowRunLengthFilter::ReadRow(std::uint8_t* buffer, std::uint16_t& 
   if (data < data_bytes_ + pad_bytes_) {
     std::memset(work_ + data, 0, data_bytes_ + pad_bytes_ - data);
   }
-  length = Encode(data_bytes_ + pad_bytes_, buffer);
+  length = encode_(work_, data_bytes_ + pad_bytes_, pairs_.get(), pair_words_, buffer);
   return status;
-}
-
-std::uint32_t GRowRunLengthFilter::Encode(std::uint32_t size, std::uint8_t* out) {
-#if defined(VEL_RLE_X86)
-  if (vel::cpu::HasAvx512Vbmi2Bmi()) {
-    return EncodeAvx512Vbmi2(work_, size, pairs_.get(), out);
-  }
-  if (vel::cpu::HasAvx512BwBmi()) {
-    return EncodeAvx512(work_, size, pairs_.get(), pair_words_, out);
-  }
-#endif
-  PairMask(work_, size, pairs_.get(), pair_words_);
-  return EncodeRow<false>(work_, size, pairs_.get(), out);
 }

@@ -48,10 +48,13 @@ class GRowRunLengthFilter : public GRasterRowFilter {
   std::uint32_t GetRowBytes() const override { return row_bytes_; }
 
  private:
-  // Encodes the first `size` bytes of the work row into `out`, which holds at least
-  // size + size / 128 + 1 bytes; answers the bytes written.
-  std::uint32_t Encode(std::uint32_t size, std::uint8_t* out);
+  // Encodes the first `size` bytes of the work row `in` into `out`, which holds at least
+  // size + size / 128 + 1 bytes, with `pairs` (`words` words) for the row's pair mask; answers
+  // the bytes written. Prepare picks the one for this processor.
+  using Encoder = std::uint32_t (*)(const std::uint8_t* in, std::uint32_t size,
+                                    std::uint64_t* pairs, std::uint32_t words, std::uint8_t* out);
 
+  Encoder encode_ = nullptr;
   std::uint32_t data_bytes_ = 0;  // r
   std::uint32_t pad_bytes_ = 0;   // p
   std::uint32_t pair_words_ = 0;

@@ -30,16 +30,6 @@ std::uint32_t GRasterRowSource::GetNarrowFactor() const { return 1; }
 
 bool GRasterRowSource::UseNarrowRows() { return false; }
 
-std::uint32_t GRasterRowSource::ReadInner(std::uint8_t* buffer, std::uint16_t& row_number,
-                                          std::uint32_t& length, std::uint8_t& repeat,
-                                          std::uint8_t& flag) {
-  if (inner_ == nullptr) {
-    length = 0;
-    return 0;
-  }
-  return inner_->ReadRow(buffer, row_number, length, repeat, flag);
-}
-
 GRect* GRectRowStage::GetRect(GRect& rect) const {
   rect = rect_;
   return &rect;

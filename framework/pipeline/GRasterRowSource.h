@@ -58,7 +58,13 @@ class GRasterRowSource {
  protected:
   // Reads a row from below; length 0 without a source below.
   std::uint32_t ReadInner(std::uint8_t* buffer, std::uint16_t& row_number,
-                          std::uint32_t& length, std::uint8_t& repeat, std::uint8_t& flag);
+                          std::uint32_t& length, std::uint8_t& repeat, std::uint8_t& flag) {
+    if (inner_ == nullptr) {
+      length = 0;
+      return 0;
+    }
+    return inner_->ReadRow(buffer, row_number, length, repeat, flag);
+  }
 
   GRasterRowSource* inner_ = nullptr;  // not owned: the chain's owner deletes the stages
   std::int32_t ready_ = 0;
