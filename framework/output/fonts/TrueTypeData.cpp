@@ -254,8 +254,25 @@ std::uint16_t MortVerticalSubstitute(ByteView mort, std::uint16_t glyph) {
 
 namespace {
 
-// The coverage index of `glyph` in the coverage table at `at`, or -1.
-std::int64_t CoverageIndex(ByteView gsub, std::uint64_t at, std::uint16_t glyph) {
+// The lookups, subtables and coverage entries one substitution may examine. The feature's
+// lookups, their subtables and coverage tables are references: a table can name the same ones
+// over and over, and walking all of them again would cost the product of three 16-bit counts. A
+// real font examines a few thousand; a table that needs more substitutes nothing.
+constexpr std::uint32_t kGsubSteps = std::uint32_t{1} << 20;
+
+// Takes one step from `steps`; false when none is left.
+bool TakeStep(std::uint32_t& steps) {
+  if (steps == 0) {
+    return false;
+  }
+  --steps;
+  return true;
+}
+
+// The coverage index of `glyph` in the coverage table at `at`, or -1 (also when the steps run
+// out).
+std::int64_t CoverageIndex(ByteView gsub, std::uint64_t at, std::uint16_t glyph,
+                           std::uint32_t& steps) {
   std::uint16_t format = 0;
   std::uint16_t count = 0;
   if (!gsub.U16(at, format) || !gsub.U16(at + 2, count)) {
@@ -264,7 +281,7 @@ std::int64_t CoverageIndex(ByteView gsub, std::uint64_t at, std::uint16_t glyph)
   if (format == 1) {
     for (std::uint32_t i = 0; i < count; ++i) {
       std::uint16_t covered = 0;
-      if (!gsub.U16(at + 4 + 2ull * i, covered)) {
+      if (!TakeStep(steps) || !gsub.U16(at + 4 + 2ull * i, covered)) {
         return -1;
       }
       if (covered == glyph) {
@@ -279,7 +296,7 @@ std::int64_t CoverageIndex(ByteView gsub, std::uint64_t at, std::uint16_t glyph)
       std::uint16_t start = 0;
       std::uint16_t end = 0;
       std::uint16_t start_index = 0;
-      if (!gsub.U16(record, start) || !gsub.U16(record + 2, end) ||
+      if (!TakeStep(steps) || !gsub.U16(record, start) || !gsub.U16(record + 2, end) ||
           !gsub.U16(record + 4, start_index)) {
         return -1;
       }
@@ -326,9 +343,11 @@ std::uint16_t GsubVerticalSubstitute(ByteView gsub, std::uint16_t glyph) {
   if (!found || !gsub.U16(feature + 2, lookup_count) || !gsub.U16(lookup_list, lookups)) {
     return glyph;
   }
+  std::uint32_t steps = kGsubSteps;
   for (std::uint32_t i = 0; i < lookup_count; ++i) {
     std::uint16_t lookup_index = 0;
-    if (!gsub.U16(feature + 4 + 2ull * i, lookup_index) || lookup_index >= lookups) {
+    if (!TakeStep(steps) || !gsub.U16(feature + 4 + 2ull * i, lookup_index) ||
+        lookup_index >= lookups) {
       return glyph;
     }
     std::uint16_t lookup_offset = 0;
@@ -343,7 +362,7 @@ std::uint16_t GsubVerticalSubstitute(ByteView gsub, std::uint16_t glyph) {
     }
     for (std::uint32_t s = 0; s < subtables; ++s) {
       std::uint16_t subtable_offset = 0;
-      if (!gsub.U16(lookup + 6 + 2ull * s, subtable_offset)) {
+      if (!TakeStep(steps) || !gsub.U16(lookup + 6 + 2ull * s, subtable_offset)) {
         return glyph;
       }
       const std::uint64_t subtable = lookup + subtable_offset;
@@ -353,7 +372,7 @@ std::uint16_t GsubVerticalSubstitute(ByteView gsub, std::uint16_t glyph) {
           !gsub.U16(subtable + 2, coverage)) {
         return glyph;
       }
-      const std::int64_t index = CoverageIndex(gsub, subtable + coverage, glyph);
+      const std::int64_t index = CoverageIndex(gsub, subtable + coverage, glyph, steps);
       if (index < 0) {
         continue;
       }

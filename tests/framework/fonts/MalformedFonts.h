@@ -33,6 +33,32 @@ inline std::vector<SfntTable> Chain(int depth) {
   return WithGlyphs(glyphs);
 }
 
+// A 'GSUB' whose 'vert' feature lists one lookup `count` times, whose lookup lists one subtable
+// `count` times, whose coverage lists `count` glyphs that are never asked for: count cubed
+// entries to compare when each reference is followed again.
+inline std::vector<std::uint8_t> RepeatedGsub(std::uint16_t count) {
+  SfntWriter out;
+  const auto lookup_list = static_cast<std::uint16_t>(24 + 2 * count);
+  out.U32(0x00010000).U16(10).U16(12).U16(lookup_list);
+  out.U16(0);                     // ScriptList: no scripts
+  out.U16(1).Tag("vert").U16(8);  // FeatureList: one record, the feature at 20
+  out.U16(0).U16(count);          // Feature: lookup 0, `count` times
+  for (std::uint16_t i = 0; i < count; ++i) {
+    out.U16(0);
+  }
+  out.U16(1).U16(4);              // LookupList: one lookup
+  out.U16(1).U16(0).U16(count);   // Lookup: type 1, `count` subtables, all the same one
+  for (std::uint16_t i = 0; i < count; ++i) {
+    out.U16(static_cast<std::uint16_t>(6 + 2 * count));
+  }
+  out.U16(1).U16(6).U16(0);       // Subtable: format 1, coverage at 6, delta 0
+  out.U16(1).U16(count);          // Coverage: a glyph list
+  for (std::uint16_t i = 0; i < count; ++i) {
+    out.U16(0xFFFE);
+  }
+  return out.Data();
+}
+
 // The font file itself, damaged after it was built.
 using FileMutation = std::function<void(std::vector<std::uint8_t>&)>;
 
@@ -165,6 +191,7 @@ inline std::vector<MalformedFontCase> MalformedFontCases() {
          SetTable(t, "GSUB", gsub);
        },
        {}},
+      {"GSUB references repeated", [](auto& t) { SetTable(t, "GSUB", RepeatedGsub(4000)); }},
       {"mort with too many units",
        [](auto& t) {
          auto mort = vel::test::MortVertical({{1, 2}});
