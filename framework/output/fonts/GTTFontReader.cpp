@@ -523,12 +523,22 @@ std::uint32_t GTTFontReader::GetGlyphData(GTTFontHandle font, bool cache, std::u
 }
 
 int GTTFontReader::CacheGlyph(GTTFontHandle font, std::uint16_t glyph) {
-  std::uint16_t path[tt::kMaxCompositeDepth + 1];
-  return CacheGlyphAt(font, glyph, 0, path);
+  CompositeWalk walk;
+  const int result = CacheGlyphAt(font, glyph, 0, walk);
+  delete[] walk.done;
+  return result;
 }
 
+// Components may name one glyph many times over, at every level: a glyph done at some level is
+// not walked again at that level or above it, where its components have as much room and none
+// of them can lie on the path (that would be a loop through the glyph, which fails the walk).
+// Without this the walk could take the number of components to the power of the depth.
 int GTTFontReader::CacheGlyphAt(GTTFontHandle font, std::uint16_t glyph, int depth,
-                                std::uint16_t* path) {
+                                CompositeWalk& walk) {
+  if (walk.done != nullptr && depth < walk.done[glyph]) {
+    return 1;
+  }
+  std::uint16_t* const path = walk.path;
   GMemoryBlock* block = nullptr;
   const std::uint32_t length = GetGlyphData(font, true, glyph, block);
   if (block == nullptr) {
@@ -544,6 +554,13 @@ int GTTFontReader::CacheGlyphAt(GTTFontHandle font, std::uint16_t glyph, int dep
   std::int16_t contours = 0;
   int result = 1;
   if (data.I16(0, contours) && contours < 0) {
+    if (walk.done == nullptr) {
+      walk.done = new (std::nothrow) std::uint8_t[std::size_t{1} << 16]();
+      if (walk.done == nullptr) {
+        delete[] copy;
+        return 0;
+      }
+    }
     path[depth] = glyph;
     std::uint64_t at = 10;
     std::uint16_t flags = kMoreComponents;
@@ -555,7 +572,7 @@ int GTTFontReader::CacheGlyphAt(GTTFontHandle font, std::uint16_t glyph, int dep
       }
       const bool on_path = std::find(path, path + depth + 1, component) != path + depth + 1;
       if (on_path || depth + 1 >= tt::kMaxCompositeDepth ||
-          CacheGlyphAt(font, component, depth + 1, path) == 0) {
+          CacheGlyphAt(font, component, depth + 1, walk) == 0) {
         result = 0;
         break;
       }
@@ -571,6 +588,9 @@ int GTTFontReader::CacheGlyphAt(GTTFontHandle font, std::uint16_t glyph, int dep
     }
   }
   delete[] copy;
+  if (result != 0 && walk.done != nullptr && depth >= walk.done[glyph]) {
+    walk.done[glyph] = static_cast<std::uint8_t>(depth + 1);
+  }
   return result;
 }
 

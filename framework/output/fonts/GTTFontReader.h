@@ -198,8 +198,14 @@ class GTTFontReader : public GBaseObject {
   int GetMetrics(GTTFontHandle font, std::uint16_t glyph, std::uint32_t header,
                  std::uint32_t metrics, Decoded& long_count, std::uint16_t& advance,
                  std::int16_t& bearing);
-  int CacheGlyphAt(GTTFontHandle font, std::uint16_t glyph, int depth,
-                   std::uint16_t* path);
+  // One walk of a glyph and its components: the glyphs on the way down to the current one, and
+  // for each glyph whose components were all cached, one more than the deepest level at which
+  // that happened (made at the first composite; 0 for a glyph not yet done).
+  struct CompositeWalk {
+    std::uint16_t path[vel::truetype::kMaxCompositeDepth + 1];
+    std::uint8_t* done = nullptr;
+  };
+  int CacheGlyphAt(GTTFontHandle font, std::uint16_t glyph, int depth, CompositeWalk& walk);
 
   GSemaphore* lock_ = nullptr;
   std::int32_t locked_ = 0;

@@ -33,6 +33,32 @@ inline std::vector<SfntTable> Chain(int depth) {
   return WithGlyphs(glyphs);
 }
 
+// Composites `levels` deep whose every level names the level below `fan_out` times: a glyph met
+// again along another path must not be walked again (fan_out to the power levels).
+inline std::vector<SfntTable> SharedComponents(int levels, int fan_out) {
+  std::vector<std::vector<std::uint8_t>> glyphs = {{}, SimpleGlyph({{0, 0}, {0, 10}, {10, 0}})};
+  for (int i = 0; i < levels; ++i) {
+    const auto below = static_cast<std::uint16_t>(glyphs.size() - 1);
+    const std::vector<GlyphComponent> components(static_cast<std::size_t>(fan_out), {0, below});
+    glyphs.push_back(CompositeGlyph(components));
+  }
+  return WithGlyphs(glyphs);
+}
+
+// A last glyph whose components are a small composite and a chain of 13 composites that ends in
+// that same composite: met again below the depth limit, the composite fails there although it
+// was cached whole near the top.
+inline std::vector<SfntTable> SharedAcrossTheDepthLimit() {
+  std::vector<std::vector<std::uint8_t>> glyphs = {
+      {}, SimpleGlyph({{0, 0}, {0, 10}, {10, 0}}), CompositeGlyph({{0, 1}}),
+      CompositeGlyph({{0, 2}})};
+  for (int i = 0; i < 13; ++i) {
+    glyphs.push_back(CompositeGlyph({{0, static_cast<std::uint16_t>(glyphs.size() - 1)}}));
+  }
+  glyphs.push_back(CompositeGlyph({{0, 3}, {0, static_cast<std::uint16_t>(glyphs.size() - 1)}}));
+  return WithGlyphs(glyphs);
+}
+
 // A 'GSUB' whose 'vert' feature lists one lookup `count` times, whose lookup lists one subtable
 // `count` times, whose coverage lists `count` glyphs that are never asked for: count cubed
 // entries to compare when each reference is followed again.
@@ -191,6 +217,16 @@ inline std::vector<MalformedFontCase> MalformedFontCases() {
          SetTable(t, "GSUB", gsub);
        },
        {}},
+      {"composites sharing components 14 deep",
+       [](auto& t) { t = SharedComponents(14, 8); }},
+      {"composite shared across the depth limit",
+       [](auto& t) { t = SharedAcrossTheDepthLimit(); },
+       {},
+       false,
+       false,
+       false,
+       false,
+       true},
       {"GSUB references repeated", [](auto& t) { SetTable(t, "GSUB", RepeatedGsub(4000)); }},
       {"mort with too many units",
        [](auto& t) {
