@@ -21,6 +21,7 @@
 #include "framework/output/fonts/GTTTableCache.h"
 #include "rw/RWVirtualStream.h"
 #include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/fonts/MalformedFonts.h"
 #include "tests/support/RwPersistTestClasses.h"
 
 namespace {
@@ -387,6 +388,8 @@ TEST_F(GTTFontPoolTest, WritesFuzzSeedsWhenAsked) {
   SetTable(vertical, "GSUB", GsubVertical(2, 2, {{1, 2}}));
   std::vector<SfntTable> mort = TestFontTables();
   SetTable(mort, "mort", MortVertical({{1, 2}}));
+  std::vector<SfntTable> gsub_repeated = TestFontTables();
+  SetTable(gsub_repeated, "GSUB", RepeatedGsub(600));
   std::vector<SfntTable> composite = TestFontTables();
   auto [glyf, loca] = GlyfAndLoca({{}, SimpleGlyph({{0, 0}, {0, 9}, {9, 0}}),
                                    CompositeGlyph({{0x0001 | 0x0008, 1}, {0x0080, 1}}), {}},
@@ -400,6 +403,8 @@ TEST_F(GTTFontPoolTest, WritesFuzzSeedsWhenAsked) {
       {"gsub_long_loca", BuildSfnt(vertical)},
       {"mort", BuildSfnt(mort)},
       {"composite", BuildSfnt(composite)},
+      {"shared_components", BuildSfnt(SharedComponents(14, 8))},
+      {"gsub_repeated", BuildSfnt(gsub_repeated)},
       {"collection", MakeTestCollection()}};
   for (const auto& [name, bytes] : seeds) {
     WriteSeed(fonts + "/" + name, 0, bytes);
