@@ -42,6 +42,19 @@ TEST(JobFileTest, CanonicalFormSpellsValuesOneWay) {
   EXPECT_EQ(job->statements[2].operands[1].color, 0x0000FFu) << "stored as 0x00BBGGRR";
 }
 
+// A zero with a sign and a fraction is zero: its canonical form read back must spell it the same.
+TEST(JobFileTest, NegativeZeroIsSpeltAsZero) {
+  std::string error;
+  auto job = ParseJob("vjob 1\norigin -0. -.0\npen width=-0.0in color=#000000 miter=-0.0\n",
+                      "job.vjob", &error);
+  ASSERT_TRUE(job) << error;
+  const std::string canonical = CanonicalText(*job);
+  EXPECT_EQ(canonical, "vjob 1\norigin 0 0\npen color=#000000 miter=0 width=0in\n");
+  auto again = ParseJob(canonical, "canonical", &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(CanonicalText(*again), canonical);
+}
+
 TEST(JobFileTest, ListOptionsAndResolutionsAreSpeltOneWay) {
   std::string error;
   auto job = ParseJob(

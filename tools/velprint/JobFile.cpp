@@ -405,6 +405,9 @@ Length ParseLength(const Token& token) {
     Fail(token.column, "bad number '" + token.text + "'");
   }
   length.value = std::strtod(text.c_str(), nullptr);
+  if (length.value == 0) {
+    length.value = 0;  // no negative zero: it would be spelt "-0" and read back as 0
+  }
   // Within the limit at the highest resolution a unit may meet is checked when played; here the
   // value itself must already be a plausible coordinate.
   if (std::fabs(length.value) > kMaxCoordinate) {
