@@ -257,8 +257,9 @@ namespace {
 // The lookups, subtables and coverage entries one substitution may examine. The feature's
 // lookups, their subtables and coverage tables are references: a table can name the same ones
 // over and over, and walking all of them again would cost the product of three 16-bit counts. A
-// real font examines a few thousand; a table that needs more substitutes nothing.
-constexpr std::uint32_t kGsubSteps = std::uint32_t{1} << 20;
+// real font examines a few thousand (two full coverage lists fit); a table that needs more
+// substitutes nothing.
+constexpr std::uint32_t kGsubSteps = std::uint32_t{1} << 17;
 
 // Takes one step from `steps`; false when none is left.
 bool TakeStep(std::uint32_t& steps) {
