@@ -1,5 +1,6 @@
 // The PCL XL back end's raster output: images, raster patterns and scan lines.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -90,8 +91,10 @@ std::uint16_t GKestrix::HandleRasterGraphic(GRasterGraphic& object) {
           graphics != nullptr ? graphics->FindByClassId(vel::classid::kGTransformAttribute)
                               : nullptr)) {
     const GScale scale = transform->GetScale();
-    scale_x = scale.x == 0.0f ? 1.0f : scale.x;
-    scale_y = scale.y == 0.0f ? 1.0f : scale.y;
+    // A scale of 0, or one that is no finite number (stored data can carry one), counts as none.
+    const auto usable = [](float value) { return std::isfinite(value) && value != 0.0f; };
+    scale_x = usable(scale.x) ? scale.x : 1.0f;
+    scale_y = usable(scale.y) ? scale.y : 1.0f;
   }
   // The page's printable area in the graphic's units; without a media the whole coordinate range.
   GRect limit{0, 0, INT16_MAX, INT16_MAX};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "framework/pipeline/GRasterImageSource.h"
 #include "framework/pipeline/GRasterPaint.h"
 #include "framework/pipeline/GRasterRowFilter.h"
+#include "framework/pipeline/GTransformAttribute.h"
 #include "tests/support/FailingAllocation.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwRasterRows.h"
@@ -356,6 +358,24 @@ TEST(GKestrixImageTest, ImagesAreCutToThePrintableAreaAndTheClip) {
   bundle->SetClip(new GClipToSingleRectangle(GRect{0, 0, 50, 50}, 0, 1, 0));
   EXPECT_EQ(PageOperators(draw_at({1000, 1000, 1100, 1010}, bundle)),
             (std::vector<std::string>{"SetClipMode", "SetClipRectangle"}));
+}
+
+// A transform whose scale is no number (stored data can carry one) counts as no scale, as a scale
+// of 0 does: the image is cut to the printable area as it is without a transform.
+TEST(GKestrixImageTest, AScaleThatIsNoNumberCountsAsNone) {
+  const GBitmap bitmap = MakeBitmap(100, 10, 8, Noise(1000, 3));
+  for (const float scale : {0.0f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()}) {
+    auto* bundle = new GGraphicBundle;
+    bundle->Add(new GTransformAttribute(0, GPoint{0, 0}, GScale{scale, scale}));
+    const XlJob job = DrawJob({.halftone = true}, [&](JobHarness& harness, GKestrix&) {
+      ASSERT_EQ(harness.Send(new GRasterGraphic(bitmap, bundle, {0, 0, 100, 10},
+                                                {4850, 100, 4950, 110}, GBitmap())),
+                0);
+    });
+    ASSERT_EQ(job.rasters.size(), 1u) << scale;
+    EXPECT_EQ(job.rasters[0].dest_width, 50) << scale;
+  }
 }
 
 TEST(GKestrixImageTest, AnEmptyDeliveredRectangleWritesBeginAndEndOnly) {
