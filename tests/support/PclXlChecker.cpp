@@ -323,14 +323,18 @@ bool Walker::Envelope(const Bytes& bytes, std::size_t* begin, std::size_t* end) 
     return true;
   }
   *begin = pos;
-  // The language data runs to the sequence that opens the trailer; a sequence followed by
-  // anything else (bytes of an image, say) is taken as data when a trailer follows later.
+  // The language data runs to the sequence that opens the trailer: the last one followed by a PJL
+  // line. Data may hold the sequence, even followed by "@PJL" (bytes of an image or a downloaded
+  // font, say); a sequence followed by anything else is taken as data when a trailer follows.
   std::size_t uel = all.find(kUel, pos);
+  std::size_t trailer = std::string_view::npos;
   for (std::size_t next = uel; next != std::string_view::npos; next = all.find(kUel, next + 1)) {
     if (all.substr(next + kUel.size(), 4) == "@PJL") {
-      uel = next;
-      break;
+      trailer = next;
     }
+  }
+  if (trailer != std::string_view::npos) {
+    uel = trailer;
   }
   if (uel == std::string_view::npos) {
     Error("envelope", bytes.size(), "the language data is not closed by the UEL sequence");

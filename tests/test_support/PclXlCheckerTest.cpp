@@ -606,6 +606,18 @@ TEST(PclXlCheckerTest, Envelope) {
   const XlCheckResult bad = checker.Check(frame(start, uel + "@PJL EOJ NAME=\"abd\"\r\n" + uel));
   ASSERT_FALSE(bad.findings.empty());
   EXPECT_EQ(bad.findings[0].offset, start.size() + stream.bytes.size() + uel.size());
+  // The language data may hold the sequence followed by "@PJL" (here a comment's bytes; a
+  // downloaded font's may as well): the trailer is the last such sequence.
+  const Built holding = Build({"", Place::kPage,
+                               "C8 C1 0D 00  1B 25 2D 31 32 33 34 35 58 40 50 4A 4C  F8 81  47",
+                               nullptr, ""});
+  Bytes framed_holding = AsBytes(start);
+  framed_holding.insert(framed_holding.end(), holding.bytes.begin(), holding.bytes.end());
+  const Bytes tail = AsBytes(end);
+  framed_holding.insert(framed_holding.end(), tail.begin(), tail.end());
+  const XlCheckResult held = checker.Check(framed_holding);
+  EXPECT_TRUE(held.findings.empty()) << held.Report();
+  EXPECT_EQ(held.job.pjl_end_line, "@PJL EOJ NAME=\"abc\"");
 }
 
 TEST(PclXlCheckerTest, HeaderLine) {
