@@ -3,8 +3,10 @@
 
 #include <utility>
 
+#include "framework/core/GAttributeComposite.h"
 #include "framework/core/GBaseObject.h"
 #include "framework/core/GCountedPtrArray.h"
+#include "framework/core/MPersistentComposite.h"
 #include "framework/core/StoredFields.h"
 #include "rw/rwstore.h"
 
@@ -56,6 +58,28 @@ bool Restore(Carrier& carrier, GCountedPtrArray& children) {
 }
 
 }  // namespace
+
+std::uint32_t RestoredWalkSteps(const GCountedPtrArray& children) {
+  std::uint64_t steps = 0;
+  for (std::uint32_t i = 0; i < children.Count(); ++i) {
+    steps += 1;
+    const GBaseObject* child = children.TargetAt(i);
+    const GBaseObject* container = child != nullptr ? child->AsComposite() : nullptr;
+    if (container != nullptr) {
+      std::uint32_t below = 0;
+      if (const auto* group = dynamic_cast<const GAttributeComposite*>(container)) {
+        below = group->RestoredWalkSteps();
+      } else if (const auto* list = dynamic_cast<const MPersistentComposite*>(container)) {
+        below = list->RestoredWalkSteps();
+      }
+      steps += below != 0 ? below : container->Count();
+    }
+    if (steps > kMaxRestoredWalkSteps) {
+      return 0;
+    }
+  }
+  return steps == 0 ? 1 : static_cast<std::uint32_t>(steps);
+}
 
 std::uint32_t ChildRecordsSize(const GCountedPtrArray& children) {
   std::uint32_t size = 0;

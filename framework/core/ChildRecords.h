@@ -28,4 +28,15 @@ void SaveChildRecords(RWBinaryFile& file, const GCountedPtrArray& children);
 bool RestoreChildRecords(RWVirtualInStream& stream, GCountedPtrArray& children);
 bool RestoreChildRecords(RWBinaryFile& file, GCountedPtrArray& children);
 
+// A restore accepts references to objects read earlier, so one container may sit in several
+// others; every search, comparison or copy then walks it once for each path to it, and a few bytes
+// that name the level below twice at every level would stand for 2^n steps. A container restored
+// notes the steps a walk over it takes (one per child, plus those of each child that is a restored
+// container), and fails its restore past this many: sound data stays far below.
+constexpr std::uint32_t kMaxRestoredWalkSteps = std::uint32_t{1} << 20;
+
+// The steps a walk over `children` takes (see kMaxRestoredWalkSteps), or 0 when past the bound. A
+// container child made in memory (its restore noted nothing) counts its own children only.
+std::uint32_t RestoredWalkSteps(const GCountedPtrArray& children);
+
 }  // namespace vel

@@ -69,6 +69,12 @@ void GAttributeComposite::Restore(Carrier& carrier) {
   Clear();
   if (!vel::RestoreChildRecords(carrier, children_)) {
     Clear();
+    return;
+  }
+  restored_walk_steps_ = vel::RestoredWalkSteps(children_);
+  if (restored_walk_steps_ == 0) {
+    vel::FailCarrier(carrier);
+    Clear();
   }
 }
 

@@ -20,7 +20,8 @@
 //   u32  child count n
 //   n    object records, one per child in order
 // A restore clears the group (capacity 64) and appends every child read, without Add's type
-// test. A failed restore lets go of what it had appended.
+// test. A failed restore lets go of what it had appended; children whose shared references would
+// make a walk over them too long fail it (ChildRecords.h).
 //
 // No lock of its own: one thread at a time changes a group.
 #pragma once
@@ -87,6 +88,9 @@ class GAttributeComposite : public GAttribute {
   GBaseObject* FindAllByClassId(RWClassID id) const override;
   GBaseObject* FindAllKindOf(RWClassID id) const override;
   const GBaseObject* AsComposite() const override { return this; }
+  // The steps a walk over the children took when this group was restored (0 for one made in
+  // memory); a restore past vel::kMaxRestoredWalkSteps fails (see ChildRecords.h).
+  std::uint32_t RestoredWalkSteps() const { return restored_walk_steps_; }
   const GAttributeComposite* AsAttributeGroup() const override { return this; }
   // The direct children.
   std::uint32_t Count() const override { return children_.Count(); }
@@ -155,6 +159,8 @@ class GAttributeComposite : public GAttribute {
   template <typename Collect>
   GBaseObject* FindAll(const Collect& collect) const;
 
+  // Before the children, in the tail of the attribute's own fields: a group stays one cache line.
+  std::uint32_t restored_walk_steps_ = 0;
   mutable GCountedPtrArray children_;
 };
 

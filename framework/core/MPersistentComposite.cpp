@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "framework/core/ChildRecords.h"
 #include "framework/core/ChildSearch.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
@@ -147,6 +148,11 @@ void MPersistentComposite::Restore(Carrier& carrier) {
       Clear();
       return;
     }
+  }
+  restored_walk_steps_ = vel::RestoredWalkSteps(children_);
+  if (restored_walk_steps_ == 0) {
+    vel::FailCarrier(carrier);
+    Clear();
   }
 }
 

@@ -10,11 +10,12 @@
 //   n    object records, one per child in order (a shared child is a reference after its first
 //        record)
 // A restore clears the composite first (as Clear) and appends every child read. It fails the
-// carrier, keeping none of what it read, for a child that is not a framework object and for a
-// reference to a record still being read (the composite itself or one that holds it). The children
-// are kept by their reference words, outside the restore's bookkeeping, which therefore never frees
-// them: when a restore fails, ForgetRestoredMembers (Clear) lets go of them, and what no one else
-// holds goes with it.
+// carrier, keeping none of what it read, for a child that is not a framework object, for a
+// reference to a record still being read (the composite itself or one that holds it), and for
+// children whose shared references would make a walk over them too long (ChildRecords.h). The
+// children are kept by their reference words, outside the restore's bookkeeping, which therefore
+// never frees them: when a restore fails, ForgetRestoredMembers (Clear) lets go of them, and what
+// no one else holds goes with it.
 //
 // The composite has no lock of its own: one thread at a time uses it.
 #pragma once
@@ -91,6 +92,9 @@ class MPersistentComposite : public GBaseObject {
   virtual GBaseObject* FindFirst(ChildFunction function, void* user);
 
   const GCountedPtrArray& Children() const { return children_; }
+  // The steps a walk over the children took when this composite was restored (0 for one made in
+  // memory); a restore past vel::kMaxRestoredWalkSteps fails (see ChildRecords.h).
+  std::uint32_t RestoredWalkSteps() const { return restored_walk_steps_; }
   GBaseObject* ChildAt(std::uint32_t index) const { return children_.TargetAt(index); }
 
   static RWClassID ClassId();
@@ -109,5 +113,7 @@ class MPersistentComposite : public GBaseObject {
   template <typename Carrier>
   void Restore(Carrier& carrier);
 
-  mutable GCountedPtrArray children_;
+  // The steps share the end of the children's array: the composite keeps its size.
+  [[no_unique_address]] mutable GCountedPtrArray children_;
+  std::uint32_t restored_walk_steps_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/MPersistentComposite.h"
 #include "tests/support/FailingAllocation.h"
 #include "tests/support/FwPersistHarness.h"
 #include "tests/support/FwRecordingHandlers.h"
@@ -199,7 +200,8 @@ TEST(GAttributeCompositeTest, AddRefusesNonAttributesAndClearLeavesCapacity64) {
 // and the group is unchanged.
 TEST(GAttributeCompositeTest, AddWithoutMemoryToGrowRefusesTheAttributeOnce) {
   for (const bool as_state : {false, true}) {
-    std::unique_ptr<GAttributeComposite> group(as_state ? new GState(1) : new GAttributeComposite(1));
+    std::unique_ptr<GAttributeComposite> group(as_state ? new GState(1)
+                                                        : new GAttributeComposite(1));
     for (std::uint32_t key = 0; key < group->Children().Capacity(); ++key) {
       group->Add(new GValueAttribute(1, key));
     }
@@ -422,6 +424,50 @@ TEST(GAttributeCompositeTest, FailedRestoreIntoAGroupLetsGoOfItsChildren) {
     const vel::test::Restored restored = vel::test::RestoreInto(carrier, cut, target);
     EXPECT_TRUE(restored.failed);
     EXPECT_EQ(target.Count(), 0u);
+  }
+}
+
+// A stored group may name the group below it twice at every level: a few bytes that stand for 2^n
+// steps of every later search. A restore fails once a walk over what it made would pass the
+// bound, and keeps groups that share less; the same holds for the framework's general container.
+TEST(GAttributeCompositeTest, RestoresRefuseGroupsSharedPastTheWalkBound) {
+  auto doubling = [](int levels, auto make) {
+    auto* below = make(0);
+    below->Add(new GValueAttribute(1, 7));
+    for (int level = 1; level < levels; ++level) {
+      auto* above = make(level);
+      above->Add(below);
+      above->Add(below);
+      below = above;
+    }
+    return below;
+  };
+  // (Plain groups: a state keeps one attribute of a key.)
+  auto group = [](int key) {
+    return new GAttributeComposite(static_cast<std::uint32_t>(100 + key));
+  };
+  auto list = [](int key) {
+    return new MPersistentComposite(static_cast<std::uint32_t>(100 + key));
+  };
+  for (Carrier carrier : vel::test::kAllCarriers) {
+    SCOPED_TRACE(vel::test::CarrierName(carrier));
+    for (const int levels : {12, 40}) {
+      SCOPED_TRACE(levels);
+      const std::unique_ptr<GBaseObject> groups(doubling(levels, group));
+      const std::unique_ptr<GBaseObject> lists(doubling(levels, list));
+      for (const GBaseObject* graph : {groups.get(), lists.get()}) {
+        const vel::test::Restored restored =
+            vel::test::RestoreGraph(carrier, vel::test::SaveGraph(carrier, graph));
+        // 12 levels: 2^13 steps, kept whole; 40 levels: refused.
+        EXPECT_EQ(restored.failed, levels == 40);
+        if (levels == 12) {
+          ASSERT_NE(restored.object, nullptr);
+          EXPECT_EQ(vel::test::Describe(restored.object), vel::test::Describe(graph));
+          EXPECT_EQ(static_cast<GBaseObject*>(restored.object)->FindByKey(1), nullptr);
+        }
+        vel::test::DeleteRestored(restored.object);
+      }
+    }
   }
 }
 
