@@ -35,8 +35,9 @@ bool RestoreChildRecords(RWBinaryFile& file, GCountedPtrArray& children);
 // container), and fails its restore past this many: sound data stays far below.
 constexpr std::uint32_t kMaxRestoredWalkSteps = std::uint32_t{1} << 20;
 
-// The steps a walk over `children` takes (see kMaxRestoredWalkSteps), or 0 when past the bound. A
-// container child made in memory (its restore noted nothing) counts its own children only.
+// The steps a walk over `children` takes (see kMaxRestoredWalkSteps; at least 1, so that a
+// container's 0 means nothing was noted), or 0 when past the bound. A container child made in
+// memory (its restore noted nothing) counts its own children only.
 std::uint32_t RestoredWalkSteps(const GCountedPtrArray& children);
 
 }  // namespace vel

@@ -446,10 +446,8 @@ std::uint32_t EncodePlain(const std::uint8_t* in, std::uint32_t size, std::uint6
   return EncodeRow<false>(in, size, pairs, out);
 }
 
-// The encoder for this processor (the type of GRowRunLengthFilter::Encoder).
-using Encoder = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint64_t*, std::uint32_t,
-                                  std::uint8_t*);
-Encoder PickEncoder() {
+// The encoder for this processor (a GRowRunLengthFilter::Encoder).
+auto PickEncoder() {
 #if defined(VEL_RLE_X86)
   if (vel::cpu::HasAvx512Vbmi2Bmi()) {
     return EncodeAvx512Vbmi2;
