@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/GPersistableLong.h"
 #include "framework/core/GStreamHolders.h"
 #include "framework/core/MPersistentComposite.h"
 #include "rw/RWVirtualStream.h"
@@ -29,7 +28,8 @@ TEST(FileGraphGoldenTest, ReadsTheGoldenFileAndWritesItsBytes) {
   const Bytes golden = vel::test::HexBytes(vel::test::kFileGraphGolden);
   const std::string stored = folder.File("golden.bin");
   std::ofstream(stored, std::ios::binary)
-      .write(reinterpret_cast<const char*>(golden.data()), static_cast<std::streamsize>(golden.size()));
+      .write(reinterpret_cast<const char*>(golden.data()),
+             static_cast<std::streamsize>(golden.size()));
 
   RWCollectable* object = nullptr;
   {
@@ -38,15 +38,7 @@ TEST(FileGraphGoldenTest, ReadsTheGoldenFileAndWritesItsBytes) {
     *reader.Stream() >> object;
   }
   std::unique_ptr<RWCollectable> owned(object);
-  const auto* graph = dynamic_cast<const MPersistentComposite*>(object);
-  ASSERT_NE(graph, nullptr);
-  EXPECT_EQ(graph->GetKey(), 5u);
-  EXPECT_EQ(graph->SerialNumber(), 0x11u);
-  ASSERT_EQ(graph->Count(), 2u);
-  EXPECT_EQ(graph->ChildAt(0), graph->ChildAt(1));
-  const auto* value = dynamic_cast<const GPersistableLong*>(graph->ChildAt(0));
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->GetValue(), -2);
+  EXPECT_TRUE(vel::test::IsFileGraph(object));
 
   const std::string written = folder.File("written.bin");
   {

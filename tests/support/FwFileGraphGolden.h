@@ -3,6 +3,8 @@
 // the framework are shown to read what the other writes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string_view>
 
 #include "framework/core/GPersistableLong.h"
@@ -19,6 +21,27 @@ inline MPersistentComposite* MakeFileGraph() {
   composite->Add(value);
   composite->Add(value);
   return composite;
+}
+
+// Whether `object` is a restored MakeFileGraph: the composite's key and serial number, its one
+// child held twice (two references), with its value and serial number.
+inline ::testing::AssertionResult IsFileGraph(const RWCollectable* object) {
+  const auto* graph = dynamic_cast<const MPersistentComposite*>(object);
+  if (graph == nullptr) {
+    return ::testing::AssertionFailure() << "not a composite";
+  }
+  if (graph->GetKey() != 5 || graph->SerialNumber() != 0x11 || graph->Count() != 2 ||
+      graph->ChildAt(0) != graph->ChildAt(1)) {
+    return ::testing::AssertionFailure() << "composite key " << graph->GetKey() << ", serial "
+                                         << graph->SerialNumber() << ", " << graph->Count()
+                                         << " children";
+  }
+  const auto* value = dynamic_cast<const GPersistableLong*>(graph->ChildAt(0));
+  if (value == nullptr || value->GetValue() != -2 || value->SerialNumber() != 0x22 ||
+      value->References() != 1) {
+    return ::testing::AssertionFailure() << "the child is not the value -2 held twice";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // The file that `*stream << MakeFileGraph()` writes through a binary-format (kind 1) file writer.

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/GAttributeComposite.h"
 #include "framework/core/GCharTranslator.h"
 #include "framework/core/GDeviceSession.h"
 #include "framework/core/GLocaleInfo.h"
+#include "framework/core/GPersistableLong.h"
 #include "framework/core/GPlatformVersion.h"
 #include "framework/core/GSemaphore.h"
 #include "framework/core/GStreamHolders.h"
 #include "framework/core/MPersistentComposite.h"
-#include "framework/core/GPersistableLong.h"
-#include "framework/core/GAttributeComposite.h"
 #include "platform/CallLog.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
@@ -32,7 +32,6 @@ namespace {
 
 using vel::test::BoundPrinter;
 using vel::test::Bytes;
-using vel::test::WinntTest;
 namespace spooler = vel::platform::spooler;
 
 RWWString Wide(const std::string& text) {
@@ -51,21 +50,7 @@ Bytes PortableRecord(GOSServices& services, const RWCollectable* object) {
   return buffer;
 }
 
-class GKernelModeOSServicesTest : public WinntTest {
- protected:
-  void SetUp() override {
-    WinntTest::SetUp();
-    StartModule();
-    office_ = std::make_unique<BoundPrinter>(u"Office");
-  }
-  void TearDown() override {
-    office_.reset();
-    WinntTest::TearDown();
-  }
-  GDeviceSession* Office() { return office_->device.get(); }
-
-  std::unique_ptr<BoundPrinter> office_;
-};
+using GKernelModeOSServicesTest = vel::test::OfficeTest;
 
 TEST_F(GKernelModeOSServicesTest, StoredObjectIsACountAndChunksOfAtMost248Bytes) {
   std::unique_ptr<GAttributeComposite> settings(vel::test::MakeJobSettings());
@@ -128,9 +113,9 @@ TEST_F(GKernelModeOSServicesTest, SessionsWithoutAnEnginePrinterReadDefaultsAndW
   ASSERT_EQ(services_->SetPrinterDataNumber(Office(), u"Copies", 3), 1);
   vel::test::TestRenderDevice other_key(u"Office", u"Vel Laser 4000");
   vel::test::KeyedRenderDevice no_handle{GPrinterHandleRecord()};
-  for (GDeviceSession* session : {static_cast<GDeviceSession*>(nullptr),
-                                  static_cast<GDeviceSession*>(&other_key),
-                                  static_cast<GDeviceSession*>(&no_handle)}) {
+  for (GDeviceSession* session :
+       {static_cast<GDeviceSession*>(nullptr), static_cast<GDeviceSession*>(&other_key),
+        static_cast<GDeviceSession*>(&no_handle)}) {
     EXPECT_EQ(services_->GetPrinterDataNumber(session, u"Copies", 7), 7u);
     RWWString text;
     EXPECT_TRUE(services_->GetPrinterDataString(text, session, u"Owner", u"none") == u"none");
@@ -201,14 +186,7 @@ TEST_F(GKernelModeOSServicesTest, FileWriterAndReaderCarryAGraphInTheGoldenBytes
   RWCollectable* object = nullptr;
   *reader->Stream() >> object;
   std::unique_ptr<RWCollectable> owned(object);
-  const auto* copy = dynamic_cast<const MPersistentComposite*>(object);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->GetKey(), 5u);
-  ASSERT_EQ(copy->Count(), 2u);
-  EXPECT_EQ(copy->ChildAt(0), copy->ChildAt(1));
-  const auto* value = dynamic_cast<const GPersistableLong*>(copy->ChildAt(0));
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->GetValue(), -2);
+  EXPECT_TRUE(vel::test::IsFileGraph(object));
 
   std::unique_ptr<GStreamReaderBase> missing(
       services_->CreateFileReader(Wide(root_.File("missing.bin")), 1));

@@ -21,27 +21,13 @@
 namespace {
 
 using vel::test::BoundPrinter;
-using vel::test::WinntTest;
 namespace spooler = vel::platform::spooler;
 
 std::vector<BYTE> Bytes(const std::string& text) {
   return std::vector<BYTE>(text.begin(), text.end());
 }
 
-class GSpoolerTest : public WinntTest {
- protected:
-  void SetUp() override {
-    WinntTest::SetUp();
-    StartModule();
-    office_ = std::make_unique<BoundPrinter>(u"Office");
-  }
-  void TearDown() override {
-    office_.reset();
-    WinntTest::TearDown();
-  }
-
-  std::unique_ptr<BoundPrinter> office_;
-};
+using GSpoolerTest = vel::test::OfficeTest;
 
 TEST_F(GSpoolerTest, BytesReachThePrintersOutputFileExactly) {
   const std::string path = root_.File("job.prn");
@@ -151,8 +137,7 @@ TEST_F(GSpoolerTest, ProviderStoredFormRoundTrips) {
   EXPECT_TRUE(provider.IsKindOf(vel::classid::kGSpoolerProvider));
   EXPECT_TRUE(provider.IsKindOf(vel::classid::kGStatusProvider));
   EXPECT_EQ(provider.IsA(), vel::classid::kGSpoolerProvider);
-  const vel::test::FwSample sample{"spooler provider",
-                                   [] { return new GSpoolerProvider(9); }, {}};
+  const vel::test::FwSample sample{"spooler provider", [] { return new GSpoolerProvider(9); }, {}};
   vel::test::CheckStoredSizes(sample);
   for (const vel::test::Carrier carrier : vel::test::kAllCarriers) {
     SCOPED_TRACE(vel::test::CarrierName(carrier));
