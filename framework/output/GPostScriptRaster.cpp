@@ -323,10 +323,10 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
           graphics != nullptr ? graphics->FindByClassId(vel::classid::kGTransformAttribute)
                               : nullptr)) {
     const GScale scale = transform->GetScale();
-    allowed.right = ScaledEdge(allowed.left, static_cast<std::int16_t>(allowed.right - allowed.left),
-                               scale.x);
-    allowed.bottom = ScaledEdge(allowed.top, static_cast<std::int16_t>(allowed.bottom - allowed.top),
-                                scale.y);
+    allowed.right =
+        ScaledEdge(allowed.left, static_cast<std::int16_t>(allowed.right - allowed.left), scale.x);
+    allowed.bottom =
+        ScaledEdge(allowed.top, static_cast<std::int16_t>(allowed.bottom - allowed.top), scale.y);
   }
   const auto* clip = graphics != nullptr ? dynamic_cast<const GClipAttribute*>(
                                                graphics->FindKindOf(vel::classid::kGClipAttribute))

@@ -151,7 +151,6 @@ GPeripheralComposite* SavedChain(Language language) {
       static_cast<MPersistentComposite*>(restored.get())->RemoveByKey(key::kHeadPeripheral));
 }
 
-
 // Where a logical page lands on its sheet, as the page transform says in both languages: page
 // point p goes to origin + R(s p), where R turns by the rotation counter-clockwise on the sheet,
 // (x, y) -> (x cos a + y sin a, -x sin a + y cos a) with y growing downwards.
@@ -161,9 +160,7 @@ struct Placement {
   int rotation;
   double scale;
 
-  bool Identity() const {
-    return origin.x == 0 && origin.y == 0 && rotation == 0 && scale == 1.0;
-  }
+  bool Identity() const { return origin.x == 0 && origin.y == 0 && rotation == 0 && scale == 1.0; }
   // The sheet point, in 600 dpi units, of page point `p`.
   void Place(GPoint p, double& x, double& y) const {
     const double a = rotation * 3.14159265358979323846 / 180.0;
@@ -207,7 +204,8 @@ bool DarkAt(const GsPage& page, int x, int y) {
     return false;
   }
   const std::uint32_t rgb = page.Pixel(x, y);
-  const int luminance = (((rgb >> 16) & 0xFF) * 30 + ((rgb >> 8) & 0xFF) * 59 + (rgb & 0xFF) * 11) / 100;
+  const int luminance =
+      (((rgb >> 16) & 0xFF) * 30 + ((rgb >> 8) & 0xFF) * 59 + (rgb & 0xFF) * 11) / 100;
   return luminance < 128;
 }
 
@@ -244,8 +242,8 @@ void ExpectPageMarks(const GsPage& page, const Placement& placement, GPoint exte
   const std::int16_t bottom = static_cast<std::int16_t>(extent.y - 60);
   const std::int16_t mid_x = static_cast<std::int16_t>(extent.x / 2);
   const std::int16_t mid_y = static_cast<std::int16_t>(extent.y / 2);
-  for (const GPoint side : {GPoint{mid_x, 60}, GPoint{mid_x, bottom}, GPoint{60, mid_y},
-                            GPoint{right, mid_y}}) {
+  for (const GPoint side :
+       {GPoint{mid_x, 60}, GPoint{mid_x, bottom}, GPoint{60, mid_y}, GPoint{right, mid_y}}) {
     placement.Place(side, x, y);
     EXPECT_TRUE(DarkNear(page, x, y, 2)) << "frame at " << x << ", " << y;
   }
@@ -295,7 +293,8 @@ std::vector<XlPage> XlPages(const vel::test::Bytes& bytes) {
           break;
         case 0x75:  // SetPageOrigin
           if (const auto v = attribute(0x2A); v.size() == 2) {
-            transform.origin = GPoint{static_cast<std::int16_t>(v[0]), static_cast<std::int16_t>(v[1])};
+            transform.origin =
+                GPoint{static_cast<std::int16_t>(v[0]), static_cast<std::int16_t>(v[1])};
           }
           break;
         case 0x76:  // SetPageRotation
@@ -463,8 +462,12 @@ constexpr int kLetterLong = 792;
 // 2 pages a sheet: one row of two cells of 3165 x 4860 on the turned sheet; a page is scaled by
 // 3165 / 5100 and centred in its cell, shifted by its printable origin.
 constexpr double k2Up = 0.620588;
-Placement Left(int number) { return Placement{number, {194, 576}, 0, k2Up}; }
-Placement Right(int number) { return Placement{number, {3389, 576}, 0, k2Up}; }
+Placement Left(int number) {
+  return Placement{number, {194, 576}, 0, k2Up};
+}
+Placement Right(int number) {
+  return Placement{number, {3389, 576}, 0, k2Up};
+}
 // 4 pages a sheet: 2 x 2 cells of 2415 x 3165 on the upright sheet, pages scaled by 2415 / 5100.
 constexpr double k4Up = 0.473529;
 // A page drawn full size would put its first squares here: above the pages of a 2-up sheet and
@@ -509,7 +512,10 @@ const JobCase kCases[] = {
     {"ScalePage",
      [](GState& g) { g.Add(new GValueAttribute(50, key::kScalePercentage)); },
      Numbered(2),
-     {{kLetterShort, kLetterLong, {{1, {0, 0}, 0, 0.5}}, 1,
+     {{kLetterShort,
+       kLetterLong,
+       {{1, {0, 0}, 0, 0.5}},
+       1,
        {SquareCentre(0), SquareCentre(1), {4800, 3180}, {2430, 6300}}},
       {kLetterShort, kLetterLong, {{2, {0, 0}, 0, 0.5}}, 1, {SquareCentre(2), {4800, 3180}}}}},
     // Letter pages on A4: scaled to the width (4960 / 5100) and centred from top to bottom.
@@ -540,7 +546,9 @@ const JobCase kCases[] = {
       {kLetterShort, kLetterLong, {{2, {0, 0}, 0, 1.0}}, 1}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Jobs, FilteredJobsTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Jobs,
+                         FilteredJobsTest,
+                         ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<JobCase>& info) {
                            return std::string(info.param.name);
                          });

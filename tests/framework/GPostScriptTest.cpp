@@ -250,7 +250,8 @@ TEST(GPostScriptJobTest, ATransformInAPageIsSetOnThePageSetupsMatrixAndOneBetwee
   ASSERT_EQ(harness.StartPage(kLetterPage), 0);
   // The identity while the page setup's matrix is in force writes nothing.
   ASSERT_EQ(harness.Send(Placing(GTransformAttribute())), 0);
-  ASSERT_EQ(harness.Send(Placing(GTransformAttribute(90, GPoint{100, 200}, GScale{0.5f, 0.5f}))), 0);
+  ASSERT_EQ(harness.Send(Placing(GTransformAttribute(90, GPoint{100, 200}, GScale{0.5f, 0.5f}))),
+            0);
   // A scale of 0 would leave a matrix that nothing can invert.
   ASSERT_EQ(harness.Send(Placing(GTransformAttribute(0, GPoint{0, 0}, GScale{0.0f, -0.0f}))), 0);
   ASSERT_EQ(harness.EndPage(), 0);
@@ -273,8 +274,9 @@ TEST(GPostScriptJobTest, ATransformInAPageIsSetOnThePageSetupsMatrixAndOneBetwee
       << first;
   // The transform sent between the pages holds from the next page's first drawing on.
   const std::string second = text.substr(second_page);
-  EXPECT_NE(second.find("%%EndPageSetup\r\n/PageMatrix matrix currentmatrix def 7 8 translate \r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      second.find("%%EndPageSetup\r\n/PageMatrix matrix currentmatrix def 7 8 translate \r\n"),
+      std::string::npos)
       << second;
   EXPECT_NE(second.find("PageMatrix setmatrix 8.3333 -8.3333 scale"), std::string::npos);
 }
@@ -287,10 +289,9 @@ TEST(GPostScriptJobTest, PageCopiesSetCopiesForTheirShowpageOnly) {
   one.copies = 1;
   ASSERT_EQ(harness.RunJob({copies, kLetterPage, one}, u"Letter"), 0);
   const std::string text = harness.LastJob().Text();
-  const std::string trailer = CrLfLines({"8.3333 -8.3333 scale ", "0 -792 translate ",
-                                         "%%PageTrailer", "showpage"});
-  const std::string copied =
-      "/#copies 3 def\r\n" + trailer + "currentdict /#copies undef\r\n";
+  const std::string trailer =
+      CrLfLines({"8.3333 -8.3333 scale ", "0 -792 translate ", "%%PageTrailer", "showpage"});
+  const std::string copied = "/#copies 3 def\r\n" + trailer + "currentdict /#copies undef\r\n";
   const std::size_t at = text.find(copied);
   ASSERT_NE(at, std::string::npos) << text;
   // Pages without a count, or with 1, print once and say nothing of copies.

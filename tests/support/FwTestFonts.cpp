@@ -165,7 +165,8 @@ std::int32_t FwFreeTypeMetrics::CodeMetrics(void* /*font*/, std::int16_t cell_he
 std::int32_t FwFreeTypeMetrics::CodeBitmap(void* /*font*/, std::int16_t cell_height,
                                            std::uint32_t code, void* out) {
   code_queries.emplace_back(cell_height, code);
-  if (face_ == nullptr || unrenderable.count(code) != 0 || !SetCellHeight(Face(face_), cell_height) ||
+  if (face_ == nullptr || unrenderable.count(code) != 0 ||
+      !SetCellHeight(Face(face_), cell_height) ||
       FT_Load_Char(Face(face_), code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
     return 0;
   }
