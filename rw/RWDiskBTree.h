@@ -175,14 +175,27 @@ class RWDiskBTree {
               std::uint32_t index,
               std::uint32_t depth);
   bool Underflows(const RWDiskBTreeNode& node, std::uint32_t depth) const;
-  // Collects the node offsets below offset in order (children before parents with
-  // post_order), at most MaxNodes(); false on error.
+  // What a walk carries from node to node: the nodes it may still load (at most MaxNodes()),
+  // the depth of the leaves met so far and the key met last.
+  struct WalkState {
+    std::int64_t budget = 0;
+    std::int64_t leaf_depth = -1;
+    bool has_previous = false;
+  };
+  // Calls function for every pair below offset in order, and collects the node offsets (children
+  // before parents) in post_order. Checks what an in-order walk meets: the fill of every node
+  // (the root at least one key, the others at least the minimum fill), the leaves all at one
+  // depth, and every key above the one before it (no node reached twice). False on error.
   bool Walk(std::int32_t offset,
             std::uint32_t depth,
-            std::int64_t* budget,
+            WalkState& state,
             RWDiskTreeApplyFunction function,
             void* client_data,
             std::vector<std::int32_t>* post_order);
+  // Walk from the root with a fresh state.
+  bool WalkAll(RWDiskTreeApplyFunction function,
+               void* client_data,
+               std::vector<std::int32_t>* post_order);
 
   RWDiskTreeCompareFunction compare_ = nullptr;
   // compare_ is the built-in text comparison.
@@ -232,4 +245,6 @@ class RWDiskBTree {
   std::vector<char> scratch_keys_;
   // The key a split hands up, before it replaces the promoted one.
   std::vector<char> promoted_median_;
+  // The key a walk met last.
+  std::vector<char> walk_previous_;
 };

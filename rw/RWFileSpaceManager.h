@@ -49,6 +49,13 @@ class RWFileSpaceManager : public RWBinaryFile {
   // Gives the block at offset back: false when it was refused (see above) or the free list does
   // not work. -1 and the start offset are ignored (true).
   bool Deallocate(std::int32_t offset);
+  // The same for a block allocated for `stored` bytes: refused as well (error raised, false) when
+  // its size word is not that of such a block (a corrupt size word would free its neighbours).
+  bool Deallocate(std::int32_t offset, std::uint32_t stored);
+  // The gross size of a block for n bytes: n plus the size word, rounded up to a multiple of 4.
+  static constexpr std::int64_t GrossSize(std::uint32_t n) {
+    return (static_cast<std::int64_t>(n) + 7) & ~std::int64_t{3};
+  }
 
   std::int32_t GetStart() const { return start_; }
   static constexpr std::int32_t FirstRecordOffset() { return kFirstRecordOffset; }

@@ -82,7 +82,8 @@ bool RWFreeListRing::Load(std::int32_t offset) {
   for (int i = 0; i < count_; ++i) {
     const std::int64_t start = offsets_[i];
     const std::int64_t size = sizes_[i];
-    if (start < previous_end || size < 4 || size % 4 != 0 || start + size > manager_.end_) {
+    if (start < previous_end || start % 4 != 0 || size < 4 || size % 4 != 0 ||
+        start + size > manager_.end_) {
       return Corrupt();
     }
     previous_end = start + size;
@@ -268,7 +269,7 @@ bool RWFreeListRing::PullSuccessorIntoAnchor(int depth) {
   return FreeExtent(successor, format_.record_size, depth + 1);
 }
 
-bool RWFreeListRing::Deallocate(std::int32_t offset) {
+bool RWFreeListRing::Deallocate(std::int32_t offset, std::int64_t expected_gross) {
   const std::int64_t block = static_cast<std::int64_t>(offset) - 4;
   if (block < DataStart() || offset > manager_.end_) {
     // The caller's offset lies outside the space: a fault of the caller.
@@ -280,7 +281,11 @@ bool RWFreeListRing::Deallocate(std::int32_t offset) {
     return false;
   }
   const std::int64_t size = vel::disk::LoadU32(word);
-  if (size < 4 || size % 4 != 0 || block + size > manager_.end_) {
+  // A block is taken with its exact gross size, or with 4 bytes more when the free extent it
+  // came from had only 4 left over.
+  const bool expected =
+      expected_gross < 0 || size == expected_gross || size == expected_gross + 4;
+  if (size < 4 || size % 4 != 0 || block + size > manager_.end_ || !expected) {
     RWSoftErrorScope outside_data;  // the size word is file data
     RWRaiseFile(&manager_, RWFileError::kRead, RWTOOL_READERR());
     return false;

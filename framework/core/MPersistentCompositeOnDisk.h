@@ -132,6 +132,8 @@ class MPersistentCompositeOnDiskImp : public GBaseObject, public GRecordStore {
   bool FileGood() const;
   void FailFile();
   bool KeyPresent(std::uint32_t serial);
+  // An offset at which a record's usable bytes can begin: a multiple of 4 inside the space.
+  bool ValidRecordOffset(std::int64_t offset) const;
   // StoreObject for an object the caller holds, with the file good.
   GRecordRef StoreHeld(const GBaseObject& object, bool for_child);
   // Writes an outermost object record into a new block of exactly its size; its offset, or -1.
@@ -153,6 +155,8 @@ class MPersistentCompositeOnDiskImp : public GBaseObject, public GRecordStore {
   // Where the index read at opening lies (-1: none), and whether the index may have changed since
   // (then the file gets a new one at closing).
   std::int32_t index_offset_ = -1;
+  // The bytes of the index read at opening (its block is freed by that size).
+  std::int64_t index_size_ = 0;
   bool index_changed_ = false;
   RWCString file_name_;
   std::uint32_t error_ = 0;
