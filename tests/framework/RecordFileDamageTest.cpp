@@ -188,6 +188,49 @@ TEST_P(RecordFileDamageShard, EachDamageIsReportedOrLosesNoRecord) {
   }
 }
 
+// Seeds of the record store's fuzz target: the two files of 40 records, and each with the damage
+// written over a key of a tree leaf, a block's size word and the index. Run with
+// VEL_WRITE_RECORD_STORE_SEEDS=<folder> to write them.
+TEST(RecordFileDamageTest, WritesFuzzSeedsWhenAsked) {
+  const char* folder = std::getenv("VEL_WRITE_RECORD_STORE_SEEDS");
+  if (folder == nullptr) {
+    GTEST_SKIP() << "VEL_WRITE_RECORD_STORE_SEEDS is not set";
+  }
+  for (const Kind kind : {Kind::kPlain, Kind::kWithHoles}) {
+    const std::string name = kind == Kind::kPlain ? "records40" : "records40_holes";
+    const Bytes& sound = SoundFile(kind);
+    vel::test::SpaceLayout layout;
+    ASSERT_TRUE(vel::test::CheckFileSpace(sound, &layout));
+    vel::test::TreeContents contents;
+    ASSERT_TRUE(vel::test::CheckDiskBTree(sound, layout, layout.start, false, -1, &contents));
+    std::int32_t index = -1;
+    for (const auto& [key, offset] : contents.pairs) {
+      index = key == "IndexOfRecords" ? offset : index;
+    }
+    ASSERT_GE(index, 0);
+    const std::int32_t last_node = contents.nodes.rbegin()->first;
+    const struct {
+      const char* suffix;
+      std::int64_t at;
+    } damages[] = {
+        {"", -1},
+        // The first byte of the last leaf's 15th key: its keys no longer ascend.
+        {"_leaf_key", last_node + 8 + 16 * 10 + 16 * 14 - 3},
+        // The low byte of the size word of the block before the index (a leaf's, 32 bytes).
+        {"_size_word", index - 4 - 32 - 3},
+        // The serial number of the index's first record.
+        {"_index", index + 40},
+    };
+    for (const auto& damage : damages) {
+      Bytes image = sound;
+      for (std::int64_t i = 0; damage.at >= 0 && i < 4; ++i) {
+        image[static_cast<std::size_t>(damage.at + i)] = kDamage[i];
+      }
+      WriteFile((std::filesystem::path(folder) / (name + damage.suffix)).string(), image);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Offsets,
                          RecordFileDamageShard,
                          ::testing::Combine(::testing::Values(Kind::kPlain, Kind::kWithHoles),
