@@ -942,11 +942,13 @@ bool RWDiskBTree::WalkAll(RWDiskTreeApplyFunction function,
   return Walk(root_, 0, state, function, client_data, post_order);
 }
 
-void RWDiskBTree::ApplyToKeyAndValue(RWDiskTreeApplyFunction function, void* client_data) {
+void RWDiskBTree::ApplyToKeyAndValue(RWDiskTreeApplyFunction function,
+                                     void* client_data,
+                                     std::vector<std::int32_t>* nodes) {
   if (failed_ || function == nullptr) {
     return;
   }
-  WalkAll(function, client_data, nullptr);
+  WalkAll(function, client_data, nodes);
 }
 
 std::uint32_t RWDiskBTree::Entries() {

@@ -95,8 +95,11 @@ class RWDiskBTree {
                                        std::int32_t* value);
   // Sets the value of a present key; false (old value -1) when absent.
   [[nodiscard]] bool ReplaceValue(const char* key, std::int32_t new_value, std::int32_t* old_value);
-  // Every pair in ascending key order. The function must not change the tree.
-  void ApplyToKeyAndValue(RWDiskTreeApplyFunction function, void* client_data);
+  // Every pair in ascending key order. The function must not change the tree. With nodes, the
+  // offsets of the nodes walked are added to it.
+  void ApplyToKeyAndValue(RWDiskTreeApplyFunction function,
+                          void* client_data,
+                          std::vector<std::int32_t>* nodes = nullptr);
 
   std::uint32_t Entries();
   // Levels down the first-child chain; 0 for an empty tree.

@@ -113,6 +113,10 @@ bool RWFileSpaceManager::Deallocate(std::int32_t offset, std::uint32_t stored) {
   return free_list_->Deallocate(offset, GrossSize(stored));
 }
 
+bool RWFileSpaceManager::FreeSpaceClearOf(std::vector<std::int32_t>& blocks) {
+  return HasFreeList() && free_list_->ClearOf(blocks);
+}
+
 bool RWFileSpaceManager::ReadAt(std::int32_t offset, unsigned char* bytes, std::size_t count) {
   // Everything read here is file data, from outside the process: its errors are never fatal.
   RWSoftErrorScope outside_data;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class RWFileSpaceManager;
 
@@ -43,6 +44,10 @@ class RWFreeList {
   // as well: its size word is corrupt.
   virtual bool Deallocate(std::int32_t offset, std::int64_t expected_gross) = 0;
   virtual std::int32_t RecordSize() const = 0;
+  // True when no free extent and no free-list record overlaps one of the blocks (offsets as
+  // Allocate returned them; sorted here); false, with an error raised and the list stopped, when
+  // one does.
+  virtual bool ClearOf(std::vector<std::int32_t>& blocks) = 0;
 };
 
 // The ring of records, for either format.
@@ -61,6 +66,7 @@ class RWFreeListRing : public RWFreeList {
   std::int32_t Allocate(std::uint32_t n) override;
   bool Deallocate(std::int32_t offset, std::int64_t expected_gross) override;
   std::int32_t RecordSize() const override { return format_.record_size; }
+  bool ClearOf(std::vector<std::int32_t>& blocks) override;
 
   // Loads the anchor record; false (error raised) when it cannot be used.
   bool LoadAnchor();

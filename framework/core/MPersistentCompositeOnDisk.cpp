@@ -18,6 +18,7 @@
 #include "framework/core/StringWidth.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWDiskBTree.h"
+#include "rw/RWDiskBytes.h"
 #include "rw/RWError.h"
 #include "rw/RWFileSpaceManager.h"
 #include "rw/RWStaticLock.h"
@@ -251,8 +252,10 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
     if (tree_->FindKeyAndValue(kIndexKey, nullptr, &offset)) {
       // The index record is data from outside: a record that does not read back whole as a
       // record composite leaves the index empty and the file in error.
-      const bool read = ValidRecordOffset(offset) && manager_->SeekTo(offset) &&
-                        (*manager_ >> index_) == &index_ && !manager_->Error();
+      std::uint32_t size_word = 0;
+      const bool read = ValidRecordOffset(offset) && SeekToRecord(offset, &size_word) &&
+                        (*manager_ >> index_) == &index_ && !manager_->Error() &&
+                        RecordFillsBlock(offset, size_word);
       if (read) {
         index_offset_ = offset;
         index_size_ = static_cast<std::int64_t>(manager_->CurOffset()) - offset;
@@ -272,15 +275,19 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
     // numbers; the only other key is the index's own. A key of any other form, or an offset
     // outside the space, is damage.
     offsets_.Reserve(index_.RecordCount());
+    // The blocks in use: the tree's header and nodes, the records and the index.
+    std::vector<std::int32_t> blocks;
     struct Walked {
       MPersistentCompositeOnDiskImp* store;
+      std::vector<std::int32_t>* blocks;
       std::uint32_t pairs;
       bool sound;
-    } walked{this, 0, true};
+    } walked{this, &blocks, 0, true};
     tree_->ApplyToKeyAndValue(
         [](const char* key, std::int32_t value, void* client) {
           auto& walked = *static_cast<Walked*>(client);
           ++walked.pairs;
+          walked.blocks->push_back(value);
           std::uint32_t serial = 0;
           if (!walked.store->ValidRecordOffset(value)) {
             walked.sound = false;
@@ -290,7 +297,8 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
             walked.sound = false;
           }
         },
-        &walked);
+        &walked, &blocks);
+    blocks.push_back(tree_->HeaderOffset());
     // Every record of the index is in the tree once, and the tree holds no other record (the
     // count in the tree's header agrees too): else the index or the tree is damaged, and a
     // record of the one would be lost from the other.
@@ -307,7 +315,8 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
         sound = offsets_.Contains(serials[i]);
       }
     }
-    if (!sound) {
+    // A free extent over a block in use would be handed out and written over.
+    if (!sound || !manager_->FreeSpaceClearOf(blocks)) {
       FailFile();
     }
   }
@@ -316,6 +325,27 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
     error_ = 1;
   }
   Opening().pop_back();
+}
+
+bool MPersistentCompositeOnDiskImp::SeekToRecord(std::int32_t offset, std::uint32_t* size_word) {
+  unsigned char word[4];
+  if (!manager_->SeekTo(offset - 4) || !manager_->Read(word, sizeof word)) {
+    return false;
+  }
+  *size_word = vel::disk::LoadU32(word);
+  return true;
+}
+
+bool MPersistentCompositeOnDiskImp::RecordFillsBlock(std::int32_t offset,
+                                                     std::uint32_t size_word) const {
+  // A block is allocated with the gross size of its bytes, or 4 more when the free extent it came
+  // from had only 4 left over.
+  const std::int64_t read = static_cast<std::int64_t>(manager_->CurOffset()) - offset;
+  if (read < 0 || read > RWFileSpaceManager::kMaxRequest) {
+    return false;
+  }
+  const std::int64_t gross = RWFileSpaceManager::GrossSize(static_cast<std::uint32_t>(read));
+  return size_word == gross || size_word == gross + 4;
 }
 
 bool MPersistentCompositeOnDiskImp::ValidRecordOffset(std::int64_t offset) const {
@@ -590,7 +620,8 @@ GCountedPtr MPersistentCompositeOnDiskImp::ReadRecord(const GRecord& record, boo
   }
   const std::int32_t offset = *entry;
   GCountedPtr object;
-  if (manager_->SeekTo(offset)) {
+  std::uint32_t size_word = 0;
+  if (SeekToRecord(offset, &size_word)) {
     RWCollectable* read = nullptr;
     *manager_ >> read;
     auto* framework_object = vel::CachedCast<GBaseObject>(read);
@@ -605,8 +636,11 @@ GCountedPtr MPersistentCompositeOnDiskImp::ReadRecord(const GRecord& record, boo
   }
   // The object read is the one the record names: another one (or none) means that the record,
   // the tree's offset or the stored object is damaged.
+  // Its block is one allocated for the bytes read (a size word that says otherwise would free
+  // other blocks with it).
   if (!object || object->IsA() != record.RecordedClassId() ||
-      object->SerialNumber() != serial || *object->Key() != record.RecordedKey()) {
+      object->SerialNumber() != serial || *object->Key() != record.RecordedKey() ||
+      !RecordFillsBlock(offset, size_word)) {
     FailFile();
     return GCountedPtr();
   }

@@ -134,6 +134,10 @@ class MPersistentCompositeOnDiskImp : public GBaseObject, public GRecordStore {
   bool KeyPresent(std::uint32_t serial);
   // An offset at which a record's usable bytes can begin: a multiple of 4 inside the space.
   bool ValidRecordOffset(std::int64_t offset) const;
+  // Reads the size word of the block whose record begins at offset, and stays at the record.
+  bool SeekToRecord(std::int32_t offset, std::uint32_t* size_word);
+  // After a record was read from offset: the bytes read are those of a block of that size word.
+  bool RecordFillsBlock(std::int32_t offset, std::uint32_t size_word) const;
   // StoreObject for an object the caller holds, with the file good.
   GRecordRef StoreHeld(const GBaseObject& object, bool for_child);
   // Writes an outermost object record into a new block of exactly its size; its offset, or -1.

@@ -188,6 +188,39 @@ TEST_P(RecordFileDamageShard, EachDamageIsReportedOrLosesNoRecord) {
   }
 }
 
+// A free extent grown over the records behind it (the low byte of its size overwritten, which
+// leaves the free list in order) is found when the store opens, before a run stores anything in
+// the space of those records.
+TEST(RecordFileDamageTest, FreeExtentOverLiveRecordsIsReported) {
+  const Bytes& sound = SoundFile(Kind::kWithHoles);
+  vel::test::SpaceLayout layout;
+  ASSERT_TRUE(vel::test::CheckFileSpace(sound, &layout));
+  ASSERT_FALSE(layout.free.empty());
+  const auto [first_free, first_size] = *layout.free.begin();
+  ASSERT_EQ(first_size, 32u);
+  ASSERT_TRUE(layout.used.count(first_free + 32));
+  Bytes image = sound;
+  // The first extent's size: 32 becomes 0x80, over three records behind it.
+  image[12 + 132] = 0x80;
+  TempDir folder;
+  const std::string name = folder.File("store.rec");
+  WriteFile(name, image);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    MPersistentCompositeOnDisk store(Wide(name), 0, 0);
+    const RunResult read = ReadAll(store);
+    const std::uint32_t status = store.GetFileStatus();
+    if (status != 0) {
+      EXPECT_EQ(read.whole.size(), 0u);
+      return;
+    }
+    EXPECT_EQ(read.whole.size(), static_cast<std::size_t>(kRecords + run));
+    store.AddRef(PinnedLeaf(kRecords + 1 + run));
+    EXPECT_EQ(store.GetFileStatus(), 0u);
+  }
+  ADD_FAILURE() << "three runs over the damaged free list reported nothing";
+}
+
 // Seeds of the record store's fuzz target: the two files of 40 records, and each with the damage
 // written over a key of a tree leaf, a block's size word and the index. Run with
 // VEL_WRITE_RECORD_STORE_SEEDS=<folder> to write them.
