@@ -279,8 +279,8 @@ bool RWDiskBTree::LoadNode(std::int32_t offset, RWDiskBTreeNode& node) {
   if (!node.IsLeaf()) {
     // Every child a block of node size within the space (ValidNodeOffset, with the bounds read
     // once).
-    const std::int64_t lowest = std::int64_t{manager_->FirstRecordOffset()} +
-                                manager_->RecordSize() + 4;
+    const std::int64_t lowest =
+        std::int64_t{manager_->FirstRecordOffset()} + manager_->RecordSize() + 4;
     const std::int64_t highest = std::int64_t{manager_->EndOfSpace()} - node_size_;
     for (std::uint32_t i = 0; i <= n; ++i) {
       const std::int64_t child = node.Child(i);

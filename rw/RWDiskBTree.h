@@ -33,7 +33,10 @@
 // Everything read from the file is checked before use: the geometry of the header (key length
 // 1..65535, order at least 1, minimum fill 1..order, a node of at most 1 MiB), every node offset
 // (inside the manager's allocatable space), every key count (at most 2m), the children of an
-// internal node, and the depth and size of every walk. A failed check, read or write raises an
+// internal node, and the depth and size of every walk. A walk of every pair (ApplyToKeyAndValue,
+// Entries, Clear) checks the tree as a whole as well: every node's fill (the root at least one
+// key, the others at least the minimum fill), the leaves all at one depth, and every key above
+// the one before it (so no node is reached twice). A failed check, read or write raises an
 // error and stops the tree for good: later operations answer false and change nothing. Errors in
 // data read from the file are reported inside the soft-error scope (rw/RWError.h), so a corrupt
 // tree file does not end the process under the UI flavour's default hook. A node block that the

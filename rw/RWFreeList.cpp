@@ -284,8 +284,7 @@ bool RWFreeListRing::Deallocate(std::int32_t offset, std::int64_t expected_gross
   const std::int64_t size = vel::disk::LoadU32(word);
   // A block is taken with its exact gross size, or with 4 bytes more when the free extent it
   // came from had only 4 left over.
-  const bool expected =
-      expected_gross < 0 || size == expected_gross || size == expected_gross + 4;
+  const bool expected = expected_gross < 0 || size == expected_gross || size == expected_gross + 4;
   if (size < 4 || size % 4 != 0 || block + size > manager_.end_ || !expected) {
     RWSoftErrorScope outside_data;  // the size word is file data
     RWRaiseFile(&manager_, RWFileError::kRead, RWTOOL_READERR());

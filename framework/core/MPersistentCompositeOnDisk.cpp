@@ -81,17 +81,15 @@ MPersistentCompositeOnDiskImp* ImpOf(const GCountedPtr& reference) {
   return static_cast<MPersistentCompositeOnDiskImp*>(reference.Get());
 }
 
-// The serial numbers of every record in a record tree (the tree's own top record excepted).
-bool CollectSerials(const GRecordComposite& records, std::vector<std::uint32_t>& serials) {
+// The serial numbers of every record below a record composite, depth first.
+void CollectSerials(const GRecordComposite& records, std::vector<std::uint32_t>& serials) {
   for (std::uint32_t i = 0; i < records.Count(); ++i) {
     GRecord& record = *records.ChildAt(i);
     serials.push_back(record.RecordedSerial());
-    if (const GRecordComposite* children = record.AsRecordComposite();
-        children != nullptr && !CollectSerials(*children, serials)) {
-      return false;
+    if (const GRecordComposite* children = record.AsRecordComposite(); children != nullptr) {
+      CollectSerials(*children, serials);
     }
   }
-  return true;
 }
 
 // The store lock, and the record file's errors taken as errors of data from outside the process
@@ -240,8 +238,8 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
     }
   }
   // The file is this store's own making: a tree of the current style, order and minimum fill.
-  if (FileGood() && (tree_->IsOldStyle() || tree_->Order() != kOrder ||
-                     tree_->MinFill() != kMinFill)) {
+  if (FileGood() &&
+      (tree_->IsOldStyle() || tree_->Order() != kOrder || tree_->MinFill() != kMinFill)) {
     FailFile();
   }
   index_offset_ = -1;
@@ -304,9 +302,10 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
     // record of the one would be lost from the other.
     std::vector<std::uint32_t> serials;
     serials.reserve(offsets_.Size());
+    CollectSerials(index_, serials);
     bool sound = walked.sound && tree_->IsUsable() && walked.pairs == tree_->Entries() &&
                  walked.pairs == offsets_.Size() + (index_offset_ >= 0 ? 1 : 0) &&
-                 CollectSerials(index_, serials) && serials.size() == offsets_.Size();
+                 serials.size() == offsets_.Size();
     if (sound) {
       // A serial number that the index names twice leaves another record unnamed.
       std::sort(serials.begin(), serials.end());
@@ -350,8 +349,8 @@ bool MPersistentCompositeOnDiskImp::RecordFillsBlock(std::int32_t offset,
 
 bool MPersistentCompositeOnDiskImp::ValidRecordOffset(std::int64_t offset) const {
   // Blocks lie at multiples of 4 in the allocatable space; the offset is past the size word.
-  const std::int64_t first = std::int64_t{RWFileSpaceManager::FirstRecordOffset()} +
-                             manager_->RecordSize() + 4;
+  const std::int64_t first =
+      std::int64_t{RWFileSpaceManager::FirstRecordOffset()} + manager_->RecordSize() + 4;
   return offset % 4 == 0 && offset >= first && offset < manager_->EndOfSpace();
 }
 
@@ -364,8 +363,8 @@ void MPersistentCompositeOnDiskImp::CloseFile() {
         std::int32_t old = -1;
         const bool named = index_offset_ >= 0 ? tree_->ReplaceValue(kIndexKey, offset, &old)
                                               : tree_->InsertKeyAndValue(kIndexKey, offset);
-        if (!named || (old >= 0 && !manager_->Deallocate(
-                                       old, static_cast<std::uint32_t>(index_size_)))) {
+        if (!named ||
+            (old >= 0 && !manager_->Deallocate(old, static_cast<std::uint32_t>(index_size_)))) {
           FailFile();
         }
       }
@@ -409,7 +408,8 @@ std::int32_t MPersistentCompositeOnDiskImp::WriteObject(const RWCollectable& obj
     return !manager_->Error() &&
            static_cast<std::int64_t>(manager_->CurOffset()) == at + static_cast<std::int64_t>(size);
   };
-  const std::int64_t block_end = static_cast<std::int64_t>(offset) - 4 + RWFileSpaceManager::GrossSize(size);
+  const std::int64_t block_end =
+      static_cast<std::int64_t>(offset) - 4 + RWFileSpaceManager::GrossSize(size);
   bool exact = true;
   if (block_end != manager_->EndOfSpace()) {
     exact = write_at(manager_->EndOfSpace());
@@ -634,13 +634,11 @@ GCountedPtr MPersistentCompositeOnDiskImp::ReadRecord(const GRecord& record, boo
     error_ = 1;
     return GCountedPtr();
   }
-  // The object read is the one the record names: another one (or none) means that the record,
-  // the tree's offset or the stored object is damaged.
-  // Its block is one allocated for the bytes read (a size word that says otherwise would free
-  // other blocks with it).
-  if (!object || object->IsA() != record.RecordedClassId() ||
-      object->SerialNumber() != serial || *object->Key() != record.RecordedKey() ||
-      !RecordFillsBlock(offset, size_word)) {
+  // The object read is the one the record names, in a block allocated for the bytes read.
+  // Another object (or none) means that the record, the tree's offset or the stored object is
+  // damaged; another size word is damaged too, and would free other blocks with this one.
+  if (!object || object->IsA() != record.RecordedClassId() || object->SerialNumber() != serial ||
+      *object->Key() != record.RecordedKey() || !RecordFillsBlock(offset, size_word)) {
     FailFile();
     return GCountedPtr();
   }
@@ -734,8 +732,7 @@ int MPersistentCompositeOnDiskImp::ReplaceRefByKey(std::uint32_t key,
   return index_.ReplaceInChildren(GRecordMatch::Key(key), reference, *this);
 }
 
-int MPersistentCompositeOnDiskImp::ReplaceRefByClassId(RWClassID id,
-                                                       const GCountedPtr& reference) {
+int MPersistentCompositeOnDiskImp::ReplaceRefByClassId(RWClassID id, const GCountedPtr& reference) {
   const StoreScope scope;
   index_changed_ = true;
   return index_.ReplaceInChildren(GRecordMatch::ClassId(id), reference, *this);
@@ -1155,7 +1152,8 @@ std::int64_t GRecordStoreIterator::Locate() const {
     return -1;
   }
   const GRecordComposite& index = Imp().index_;
-  if (position_ >= 0 && index.ChildAt(static_cast<std::uint32_t>(position_)).Get() == current_.Get()) {
+  if (position_ >= 0 &&
+      index.ChildAt(static_cast<std::uint32_t>(position_)).Get() == current_.Get()) {
     return position_;
   }
   return index.IndexOf(current_.Get());

@@ -28,6 +28,13 @@
 // Failures: a file that cannot be opened or created, a corrupt file and any failed read or write
 // set the error (GetFileStatus), which is never cleared; while the file is in error nothing more
 // is read or written, loads answer the empty reference and the index is not written back.
+// Damage is looked for where the file is read, so that the run that meets it reports it before it
+// writes anything that the damage would misplace. Opening checks the whole of what it reads: the
+// tree (its style, order and minimum fill, and what its walk meets, rw/RWDiskBTree.h), that every
+// key names a record or the index and every offset lies inside the space, that the index and the
+// tree name the same records, each once, and that no free extent overlaps a block in use. Loading
+// a record checks that the object read is the one the record names (class id, serial number,
+// key) and fills a block of its size word; a record is freed by the size it was read with.
 //
 // Threads: one process-wide store lock guards the list of open stores, opening and closing, and
 // every operation of an implementation (stores, removals, replacements, gets, counts, iteration).

@@ -47,7 +47,8 @@ GCountedPtr PinnedLeaf(int value) {
 
 void WriteFile(const std::string& name, const Bytes& bytes) {
   std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The two record files of 40 leaves (keys and values 1..40), each written once per process: one
@@ -176,8 +177,7 @@ TEST_P(RecordFileDamageShard, EachDamageIsReportedOrLosesNoRecord) {
   const std::string name = folder.File("store.rec");
   const std::size_t size = SoundFile(kind).size();
   int faults = 0;
-  for (std::size_t offset = static_cast<std::size_t>(shard); offset < size;
-       offset += kShards) {
+  for (std::size_t offset = static_cast<std::size_t>(shard); offset < size; offset += kShards) {
     const std::string fault = TryDamageAt(kind, name, offset);
     if (!fault.empty()) {
       ADD_FAILURE() << fault;
