@@ -279,8 +279,8 @@ bool RWDiskBTree::LoadNode(std::int32_t offset, RWDiskBTreeNode& node) {
   if (!node.IsLeaf()) {
     // Every child a block of node size within the space (ValidNodeOffset, with the bounds read
     // once).
-    const std::int64_t lowest = std::int64_t{manager_->FirstRecordOffset()} +
-                                manager_->RecordSize() + 4;
+    const std::int64_t lowest =
+        std::int64_t{manager_->FirstRecordOffset()} + manager_->RecordSize() + 4;
     const std::int64_t highest = std::int64_t{manager_->EndOfSpace()} - node_size_;
     for (std::uint32_t i = 0; i <= n; ++i) {
       const std::int64_t child = node.Child(i);
@@ -330,7 +330,7 @@ std::int32_t RWDiskBTree::NewNode() {
 void RWDiskBTree::FreeNode(std::int32_t offset) {
   ForgetBlock(offset, nullptr);
   // The node is already out of the tree, so the tree stays sound when the block is refused.
-  if (!manager_->Deallocate(offset)) {
+  if (!manager_->Deallocate(offset, node_size_)) {
     lost_block_ = true;
   }
 }
@@ -878,14 +878,14 @@ bool RWDiskBTree::Repair(RWDiskBTreeNode& parent,
 
 bool RWDiskBTree::Walk(std::int32_t offset,
                        std::uint32_t depth,
-                       std::int64_t* budget,
+                       WalkState& state,
                        RWDiskTreeApplyFunction function,
                        void* client_data,
                        std::vector<std::int32_t>* post_order) {
   if (offset == kNone) {
     return true;
   }
-  if (depth >= kMaxDepth || --*budget < 0) {
+  if (depth >= kMaxDepth || --state.budget < 0) {
     // Deeper or larger than any tree that fits in the space: a cycle in the file.
     return Fail(true);
   }
@@ -895,15 +895,36 @@ bool RWDiskBTree::Walk(std::int32_t offset,
   }
   const std::uint32_t n = node.Count();
   const bool leaf = node.IsLeaf();
+  if (n < (depth == 0 ? 1 : min_fill_)) {
+    return Fail(true);
+  }
+  if (leaf) {
+    if (state.leaf_depth < 0) {
+      state.leaf_depth = depth;
+    } else if (state.leaf_depth != depth) {
+      return Fail(true);
+    }
+  }
+  char* previous = walk_previous_.data();
   for (std::uint32_t i = 0; i <= n; ++i) {
-    if (!leaf && !Walk(node.Child(i), depth + 1, budget, function, client_data, post_order)) {
+    if (!leaf && !Walk(node.Child(i), depth + 1, state, function, client_data, post_order)) {
       return false;
     }
-    if (i < n && function != nullptr) {
-      char* key = search_key_.data();
-      std::memcpy(key, node.Key(i), key_length_);
-      key[key_length_] = '\0';
-      function(key, node.Value(i), client_data);
+    if (i == n) {
+      break;
+    }
+    // The walk below may have loaded other nodes into deeper buffers only: this node is intact.
+    const char* key = node.Key(i);
+    if (state.has_previous && Compare(previous, key) >= 0) {
+      return Fail(true);
+    }
+    std::memcpy(previous, key, key_length_);
+    state.has_previous = true;
+    if (function != nullptr) {
+      char* text = search_key_.data();
+      std::memcpy(text, key, key_length_);
+      text[key_length_] = '\0';
+      function(text, node.Value(i), client_data);
     }
   }
   if (post_order != nullptr) {
@@ -912,19 +933,28 @@ bool RWDiskBTree::Walk(std::int32_t offset,
   return true;
 }
 
-void RWDiskBTree::ApplyToKeyAndValue(RWDiskTreeApplyFunction function, void* client_data) {
+bool RWDiskBTree::WalkAll(RWDiskTreeApplyFunction function,
+                          void* client_data,
+                          std::vector<std::int32_t>* post_order) {
+  WalkState state;
+  state.budget = MaxNodes();
+  walk_previous_.assign(key_length_ + 1, '\0');
+  return Walk(root_, 0, state, function, client_data, post_order);
+}
+
+void RWDiskBTree::ApplyToKeyAndValue(RWDiskTreeApplyFunction function,
+                                     void* client_data,
+                                     std::vector<std::int32_t>* nodes) {
   if (failed_ || function == nullptr) {
     return;
   }
-  std::int64_t budget = MaxNodes();
-  Walk(root_, 0, &budget, function, client_data, nullptr);
+  WalkAll(function, client_data, nodes);
 }
 
 std::uint32_t RWDiskBTree::Entries() {
   if (!entries_known_ && !failed_) {
     std::uint32_t count = 0;
-    std::int64_t budget = MaxNodes();
-    if (Walk(root_, 0, &budget, CountPair, &count, nullptr)) {
+    if (WalkAll(CountPair, &count, nullptr)) {
       entries_ = count;
       entries_known_ = true;
     }
@@ -956,16 +986,9 @@ void RWDiskBTree::Clear() {
   if (failed_ || root_ == kNone) {
     return;
   }
+  // The walk reaches no node twice (its keys would not ascend), so none is freed twice.
   std::vector<std::int32_t> nodes;
-  std::int64_t budget = MaxNodes();
-  if (!Walk(root_, 0, &budget, nullptr, nullptr, &nodes)) {
-    return;
-  }
-  // A node reached twice would be freed twice: the file is corrupt.
-  std::vector<std::int32_t> sorted = nodes;
-  std::sort(sorted.begin(), sorted.end());
-  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-    Fail(true);
+  if (!WalkAll(nullptr, nullptr, &nodes)) {
     return;
   }
   for (const std::int32_t offset : nodes) {

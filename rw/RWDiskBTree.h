@@ -33,7 +33,10 @@
 // Everything read from the file is checked before use: the geometry of the header (key length
 // 1..65535, order at least 1, minimum fill 1..order, a node of at most 1 MiB), every node offset
 // (inside the manager's allocatable space), every key count (at most 2m), the children of an
-// internal node, and the depth and size of every walk. A failed check, read or write raises an
+// internal node, and the depth and size of every walk. A walk of every pair (ApplyToKeyAndValue,
+// Entries, Clear) checks the tree as a whole as well: every node's fill (the root at least one
+// key, the others at least the minimum fill), the leaves all at one depth, and every key above
+// the one before it (so no node is reached twice). A failed check, read or write raises an
 // error and stops the tree for good: later operations answer false and change nothing. Errors in
 // data read from the file are reported inside the soft-error scope (rw/RWError.h), so a corrupt
 // tree file does not end the process under the UI flavour's default hook. A node block that the
@@ -95,8 +98,11 @@ class RWDiskBTree {
                                        std::int32_t* value);
   // Sets the value of a present key; false (old value -1) when absent.
   [[nodiscard]] bool ReplaceValue(const char* key, std::int32_t new_value, std::int32_t* old_value);
-  // Every pair in ascending key order. The function must not change the tree.
-  void ApplyToKeyAndValue(RWDiskTreeApplyFunction function, void* client_data);
+  // Every pair in ascending key order. The function must not change the tree. With nodes, the
+  // offsets of the nodes walked are added to it.
+  void ApplyToKeyAndValue(RWDiskTreeApplyFunction function,
+                          void* client_data,
+                          std::vector<std::int32_t>* nodes = nullptr);
 
   std::uint32_t Entries();
   // Levels down the first-child chain; 0 for an empty tree.
@@ -175,14 +181,27 @@ class RWDiskBTree {
               std::uint32_t index,
               std::uint32_t depth);
   bool Underflows(const RWDiskBTreeNode& node, std::uint32_t depth) const;
-  // Collects the node offsets below offset in order (children before parents with
-  // post_order), at most MaxNodes(); false on error.
+  // What a walk carries from node to node: the nodes it may still load (at most MaxNodes()),
+  // the depth of the leaves met so far and the key met last.
+  struct WalkState {
+    std::int64_t budget = 0;
+    std::int64_t leaf_depth = -1;
+    bool has_previous = false;
+  };
+  // Calls function for every pair below offset in order, and collects the node offsets (children
+  // before parents) in post_order. Checks what an in-order walk meets: the fill of every node
+  // (the root at least one key, the others at least the minimum fill), the leaves all at one
+  // depth, and every key above the one before it (no node reached twice). False on error.
   bool Walk(std::int32_t offset,
             std::uint32_t depth,
-            std::int64_t* budget,
+            WalkState& state,
             RWDiskTreeApplyFunction function,
             void* client_data,
             std::vector<std::int32_t>* post_order);
+  // Walk from the root with a fresh state.
+  bool WalkAll(RWDiskTreeApplyFunction function,
+               void* client_data,
+               std::vector<std::int32_t>* post_order);
 
   RWDiskTreeCompareFunction compare_ = nullptr;
   // compare_ is the built-in text comparison.
@@ -232,4 +251,6 @@ class RWDiskBTree {
   std::vector<char> scratch_keys_;
   // The key a split hands up, before it replaces the promoted one.
   std::vector<char> promoted_median_;
+  // The key a walk met last.
+  std::vector<char> walk_previous_;
 };

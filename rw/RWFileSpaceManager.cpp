@@ -100,7 +100,21 @@ bool RWFileSpaceManager::Deallocate(std::int32_t offset) {
   if (offset == -1 || offset == start_) {
     return true;
   }
-  return free_list_->Deallocate(offset);
+  return free_list_->Deallocate(offset, -1);
+}
+
+bool RWFileSpaceManager::Deallocate(std::int32_t offset, std::uint32_t stored) {
+  if (!HasFreeList()) {
+    return false;
+  }
+  if (offset == -1 || offset == start_) {
+    return true;
+  }
+  return free_list_->Deallocate(offset, GrossSize(stored));
+}
+
+bool RWFileSpaceManager::FreeSpaceClearOf(std::vector<std::int32_t>& blocks) {
+  return HasFreeList() && free_list_->ClearOf(blocks);
 }
 
 bool RWFileSpaceManager::ReadAt(std::int32_t offset, unsigned char* bytes, std::size_t count) {

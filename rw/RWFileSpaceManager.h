@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "rw/RWBinaryFile.h"
 
@@ -49,6 +50,20 @@ class RWFileSpaceManager : public RWBinaryFile {
   // Gives the block at offset back: false when it was refused (see above) or the free list does
   // not work. -1 and the start offset are ignored (true).
   bool Deallocate(std::int32_t offset);
+  // The same for a block allocated for `stored` bytes: refused as well (error raised, false) when
+  // its size word is not that of such a block (a corrupt size word would free its neighbours).
+  bool Deallocate(std::int32_t offset, std::uint32_t stored);
+  // The gross size of a block for n bytes: n plus the size word, rounded up to a multiple of 4.
+  static constexpr std::int64_t GrossSize(std::uint32_t n) {
+    return (static_cast<std::int64_t>(n) + 7) & ~std::int64_t{3};
+  }
+
+  // Checks the free space against the blocks that a client holds (offsets as Allocate returned
+  // them, in any order; the vector is sorted): true when no free extent or free-list record
+  // overlaps one. False when the free list does not work, or, with an error raised and the free
+  // list stopped, when one overlaps: the free list is corrupt, and would hand out space that is
+  // in use. Reads the free-list records and the size words of some of the blocks.
+  bool FreeSpaceClearOf(std::vector<std::int32_t>& blocks);
 
   std::int32_t GetStart() const { return start_; }
   static constexpr std::int32_t FirstRecordOffset() { return kFirstRecordOffset; }

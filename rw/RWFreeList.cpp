@@ -2,6 +2,7 @@
 // and records added to and removed from the ring as the free space grows and shrinks.
 #include "rw/RWFreeList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -82,7 +83,8 @@ bool RWFreeListRing::Load(std::int32_t offset) {
   for (int i = 0; i < count_; ++i) {
     const std::int64_t start = offsets_[i];
     const std::int64_t size = sizes_[i];
-    if (start < previous_end || size < 4 || size % 4 != 0 || start + size > manager_.end_) {
+    if (start < previous_end || start % 4 != 0 || size < 4 || size % 4 != 0 ||
+        start + size > manager_.end_) {
       return Corrupt();
     }
     previous_end = start + size;
@@ -268,7 +270,7 @@ bool RWFreeListRing::PullSuccessorIntoAnchor(int depth) {
   return FreeExtent(successor, format_.record_size, depth + 1);
 }
 
-bool RWFreeListRing::Deallocate(std::int32_t offset) {
+bool RWFreeListRing::Deallocate(std::int32_t offset, std::int64_t expected_gross) {
   const std::int64_t block = static_cast<std::int64_t>(offset) - 4;
   if (block < DataStart() || offset > manager_.end_) {
     // The caller's offset lies outside the space: a fault of the caller.
@@ -280,7 +282,10 @@ bool RWFreeListRing::Deallocate(std::int32_t offset) {
     return false;
   }
   const std::int64_t size = vel::disk::LoadU32(word);
-  if (size < 4 || size % 4 != 0 || block + size > manager_.end_) {
+  // A block is taken with its exact gross size, or with 4 bytes more when the free extent it
+  // came from had only 4 left over.
+  const bool expected = expected_gross < 0 || size == expected_gross || size == expected_gross + 4;
+  if (size < 4 || size % 4 != 0 || block + size > manager_.end_ || !expected) {
     RWSoftErrorScope outside_data;  // the size word is file data
     RWRaiseFile(&manager_, RWFileError::kRead, RWTOOL_READERR());
     return false;
@@ -391,4 +396,50 @@ bool RWFreeListRing::AddRecordFor(std::int64_t offset, std::int64_t size, int de
   }
   // Keep the new record in memory.
   return Load(taken.block);
+}
+
+bool RWFreeListRing::ClearOf(std::vector<std::int32_t>& blocks) {
+  if (!Load(kAnchor)) {
+    return false;
+  }
+  if (count_ == 0 && next_ == static_cast<std::uint32_t>(kAnchor)) {
+    // No free space at all: nothing to overlap.
+    return true;
+  }
+  std::sort(blocks.begin(), blocks.end());
+  // Whether [offset, offset + size) overlaps a block: a block that begins inside it, or the last
+  // block before it reaching into it (by its size word).
+  auto overlaps = [&](std::int64_t offset, std::int64_t size) {
+    const auto after = std::lower_bound(blocks.begin(), blocks.end(), offset + 4);
+    if (after != blocks.end() && *after - 4 < offset + size) {
+      return true;
+    }
+    if (after == blocks.begin()) {
+      return false;
+    }
+    const std::int32_t before = *(after - 1) - 4;
+    unsigned char word[4];
+    return !manager_.ReadAt(before, word, sizeof word) ||
+           before + static_cast<std::int64_t>(vel::disk::LoadU32(word)) > offset;
+  };
+  const std::int64_t max_records = MaxRecords();
+  for (std::int64_t walked = 1;; ++walked) {
+    if (loaded_ != kAnchor && overlaps(loaded_, format_.record_size)) {
+      return Corrupt();
+    }
+    for (int i = 0; i < count_; ++i) {
+      if (overlaps(offsets_[i], sizes_[i])) {
+        return Corrupt();
+      }
+    }
+    if (next_ == static_cast<std::uint32_t>(kAnchor)) {
+      return true;
+    }
+    if (walked >= max_records) {
+      return Corrupt();
+    }
+    if (!Load(static_cast<std::int32_t>(next_))) {
+      return false;
+    }
+  }
 }

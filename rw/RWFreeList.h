@@ -19,13 +19,14 @@
 // (the record is written over the block's size word).
 //
 // Everything read from a record is checked before use: the magic, the count against the
-// capacity, each extent (inside the allocatable space, a multiple of 4 of at least 4 bytes,
-// ascending without overlap), the next offset (the anchor or a record-sized block inside the
+// capacity, each extent (inside the allocatable space, at a multiple of 4, a multiple of 4 of at
+// least 4 bytes, ascending without overlap), the next offset (the anchor or a record-sized block inside the
 // allocatable space), and the length of every walk around the ring (no more records than fit
 // below the end of space). A record that fails stops the free list for good.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class RWFileSpaceManager;
 
@@ -39,8 +40,14 @@ class RWFreeList {
   // The block offset plus 4 (past the size word) of n usable bytes; -1 on failure.
   [[nodiscard]] virtual std::int32_t Allocate(std::uint32_t n) = 0;
   // Frees the block whose usable bytes begin at offset; false when it was refused or failed.
-  virtual bool Deallocate(std::int32_t offset) = 0;
+  // With an expected gross size (not negative), a block whose size word says otherwise is refused
+  // as well: its size word is corrupt.
+  virtual bool Deallocate(std::int32_t offset, std::int64_t expected_gross) = 0;
   virtual std::int32_t RecordSize() const = 0;
+  // True when no free extent and no free-list record overlaps one of the blocks (offsets as
+  // Allocate returned them; sorted here); false, with an error raised and the list stopped, when
+  // one does.
+  virtual bool ClearOf(std::vector<std::int32_t>& blocks) = 0;
 };
 
 // The ring of records, for either format.
@@ -57,8 +64,9 @@ class RWFreeListRing : public RWFreeList {
   static constexpr Format kOlderFormat = {0x1234, 10, 92};
 
   std::int32_t Allocate(std::uint32_t n) override;
-  bool Deallocate(std::int32_t offset) override;
+  bool Deallocate(std::int32_t offset, std::int64_t expected_gross) override;
   std::int32_t RecordSize() const override { return format_.record_size; }
+  bool ClearOf(std::vector<std::int32_t>& blocks) override;
 
   // Loads the anchor record; false (error raised) when it cannot be used.
   bool LoadAnchor();

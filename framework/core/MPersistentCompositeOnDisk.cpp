@@ -1,6 +1,7 @@
 // The disk-backed persistent composite, its shared implementation and its iterator.
 #include "framework/core/MPersistentCompositeOnDisk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -17,6 +18,7 @@
 #include "framework/core/StringWidth.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWDiskBTree.h"
+#include "rw/RWDiskBytes.h"
 #include "rw/RWError.h"
 #include "rw/RWFileSpaceManager.h"
 #include "rw/RWStaticLock.h"
@@ -79,9 +81,15 @@ MPersistentCompositeOnDiskImp* ImpOf(const GCountedPtr& reference) {
   return static_cast<MPersistentCompositeOnDiskImp*>(reference.Get());
 }
 
-// The gross size of a block of the space manager for n bytes (the size word included).
-std::int64_t GrossSize(std::uint32_t n) {
-  return (static_cast<std::int64_t>(n) + 4 + 3) & ~std::int64_t{3};
+// The serial numbers of every record below a record composite, depth first.
+void CollectSerials(const GRecordComposite& records, std::vector<std::uint32_t>& serials) {
+  for (std::uint32_t i = 0; i < records.Count(); ++i) {
+    GRecord& record = *records.ChildAt(i);
+    serials.push_back(record.RecordedSerial());
+    if (const GRecordComposite* children = record.AsRecordComposite(); children != nullptr) {
+      CollectSerials(*children, serials);
+    }
+  }
 }
 
 // The store lock, and the record file's errors taken as errors of data from outside the process
@@ -229,17 +237,26 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
       FailFile();
     }
   }
+  // The file is this store's own making: a tree of the current style, order and minimum fill.
+  if (FileGood() &&
+      (tree_->IsOldStyle() || tree_->Order() != kOrder || tree_->MinFill() != kMinFill)) {
+    FailFile();
+  }
   index_offset_ = -1;
+  index_size_ = 0;
   if (FileGood() && existed) {
     // The index stays where it is while the file is open: a file only read is never written.
     std::int32_t offset = -1;
     if (tree_->FindKeyAndValue(kIndexKey, nullptr, &offset)) {
       // The index record is data from outside: a record that does not read back whole as a
       // record composite leaves the index empty and the file in error.
-      const bool read = manager_->SeekTo(offset) && (*manager_ >> index_) == &index_ &&
-                        !manager_->Error();
+      std::uint32_t size_word = 0;
+      const bool read = ValidRecordOffset(offset) && SeekToRecord(offset, &size_word) &&
+                        (*manager_ >> index_) == &index_ && !manager_->Error() &&
+                        RecordFillsBlock(offset, size_word);
       if (read) {
         index_offset_ = offset;
+        index_size_ = static_cast<std::int64_t>(manager_->CurOffset()) - offset;
       } else {
         index_.Clear();
         FailFile();
@@ -253,18 +270,52 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
   if (FileGood()) {
     // The tree's pairs, kept in memory as well, so that finding a record costs no walk of the
     // file (the tree stays the record of them on disk). Records are found by their serial
-    // numbers: a key that no serial number is named by (the index's own) is no record's.
+    // numbers; the only other key is the index's own. A key of any other form, or an offset
+    // outside the space, is damage.
     offsets_.Reserve(index_.RecordCount());
+    // The blocks in use: the tree's header and nodes, the records and the index.
+    std::vector<std::int32_t> blocks;
+    struct Walked {
+      MPersistentCompositeOnDiskImp* store;
+      std::vector<std::int32_t>* blocks;
+      std::uint32_t pairs;
+      bool sound;
+    } walked{this, &blocks, 0, true};
     tree_->ApplyToKeyAndValue(
         [](const char* key, std::int32_t value, void* client) {
-          auto* store = static_cast<MPersistentCompositeOnDiskImp*>(client);
+          auto& walked = *static_cast<Walked*>(client);
+          ++walked.pairs;
+          walked.blocks->push_back(value);
           std::uint32_t serial = 0;
-          if (RecordOffsets::SerialOfName(key, &serial) && !store->offsets_.Set(serial, value)) {
-            store->FailFile();
+          if (!walked.store->ValidRecordOffset(value)) {
+            walked.sound = false;
+          } else if (RecordOffsets::SerialOfName(key, &serial)) {
+            walked.sound = walked.store->offsets_.Set(serial, value) && walked.sound;
+          } else if (std::strcmp(key, kIndexKey) != 0) {
+            walked.sound = false;
           }
         },
-        this);
-    if (!tree_->IsUsable()) {
+        &walked, &blocks);
+    blocks.push_back(tree_->HeaderOffset());
+    // Every record of the index is in the tree once, and the tree holds no other record (the
+    // count in the tree's header agrees too): else the index or the tree is damaged, and a
+    // record of the one would be lost from the other.
+    std::vector<std::uint32_t> serials;
+    serials.reserve(offsets_.Size());
+    CollectSerials(index_, serials);
+    bool sound = walked.sound && tree_->IsUsable() && walked.pairs == tree_->Entries() &&
+                 walked.pairs == offsets_.Size() + (index_offset_ >= 0 ? 1 : 0) &&
+                 serials.size() == offsets_.Size();
+    if (sound) {
+      // A serial number that the index names twice leaves another record unnamed.
+      std::sort(serials.begin(), serials.end());
+      sound = std::adjacent_find(serials.begin(), serials.end()) == serials.end();
+      for (std::size_t i = 0; sound && i < serials.size(); ++i) {
+        sound = offsets_.Contains(serials[i]);
+      }
+    }
+    // A free extent over a block in use would be handed out and written over.
+    if (!sound || !manager_->FreeSpaceClearOf(blocks)) {
       FailFile();
     }
   }
@@ -273,6 +324,34 @@ void MPersistentCompositeOnDiskImp::OpenFile() {
     error_ = 1;
   }
   Opening().pop_back();
+}
+
+bool MPersistentCompositeOnDiskImp::SeekToRecord(std::int32_t offset, std::uint32_t* size_word) {
+  unsigned char word[4];
+  if (!manager_->SeekTo(offset - 4) || !manager_->Read(word, sizeof word)) {
+    return false;
+  }
+  *size_word = vel::disk::LoadU32(word);
+  return true;
+}
+
+bool MPersistentCompositeOnDiskImp::RecordFillsBlock(std::int32_t offset,
+                                                     std::uint32_t size_word) const {
+  // A block is allocated with the gross size of its bytes, or 4 more when the free extent it came
+  // from had only 4 left over.
+  const std::int64_t read = static_cast<std::int64_t>(manager_->CurOffset()) - offset;
+  if (read < 0 || read > RWFileSpaceManager::kMaxRequest) {
+    return false;
+  }
+  const std::int64_t gross = RWFileSpaceManager::GrossSize(static_cast<std::uint32_t>(read));
+  return size_word == gross || size_word == gross + 4;
+}
+
+bool MPersistentCompositeOnDiskImp::ValidRecordOffset(std::int64_t offset) const {
+  // Blocks lie at multiples of 4 in the allocatable space; the offset is past the size word.
+  const std::int64_t first =
+      std::int64_t{RWFileSpaceManager::FirstRecordOffset()} + manager_->RecordSize() + 4;
+  return offset % 4 == 0 && offset >= first && offset < manager_->EndOfSpace();
 }
 
 void MPersistentCompositeOnDiskImp::CloseFile() {
@@ -284,7 +363,8 @@ void MPersistentCompositeOnDiskImp::CloseFile() {
         std::int32_t old = -1;
         const bool named = index_offset_ >= 0 ? tree_->ReplaceValue(kIndexKey, offset, &old)
                                               : tree_->InsertKeyAndValue(kIndexKey, offset);
-        if (!named || (old >= 0 && !manager_->Deallocate(old))) {
+        if (!named ||
+            (old >= 0 && !manager_->Deallocate(old, static_cast<std::uint32_t>(index_size_)))) {
           FailFile();
         }
       }
@@ -328,7 +408,8 @@ std::int32_t MPersistentCompositeOnDiskImp::WriteObject(const RWCollectable& obj
     return !manager_->Error() &&
            static_cast<std::int64_t>(manager_->CurOffset()) == at + static_cast<std::int64_t>(size);
   };
-  const std::int64_t block_end = static_cast<std::int64_t>(offset) - 4 + GrossSize(size);
+  const std::int64_t block_end =
+      static_cast<std::int64_t>(offset) - 4 + RWFileSpaceManager::GrossSize(size);
   bool exact = true;
   if (block_end != manager_->EndOfSpace()) {
     exact = write_at(manager_->EndOfSpace());
@@ -538,17 +619,9 @@ GCountedPtr MPersistentCompositeOnDiskImp::ReadRecord(const GRecord& record, boo
     return GCountedPtr();
   }
   const std::int32_t offset = *entry;
-  if (take) {
-    (void)offsets_.Erase(serial);
-    char name[GRecord::kNameBuffer];
-    (void)GRecord::FormatName(serial, name);
-    if (!tree_->RemoveKeyAndValue(name, nullptr, nullptr)) {
-      FailFile();
-      return GCountedPtr();
-    }
-  }
   GCountedPtr object;
-  if (manager_->SeekTo(offset)) {
+  std::uint32_t size_word = 0;
+  if (SeekToRecord(offset, &size_word)) {
     RWCollectable* read = nullptr;
     *manager_ >> read;
     auto* framework_object = vel::CachedCast<GBaseObject>(read);
@@ -561,8 +634,26 @@ GCountedPtr MPersistentCompositeOnDiskImp::ReadRecord(const GRecord& record, boo
     error_ = 1;
     return GCountedPtr();
   }
-  if (take && !manager_->Deallocate(offset)) {
+  // The object read is the one the record names, in a block allocated for the bytes read.
+  // Another object (or none) means that the record, the tree's offset or the stored object is
+  // damaged; another size word is damaged too, and would free other blocks with this one.
+  if (!object || object->IsA() != record.RecordedClassId() || object->SerialNumber() != serial ||
+      *object->Key() != record.RecordedKey() || !RecordFillsBlock(offset, size_word)) {
     FailFile();
+    return GCountedPtr();
+  }
+  if (take) {
+    const std::int64_t stored = static_cast<std::int64_t>(manager_->CurOffset()) - offset;
+    (void)offsets_.Erase(serial);
+    char name[GRecord::kNameBuffer];
+    (void)GRecord::FormatName(serial, name);
+    if (!tree_->RemoveKeyAndValue(name, nullptr, nullptr)) {
+      FailFile();
+      return GCountedPtr();
+    }
+    if (!manager_->Deallocate(offset, static_cast<std::uint32_t>(stored))) {
+      FailFile();
+    }
   }
   auto* composite = const_cast<GRecord&>(record).AsRecordComposite();
   if (composite != nullptr) {
@@ -641,8 +732,7 @@ int MPersistentCompositeOnDiskImp::ReplaceRefByKey(std::uint32_t key,
   return index_.ReplaceInChildren(GRecordMatch::Key(key), reference, *this);
 }
 
-int MPersistentCompositeOnDiskImp::ReplaceRefByClassId(RWClassID id,
-                                                       const GCountedPtr& reference) {
+int MPersistentCompositeOnDiskImp::ReplaceRefByClassId(RWClassID id, const GCountedPtr& reference) {
   const StoreScope scope;
   index_changed_ = true;
   return index_.ReplaceInChildren(GRecordMatch::ClassId(id), reference, *this);
@@ -1062,7 +1152,8 @@ std::int64_t GRecordStoreIterator::Locate() const {
     return -1;
   }
   const GRecordComposite& index = Imp().index_;
-  if (position_ >= 0 && index.ChildAt(static_cast<std::uint32_t>(position_)).Get() == current_.Get()) {
+  if (position_ >= 0 &&
+      index.ChildAt(static_cast<std::uint32_t>(position_)).Get() == current_.Get()) {
     return position_;
   }
   return index.IndexOf(current_.Get());

@@ -28,6 +28,13 @@
 // Failures: a file that cannot be opened or created, a corrupt file and any failed read or write
 // set the error (GetFileStatus), which is never cleared; while the file is in error nothing more
 // is read or written, loads answer the empty reference and the index is not written back.
+// Damage is looked for where the file is read, so that the run that meets it reports it before it
+// writes anything that the damage would misplace. Opening checks the whole of what it reads: the
+// tree (its style, order and minimum fill, and what its walk meets, rw/RWDiskBTree.h), that every
+// key names a record or the index and every offset lies inside the space, that the index and the
+// tree name the same records, each once, and that no free extent overlaps a block in use. Loading
+// a record checks that the object read is the one the record names (class id, serial number,
+// key) and fills a block of its size word; a record is freed by the size it was read with.
 //
 // Threads: one process-wide store lock guards the list of open stores, opening and closing, and
 // every operation of an implementation (stores, removals, replacements, gets, counts, iteration).
@@ -132,6 +139,12 @@ class MPersistentCompositeOnDiskImp : public GBaseObject, public GRecordStore {
   bool FileGood() const;
   void FailFile();
   bool KeyPresent(std::uint32_t serial);
+  // An offset at which a record's usable bytes can begin: a multiple of 4 inside the space.
+  bool ValidRecordOffset(std::int64_t offset) const;
+  // Reads the size word of the block whose record begins at offset, and stays at the record.
+  bool SeekToRecord(std::int32_t offset, std::uint32_t* size_word);
+  // After a record was read from offset: the bytes read are those of a block of that size word.
+  bool RecordFillsBlock(std::int32_t offset, std::uint32_t size_word) const;
   // StoreObject for an object the caller holds, with the file good.
   GRecordRef StoreHeld(const GBaseObject& object, bool for_child);
   // Writes an outermost object record into a new block of exactly its size; its offset, or -1.
@@ -153,6 +166,8 @@ class MPersistentCompositeOnDiskImp : public GBaseObject, public GRecordStore {
   // Where the index read at opening lies (-1: none), and whether the index may have changed since
   // (then the file gets a new one at closing).
   std::int32_t index_offset_ = -1;
+  // The bytes of the index read at opening (its block is freed by that size).
+  std::int64_t index_size_ = 0;
   bool index_changed_ = false;
   RWCString file_name_;
   std::uint32_t error_ = 0;

@@ -435,7 +435,7 @@ TEST_F(MPersistentCompositeOnDiskTest, FileThatCannotBeCreatedLeavesErrorOne) {
   EXPECT_FALSE(std::filesystem::exists(File("no")));
 }
 
-TEST_F(MPersistentCompositeOnDiskTest, CorruptIndexFailsSoftAndMissingKeysLoadEmpty) {
+TEST_F(MPersistentCompositeOnDiskTest, CorruptIndexOrMissingKeyFailsSoftWithTheErrorSet) {
   {
     Store store = OpenStore(File());
     store->AddRef(Leaf(1, 1));
@@ -444,7 +444,8 @@ TEST_F(MPersistentCompositeOnDiskTest, CorruptIndexFailsSoftAndMissingKeysLoadEm
   const std::string copy = File("copy.rec");
   std::filesystem::copy_file(File(), copy);
 
-  // One record's key taken out of the tree: that record loads as the empty reference.
+  // One record's key taken out of the tree: the index names a record that is not there, the
+  // file is reported damaged and nothing is read from it.
   {
     RWFileSpaceManager manager(File().c_str());
     RWDiskBTree tree(&manager);
@@ -459,13 +460,13 @@ TEST_F(MPersistentCompositeOnDiskTest, CorruptIndexFailsSoftAndMissingKeysLoadEm
   }
   {
     Store store = OpenStore(File());
-    EXPECT_EQ(store->GetFileStatus(), 0u);
+    EXPECT_EQ(store->GetFileStatus(), 1u);
     int loaded = 0;
     std::unique_ptr<GIterator> iterator(store->CreateIterator());
     while (iterator->Advance() != 0) {
       loaded += iterator->CurrentRef() ? 1 : 0;
     }
-    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(loaded, 0);
   }
 
   // The index record's bytes overwritten: an empty index and the error set.

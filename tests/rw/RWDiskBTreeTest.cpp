@@ -571,12 +571,23 @@ TEST(RWDiskBTreeTest, CorruptTreesStopWithAReadError) {
   const Bytes sound = FileImage(sound_name);
   const std::size_t header = 284;
   const std::size_t root = WordAt(sound, header);
-  ASSERT_NE(WordAt(sound, root + 4), 0xFFFFFFFFu);  // the root is internal
+  // Order 2: children at 4, keys at 40, 16 bytes each.
+  std::size_t first_leaf = root;
+  std::size_t last_leaf = root;
+  int height = 1;
+  while (WordAt(sound, first_leaf + 4) != 0xFFFFFFFFu) {
+    first_leaf = WordAt(sound, first_leaf + 4);
+    last_leaf = WordAt(sound, last_leaf + 4 + 4 * WordAt(sound, last_leaf));
+    ++height;
+  }
+  ASSERT_GE(height, 3);
 
   struct Case {
     const char* what;
     std::size_t at;
     std::uint32_t value;
+    // Damage that a search need not meet, but a walk of every pair does.
+    bool walk = false;
   };
   const Case cases[] = {
       {"key length 0", header + 16, 0},
@@ -593,6 +604,10 @@ TEST(RWDiskBTreeTest, CorruptTreesStopWithAReadError) {
       {"child is the node itself", root + 4, static_cast<std::uint32_t>(root)},
       {"last child is the node itself", root + 4 + 4 * WordAt(sound, root),
        static_cast<std::uint32_t>(root)},
+      {"a leaf's first key above its second", last_leaf + 40, 0x7F, true},
+      {"a leaf below the minimum fill", first_leaf, 1, true},
+      {"a leaf one level up", root + 4, static_cast<std::uint32_t>(first_leaf), true},
+      {"two children of one node", root + 8, WordAt(sound, root + 4), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -604,10 +619,15 @@ TEST(RWDiskBTreeTest, CorruptTreesStopWithAReadError) {
     {
       RWFileSpaceManager manager(name.c_str());
       RWDiskBTree tree(&manager);
-      // The first operations reach the damage (the first and the last child of the root);
-      // every later one is refused.
-      (void)tree.FindKeyAndValue("z", nullptr, nullptr);
-      (void)tree.FindKeyAndValue("0", nullptr, nullptr);
+      // The first operations reach the damage (the first and the last child of the root, or
+      // every node); every later one is refused.
+      if (c.walk) {
+        ASSERT_TRUE(tree.IsUsable());
+        (void)Pairs(tree);
+      } else {
+        (void)tree.FindKeyAndValue("z", nullptr, nullptr);
+        (void)tree.FindKeyAndValue("0", nullptr, nullptr);
+      }
       EXPECT_FALSE(tree.IsUsable());
       EXPECT_FALSE(tree.FindKeyAndValue("1d", nullptr, nullptr));
       EXPECT_FALSE(tree.InsertKeyAndValue("100", 1));

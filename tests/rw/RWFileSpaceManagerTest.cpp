@@ -484,6 +484,42 @@ TEST(RWFileSpaceManagerTest, BadBlocksAreRefusedAndTheManagerCarriesOn) {
   EXPECT_EQ(manager.Allocate(28), blocks[1]);
 }
 
+TEST(RWFileSpaceManagerTest, BlockFreedByItsStoredSizeNeedsTheSizeWordOfSuchABlock) {
+  TempDir dir;
+  RWFileSpaceManager manager(dir.File("space.bin").c_str());
+  const std::vector<std::int32_t> blocks = AllocateBlocks(manager, 5);  // 32-byte blocks
+  auto set_size_word = [&](std::int32_t block, std::uint32_t size) {
+    ASSERT_TRUE(manager.SeekTo(block - 4));
+    ASSERT_TRUE(manager.Write(size));
+  };
+  // Size words that a plain free accepts, but that would free the blocks behind this one too, or
+  // leave part of it behind.
+  for (const std::uint32_t size_word : {96u, 64u, 28u, 24u}) {
+    SCOPED_TRACE(size_word);
+    set_size_word(blocks[2], size_word);
+    const Bytes before = Image(manager);
+    RecordingErrorHook hook;
+    EXPECT_FALSE(manager.Deallocate(blocks[2], 28));
+    EXPECT_EQ(hook.Tags(), std::vector<std::string>{"[READERR]"});
+    EXPECT_TRUE(BytesEqual(before, Image(manager)));
+    EXPECT_TRUE(manager.HasFreeList());
+  }
+  set_size_word(blocks[2], 32);
+  // Any request that rounds to the block's size frees it.
+  EXPECT_TRUE(manager.Deallocate(blocks[2], 25));
+  // A block that took a free extent whole has 4 bytes more than its request needs.
+  ASSERT_TRUE(manager.Deallocate(blocks[1], 28));
+  // 64 bytes free at blocks[1] - 4; a request of 56 needs 60 and leaves 4, too few to keep.
+  const std::int32_t whole = manager.Allocate(56);
+  ASSERT_EQ(whole, blocks[1]);
+  const Bytes image = Image(manager);
+  EXPECT_EQ(WordAt(image, static_cast<std::size_t>(whole - 4)), 64u);
+  RecordingErrorHook hook;
+  EXPECT_TRUE(manager.Deallocate(whole, 56));
+  EXPECT_EQ(hook.Count(), 0u);
+  ASSERT_TRUE(CheckFileSpace(Image(manager)));
+}
+
 TEST(RWFileSpaceManagerTest, FilesThatCannotBeOpenedOrWrittenGiveNoSpace) {
   TempDir dir;
   {
