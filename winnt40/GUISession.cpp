@@ -16,7 +16,6 @@
 #include "winnt40/GSheetRecord.h"
 #include "winnt40/GUIData.h"
 #include "winnt40/GUIDriverInterface.h"
-#include "winnt40/GUIDriverObject.h"
 
 namespace {
 
@@ -24,12 +23,9 @@ constexpr char16_t kQuicksetPoolName[] = u"QuicksetPool";
 // What a slot's first key holds while its record exists.
 constexpr std::uint16_t kSlotToken = 1;
 
+// The printer's driver object is a device session beside its UI interface.
 GDeviceSession* DriverOf(GUIData* owner) {
-  if (owner == nullptr || owner->printer == nullptr) {
-    return nullptr;
-  }
-  GDeviceSession& session = owner->printer->DriverObject();
-  return &session;
+  return owner != nullptr ? dynamic_cast<GDeviceSession*>(owner->printer) : nullptr;
 }
 
 }  // namespace
