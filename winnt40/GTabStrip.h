@@ -3,7 +3,8 @@
 //
 // A tab is as wide as its text in the stock ANSI variable font plus a margin, at least 42 pixels.
 // The current tab stands 2 pixels higher and 4 wider than the others; every tab is 1.5 times the
-// text height plus 2 pixels tall.
+// text height plus 2 pixels tall. A text that does not fit the part of its tab inside the button
+// loses characters from its end until it does.
 #pragma once
 
 #include <array>
