@@ -164,6 +164,13 @@ void DrawResourceBitmapAt(HDC dc, int x, int y, UINT bitmap_id, UINT mask_id, Bi
     }
     return;
   }
+  // The mask is made before the bitmap is selected into the source DC (a bitmap sits in one DC
+  // at a time).
+  HBITMAP mask = nullptr;
+  if (mode != BitmapMode::kCopy) {
+    mask = mask_id != 0 ? LoadBitmapW(module, MAKEINTRESOURCEW(mask_id))
+                        : MakeMask(dc, bitmap, size);
+  }
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ old_source = SelectObject(source, bitmap);
   if (mode == BitmapMode::kCopy) {
@@ -172,8 +179,6 @@ void DrawResourceBitmapAt(HDC dc, int x, int y, UINT bitmap_id, UINT mask_id, Bi
     if (mode == BitmapMode::kOnFace) {
       FillWithFaceColour(dc, RECT{x, y, x + size.width, y + size.height});
     }
-    HBITMAP mask = mask_id != 0 ? LoadBitmapW(module, MAKEINTRESOURCEW(mask_id))
-                                : MakeMask(dc, bitmap, size);
     HDC mask_dc = CreateCompatibleDC(dc);
     HGDIOBJ old_mask = SelectObject(mask_dc, mask);
     BitBlt(dc, x, y, size.width, size.height, source, 0, 0, SRCINVERT);

@@ -122,13 +122,15 @@ class ScriptedRule : public GRule {
 // the settings: 260 = 1, 253 = 0, 258 = 6, 261 = "Plain", 276 (an empty list), 265 as a range
 // 0..270 = 0. Configuration: 374 = "velhelp.hlp", 199 copies range 1..999 step 1 default 1.
 class UiSessionTest : public ::testing::Test {
+ public:
+  // velres as the resource module (kept loaded by the test binary).
+  static void LoadVelres();
+
  protected:
   void SetUp() override;
   void TearDown() override;
   // A new session for the fixture's GUIData (the old one is deleted first).
   void MakeSession();
-  // velres as the resource module (kept loaded by the test binary).
-  static void LoadVelres();
 
   UiDriverSession driver_session_;
   UiDriverInterface driver_;
