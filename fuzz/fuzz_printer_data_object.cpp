@@ -1,21 +1,26 @@
 // Loads a named object from arbitrary printer data: the input is stored into a stand-in printer
-// as a chunk count and chunks, and the services load the object named by them.
+// as a chunk count and chunks, and the services load the object named by them; then the UI
+// session's Quick Sets pool load reads the same value, which must answer a pool or nothing.
 //
-// Input: u32 count (little-endian), stored as the REG_DWORD under the bare name; then chunks, each
-// a length byte L and L bytes (cut at the end of the input), stored as REG_BINARY "Obj:0", ...
+// Input: u32 count (little-endian), stored as the REG_DWORD under the bare name "QuicksetPool";
+// then chunks, each a length byte L and L bytes (cut at the end of the input), stored as
+// REG_BINARY "QuicksetPool:0", ...
 //
-// The load must answer null or an object, never crash, leak or end the process.
+// The loads must answer null or an object, never crash, leak or end the process, and the pool
+// load never hands out an object of another class.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "framework/core/FrameworkClasses.h"
+#include "framework/core/GAttributeComposite.h"
 #include "framework/core/GOSServices.h"
 #include "platform/spooler/PrinterStore.h"
 #include "rw/RWCollectable.h"
 #include "rw/RWError.h"
 #include "tests/support/FwTestOSServices.h"
+#include "winnt40/GUISession.h"
 
 namespace {
 
@@ -42,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) {
     return 0;
   }
-  spooler::SetPrinterDataValue(u"Fuzz", u"Obj", REG_DWORD, data, 4);
+  spooler::SetPrinterDataValue(u"Fuzz", u"QuicksetPool", REG_DWORD, data, 4);
   std::size_t at = 4;
   for (std::uint32_t index = 0; at < size; ++index) {
     const std::size_t length = std::min<std::size_t>(data[at], size - at - 1);
-    const std::u16string name = u"Obj:" + [index] {
+    const std::u16string name = u"QuicksetPool:" + [index] {
       std::u16string digits;
       std::uint32_t n = index;
       do {
@@ -58,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     spooler::SetPrinterDataValue(u"Fuzz", name, REG_BINARY, data + at + 1, length);
     at += 1 + length;
   }
-  RWCollectable* object = GetOSServices()->LoadPrinterDataObject(session, u"Obj");
+  RWCollectable* object = GetOSServices()->LoadPrinterDataObject(session, u"QuicksetPool");
   delete object;
+  GAttributeComposite* pool = GUISession::LoadQuicksetPool(GetOSServices(), session);
+  if (pool != nullptr && pool->IsA() != GAttributeComposite::ClassId()) {
+    __builtin_trap();
+  }
+  delete pool;
   return 0;
 }

@@ -2,6 +2,10 @@
 // help file, the driver object's answers and the one owner of the settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/GState.h"
@@ -292,6 +296,45 @@ TEST_F(GUISessionTest, UpdateWindowAndPendingFollowTheUpdateDepth) {
   EXPECT_EQ(session_->EndUpdate(), 0);
   EXPECT_EQ(session_->GetUpdateWindow(), nullptr);
   EXPECT_EQ(session_->EndUpdate(), 0);
+}
+
+// Writes the Quick Sets seeds of fuzz_printer_data_object (fuzz/corpus/fuzz_printer_data_object)
+// when VEL_WRITE_PRINTER_DATA_SEEDS names a folder: a stored pool and an object of another class,
+// each as the chunk count and the chunks that the fuzz target's input holds.
+TEST_F(GUISessionTest, WritesQuicksetPoolSeedsWhenAsked) {
+  const char* folder = std::getenv("VEL_WRITE_PRINTER_DATA_SEEDS");
+  if (folder == nullptr) {
+    GTEST_SKIP() << "VEL_WRITE_PRINTER_DATA_SEEDS is not set";
+  }
+  GAttributeComposite pool(vel::key::kQuicksetPool);
+  auto* set = new GAttributeComposite(0);
+  set->Add(new GStringAttribute("Two-Sided", 376));
+  set->Add(new GValueAttribute(1, 253));
+  set->Add(new GValueAttribute(23, 260));
+  pool.Add(set);
+  GStringAttribute foreign("not a pool", vel::key::kQuicksetPool);
+  const struct {
+    const char* name;
+    const RWCollectable* object;
+  } seeds[] = {{"quickset_pool", &pool}, {"quickset_pool_foreign", &foreign}};
+  for (const auto& seed : seeds) {
+    ASSERT_EQ(GetOSServices()->StorePrinterDataObject(&driver_session_, u"QuicksetPool",
+                                                      seed.object),
+              1);
+    platform::spooler::PrinterDataValue count;
+    ASSERT_EQ(platform::spooler::GetPrinterDataValue(kUiPrinter, u"QuicksetPool", &count), 0U);
+    std::string bytes(count.bytes.begin(), count.bytes.end());
+    const std::uint32_t chunks = count.bytes[0] | count.bytes[1] << 8;
+    ASSERT_LT(chunks, 10U);
+    for (std::uint32_t i = 0; i < chunks; ++i) {
+      platform::spooler::PrinterDataValue chunk;
+      const std::u16string name = u"QuicksetPool:" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+      ASSERT_EQ(platform::spooler::GetPrinterDataValue(kUiPrinter, name, &chunk), 0U);
+      bytes.push_back(static_cast<char>(chunk.bytes.size()));
+      bytes.append(chunk.bytes.begin(), chunk.bytes.end());
+    }
+    std::ofstream(std::string(folder) + "/" + seed.name, std::ios::binary) << bytes;
+  }
 }
 
 }  // namespace
