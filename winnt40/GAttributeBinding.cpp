@@ -12,4 +12,6 @@ bool GAttributeBinding::HasChanged() {
   return session_ != nullptr && session_->GetSettings().HasChanged(key_);
 }
 
-std::uint16_t GAttributeBinding::GetValue() { return GBinding::GetValue(key_); }
+std::uint16_t GAttributeBinding::GetValue() {
+  return GBinding::GetValue(key_);
+}

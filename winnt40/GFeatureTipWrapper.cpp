@@ -8,7 +8,8 @@
 #include "winnt40/GFeatureTipBinding.h"
 #include "winnt40/PageUtilities.h"
 
-GFeatureTipWrapper::GFeatureTipWrapper(const GItemEntry* table, GFeatureTipBinding* binding,
+GFeatureTipWrapper::GFeatureTipWrapper(const GItemEntry* table,
+                                       GFeatureTipBinding* binding,
                                        std::uint16_t style)
     : GWrapper(table, binding), style_(style) {}
 

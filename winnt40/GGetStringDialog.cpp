@@ -18,7 +18,9 @@ std::u16string ItemText(HWND dialog, int id) {
   return std::u16string(buffer.data());
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
 
 bool HasNonBlank(const std::u16string& text) {
   for (const char16_t c : text) {
@@ -36,7 +38,9 @@ INT_PTR GGetStringDialog::Run() {
                          GetStrDlgProc, reinterpret_cast<LPARAM>(this));
 }
 
-INT_PTR CALLBACK GGetStringDialog::GetStrDlgProc(HWND dialog, UINT message, WPARAM wparam,
+INT_PTR CALLBACK GGetStringDialog::GetStrDlgProc(HWND dialog,
+                                                 UINT message,
+                                                 WPARAM wparam,
                                                  LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lparam);

@@ -18,7 +18,9 @@ constexpr int kHelpButton = 9;
 constexpr UINT kFirstMouseMessage = 0x0200;
 constexpr UINT kLastMouseMessage = 0x0206;
 
-int SignedWord(WORD value) { return static_cast<std::int16_t>(value); }
+int SignedWord(WORD value) {
+  return static_cast<std::int16_t>(value);
+}
 
 }  // namespace
 
@@ -50,9 +52,12 @@ INT_PTR CALLBACK PropertyPageProc(HWND window, UINT message, WPARAM wparam, LPAR
   return answer;
 }
 
-GPropertyPage::GPropertyPage(PROPSHEETPAGEW* record, GPageRecord* page_record,
-                             std::uint16_t dialog_id, GUISession* session,
-                             std::int32_t help_flag, std::uint16_t help_id)
+GPropertyPage::GPropertyPage(PROPSHEETPAGEW* record,
+                             GPageRecord* page_record,
+                             std::uint16_t dialog_id,
+                             GUISession* session,
+                             std::int32_t help_flag,
+                             std::uint16_t help_id)
     : GDialog(session, dialog_id, help_id), page_record_(page_record) {
   if (record != nullptr) {
     record->dwSize = sizeof(PROPSHEETPAGEW);
@@ -102,7 +107,9 @@ std::int32_t GPropertyPage::DispatchToAll(UINT message, WPARAM wparam, LPARAM lp
   return changed;
 }
 
-std::int32_t GPropertyPage::DispatchToWindow(HWND window, UINT message, WPARAM wparam,
+std::int32_t GPropertyPage::DispatchToWindow(HWND window,
+                                             UINT message,
+                                             WPARAM wparam,
                                              LPARAM lparam) {
   session_->BeginUpdate(window_);
   GWrapper* wrapper = FindControl(window);

@@ -25,8 +25,12 @@ class GPropertyPage : public GDialog {
  public:
   // Fills `record`: PSP_HASHELP with the help flag, the resource module, the dialog id,
   // PropertyPageProc, and the per-page record as lParam, which gets this page.
-  GPropertyPage(PROPSHEETPAGEW* record, GPageRecord* page_record, std::uint16_t dialog_id,
-                GUISession* session, std::int32_t help_flag, std::uint16_t help_id);
+  GPropertyPage(PROPSHEETPAGEW* record,
+                GPageRecord* page_record,
+                std::uint16_t dialog_id,
+                GUISession* session,
+                std::int32_t help_flag,
+                std::uint16_t help_id);
   ~GPropertyPage() override;
 
   // The page takes the wrapper over.

@@ -14,7 +14,9 @@ void GRule::RaiseState(std::uint32_t key, std::uint16_t value) {
   (void)state.SetValue(key, value);
 }
 
-void GRule::ClearState(std::uint32_t key) { (void)session_->GetUIState().SetValue(key, 0); }
+void GRule::ClearState(std::uint32_t key) {
+  (void)session_->GetUIState().SetValue(key, 0);
+}
 
 int GRule::ShowMessage(HWND window, const char16_t* text, const char16_t* title, UINT flags) {
   return MessageBoxW(window, text, title, flags);

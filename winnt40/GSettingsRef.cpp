@@ -41,7 +41,9 @@ GBaseObject* GSettingsRef::Find(std::uint32_t key) const {
   return composite_ != nullptr ? composite_->FindByKey(key) : nullptr;
 }
 
-bool GSettingsRef::Has(std::uint32_t key) const { return Find(key) != nullptr; }
+bool GSettingsRef::Has(std::uint32_t key) const {
+  return Find(key) != nullptr;
+}
 
 std::int32_t GSettingsRef::Replace(const GBaseObject& old_attribute,
                                    const GBaseObject& replacement) {
@@ -176,8 +178,8 @@ std::int32_t GSettingsRef::GetRangeMaximum(std::uint32_t key, std::int16_t* out)
 }
 
 std::int32_t GSettingsRef::GetRangeStep(std::uint32_t key, std::int16_t* out) const {
-  return RangeField(key, out,
-                    [](const GRangeAttribute& r) { return static_cast<std::int16_t>(r.GetStep()); });
+  return RangeField(
+      key, out, [](const GRangeAttribute& r) { return static_cast<std::int16_t>(r.GetStep()); });
 }
 
 std::int32_t GSettingsRef::GetRangeValue(std::uint32_t key, std::int16_t* out) const {

@@ -158,7 +158,8 @@ void GTabStrip::DrawTab(HDC dc, std::uint16_t index, bool focus) const {
 
   HGDIOBJ old_font = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
   // The text fits the tab and the part of the tab that lies inside the button.
-  const int visible_right = client_.right > 0 ? std::min<int>(rect.right, client_.right) : rect.right;
+  const int visible_right =
+      client_.right > 0 ? std::min<int>(rect.right, client_.right) : rect.right;
   const int room = visible_right - rect.left - 4;
   std::u16string text = texts_[index];
   SIZE extent{};
@@ -169,8 +170,8 @@ void GTabStrip::DrawTab(HDC dc, std::uint16_t index, bool focus) const {
   }
   const int old_mode = SetBkMode(dc, TRANSPARENT);
   const int x = rect.left + (visible_right - rect.left - extent.cx) / 2;
-  ExtTextOutW(dc, x, rect.top + kTextTop, 0, nullptr, text.c_str(),
-              static_cast<UINT>(text.size()), nullptr);
+  ExtTextOutW(dc, x, rect.top + kTextTop, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
+              nullptr);
   SetBkMode(dc, old_mode);
   SelectObject(dc, old_font);
 

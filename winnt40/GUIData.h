@@ -31,8 +31,8 @@ struct PROPSHEETPAGEW;
 
 // The hook of the sheet bridge: the four values of a page's message and the sheet's record; the
 // answer is ignored (the page goes on handling the message).
-using GUIDialogHook = std::uint16_t (*)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam,
-                                        GUIData* data);
+using GUIDialogHook =
+    std::uint16_t (*)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, GUIData* data);
 
 struct GUIData {
   std::uint32_t size = sizeof(GUIData);

@@ -95,7 +95,9 @@ void GUISession::Notify(std::int32_t force) {
   notifying_ = false;
 }
 
-void GUISession::AddListener(GRule* rule) { listeners_.emplace_back(rule); }
+void GUISession::AddListener(GRule* rule) {
+  listeners_.emplace_back(rule);
+}
 
 void GUISession::BeginUpdate(HWND window) {
   ++update_depth_;
@@ -143,7 +145,9 @@ void GUISession::RevertChanges() {
   changed_keys_.clear();
 }
 
-void GUISession::OnPageMessage(HWND /*window*/, UINT /*message*/, WPARAM /*wparam*/,
+void GUISession::OnPageMessage(HWND /*window*/,
+                               UINT /*message*/,
+                               WPARAM /*wparam*/,
                                LPARAM /*lparam*/) {
   // The sheet's dialog hook has already seen the message: the page procedure calls it before the
   // page's own handling.
@@ -164,9 +168,8 @@ std::int32_t GUISession::ReplaceSettings() {
   GAttributeComposite* old = settings_;
   if (old != nullptr && ui_state_ != nullptr) {
     GBaseObject* moved = old->RemoveObject(ui_state_);
-    ui_state_ = moved != nullptr && moved->IsA() == GState::ClassId()
-                    ? static_cast<GState*>(moved)
-                    : nullptr;
+    ui_state_ = moved != nullptr && moved->IsA() == GState::ClassId() ? static_cast<GState*>(moved)
+                                                                      : nullptr;
     if (moved != nullptr && ui_state_ == nullptr) {
       delete moved;
     }
@@ -216,7 +219,9 @@ void GUISession::AnnounceChange(const GAttribute& attribute, const GAttributeLis
   }
 }
 
-void GUISession::PushTransaction() { transactions_.emplace_back(); }
+void GUISession::PushTransaction() {
+  transactions_.emplace_back();
+}
 
 void GUISession::PopTransaction(std::int32_t restore) {
   if (transactions_.empty()) {
@@ -251,14 +256,19 @@ bool GUISession::SameChange(const ChangeRecord& a, const ChangeRecord& b) const 
   return a.key == b.key && a.keys == b.keys;
 }
 
-GSettingsRef GUISession::GetSettings() { return GSettingsRef(settings_, this, 0); }
+GSettingsRef GUISession::GetSettings() {
+  return GSettingsRef(settings_, this, 0);
+}
 
-GSettingsRef GUISession::GetConfiguration() { return GSettingsRef(configuration_, this, 1); }
+GSettingsRef GUISession::GetConfiguration() {
+  return GSettingsRef(configuration_, this, 1);
+}
 
-GSettingsRef GUISession::GetUIState() { return GSettingsRef(ui_state_, this, 0); }
+GSettingsRef GUISession::GetUIState() {
+  return GSettingsRef(ui_state_, this, 0);
+}
 
-GAttributeComposite* GUISession::LoadQuicksetPool(GOSServices* services,
-                                                  GDeviceSession* session) {
+GAttributeComposite* GUISession::LoadQuicksetPool(GOSServices* services, GDeviceSession* session) {
   if (services == nullptr) {
     return nullptr;
   }

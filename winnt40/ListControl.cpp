@@ -20,9 +20,13 @@ LRESULT ListControl::Send(UINT message, WPARAM wparam, LPARAM lparam) const {
   return SendDlgItemMessageW(dialog_, id_, message, wparam, lparam);
 }
 
-void ListControl::ResetContent() { Send(messages_.reset_content, 0, 0); }
+void ListControl::ResetContent() {
+  Send(messages_.reset_content, 0, 0);
+}
 
-void ListControl::DeleteItem(std::uint16_t index) { Send(messages_.delete_item, index, 0); }
+void ListControl::DeleteItem(std::uint16_t index) {
+  Send(messages_.delete_item, index, 0);
+}
 
 std::uint16_t ListControl::GetCurSel() const {
   return IndexOrNone(Send(messages_.get_cur_sel, 0, 0));

@@ -138,7 +138,7 @@ void SetDlgItemTextIfChanged(HWND window, int id, std::u16string_view text) {
   std::u16string current(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, u'\0');
   GetWindowTextW(item, current.data(), static_cast<int>(current.size()));
   current.resize(current.find(u'\0') == std::u16string::npos ? current.size()
-                                                              : current.find(u'\0'));
+                                                             : current.find(u'\0'));
   if (current != text) {
     const std::u16string copy(text);
     SetDlgItemTextW(window, id, copy.c_str());
@@ -168,8 +168,8 @@ void DrawResourceBitmapAt(HDC dc, int x, int y, UINT bitmap_id, UINT mask_id, Bi
   // at a time).
   HBITMAP mask = nullptr;
   if (mode != BitmapMode::kCopy) {
-    mask = mask_id != 0 ? LoadBitmapW(module, MAKEINTRESOURCEW(mask_id))
-                        : MakeMask(dc, bitmap, size);
+    mask =
+        mask_id != 0 ? LoadBitmapW(module, MAKEINTRESOURCEW(mask_id)) : MakeMask(dc, bitmap, size);
   }
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ old_source = SelectObject(source, bitmap);
@@ -195,7 +195,10 @@ void DrawResourceBitmapAt(HDC dc, int x, int y, UINT bitmap_id, UINT mask_id, Bi
   DeleteObject(bitmap);
 }
 
-void DrawResourceBitmap(HWND window, UINT bitmap_id, UINT mask_id, BitmapAlignment alignment,
+void DrawResourceBitmap(HWND window,
+                        UINT bitmap_id,
+                        UINT mask_id,
+                        BitmapAlignment alignment,
                         BitmapMode mode) {
   const RECT size = GetResourceBitmapSize(bitmap_id);
   RECT client{};
@@ -225,6 +228,8 @@ RECT GetResourceBitmapSize(UINT bitmap_id) {
   return RECT{0, 0, size.width, size.height};
 }
 
-bool IsPaperCodeBetween8And16(std::int32_t code) { return code >= 8 && code <= 16; }
+bool IsPaperCodeBetween8And16(std::int32_t code) {
+  return code >= 8 && code <= 16;
+}
 
 }  // namespace vel

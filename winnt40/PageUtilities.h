@@ -36,7 +36,10 @@ enum class BitmapMode : std::int32_t { kCopy = 0, kOnFace = 1, kTransparent = 2 
 // A bitmap of the resource module into the window. In the transparent modes the mask is the
 // bitmap `mask_id` or, when that is 0, made from the bitmap: the area of its corner colour
 // (pixel 0,0) is flood-filled with RGB(128, 128, 0), which is then the background.
-void DrawResourceBitmap(HWND window, UINT bitmap_id, UINT mask_id, BitmapAlignment alignment,
+void DrawResourceBitmap(HWND window,
+                        UINT bitmap_id,
+                        UINT mask_id,
+                        BitmapAlignment alignment,
                         BitmapMode mode);
 // The same at a point of a DC.
 void DrawResourceBitmapAt(HDC dc, int x, int y, UINT bitmap_id, UINT mask_id, BitmapMode mode);

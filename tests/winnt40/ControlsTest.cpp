@@ -46,14 +46,14 @@ class ControlsTest : public UiSessionTest {
     UiSessionTest::SetUp();
     platform::ResetWindowing();
     DialogTemplateBuilder page(WS_POPUP | WS_VISIBLE, u"Controls", 0, 0, 200, 150);
-    page.Item(101, DialogTemplateBuilder::kButton, u"Check", WS_VISIBLE | BS_AUTOCHECKBOX, 5, 5,
-              60, 10)
+    page.Item(101, DialogTemplateBuilder::kButton, u"Check", WS_VISIBLE | BS_AUTOCHECKBOX, 5, 5, 60,
+              10)
         .Item(102, DialogTemplateBuilder::kEdit, u"", WS_VISIBLE | WS_TABSTOP, 5, 20, 60, 12)
         .Item(103, DialogTemplateBuilder::kComboBox, u"", WS_VISIBLE | CBS_DROPDOWNLIST, 5, 40, 60,
               50)
         .Item(104, DialogTemplateBuilder::kListBox, u"", WS_VISIBLE | LBS_NOTIFY, 80, 40, 60, 50);
-    dialog_ = CreateDialogIndirectParamW(
-        nullptr, static_cast<LPCDLGTEMPLATEW>(page.Template()), nullptr, QuietProc, 0);
+    dialog_ = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(page.Template()),
+                                         nullptr, QuietProc, 0);
     ASSERT_NE(dialog_, nullptr);
     platform::ResetUserCounters();
   }

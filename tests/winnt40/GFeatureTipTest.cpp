@@ -108,8 +108,8 @@ class GFeatureTipSheetTest : public GFeatureTipTest {
     GFeatureTipTest::SetUp();
     sheet_.page_template.Item(kTip, DialogTemplateBuilder::kButton, u"",
                               WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 10, 10, 12, 12);
-    sheet_.page = new GPropertyPage(&sheet_.record, &sheet_.page_record, 6000, session_.get(), 0,
-                                    500);
+    sheet_.page =
+        new GPropertyPage(&sheet_.record, &sheet_.page_record, 6000, session_.get(), 0, 500);
     sheet_.record.dwFlags |= PSP_DLGINDIRECT;
     sheet_.record.pResource = static_cast<LPCDLGTEMPLATEW>(sheet_.page_template.Template());
     sheet_.tip = new GFeatureTipWrapper(
@@ -157,7 +157,8 @@ TEST_F(GFeatureTipSheetTest, HiddenTipAndCursors) {
   Run([&](ScriptedUser& user) {
     const std::vector<std::string> opened = platform::CallLogSnapshot();
     class_cursor_cleared = std::any_of(opened.begin(), opened.end(), [](const std::string& line) {
-      return line.rfind("SetClassLongPtrW(", 0) == 0 && line.find("GCLP_HCURSOR") != std::string::npos;
+      return line.rfind("SetClassLongPtrW(", 0) == 0 &&
+             line.find("GCLP_HCURSOR") != std::string::npos;
     });
     EXPECT_FALSE(IsWindowVisible(Button()));
     EXPECT_NE(sheet_.tip->HotCursor(), nullptr);

@@ -162,8 +162,8 @@ class GPropertyPageTest : public UiSessionTest {
     session_->AddListener(rule_);
     data_.dialog_hook = RecordingHook;
     setup_.page_record.data = &data_;
-    setup_.page = new GPropertyPage(&setup_.record, &setup_.page_record, 7777, session_.get(), 1,
-                                    kPageHelp);
+    setup_.page =
+        new GPropertyPage(&setup_.record, &setup_.page_record, 7777, session_.get(), 1, kPageHelp);
     setup_.record.dwFlags |= PSP_DLGINDIRECT;
     setup_.record.pResource = static_cast<LPCDLGTEMPLATEW>(setup_.page_template.Template());
     first_ = new RecordingWrapper("A", kFirstItems);
@@ -239,31 +239,50 @@ TEST_F(GPropertyPageTest, EveryMessageRowOfThePage) {
     };
   };
   const std::vector<Row> rows = {
-      {"WM_COMMAND of item 9 shows the page's help", [](ScriptedUser& u) { u.Click(9); }, {},
+      {"WM_COMMAND of item 9 shows the page's help",
+       [](ScriptedUser& u) { u.Click(9); },
+       {},
        page_help},
-      {"WM_COMMAND of an item goes to its wrapper", [](ScriptedUser& u) { u.Click(kCheck); },
-       {"A WM_COMMAND"}, no_help},
-      {"PSN_KILLACTIVE goes to every wrapper", [](ScriptedUser& u) { u.ActivatePage(u"Other Page"); },
-       {"A PSN_KILLACTIVE", "B PSN_KILLACTIVE", "C PSN_KILLACTIVE"}, no_help},
+      {"WM_COMMAND of an item goes to its wrapper",
+       [](ScriptedUser& u) { u.Click(kCheck); },
+       {"A WM_COMMAND"},
+       no_help},
+      {"PSN_KILLACTIVE goes to every wrapper",
+       [](ScriptedUser& u) { u.ActivatePage(u"Other Page"); },
+       {"A PSN_KILLACTIVE", "B PSN_KILLACTIVE", "C PSN_KILLACTIVE"},
+       no_help},
       {"PSN_SETACTIVE notifies and refreshes everything",
        [](ScriptedUser& u) { u.ActivatePage(u"Test Page"); },
-       {"A display 1", "B display 1", "C display 1"}, no_help},
+       {"A display 1", "B display 1", "C display 1"},
+       no_help},
       {"PSN_HELP shows the page's help", [](ScriptedUser& u) { u.HelpButton(); }, {}, page_help},
       {"UDN_DELTAPOS goes to the up-down's wrapper, then its scroll message",
-       [](ScriptedUser& u) { u.Step(kUpDown, 1); }, {"B UDN_DELTAPOS", "B WM_VSCROLL"}, no_help},
+       [](ScriptedUser& u) { u.Step(kUpDown, 1); },
+       {"B UDN_DELTAPOS", "B WM_VSCROLL"},
+       no_help},
       {"scroll messages go to the scroll bar's wrapper",
-       [](ScriptedUser& u) { u.Scroll(kScroll, SB_LINERIGHT); }, {"B WM_HSCROLL"}, no_help},
+       [](ScriptedUser& u) { u.Scroll(kScroll, SB_LINERIGHT); },
+       {"B WM_HSCROLL"},
+       no_help},
       {"mouse messages go to the wrapper of the child under the point",
-       [](ScriptedUser& u) { u.MouseMove(kLabel); }, {"C mouse 512"}, no_help},
+       [](ScriptedUser& u) { u.MouseMove(kLabel); },
+       {"C mouse 512"},
+       no_help},
       {"WM_SETCURSOR goes to the wrapper of the window",
-       [](ScriptedUser& u) { u.MouseMove(kPlain); }, {"C WM_SETCURSOR"}, no_help},
-      {"WM_HELP shows the item table", [](ScriptedUser& u) { u.Help(kEdit); }, {},
+       [](ScriptedUser& u) { u.MouseMove(kPlain); },
+       {"C WM_SETCURSOR"},
+       no_help},
+      {"WM_HELP shows the item table",
+       [](ScriptedUser& u) { u.Help(kEdit); },
+       {},
        item_help(HELP_WM_HELP)},
       {"WM_CONTEXTMENU on an item with help shows the item table",
-       [](ScriptedUser& u) { u.RightClick(kCheck); }, {"A WM_SETCURSOR"},
+       [](ScriptedUser& u) { u.RightClick(kCheck); },
+       {"A WM_SETCURSOR"},
        item_help(HELP_CONTEXTMENU)},
       {"WM_CONTEXTMENU on an item without help reaches its wrapper",
-       [](ScriptedUser& u) { u.RightClick(kPlain); }, {"C WM_SETCURSOR", "C WM_CONTEXTMENU"},
+       [](ScriptedUser& u) { u.RightClick(kPlain); },
+       {"C WM_SETCURSOR", "C WM_CONTEXTMENU"},
        no_help},
   };
   RunSheet([&](ScriptedUser& user) {
@@ -347,11 +366,9 @@ TEST_F(GPropertyPageTest, UpdateBracketNotifiesWhatTheWrappersAsk) {
 TEST_F(GPropertyPageTest, PageWithoutItsObjectAnswersZero) {
   DialogTemplateBuilder other(WS_POPUP, u"Loose Page", 0, 0, 100, 50);
   other.Item(10, DialogTemplateBuilder::kEdit, u"", WS_VISIBLE, 5, 5, 60, 12);
-  HWND dialog = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(other.Template()),
-                                           nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR {
-                                             return FALSE;
-                                           },
-                                           0);
+  HWND dialog = CreateDialogIndirectParamW(
+      nullptr, static_cast<LPCDLGTEMPLATEW>(other.Template()), nullptr,
+      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
   ASSERT_NE(dialog, nullptr);
   PROPSHEETPAGEW record{};
   GPageRecord page_record;

@@ -40,8 +40,8 @@ class GTabStripTest : public ::testing::Test {
     DialogTemplateBuilder page(WS_POPUP | WS_VISIBLE, u"Strip", 0, 0, 200, 60);
     page.Item(kButton, DialogTemplateBuilder::kButton, u"", WS_VISIBLE | BS_OWNERDRAW, 4, 4, 180,
               20);
-    dialog_ = CreateDialogIndirectParamW(
-        nullptr, static_cast<LPCDLGTEMPLATEW>(page.Template()), nullptr, StripProc, 0);
+    dialog_ = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(page.Template()),
+                                         nullptr, StripProc, 0);
     ASSERT_NE(dialog_, nullptr);
     SetWindowLongPtrW(dialog_, DWLP_USER, reinterpret_cast<LONG_PTR>(&strip_));
     strip_.Attach(dialog_, kButton);

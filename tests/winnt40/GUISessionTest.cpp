@@ -318,9 +318,8 @@ TEST_F(GUISessionTest, WritesQuicksetPoolSeedsWhenAsked) {
     const RWCollectable* object;
   } seeds[] = {{"quickset_pool", &pool}, {"quickset_pool_foreign", &foreign}};
   for (const auto& seed : seeds) {
-    ASSERT_EQ(GetOSServices()->StorePrinterDataObject(&driver_session_, u"QuicksetPool",
-                                                      seed.object),
-              1);
+    ASSERT_EQ(
+        GetOSServices()->StorePrinterDataObject(&driver_session_, u"QuicksetPool", seed.object), 1);
     platform::spooler::PrinterDataValue count;
     ASSERT_EQ(platform::spooler::GetPrinterDataValue(kUiPrinter, u"QuicksetPool", &count), 0U);
     std::string bytes(count.bytes.begin(), count.bytes.end());
@@ -328,7 +327,8 @@ TEST_F(GUISessionTest, WritesQuicksetPoolSeedsWhenAsked) {
     ASSERT_LT(chunks, 10U);
     for (std::uint32_t i = 0; i < chunks; ++i) {
       platform::spooler::PrinterDataValue chunk;
-      const std::u16string name = u"QuicksetPool:" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+      const std::u16string name =
+          u"QuicksetPool:" + std::u16string(1, static_cast<char16_t>(u'0' + i));
       ASSERT_EQ(platform::spooler::GetPrinterDataValue(kUiPrinter, name, &chunk), 0U);
       bytes.push_back(static_cast<char>(chunk.bytes.size()));
       bytes.append(chunk.bytes.begin(), chunk.bytes.end());

@@ -169,7 +169,8 @@ TEST_F(PageUtilitiesTest, TransparentBitmapKeepsTheBackgroundAroundIt) {
   EXPECT_NE(std::count(expected.pixels.begin(), expected.pixels.end(), kBackground),
             static_cast<std::ptrdiff_t>(expected.pixels.size()));
   // Just outside the bitmap the background is untouched.
-  const platform::Image left = platform::PageImage(RECT{origin.x - 1, origin.y, origin.x, origin.y + 1});
+  const platform::Image left =
+      platform::PageImage(RECT{origin.x - 1, origin.y, origin.x, origin.y + 1});
   EXPECT_EQ(left.At(0, 0), kBackground);
   EXPECT_EQ(platform::LiveGdiObjects(), objects);
   for (const std::string& fault : platform::GdiFaults()) {

@@ -36,7 +36,8 @@ GAttributeComposite* UiDriverSession::CreateAttributeGroup() {
   return group;
 }
 
-std::int32_t UiDriverSession::MapFormToMedia(FormCallback callback, void* context,
+std::int32_t UiDriverSession::MapFormToMedia(FormCallback callback,
+                                             void* context,
                                              GAttributeComposite* settings) {
   mapped_settings = settings;
   for (const std::u16string& form : forms) {

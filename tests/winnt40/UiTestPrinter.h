@@ -3,14 +3,14 @@
 // module, and one UI session over small settings and configuration composites.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GDeviceSession.h"
@@ -35,7 +35,8 @@ class UiDriverSession : public GUIDeviceSession {
   GAttributeComposite* CreateAttributeGroup() override;
   GPrinterKey* GetPrinterKey() override { return nullptr; }
   GAttributeComposite* DelegateToOwner() override { return nullptr; }
-  std::int32_t MapFormToMedia(FormCallback callback, void* context,
+  std::int32_t MapFormToMedia(FormCallback callback,
+                              void* context,
                               GAttributeComposite* settings) override;
 
   std::vector<std::u16string> forms;
@@ -55,11 +56,14 @@ class UiDriverInterface : public GUIDriverInterface {
   std::int32_t DeviceCapabilities(HANDLE, const char16_t*, WORD, void*, const DEVMODEW*) override {
     return -1;
   }
-  std::int32_t DocumentProperties(HWND, HANDLE, const char16_t*, DEVMODEW*, const DEVMODEW*,
-                                  DWORD) override {
+  std::int32_t DocumentProperties(HWND, HANDLE, const char16_t*, DEVMODEW*, const DEVMODEW*, DWORD)
+      override {
     return 0;
   }
-  std::int32_t AdvancedDocumentProperties(HWND, HANDLE, const char16_t*, DEVMODEW*,
+  std::int32_t AdvancedDocumentProperties(HWND,
+                                          HANDLE,
+                                          const char16_t*,
+                                          DEVMODEW*,
                                           const DEVMODEW*) override {
     return 0;
   }
