@@ -89,7 +89,12 @@ TEST_F(GTabStripTest, WidthsAndRectanglesFromTheFont) {
   const SIZE extent = Extent(first);
   EXPECT_EQ(strip_.Width(0), std::max<int>(42, extent.cx + GTabStrip::kMargin));
   EXPECT_EQ(strip_.Width(1), 42);  // a short text gets the minimum
-  const int bottom = Extent(u"").cy * 3 / 2 + 2;
+  // Pinned for the stand-in's ANSI variable font (DejaVu Sans at 13 pixels): "First Page" is 63
+  // pixels wide, a line 17 pixels high.
+  EXPECT_EQ(extent.cx, 63);
+  EXPECT_EQ(strip_.Width(0), 75);
+  const int bottom = 27;  // 1.5 x 17 + 2
+  EXPECT_EQ(Extent(u"").cy * 3 / 2 + 2, bottom);
   const RECT current = strip_.TabRect(0);
   EXPECT_EQ(current.left, 0);
   EXPECT_EQ(current.top, 0);
