@@ -286,7 +286,6 @@ TEST_F(ControlsTest, ComboBoxAndListBoxAgainstTheControls) {
 }
 
 TEST_F(ControlsTest, ValueMapsNameVelresTexts) {
-  LoadVelres();
   struct Case {
     std::function<std::int32_t(std::uint16_t)> map;
     std::uint16_t value;

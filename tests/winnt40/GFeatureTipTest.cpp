@@ -35,7 +35,6 @@ class GFeatureTipTest : public UiSessionTest {
  protected:
   void SetUp() override {
     UiSessionTest::SetUp();
-    LoadVelres();
     platform::ResetWindowing();
     platform::ResetGdi();
   }

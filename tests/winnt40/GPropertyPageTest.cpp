@@ -154,7 +154,6 @@ class GPropertyPageTest : public UiSessionTest {
  protected:
   void SetUp() override {
     UiSessionTest::SetUp();
-    LoadVelres();
     platform::ResetWindowing();
     events = &events_;
     sheet_setup = &setup_;

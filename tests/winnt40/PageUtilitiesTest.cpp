@@ -23,10 +23,10 @@ namespace {
 
 using platform::ScriptedUser;
 
-class PageUtilitiesTest : public ::testing::Test {
+class PageUtilitiesTest : public UiSessionTest {
  protected:
   void SetUp() override {
-    UiSessionTest::LoadVelres();
+    UiSessionTest::SetUp();
     platform::ResetWindowing();
     platform::ResetGdi();
     user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
@@ -35,6 +35,7 @@ class PageUtilitiesTest : public ::testing::Test {
     platform::ResetWindowing();
     platform::ResetGdi();
     EXPECT_TRUE(errors_.empty()) << errors_.front();
+    UiSessionTest::TearDown();
   }
 
   bool OkEnabled(ScriptedUser& user) {
@@ -75,7 +76,7 @@ TEST_F(PageUtilitiesTest, NamePromptAcceptsOnlyANameWithText) {
 
 TEST_F(PageUtilitiesTest, ResourceModuleStaysWhileItHasUsers) {
   const std::uint16_t users = ResourceModuleUsers();
-  ASSERT_GE(users, 1);  // the test binary's own load
+  ASSERT_GE(users, 1);  // the fixture's load
   HMODULE module = GetResourceModule();
   const int loads = platform::ModuleLoadCount(module);
   EXPECT_EQ(LoadResourceModule(u"velres.dll"), module);

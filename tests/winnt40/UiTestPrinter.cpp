@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "framework/core/FrameworkClasses.h"
+#include "framework/core/GOSServices.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
@@ -14,18 +14,6 @@
 #include "winnt40/PageUtilities.h"
 
 namespace vel::test {
-
-namespace {
-
-TestOSServices& Services() {
-  static TestOSServices* services = [] {
-    GRegisterFrameworkClasses();
-    return new TestOSServices;
-  }();
-  return *services;
-}
-
-}  // namespace
 
 GAttributeComposite* UiDriverSession::CreateAttributeGroup() {
   if (refuse_settings) {
@@ -64,22 +52,16 @@ RWWString& UiDriverInterface::GetResourceModuleName(RWWString& out) {
   return out;
 }
 
-void UiSessionTest::LoadVelres() {
-  static const bool loaded = [] {
-    platform::SetModuleFolder(VELRES_DIR, u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2");
-    return vel::LoadResourceModule(u"velres.dll") != nullptr;
-  }();
-  ASSERT_TRUE(loaded);
-}
-
 void UiSessionTest::SetUp() {
-  TestOSServices& services = Services();
+  services_ = new TestOSServices;
+  platform::SetModuleFolder(VELRES_DIR, u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2");
+  ASSERT_NE(vel::LoadResourceModule(u"velres.dll"), nullptr);
   platform::spooler::OpenStore("");
   platform::spooler::PrinterRecord printer;
   printer.name = kUiPrinter;
   printer.driver_name = u"Model";
   platform::spooler::PutPrinter(printer);
-  services.BindObject(&driver_session_, kUiPrinter);
+  services_->BindObject(&driver_session_, kUiPrinter);
 
   settings_ = new GAttributeComposite(0);
   settings_->Add(new GValueAttribute(1, 260));
@@ -114,7 +96,10 @@ void UiSessionTest::TearDown() {
   // The sheet record owns the settings (the session may have replaced them).
   delete sheet_.settings;
   sheet_.settings = nullptr;
-  Services().UnbindObject(&driver_session_);
+  services_->UnbindObject(&driver_session_);
+  vel::DeleteOSServices();
+  services_ = nullptr;
+  vel::FreeResourceModule();
   platform::spooler::ResetStore();
 }
 

@@ -22,6 +22,8 @@
 
 namespace vel::test {
 
+class TestOSServices;
+
 // The stand-in printer of these tests.
 inline constexpr char16_t kUiPrinter[] = u"UI Test Printer";
 
@@ -125,17 +127,15 @@ class ScriptedRule : public GRule {
 // The settings and configuration of a sheet, its GUIData and sheet record, and a session. Keys of
 // the settings: 260 = 1, 253 = 0, 258 = 6, 261 = "Plain", 276 (an empty list), 265 as a range
 // 0..270 = 0. Configuration: 374 = "velhelp.hlp", 199 copies range 1..999 step 1 default 1.
+// The test services are the process's services for each test; velres is the resource module.
 class UiSessionTest : public ::testing::Test {
- public:
-  // velres as the resource module (kept loaded by the test binary).
-  static void LoadVelres();
-
  protected:
   void SetUp() override;
   void TearDown() override;
   // A new session for the fixture's GUIData (the old one is deleted first).
   void MakeSession();
 
+  TestOSServices* services_ = nullptr;  // the process's services while the test runs
   UiDriverSession driver_session_;
   UiDriverInterface driver_;
   GAttributeComposite* settings_ = nullptr;  // owned by the sheet record
