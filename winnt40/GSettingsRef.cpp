@@ -34,7 +34,7 @@ const GStringAttribute* AsString(const GBaseObject* object) {
 
 bool GSettingsRef::IsUIState() const {
   return session_ != nullptr && composite_ != nullptr &&
-         composite_ == static_cast<GAttributeComposite*>(session_->UIState());
+         composite_ == static_cast<GBaseObject*>(session_->UIState());
 }
 
 GBaseObject* GSettingsRef::Find(std::uint32_t key) const {
@@ -208,11 +208,10 @@ std::int32_t GSettingsRef::AddValue(std::uint32_t key, std::uint16_t value) {
 
 std::int32_t GSettingsRef::Descend(std::uint32_t key) {
   GBaseObject* found = Find(key);
-  if (found == nullptr || found->AsComposite() == nullptr ||
-      !found->IsKindOf(GAttributeComposite::ClassId())) {
+  if (found == nullptr || found->AsComposite() == nullptr) {
     return 0;
   }
-  composite_ = static_cast<GAttributeComposite*>(found);
+  composite_ = found;
   return 1;
 }
 

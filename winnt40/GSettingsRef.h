@@ -1,6 +1,7 @@
 // GSettingsRef: the typed handle through which pages, bindings and rules read and write one
 // attribute composite of a sheet: the settings being edited, the UI-state group inside them, or
-// the printer configuration (read only). Keys are found depth first.
+// the printer configuration (read only). Keys are found depth first in the composite (an
+// attribute group or the configuration).
 //
 // Every writer answers 0 on a read-only handle and for a missing key, except in the UI-state
 // group, where a missing key is created with the value written (announcing nothing). An equal
@@ -18,14 +19,13 @@
 #include "rw/RWCString.h"
 #include "winnt40/GAttributeList.h"
 
-class GAttributeComposite;
 class GBaseObject;
 class GUISession;
 
 class GSettingsRef {
  public:
   GSettingsRef() = default;
-  GSettingsRef(GAttributeComposite* composite, GUISession* session, std::int32_t read_only)
+  GSettingsRef(GBaseObject* composite, GUISession* session, std::int32_t read_only)
       : composite_(composite), session_(session), read_only_(read_only) {}
 
   // A 16-bit value attribute (or the current value of a range attribute).
@@ -60,7 +60,7 @@ class GSettingsRef {
   // The UI-state group of the session.
   GSettingsRef FindUIStateGroup() const;
 
-  GAttributeComposite* Composite() const { return composite_; }
+  GBaseObject* Composite() const { return composite_; }
   GUISession* Session() const { return session_; }
   bool IsReadOnly() const { return read_only_ != 0; }
 
@@ -71,7 +71,7 @@ class GSettingsRef {
   template <typename Field>
   std::int32_t RangeField(std::uint32_t key, std::int16_t* out, Field field) const;
 
-  GAttributeComposite* composite_ = nullptr;
+  GBaseObject* composite_ = nullptr;
   GUISession* session_ = nullptr;
   std::int32_t read_only_ = 1;
 };

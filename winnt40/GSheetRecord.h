@@ -23,6 +23,7 @@
 #include "platform/win32/user/compstui.h"
 
 class GAttributeComposite;
+class GBaseObject;
 class GUIDriverInterface;
 struct GUIData;
 
@@ -31,7 +32,7 @@ struct GSheetRecord {
   GUIDriverInterface* printer = nullptr;
   void* services_object = nullptr;
   GAttributeComposite* settings = nullptr;
-  GAttributeComposite* configuration = nullptr;
+  GBaseObject* configuration = nullptr;
   HMODULE module = nullptr;
   std::uint32_t sheet_kind = 0;
   std::uint32_t permissions = 0;

@@ -23,6 +23,7 @@
 #include "platform/PlatformTypes.h"
 
 class GAttributeComposite;
+class GBaseObject;
 class GUIDriverInterface;
 class GUISession;
 struct GSheetRecord;
@@ -38,7 +39,7 @@ struct GUIData {
   std::uint32_t size = sizeof(GUIData);
   GUIDriverInterface* printer = nullptr;
   GAttributeComposite* settings = nullptr;
-  GAttributeComposite* configuration = nullptr;
+  GBaseObject* configuration = nullptr;
   HMODULE module = nullptr;
   std::uint32_t sheet_kind = 0;
   std::uint32_t permissions = 0;

@@ -11,6 +11,7 @@
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "platform/win32/loader.h"
 #include "winnt40/GRule.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GSheetRecord.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr char16_t kQuicksetPoolName[] = u"QuicksetPool";
+// GetModuleFileNameW's buffer, characters.
+constexpr DWORD kModulePathCapacity = 260;
 // What a slot's first key holds while its record exists.
 constexpr std::uint16_t kSlotToken = 1;
 
@@ -338,12 +341,20 @@ RWWString GUISession::GetHelpFilePath() {
   }
   RWWString module;
   owner_->printer->GetResourceModuleName(module);
-  const std::u16string_view path(module.Data(), module.Length());
+  std::u16string path(module.Data(), module.Length());
+  if (path.find(u'\\') == std::u16string::npos) {
+    // A bare module name: the folder is the loaded module's.
+    char16_t loaded[kModulePathCapacity] = {};
+    HMODULE handle = GetModuleHandleW(path.c_str());
+    const DWORD length =
+        handle != nullptr ? GetModuleFileNameW(handle, loaded, kModulePathCapacity) : 0;
+    path.assign(loaded, length < kModulePathCapacity ? length : 0);
+  }
   const std::size_t slash = path.rfind(u'\\');
-  if (slash == std::u16string_view::npos) {
+  if (slash == std::u16string::npos) {
     return file;
   }
-  RWWString result(module.Data(), slash + 1);
+  RWWString result(path.data(), slash + 1);
   result.Append(file);
   return result;
 }

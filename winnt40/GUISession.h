@@ -107,7 +107,9 @@ class GUISession {
   bool HasChange(std::uint32_t key, const GAttributeList& keys) const;
   // The driver object's form walk with these settings.
   std::int32_t MapFormToMedia(GDeviceSession::FormCallback callback, void* context);
-  // The help file (attribute 374) in the resource module's folder.
+  // The help file (attribute 374) in the resource module's folder: the folder of the name that the
+  // driver object gives, or of the loaded module of that name when it is a bare name; without a
+  // folder the file name alone.
   RWWString GetHelpFilePath();
   // A copy of the settings' attribute `key` stored in the UI state under 0x40000017.
   void SnapshotToUIState(std::uint32_t key);
@@ -123,7 +125,7 @@ class GUISession {
 
   GUIData* GetOwner() const { return owner_; }
   GAttributeComposite* Settings() const { return settings_; }
-  GAttributeComposite* Configuration() const { return configuration_; }
+  GBaseObject* Configuration() const { return configuration_; }
   GState* UIState() const { return ui_state_; }
   const ChangeList& Changes() const { return changes_; }
   const GAttributeList& ChangedKeys() const { return changed_keys_; }
@@ -137,9 +139,9 @@ class GUISession {
  private:
   static ChangeRecord MakeRecord(const GAttribute& attribute, const GAttributeList& keys);
 
-  GAttributeComposite* driver_composite_ = nullptr;
+  GBaseObject* driver_composite_ = nullptr;
   GAttributeComposite* settings_ = nullptr;
-  GAttributeComposite* configuration_ = nullptr;
+  GBaseObject* configuration_ = nullptr;
   GAttributeComposite* pool_ = nullptr;
   GUIData* owner_ = nullptr;
   GDeviceSession* driver_ = nullptr;

@@ -200,7 +200,11 @@ TEST_F(GUISessionTest, StoredObjectOfAnotherClassCountsAsNoPool) {
 TEST_F(GUISessionTest, HelpFileLiesInTheResourceModulesFolder) {
   EXPECT_EQ(std::u16string(session_->GetHelpFilePath().Data()),
             u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2\\velhelp.hlp");
+  // A bare name: the folder of the loaded module.
   driver_.resource_module = u"velres.dll";
+  EXPECT_EQ(std::u16string(session_->GetHelpFilePath().Data()),
+            u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2\\velhelp.hlp");
+  driver_.resource_module = u"elsewhere.dll";
   EXPECT_EQ(std::u16string(session_->GetHelpFilePath().Data()), u"velhelp.hlp");
 }
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "framework/core/GOSServices.h"
 #include "framework/core/FrameworkIds.h"
+#include "framework/core/GOSServices.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
