@@ -22,6 +22,7 @@
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GWrapper.h"
 #include "winnt40/PageUtilities.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/win32/loader.h"
 #include "tests/support/FwTestOSServices.h"
 #include "winnt40/PageUtilities.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 
