@@ -7,7 +7,8 @@
 #   framework/                   framework/, rw/, platform/
 #   common/                      common/, framework/, rw/, platform/
 #   winnt/ (render module)       winnt/, framework/, rw/, platform/, common/
-#   winnt40/, ui/ (UI module)    each other, framework/, rw/, platform/, common/
+#   winnt40/, ui/ (UI module)    each other, framework/, rw/, platform/, common/, and velres's
+#                                ids (resources/ResourceIds.h)
 #   resources/                   resources/, platform/
 set(rules
   "platform|platform"
@@ -37,6 +38,10 @@ foreach(rule IN LISTS rules)
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" path "${line}")
       if(path STREQUAL "vel_flavour.h" OR NOT path MATCHES "/")
+        continue()
+      endif()
+      # The UI module names velres's resources by the ids the resource script uses.
+      if(path STREQUAL "resources/ResourceIds.h" AND folder MATCHES "^(winnt40|ui)$")
         continue()
       endif()
       if(NOT path MATCHES "^(${allowed_regex})/")

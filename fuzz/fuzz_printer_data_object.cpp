@@ -1,11 +1,13 @@
 // Loads a named object from arbitrary printer data: the input is stored into a stand-in printer
 // as a chunk count and chunks, and the UI module's services load the object named by them; the
-// same values under the name "365" are loaded as the driver object's named part.
+// same values under the name "365" are loaded as the driver object's named part, and under
+// "QuicksetPool" as the UI session's Quick Sets pool.
 //
 // Input: u32 count (little-endian), stored as the REG_DWORD under the bare name; then chunks, each
 // a length byte L and L bytes (cut at the end of the input), stored as REG_BINARY "Obj:0", ...
 //
-// The loads must answer null or an object, never crash, leak or end the process.
+// The loads must answer null or an object, never crash, leak or end the process; the pool load
+// never hands out an object of another class.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "rw/RWCollectable.h"
 #include "rw/RWError.h"
 #include "winnt40/GUIDriverObject.h"
+#include "winnt40/GUISession.h"
 #include "winnt40/GUserModeOSServices.h"
 
 namespace {
@@ -34,11 +37,12 @@ std::u16string Decimal(std::uint32_t n) {
   return digits;
 }
 
-// The value under both names: the bare one and the named part's.
+// The value under every name: the bare one, the named part's and the pool's.
 void Store(const std::u16string& name, DWORD type, const std::uint8_t* bytes, std::size_t size) {
   namespace spooler = vel::platform::spooler;
   spooler::SetPrinterDataValue(u"Fuzz", u"Obj" + name, type, bytes, size);
   spooler::SetPrinterDataValue(u"Fuzz", u"365" + name, type, bytes, size);
+  spooler::SetPrinterDataValue(u"Fuzz", u"QuicksetPool" + name, type, bytes, size);
 }
 
 }  // namespace
@@ -75,5 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   delete GetOSServices()->LoadPrinterDataObject(object, u"Obj");
   delete object->LoadNamedPart(365);
+  GAttributeComposite* pool = GUISession::LoadQuicksetPool(GetOSServices(), object);
+  if (pool != nullptr && pool->IsA() != GAttributeComposite::ClassId()) {
+    __builtin_trap();
+  }
+  delete pool;
   return 0;
 }

@@ -1,5 +1,5 @@
-# Named objects loaded from arbitrary printer data, through the UI module's services and its
-# driver object's named parts.
+# Named objects loaded from arbitrary printer data, through the UI module's services, its driver
+# object's named parts and the UI session's Quick Sets pool load.
 vel_fuzz_target(fuzz_printer_data_object
                 SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_printer_data_object.cpp
                 DEPS vel_velui_host vel_framework_ui vel_common_ui)

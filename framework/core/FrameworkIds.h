@@ -347,4 +347,18 @@ inline constexpr std::uint32_t kWatermarkRed = 398;
 inline constexpr std::uint32_t kWatermarkGreen = 399;
 inline constexpr std::uint32_t kWatermarkBlue = 400;
 
+// The property sheets of the UI module: configuration attributes they read and the keys of their
+// UI-state group (283).
+inline constexpr std::uint32_t kMediaNames = 235;        // configuration: the media names
+inline constexpr std::uint32_t kOutputBinNames = 314;    // the output accessory's bin names
+inline constexpr std::uint32_t kHelpFileName = 374;      // configuration: the help file's name
+inline constexpr std::uint32_t kUIStateSnapshot = 0x40000017;
+inline constexpr std::uint32_t kQuicksetPool = 0x4000004C;  // key of the Quick Sets pool
+// Slots of the records that the pages of one sheet share: the first key holds a token while the
+// record exists, the second stays 0.
+inline constexpr std::uint32_t kQuickSetsRecordSlot = 0x4000005A;
+inline constexpr std::uint32_t kQuickSetsRecordSlotHigh = 0x4000005B;
+inline constexpr std::uint32_t kWatermarkRecordSlot = 0x4000005D;
+inline constexpr std::uint32_t kWatermarkRecordSlotHigh = 0x4000005E;
+
 }  // namespace vel::key

@@ -38,13 +38,19 @@ TEST(VelresStrings, NumbersKeptAsTextAndLeadingBlanks) {
     EXPECT_EQ(Narrow(Load(id)), Narrow(text)) << id;
 }
 
-// 11902 is a marker that must load no text; the on/off map ids are not in the table either.
+// 11902 is a marker that must load no text.
 TEST(VelresStrings, MarkersHaveNoText) {
-  for (std::uint16_t id : {11902, 11301, 11302, 11351, 11352}) {
-    char16_t buffer[8] = u"xxxxxxx";
-    EXPECT_EQ(LoadStringW(Velres(), id, buffer, 8), 0) << id;
-    EXPECT_EQ(buffer[0], u'\0');
-  }
+  char16_t buffer[8] = u"xxxxxxx";
+  EXPECT_EQ(LoadStringW(Velres(), 11902, buffer, 8), 0);
+  EXPECT_EQ(buffer[0], u'\0');
+}
+
+// The texts of the two-way settings' maps.
+TEST(VelresStrings, OffOnAndNoYes) {
+  const std::map<std::uint16_t, std::u16string> cases = {
+      {11301, u"Off"}, {11302, u"On"}, {11351, u"No"}, {11352, u"Yes"}};
+  for (const auto& [id, text] : cases)
+    EXPECT_EQ(Narrow(Load(id)), Narrow(text)) << id;
 }
 
 TEST(VelresStrings, ShortBufferCutsAndTerminates) {
