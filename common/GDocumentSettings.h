@@ -207,6 +207,13 @@ class GDocumentSettings : public GDocumentSettingsBase {
 
   GDriverObject* Owner() const { return owner_; }
 
+  // Each of these reads the spooler's form list at most once.
+  std::int32_t CopyIn(const DEVMODEW* incoming) override;
+  std::int32_t StoreSettings(GAttributeComposite* settings) override;
+  GAttributeComposite* RestoreSettings() override;
+  std::int32_t MergePublic(const DEVMODEW* incoming, std::uint32_t* size) override;
+  std::int32_t Validate(GAttributeComposite* settings, const DEVMODEW* record,
+                        std::int32_t check_all, std::uint32_t* bad_fields) override;
   void SettingsToPublic(const GAttributeComposite* settings, DEVMODEW* record) override;
   std::int32_t PublicToSettings(const DEVMODEW* record, GAttributeComposite* settings) override;
   std::int32_t MergeFormName(const vel::DevModeView& incoming) override;

@@ -51,11 +51,17 @@ inline constexpr std::uint16_t kLastFormMediaId = 17383;
 // Tolerance of a size match, micrometres.
 inline constexpr std::int32_t kFormSizeTolerance = 100;
 
-// A medium's size in micrometres at its own resolution, width first (MulDiv(pixels, 25400, dpi)),
-// turned when its orientation is 90 or 270.
+// A medium's extent in micrometres as the device has it at the medium's orientation, width first
+// (MulDiv(pixels, 25400, dpi)).
+void MediaExtentMicrometres(const GMedia& media, std::int32_t* width, std::int32_t* height);
+// The same turned back to portrait when the medium's orientation is 90 or 270.
 void MediaSizeMicrometres(const GMedia& media, std::int32_t* width, std::int32_t* height);
-// 1 when the form's size matches (cx, cy) within the tolerance.
+// a x b / c rounded to the nearest (0 when c is 0).
+std::int32_t MulDivRound(std::int32_t a, std::int32_t b, std::int32_t c);
+// 1 when the form's size matches (width, height) within the tolerance.
 std::int32_t FormMatchesSize(const SpoolerForm& form, std::int32_t width, std::int32_t height);
+// 1 when the form matches the medium (MediaSizeMicrometres).
+std::int32_t FormMatchesMedia(const SpoolerForm& form, const GMedia& media);
 
 }  // namespace vel
 
@@ -150,17 +156,23 @@ class GDriverObject : public virtual GDeviceSession {
   virtual BOOL SpoolerDeleteForm(HANDLE printer, const char16_t* name) = 0;
 
   // --- Reading through the seam ---------------------------------------------------------------
-  // The forms in spooler order: true when they could be read. Inside a FormListScope the list is
-  // read once and shared by every lookup.
-  bool ReadForms(std::vector<vel::SpoolerForm>& forms);
+  // The forms in spooler order, or null when they cannot be read. The list stays valid until the
+  // next call; inside a FormListScope it is read once and shared by every lookup. Only the bytes
+  // the spooler reported are read, and names must end inside them.
+  const std::vector<vel::SpoolerForm>* Forms();
   // One form by name: true when it could be read.
   bool ReadForm(const RWWString& name, vel::SpoolerForm& form);
-  // The printer's level-2 record into `buffer` (the size protocol: a probe, then the size it
-  // reported; false when the second call still fails).
-  bool ReadPrinterInfo(std::vector<std::uint8_t>& buffer);
-  // 1 when the form fits the device at the resolution and rotation.
-  std::int32_t FormFits(const vel::SpoolerForm& form, std::int16_t x, std::int16_t y,
-                        std::int32_t rotation);
+  // The level-2 record of the printer behind `printer` into `buffer` (the size protocol: a
+  // probe, then the size it reported; false when the second call still fails). The record's
+  // pointers point into `buffer`.
+  bool ReadPrinterInfo(HANDLE printer, std::vector<std::uint8_t>& buffer);
+  // 1 when the form at 1-based `paper_id` fits the device at the resolution and rotation (the
+  // first resolution group when x or y is not positive).
+  std::int32_t FormFits(const vel::SpoolerForm& form, std::uint16_t paper_id, std::int16_t x,
+                        std::int16_t y, std::int32_t rotation);
+  // The custom-size fit alone (the limits 17385 and 17384).
+  std::int32_t FitsCustomLimits(const vel::SpoolerForm& form, std::int16_t x, std::int16_t y,
+                                std::int32_t rotation);
   // Times the forms were enumerated through the seam.
   std::uint32_t FormEnumerations() const { return form_enumerations_; }
 
@@ -178,8 +190,12 @@ class GDriverObject : public virtual GDeviceSession {
 
  protected:
   // The resolution and rotation of the settings' DEVMODE (the first resolution group when the
-  // record names none).
+  // record names none; 90 for landscape, else 0).
   void RecordResolution(std::int16_t* x, std::int16_t* y, std::int32_t* rotation);
+  // The resolution (group 249: 322, 323) and orientation (265) of a settings composite, the
+  // DEVMODE's where they are missing.
+  void SettingsResolution(const GAttributeComposite* settings, std::int16_t* x, std::int16_t* y,
+                          std::int32_t* rotation);
   // The first resolution group of the printer (300 x 300 without one).
   void DefaultResolution(std::int16_t* x, std::int16_t* y);
   void ForgetForms();
@@ -189,6 +205,5 @@ class GDriverObject : public virtual GDeviceSession {
   std::uint32_t form_enumerations_ = 0;
   int form_scope_depth_ = 0;
   bool forms_cached_ = false;
-  bool forms_cache_ok_ = false;
   std::vector<vel::SpoolerForm> form_cache_;
 };
