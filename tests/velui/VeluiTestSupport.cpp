@@ -6,10 +6,9 @@
 
 namespace vel::test {
 
-void RegisterVeluiModules() {
-  vel::platform::SetModuleFolder(VELRES_DIR, kDriverFolder);
-  vel::platform::VirtualModule velui;
-  velui.path = kVeluiPath;
+namespace {
+
+void AddResources(vel::platform::VirtualModule& velui) {
   for (std::size_t i = 0; i < vel::velui::kResourcesCount; ++i) {
     const vel::platform::ResourceEntry& entry = vel::velui::kResources[i];
     vel::platform::VirtualModule::Resource resource;
@@ -19,7 +18,23 @@ void RegisterVeluiModules() {
     resource.bytes.assign(entry.data, entry.data + entry.size);
     velui.resources.push_back(resource);
   }
+}
+
+}  // namespace
+
+void RegisterVeluiModules() {
+  vel::platform::SetModuleFolder(VELRES_DIR, kDriverFolder);
+  vel::platform::VirtualModule velui;
+  velui.path = kVeluiPath;
+  AddResources(velui);
   vel::platform::RegisterVirtualModule(velui);
+}
+
+void RegisterVeluiExports(vel::platform::VirtualModule module) {
+  module.path = kVeluiPath;
+  module.resources.clear();
+  AddResources(module);
+  vel::platform::RegisterVirtualModule(module);
 }
 
 }  // namespace vel::test

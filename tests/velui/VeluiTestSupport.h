@@ -16,3 +16,14 @@ inline constexpr char16_t kVeluiPath[] =
 void RegisterVeluiModules();
 
 }  // namespace vel::test
+
+namespace vel::platform {
+struct VirtualModule;
+}
+
+namespace vel::test {
+
+// Registers velui again with the entry and exports of `module` beside its resource table.
+void RegisterVeluiExports(vel::platform::VirtualModule module);
+
+}  // namespace vel::test
