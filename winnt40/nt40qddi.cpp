@@ -119,7 +119,7 @@ class DocumentDcTable {
   }
 
  private:
-  std::uint32_t Index(HANDLE printer) const { return hash_(&printer) % kBucketCount; }
+  std::uint32_t Index(HANDLE printer) const { return hash_(&printer) % bucket_count_; }
 
   std::uint32_t bucket_count_ = kBucketCount;
   RWIntrusiveSlist* buckets_[kBucketCount] = {};
@@ -252,6 +252,8 @@ BOOL ProcessDetach() {
   g.provider = nullptr;
   g.module = nullptr;
   g.pinned = nullptr;
+  // The server object stays for a later attach; this module forgets it until then.
+  g.server = nullptr;
   RemoveNewHandler();
   return TRUE;
 }
@@ -266,11 +268,17 @@ std::uint32_t HashPrinterHandle(const HANDLE* handle) {
 }
 
 std::uint32_t DocumentDcCount() {
+  if (g.lock == nullptr) {
+    return 0;
+  }
   const TableLock lock;
   return g.table != nullptr ? g.table->Count() : 0;
 }
 
 HMODULE PinnedModule() {
+  if (g.lock == nullptr) {
+    return g.pinned;
+  }
   const TableLock lock;
   return g.pinned;
 }
