@@ -22,7 +22,6 @@
 namespace {
 
 constexpr char16_t kPrinter[] = u"Bench Laser";
-constexpr char16_t kDataFile[] = u"C:\\drivers\\bench.gdd";
 constexpr char16_t kVelui[] = u"C:\\drivers\\velui.dll";
 
 struct Host {
@@ -39,7 +38,7 @@ Host& Setup() {
     vel::platform::SetPlatformRoot(root.string());
     vel::platform::spooler::OpenStore("");
     Host made;
-    made.data_path = vel::platform::MapPlatformPath(std::u16string_view(kDataFile));
+    made.data_path = (root / "bench.gdd").string();  // a host path, opened as it is
     const std::unique_ptr<MPersistentComposite> model(
         vel::data::BuildModel(vel::data::kDefaultModel));
     vel::data::WriteDriverData(*model, made.data_path);
@@ -47,7 +46,7 @@ Host& Setup() {
     printer.name = kPrinter;
     printer.driver_name = u"vel-laser";
     printer.port_name = u"LPT1:";
-    printer.data_file = kDataFile;
+    printer.data_file = std::u16string(made.data_path.begin(), made.data_path.end());
     printer.config_file = kVelui;
     vel::platform::spooler::PutPrinter(printer);
     vel::platform::VirtualModule velui;

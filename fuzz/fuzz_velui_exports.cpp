@@ -38,7 +38,6 @@
 namespace {
 
 constexpr char16_t kPrinter[] = u"Fuzz Laser";
-constexpr char16_t kDataFile[] = u"C:\\drivers\\fuzz.gdd";
 constexpr char16_t kVelui[] = u"C:\\drivers\\velui.dll";
 
 void IgnoreErrors(const RWErrorBase&) {}
@@ -67,12 +66,14 @@ Host& Setup() {
     vel::platform::spooler::OpenStore("");
     const std::unique_ptr<MPersistentComposite> model(
         vel::data::BuildModel(vel::data::kDefaultModel));
-    vel::data::WriteDriverData(*model, vel::platform::MapPlatformPath(std::u16string_view(kDataFile)));
+    // The data file by its host path, which the UI flavour's files open as it is.
+    const std::string data_path = (root / "fuzz.gdd").string();
+    vel::data::WriteDriverData(*model, data_path);
     vel::platform::spooler::PrinterRecord printer;
     printer.name = kPrinter;
     printer.driver_name = u"vel-laser";
     printer.port_name = u"LPT1:";
-    printer.data_file = kDataFile;
+    printer.data_file = std::u16string(data_path.begin(), data_path.end());
     printer.config_file = kVelui;
     vel::platform::spooler::PutPrinter(printer);
     vel::platform::VirtualModule velui;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "framework/core/DriverError.h"
 #include "framework/core/GDriverServer.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/loader.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
+#include "platform/win32/winspool.h"
 #include "rw/RWIntrusiveSlist.h"
 #include "winnt40/GOSBProvider.h"
 #include "winnt40/GUIDriverInterface.h"
@@ -155,10 +157,23 @@ class TableLock {
   }
 };
 
-// A printer key of the handle and name (empty for null); null when memory is short.
+RWWString TextOf(const char16_t* text) { return text != nullptr ? RWWString(text) : RWWString(); }
+
+// A printer key of the handle and name (empty for null); null when memory is short. Without a
+// name the key takes the printer's own names from the spooler.
 GPrinterKey* MakeKey(HANDLE printer, const char16_t* name) {
-  return new (std::nothrow)
-      GUserModePrinterKey(printer, name != nullptr ? RWWString(name) : RWWString());
+  if ((name == nullptr || name[0] == u'\0') && printer != nullptr) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<std::uint8_t> buffer(needed);
+    if (needed >= sizeof(PRINTER_INFO_2W) &&
+        GetPrinterW(printer, 2, buffer.data(), needed, &needed) != FALSE) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+      return new (std::nothrow) GUserModePrinterKey(
+          printer, TextOf(info->pPrinterName), TextOf(info->pDriverName), TextOf(info->pPortName));
+    }
+  }
+  return new (std::nothrow) GUserModePrinterKey(printer, TextOf(name));
 }
 
 // Opens the printer's object, calls `operation` on it and closes it; `none` without an object.

@@ -1,5 +1,5 @@
 // The virtual velui and the module folder of the velui tests.
-#include "tests/velui/VeluiTestSupport.h"
+#include "tests/winnt40/VeluiTestSupport.h"
 
 #include "platform/win32/loader.h"
 #include "winnt40/VeluiResourceTable.h"

@@ -1,5 +1,5 @@
 // The printer, the driver data file and the loaded velui of the export tests.
-#include "tests/velui/VeluiFixture.h"
+#include "tests/winnt40/VeluiFixture.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,15 +13,11 @@
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/winspool.h"
-#include "tests/velui/VeluiTestSupport.h"
+#include "tests/winnt40/VeluiTestSupport.h"
 #include "tools/veldata/DriverData.h"
 #include "winnt40/nt40qddi.h"
 
 namespace vel::test {
-
-namespace {
-constexpr char16_t kDataFile[] = u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2\\vellaser.gdd";
-}
 
 void VeluiFixture::SetUp() {
   vel::platform::SetPlatformRoot(root_.Path().string());
@@ -32,8 +28,8 @@ void VeluiFixture::SetUp() {
 
   const std::unique_ptr<MPersistentComposite> model(vel::data::BuildModel(vel::data::kDefaultModel));
   ASSERT_NE(model, nullptr);
-  const std::string data_path = vel::platform::MapPlatformPath(std::u16string_view(kDataFile));
-  std::filesystem::create_directories(std::filesystem::path(data_path).parent_path());
+  // The data file by its host path, which the UI flavour's files open as it is.
+  const std::string data_path = root_.File("vel-laser.dat");
   ASSERT_TRUE(vel::data::WriteDriverData(*model, data_path));
 
   vel::platform::spooler::PrinterRecord printer;
@@ -41,7 +37,7 @@ void VeluiFixture::SetUp() {
   printer.driver_name = u"vel-laser";
   printer.port_name = u"LPT1:";
   printer.driver_path = u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2\\velgr.dll";
-  printer.data_file = kDataFile;
+  printer.data_file = std::u16string(data_path.begin(), data_path.end());
   printer.config_file = kVeluiPath;
   ASSERT_TRUE(vel::platform::spooler::PutPrinter(printer));
 

@@ -8,7 +8,7 @@
 #include "platform/win32/loader.h"
 #include "platform/win32/winspool.h"
 #include "tests/support/FakeJobHook.h"
-#include "tests/velui/VeluiFixture.h"
+#include "tests/winnt40/VeluiFixture.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {

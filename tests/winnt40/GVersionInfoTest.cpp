@@ -6,7 +6,7 @@
 
 #include "platform/CallLog.h"
 #include "platform/win32/loader.h"
-#include "tests/velui/VeluiTestSupport.h"
+#include "tests/winnt40/VeluiTestSupport.h"
 #include "winnt40/VeluiResourceTable.h"
 
 namespace {

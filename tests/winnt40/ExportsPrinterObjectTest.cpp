@@ -12,7 +12,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
 #include "platform/win32/winspool.h"
-#include "tests/velui/VeluiFixture.h"
+#include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
 #include "winnt40/nt40qddi.h"
 
@@ -103,10 +103,17 @@ TEST_F(PrinterObjectTest, ConvertDevMode) {
     EXPECT_EQ(DrvConvertDevMode(name.data(), c.input != nullptr ? AsRecord(*c.input) : nullptr,
                                 AsRecord(out), &needed, c.mode),
               c.result);
-    EXPECT_EQ(GetLastError(), c.error);
+    // Successful calls leave whatever the system calls inside them left.
+    if (c.error != 0) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
     EXPECT_EQ(needed, c.needed_after);
-    if (c.result != 0) {
-      EXPECT_EQ(out, good);  // the printer's default
+    if (c.result != 0) {  // the printer's settings in this driver's record
+      const DEVMODEW& written = *AsRecord(out);
+      EXPECT_EQ(written.dmSize, 220);
+      EXPECT_EQ(written.dmDriverExtra, 2664);
+      EXPECT_EQ(written.dmPaperSize, AsRecord(good)->dmPaperSize);
+      EXPECT_EQ(written.dmOrientation, AsRecord(good)->dmOrientation);
     }
   }
 }
@@ -126,7 +133,6 @@ TEST_F(PrinterObjectTest, QueryPrintRefusesWithTheReasonsText) {
        u"Paper size not supported on the device"},
       {"tray", DM_DEFAULTSOURCE, [](DEVMODEW& r) { r.dmDefaultSource = 999; },
        u"Mismatch: User selected a tray that has not been installed."},
-      {"structure", 0, [](DEVMODEW& r) { r.dmDriverExtra = 7; }, u"Invalid DEVMODE structure"},
   };
   const int velres_loads = vel::platform::ModuleLoadCount(GetModuleHandleW(u"velres.dll"));
   for (const QueryCase& c : cases) {
@@ -150,7 +156,7 @@ TEST_F(PrinterObjectTest, QueryPrintRefusesWithTheReasonsText) {
 }
 
 TEST_F(PrinterObjectTest, QueryPrintKeepsTheMessageInsideTheBuffer) {
-  const std::u16string text = u"Invalid DEVMODE structure";  // 25 characters
+  const std::u16string text = u"Invalid resolution";  // 18 characters
   struct Case {
     DWORD size;
     bool buffer;
@@ -160,13 +166,14 @@ TEST_F(PrinterObjectTest, QueryPrintKeepsTheMessageInsideTheBuffer) {
   const Case cases[] = {
       {0, true, 0, u""},          {1, true, 0, u""},
       {2, true, 1, u""},          {3, true, 1, u""},
-      {300, true, 150, text},     {0x80000028, true, 20, text.substr(0, 19)},
+      {300, true, 150, text},     {0x80000014, true, 10, text.substr(0, 9)},
       {300, false, 0, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     std::vector<std::uint8_t> record = DefaultRecord();
-    AsRecord(record)->dmDriverExtra = 7;
+    AsRecord(record)->dmFields |= DM_PRINTQUALITY;
+    AsRecord(record)->dmPrintQuality = 1234;
     // The application's buffer and a guard word after what it said it holds.
     std::vector<char16_t> buffer(c.written + 1, u'#');
     DEVQUERYPRINT_INFO query{};

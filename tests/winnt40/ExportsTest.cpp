@@ -17,8 +17,9 @@
 #include "platform/win32/spoolui.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
-#include "tests/velui/VeluiFixture.h"
-#include "tests/velui/VeluiTestSupport.h"
+#include "tests/support/FailingAllocation.h"
+#include "tests/winnt40/VeluiFixture.h"
+#include "tests/winnt40/VeluiTestSupport.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -93,34 +94,50 @@ TEST_F(ExportsTest, EventsOfAHandleNeverSeenAnswerFailure) {
   EXPECT_EQ(vel::velui::DocumentDcCount(), 0u);
 }
 
+void NoTermination() {}
+
 TEST_F(ExportsTest, ACreateWithoutAnObjectKeepsNothing) {
-  // A handle of no printer: the server has no object for it.
-  HANDLE stranger = reinterpret_cast<HANDLE>(std::uintptr_t{0x7777});
+  HANDLE printer = OpenPrinter();
   const int loads = vel::platform::ModuleLoadCount(velui_);
-  EXPECT_EQ(CreateDc(stranger), -1);
+  // The object cannot be made: every allocation of the system fails (the out-of-memory step that
+  // would end the process is replaced).
+  const vel::TerminateStep previous = vel::SetTerminateStep(&NoTermination);
+  INT created = 0;
+  {
+    const vel::test::FailingAllocation no_memory(0, -1);
+    created = CreateDc(printer);
+  }
+  vel::SetTerminateStep(previous);
+  EXPECT_EQ(created, -1);
   EXPECT_EQ(vel::velui::DocumentDcCount(), 0u);
+  EXPECT_EQ(vel::velui::PinnedModule(), nullptr);
   EXPECT_EQ(vel::platform::ModuleLoadCount(velui_), loads);
-  EXPECT_EQ(Event(stranger, DOCUMENTEVENT_DELETEDC), -1);
+  EXPECT_EQ(Event(printer, DOCUMENTEVENT_DELETEDC), -1);
 }
 
 TEST_F(ExportsTest, WithoutAnObjectEachExportAnswersItsFailure) {
-  std::u16string nobody = u"No Such Printer";
-  HANDLE stranger = reinterpret_cast<HANDLE>(std::uintptr_t{0x7777});
-  EXPECT_EQ(DrvDeviceCapabilities(stranger, nobody.data(), DC_PAPERS, nullptr, nullptr), 0u);
-  EXPECT_EQ(DrvDocumentProperties(nullptr, stranger, nobody.data(), nullptr, nullptr, 0), 0);
-  EXPECT_EQ(DrvAdvancedDocumentProperties(nullptr, stranger, nobody.data(), nullptr, nullptr), 0);
+  // Detached, the module has no driver server to ask.
+  FreeLibrary(velui_);
+  velui_ = nullptr;
+  std::u16string name = Name();
+  HANDLE printer = OpenPrinter();
+  EXPECT_EQ(DrvDeviceCapabilities(printer, name.data(), DC_PAPERS, nullptr, nullptr), 0u);
+  EXPECT_EQ(DrvDocumentProperties(nullptr, printer, name.data(), nullptr, nullptr, 0), 0);
+  EXPECT_EQ(DrvAdvancedDocumentProperties(nullptr, printer, name.data(), nullptr, nullptr), 0);
   LONG needed = 2884;
-  EXPECT_EQ(DrvConvertDevMode(nobody.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT), 0);
+  EXPECT_EQ(DrvConvertDevMode(name.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT), 0);
   DEVQUERYPRINT_INFO query{};
   query.cbSize = sizeof(query);
   query.Level = 1;
-  query.hPrinter = stranger;
+  query.hPrinter = printer;
   EXPECT_EQ(DevQueryPrintEx(&query), 0);
   EXPECT_EQ(DevQueryPrintEx(nullptr), 0);
   std::u16string old_directory = u"C:\\old";
-  DRIVER_UPGRADE_INFO_1W upgrade{nobody.data(), old_directory.data()};
+  DRIVER_UPGRADE_INFO_1W upgrade{name.data(), old_directory.data()};
   EXPECT_EQ(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&upgrade)), 0);
-  EXPECT_EQ(DrvPrinterEvent(nobody.data(), PRINTER_EVENT_INITIALIZE, 0, 0), 0);
+  EXPECT_EQ(DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0), 0);
+  EXPECT_EQ(DrvDocumentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr),
+            -1);
   EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
   EXPECT_EQ(DrvDevicePropertySheets(nullptr, 0), -1);
   PROPSHEETUI_INFO info{};
@@ -128,9 +145,11 @@ TEST_F(ExportsTest, WithoutAnObjectEachExportAnswersItsFailure) {
   EXPECT_EQ(DrvDevicePropertySheets(&info, 0), -1);  // no header
   DOCUMENTPROPERTYHEADER header{};
   header.cbSize = sizeof(header);
-  header.hPrinter = stranger;
+  header.hPrinter = printer;
   info.lParamInit = reinterpret_cast<LPARAM>(&header);
-  EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), 0);  // no object in UserData
+  EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), 0);
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), 0);
 }
 
 TEST_F(ExportsTest, UpgradeChecksItsArguments) {
