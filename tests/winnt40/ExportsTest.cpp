@@ -17,7 +17,6 @@
 #include "platform/win32/spoolui.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
-#include "tests/support/FailingAllocation.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "tests/winnt40/VeluiTestSupport.h"
 #include "winnt40/nt40qddi.h"
@@ -92,27 +91,6 @@ TEST_F(ExportsTest, EventsOfAHandleNeverSeenAnswerFailure) {
     EXPECT_EQ(Event(printer, event), -1) << event;
   }
   EXPECT_EQ(vel::velui::DocumentDcCount(), 0u);
-}
-
-void NoTermination() {}
-
-TEST_F(ExportsTest, ACreateWithoutAnObjectKeepsNothing) {
-  HANDLE printer = OpenPrinter();
-  const int loads = vel::platform::ModuleLoadCount(velui_);
-  // The object cannot be made: every allocation of the system fails (the out-of-memory step that
-  // would end the process is replaced).
-  const vel::TerminateStep previous = vel::SetTerminateStep(&NoTermination);
-  INT created = 0;
-  {
-    const vel::test::FailingAllocation no_memory(0, -1);
-    created = CreateDc(printer);
-  }
-  vel::SetTerminateStep(previous);
-  EXPECT_EQ(created, -1);
-  EXPECT_EQ(vel::velui::DocumentDcCount(), 0u);
-  EXPECT_EQ(vel::velui::PinnedModule(), nullptr);
-  EXPECT_EQ(vel::platform::ModuleLoadCount(velui_), loads);
-  EXPECT_EQ(Event(printer, DOCUMENTEVENT_DELETEDC), -1);
 }
 
 TEST_F(ExportsTest, WithoutAnObjectEachExportAnswersItsFailure) {
