@@ -16,6 +16,7 @@
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/winspool.h"
+#include "tests/support/VeluiVirtualModule.h"
 #include "tools/veldata/DriverData.h"
 #include "winnt40/nt40qddi.h"
 
@@ -49,13 +50,7 @@ Host& Setup() {
     printer.data_file = std::u16string(made.data_path.begin(), made.data_path.end());
     printer.config_file = kVelui;
     vel::platform::spooler::PutPrinter(printer);
-    vel::platform::VirtualModule velui;
-    velui.path = kVelui;
-    velui.entry = &DllMain;
-    for (const auto& [name, function] : vel::velui::ExportTable()) {
-      velui.exports[name] = function;
-    }
-    vel::platform::RegisterVirtualModule(velui);
+    vel::platform::RegisterVirtualModule(vel::test::VeluiVirtualModule(kVelui));
     LoadLibraryW(u"velui.dll");
     std::u16string name = kPrinter;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};

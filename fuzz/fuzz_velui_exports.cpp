@@ -30,6 +30,7 @@
 #include "platform/win32/winspool.h"
 #include "rw/RWError.h"
 #include "tests/support/FakeStatusAgent.h"
+#include "tests/support/VeluiVirtualModule.h"
 #include "tools/veldata/DriverData.h"
 #include "winnt40/GOSBProvider.h"
 #include "winnt40/GOSBStatusChannel.h"
@@ -76,13 +77,7 @@ Host& Setup() {
     printer.data_file = std::u16string(data_path.begin(), data_path.end());
     printer.config_file = kVelui;
     vel::platform::spooler::PutPrinter(printer);
-    vel::platform::VirtualModule velui;
-    velui.path = kVelui;
-    velui.entry = &DllMain;
-    for (const auto& [name, function] : vel::velui::ExportTable()) {
-      velui.exports[name] = function;
-    }
-    vel::platform::RegisterVirtualModule(velui);
+    vel::platform::RegisterVirtualModule(vel::test::VeluiVirtualModule(kVelui));
     if (LoadLibraryW(u"velui.dll") == nullptr) {
       std::abort();
     }

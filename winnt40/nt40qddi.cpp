@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/core/DriverError.h"
+#include "framework/core/FrameworkClasses.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GDriverServer.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/GProviderRegistry.h"
@@ -17,6 +19,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
 #include "platform/win32/winspool.h"
+#include "rw/RWFactory.h"
 #include "rw/RWIntrusiveSlist.h"
 #include "winnt40/GOSBProvider.h"
 #include "winnt40/GUIDriverInterface.h"
@@ -137,6 +140,7 @@ struct Globals {
   GSemaphore* lock = nullptr;
   GOSBProvider* provider = nullptr;
   HMODULE pinned = nullptr;
+  bool registered_classes = false;
 };
 Globals g;
 
@@ -222,12 +226,51 @@ bool ForgetDc(HANDLE printer, std::uint32_t* cookie) {
   return true;
 }
 
+// One reason of a property sheet: REASON_INIT opens the printer's object and keeps it in the
+// sheet's UserData (its cookie in the object); later reasons take it from there; REASON_DESTROY
+// releases it after the operation. 0 without an object.
+template <typename Operation>
+LONG RunSheet(PROPSHEETUI_INFO* info, HANDLE printer, Operation operation) {
+  GDriverServer* server = g.server;
+  if (server == nullptr) {
+    return 0;
+  }
+  GUIDriverInterface* object = nullptr;
+  if (info->Reason == PROPSHEETUI_REASON_INIT) {
+    std::uint32_t cookie = 0;
+    object = server->OpenUIDriver(MakeKey(printer, nullptr), &cookie);
+    if (object == nullptr) {
+      return 0;
+    }
+    object->DriverObject().SetCookie(cookie);
+    info->UserData = reinterpret_cast<ULONG_PTR>(object);
+  } else {
+    object = reinterpret_cast<GUIDriverInterface*>(info->UserData);
+    if (object == nullptr) {
+      return 0;
+    }
+  }
+  const LONG result = operation(object);
+  if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
+    info->UserData = 0;
+    server->CloseUIDriver(object->DriverObject().GetCookie());
+  }
+  return result;
+}
+
 BOOL ProcessAttach(HINSTANCE module) {
   g.module = module;
   vel::StartUserModeServices();
   GOSServices* services = GetOSServices();
   if (services == nullptr) {
     return FALSE;
+  }
+  // The persistent classes, unless the host has registered them already.
+  if (TheFactory()->GetFunction(vel::classid::kGOSBProvider) == nullptr) {
+    RWRegisterFoundationClasses();
+    GRegisterFrameworkClasses();
+    vel::velui::RegisterVeluiClasses();
+    g.registered_classes = true;
   }
   InstallNewHandler(kOutOfMemoryReserve);
   services->SetModuleHandle(module);
@@ -270,6 +313,12 @@ BOOL ProcessDetach() {
   // The server object stays for a later attach; this module forgets it until then.
   g.server = nullptr;
   RemoveNewHandler();
+  if (g.registered_classes) {
+    vel::velui::UnregisterVeluiClasses();
+    GUnregisterFrameworkClasses();
+    RWUnregisterFoundationClasses();
+    g.registered_classes = false;
+  }
   return TRUE;
 }
 
@@ -372,31 +421,9 @@ LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
       return object->DocumentPropertySheets(nullptr, lparam);
     });
   }
-  GDriverServer* server = g.server;
-  if (server == nullptr) {
-    return 0;
-  }
-  GUIDriverInterface* object = nullptr;
-  if (info->Reason == PROPSHEETUI_REASON_INIT) {
-    std::uint32_t cookie = 0;
-    object = server->OpenUIDriver(MakeKey(header->hPrinter, nullptr), &cookie);
-    if (object == nullptr) {
-      return 0;
-    }
-    object->DriverObject().SetCookie(cookie);
-    info->UserData = reinterpret_cast<ULONG_PTR>(object);
-  } else {
-    object = reinterpret_cast<GUIDriverInterface*>(info->UserData);
-    if (object == nullptr) {
-      return 0;
-    }
-  }
-  const LONG result = object->DocumentPropertySheets(info, lparam);
-  if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
-    info->UserData = 0;
-    server->CloseUIDriver(object->DriverObject().GetCookie());
-  }
-  return result;
+  return RunSheet(info, header->hPrinter, [&](GUIDriverInterface* object) {
+    return object->DocumentPropertySheets(info, lparam);
+  });
 }
 
 LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
@@ -404,31 +431,9 @@ LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
     return -1;
   }
   const auto* header = reinterpret_cast<const DEVICEPROPERTYHEADER*>(info->lParamInit);
-  GDriverServer* server = g.server;
-  if (server == nullptr) {
-    return 0;
-  }
-  GUIDriverInterface* object = nullptr;
-  if (info->Reason == PROPSHEETUI_REASON_INIT) {
-    std::uint32_t cookie = 0;
-    object = server->OpenUIDriver(MakeKey(header->hPrinter, nullptr), &cookie);
-    if (object == nullptr) {
-      return 0;
-    }
-    object->DriverObject().SetCookie(cookie);
-    info->UserData = reinterpret_cast<ULONG_PTR>(object);
-  } else {
-    object = reinterpret_cast<GUIDriverInterface*>(info->UserData);
-    if (object == nullptr) {
-      return 0;
-    }
-  }
-  const LONG result = object->DevicePropertySheets(info, lparam);
-  if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
-    info->UserData = 0;
-    server->CloseUIDriver(object->DriverObject().GetCookie());
-  }
-  return result;
+  return RunSheet(info, header->hPrinter, [&](GUIDriverInterface* object) {
+    return object->DevicePropertySheets(info, lparam);
+  });
 }
 
 BOOL DrvConvertDevMode(LPWSTR printer_name, DEVMODEW* input, DEVMODEW* output, LONG* needed,

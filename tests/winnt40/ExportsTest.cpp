@@ -17,7 +17,10 @@
 #include "platform/win32/spoolui.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
+#include "framework/core/MPersistentComposite.h"
+#include "tests/support/TempDir.h"
 #include "tests/winnt40/VeluiFixture.h"
+#include "tools/veldata/DriverData.h"
 #include "tests/winnt40/VeluiTestSupport.h"
 #include "winnt40/nt40qddi.h"
 
@@ -198,6 +201,40 @@ TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctions) {
                                    "DrvDevicePropertySheets", "DevQueryPrintEx",
                                    "DrvUpgradePrinter", "DrvPrinterEvent", "DrvDocumentEvent",
                                    "VelModuleDescriptor"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The built module as the spooler loads it: the printer's configuration module is a copy of
+// velui's file, loaded for each call through the spooler's forwarders.
+TEST(VeluiModuleTest, LoadedThroughThePrintersConfigurationModule) {
+  vel::test::TempDir root;
+  vel::platform::SetPlatformRoot(root.Path().string());
+  std::filesystem::create_directories(root.Path() / "C" / "drivers");
+  vel::platform::spooler::OpenStore((root.Path() / "state").string());
+  vel::platform::SetModuleFolder(VELRES_DIR, vel::test::kDriverFolder);
+  const std::string suffix = vel::platform::ModuleFileSuffix();
+  std::filesystem::copy_file(std::string(VELUI_MODULE_DIR) + "/velui" + suffix,
+                             root.Path() / "C" / "drivers" / ("velui" + suffix));
+  const std::unique_ptr<MPersistentComposite> model(vel::data::BuildModel(vel::data::kDefaultModel));
+  const std::string data_path = root.File("vel-laser.dat");
+  ASSERT_TRUE(vel::data::WriteDriverData(*model, data_path));
+  vel::platform::spooler::PrinterRecord printer;
+  printer.name = u"Vel Laser";
+  printer.driver_name = u"vel-laser";
+  printer.port_name = u"LPT1:";
+  printer.data_file = std::u16string(data_path.begin(), data_path.end());
+  printer.config_file = u"C:\\drivers\\velui.dll";
+  ASSERT_TRUE(vel::platform::spooler::PutPrinter(printer));
+
+  std::u16string name = u"Vel Laser";
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0), 2884);
+  EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), u"LPT1:", DC_PAPERS, nullptr, nullptr),
+            static_cast<INT>(vel::data::FactsOf(vel::data::kDefaultModel).papers));
+  vel::platform::ResetLoaderFixture();
+  vel::platform::spooler::ResetStore();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/winspool.h"
+#include "tests/support/VeluiVirtualModule.h"
 #include "tests/winnt40/VeluiTestSupport.h"
 #include "tools/veldata/DriverData.h"
 #include "winnt40/nt40qddi.h"
@@ -43,13 +44,7 @@ void VeluiFixture::SetUp() {
 
   vel::platform::SetModuleFolder(VELRES_DIR, kDriverFolder);
   // The same module with its entry and exports: the code linked into this program.
-  vel::platform::VirtualModule velui;
-  velui.path = kVeluiPath;
-  velui.entry = &DllMain;
-  for (const auto& [name, function] : vel::velui::ExportTable()) {
-    velui.exports[name] = function;
-  }
-  RegisterVeluiExports(velui);
+  RegisterVeluiExports(VeluiVirtualModule(kVeluiPath));
   velui_ = LoadLibraryW(u"velui.dll");
   ASSERT_NE(velui_, nullptr);
   ASSERT_TRUE(vel::velui::Attached());
