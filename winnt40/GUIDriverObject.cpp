@@ -386,10 +386,8 @@ std::int32_t GUIDriverObject::CapCopies() {
 }
 
 std::int32_t GUIDriverObject::CapDriverVersion() {
-  GDocumentSettings* settings = GetDocumentSettings();
-  return settings != nullptr && settings->GetRecord() != nullptr
-             ? settings->GetRecord()->dmDriverVersion
-             : 0;
+  const DEVMODEW* record = Record();
+  return record != nullptr ? record->dmDriverVersion : 0;
 }
 
 std::int32_t GUIDriverObject::CapDuplex() {
@@ -429,17 +427,13 @@ std::int32_t GUIDriverObject::CapResolutions(std::int32_t* output) {
 }
 
 std::int32_t GUIDriverObject::CapExtra() {
-  GDocumentSettings* settings = GetDocumentSettings();
-  return settings != nullptr && settings->GetRecord() != nullptr
-             ? settings->GetRecord()->dmDriverExtra
-             : 0;
+  const DEVMODEW* record = Record();
+  return record != nullptr ? record->dmDriverExtra : 0;
 }
 
 std::int32_t GUIDriverObject::CapFields() {
-  GDocumentSettings* settings = GetDocumentSettings();
-  return settings != nullptr && settings->GetRecord() != nullptr
-             ? static_cast<std::int32_t>(settings->GetRecord()->dmFields)
-             : 0;
+  const DEVMODEW* record = Record();
+  return record != nullptr ? static_cast<std::int32_t>(record->dmFields) : 0;
 }
 
 std::int32_t GUIDriverObject::CapFileDependencies(char16_t* output) {
@@ -447,6 +441,11 @@ std::int32_t GUIDriverObject::CapFileDependencies(char16_t* output) {
     output[0] = u'\0';
   }
   return 0;
+}
+
+const DEVMODEW* GUIDriverObject::Record() {
+  GDocumentSettings* settings = GetDocumentSettings();
+  return settings != nullptr ? settings->GetRecord() : nullptr;
 }
 
 std::int32_t GUIDriverObject::Extent(std::uint16_t media_id) {
@@ -502,9 +501,8 @@ std::int32_t GUIDriverObject::CapPaperSizes(POINTL* output) {
 }
 
 std::int32_t GUIDriverObject::CapSize() {
-  GDocumentSettings* settings = GetDocumentSettings();
-  return settings != nullptr && settings->GetRecord() != nullptr ? settings->GetRecord()->dmSize
-                                                                 : 0;
+  const DEVMODEW* record = Record();
+  return record != nullptr ? record->dmSize : 0;
 }
 
 std::int32_t GUIDriverObject::CapUnused() {
@@ -512,10 +510,8 @@ std::int32_t GUIDriverObject::CapUnused() {
 }
 
 std::int32_t GUIDriverObject::CapSpecVersion() {
-  GDocumentSettings* settings = GetDocumentSettings();
-  return settings != nullptr && settings->GetRecord() != nullptr
-             ? settings->GetRecord()->dmSpecVersion
-             : 0;
+  const DEVMODEW* record = Record();
+  return record != nullptr ? record->dmSpecVersion : 0;
 }
 
 std::int32_t GUIDriverObject::CapNotSupported() {
