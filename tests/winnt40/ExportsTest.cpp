@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "VelTargetPaths.h"
 #include "framework/core/DriverError.h"
 #include "framework/core/GProviderRegistry.h"
 #include "platform/CallLog.h"

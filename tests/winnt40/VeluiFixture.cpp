@@ -1,4 +1,5 @@
 // The printer, the driver data file and the loaded velui of the export tests.
+#include "VelTargetPaths.h"
 #include "tests/winnt40/VeluiFixture.h"
 
 #include <filesystem>

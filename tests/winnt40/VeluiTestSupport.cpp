@@ -1,4 +1,5 @@
 // The virtual velui and the module folder of the velui tests.
+#include "VelTargetPaths.h"
 #include "tests/winnt40/VeluiTestSupport.h"
 
 #include "platform/win32/loader.h"
