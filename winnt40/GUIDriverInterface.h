@@ -13,6 +13,8 @@
 
 class GAttributeComposite;
 class GUIDriverObject;
+struct DEVQUERYPRINT_INFO;
+struct PROPSHEETUI_INFO;
 
 class GUIDriverInterface {
  public:
@@ -89,4 +91,24 @@ class GUIDriverInterface {
   virtual std::int32_t GetMediaClass(std::uint16_t media_id) = 0;
   // The resource module's file name.
   virtual RWWString& GetResourceModuleName(RWWString& out) = 0;
+
+  // --- The exported functions' bodies, completed by the UI printer object -----------------------
+  // Each takes the export's arguments unchanged and answers its result; here they answer what the
+  // export answers when no object can be had.
+  virtual LONG DocumentPropertySheets(PROPSHEETUI_INFO* /*info*/, LPARAM /*lparam*/) { return 0; }
+  virtual LONG DevicePropertySheets(PROPSHEETUI_INFO* /*info*/, LPARAM /*lparam*/) { return 0; }
+  virtual BOOL ConvertDevMode(const char16_t* /*printer_name*/, const DEVMODEW* /*input*/,
+                              DEVMODEW* /*output*/, LONG* /*needed*/, DWORD /*mode*/) {
+    return 0;
+  }
+  virtual BOOL QueryPrintEx(DEVQUERYPRINT_INFO* /*info*/) { return 0; }
+  virtual BOOL UpgradePrinter(DWORD /*level*/, BYTE* /*info*/) { return 0; }
+  virtual BOOL PrinterEvent(const char16_t* /*printer_name*/, INT /*event*/, DWORD /*flags*/,
+                            LPARAM /*lparam*/) {
+    return 0;
+  }
+  virtual INT DocumentEvent(HANDLE /*printer*/, void* /*dc*/, INT /*event*/, ULONG /*in_size*/,
+                            PVOID /*input*/, ULONG /*out_size*/, PVOID /*output*/) {
+    return -1;
+  }
 };

@@ -47,6 +47,9 @@ class GUIDriverObject : public GUIDriverInterface, public GDriverObject, public 
   HANDLE GetPrinterHandle() override;
   // The caller's handle, whatever the mode.
   HANDLE GetOrdinaryHandle() const { return printer_; }
+  // For the operations that open the printer by name for one call (conversion, upgrade, cache
+  // refresh): the handle they opened, or null again when they close it.
+  void SetOrdinaryHandle(HANDLE printer) { printer_ = printer; }
   HANDLE GetAdminHandle() const { return admin_; }
   std::int32_t GetAdminMode() const { return admin_mode_; }
 

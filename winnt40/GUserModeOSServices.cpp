@@ -22,6 +22,7 @@
 #include "platform/win32/winspool.h"
 #include "winnt40/GUIDriverInterface.h"
 #include "winnt40/GUIDriverObject.h"
+#include "winnt40/GUIPrinterObject.h"
 #include "winnt40/GUserModePrinterKey.h"
 #include "winnt40/GUserModeSemaphore.h"
 
@@ -81,8 +82,8 @@ HANDLE GUserModeOSServices::PrinterHandleOf(GDeviceSession* session) {
 GDeviceSession* GUserModeOSServices::CreateUIDriverObject(const GPrinterKey& key) {
   const auto* user_key = dynamic_cast<const GUserModePrinterKey*>(&key);
   auto* object = new (std::nothrow)
-      GUIDriverObject(user_key != nullptr ? user_key->GetPrinterHandle() : nullptr,
-                      key.PrinterName(), key.DriverName(), key.PortName());
+      GUIPrinterObject(user_key != nullptr ? user_key->GetPrinterHandle() : nullptr,
+                       key.PrinterName(), key.DriverName(), key.PortName());
   return object;
 }
 

@@ -149,6 +149,7 @@ inline constexpr RWClassID kGDeviceFontListComposite = 873;
 // Providers of status and output channels.
 inline constexpr RWClassID kGStatusProvider = 952;
 inline constexpr RWClassID kGSpoolerProvider = 953;
+inline constexpr RWClassID kGPMLDescriptor = 956;
 inline constexpr RWClassID kGOSBProvider = 957;
 
 // TrueType fonts: the font file handle, its reader and the reader's caches.
@@ -205,6 +206,15 @@ inline constexpr std::uint32_t kDeviceFlag226 = 226;   // in the device group, f
 inline constexpr std::uint32_t kDeviceGroup = 228;
 inline constexpr std::uint32_t kDeviceCopiesFlag231 = 231;  // in the device group, from 310
 inline constexpr std::uint32_t kStatusAgentAvailable = 313;
+// What the UI module reads of the configuration for the per-job hook and the status agent.
+inline constexpr std::uint32_t kDeviceMemorySize = 201;    // megabytes, answered by the agent
+inline constexpr std::uint32_t kReportedModel = 229;       // the model the agent reported
+inline constexpr std::uint32_t kAcceptedModels = 230;      // string attributes
+inline constexpr std::uint32_t kPaperDeviceRange = 232;    // n of "PHD%d-..."
+inline constexpr std::uint32_t kOutputNameRange = 234;     // n of "prtOutputName%d"
+inline constexpr std::uint32_t kMediaNames = 235;          // group, and the range of "MEDIA%d-NAME"
+inline constexpr std::uint32_t kDiskRange = 236;           // n of "hrDiskStorageMedia%d"
+inline constexpr std::uint32_t kJobHookValue434 = 434;     // third field of the job hook's record
 inline constexpr std::uint32_t kOption339 = 339;
 inline constexpr std::uint32_t kConfigurationText = 401;
 inline constexpr std::uint32_t kDeviceFontLists = 414;  // the printer's device font composite

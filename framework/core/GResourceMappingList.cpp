@@ -98,6 +98,29 @@ void GResourceMappingList::Add(GBaseObject* object) {
   }
 }
 
+GBaseObject* GResourceMappingList::DeepCopy() const {
+  auto* copy = new (std::nothrow) GResourceMappingList(GetKey());
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  for (std::uint32_t i = 0; i < Children().Count(); ++i) {
+    const GBaseObject* child = Children().At(i).Get();
+    if (child == nullptr) {
+      continue;
+    }
+    GBaseObject* made = child->DeepCopy();
+    auto* mapping = dynamic_cast<GResourceMapping*>(made);
+    if (mapping == nullptr || copy->AddMapping(mapping) == 0) {
+      delete made;
+      if (mapping == nullptr) {
+        delete copy;
+        return nullptr;
+      }
+    }
+  }
+  return copy;
+}
+
 int GResourceMappingList::AddMapping(GResourceMapping* mapping) {
   if (mapping == nullptr) {
     return 0;

@@ -167,6 +167,21 @@ TEST(GResourceMappingListTest, AddMappingKeepsItemAndStringIdsUnique) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
+// The driver server hands every session a DeepCopy of the data file's mapping lists.
+TEST(GResourceMappingListTest, DeepCopyKeepsTheMappings) {
+  GResourceMappingList list(191);
+  ASSERT_EQ(list.AddMapping(new GResourceMapping(100, 1, 1, 0)), 1);
+  ASSERT_EQ(list.AddMapping(new GResourceMapping(200, 2, 2, 0)), 1);
+  const std::unique_ptr<GBaseObject> copy(list.DeepCopy());
+  auto* copied = dynamic_cast<GResourceMappingList*>(copy.get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetKey(), 191u);
+  ASSERT_EQ(copied->Count(), 2u);
+  EXPECT_EQ(copied->FindByDevModeId(2)->GetStringId(), 200u);
+  EXPECT_NE(copied->FindByDevModeId(2), list.FindByDevModeId(2));
+  EXPECT_TRUE(copied->IsSameKey(&list));
+}
+
 TEST(GResourceMappingListTest, ItemIdsFrom0x8000AreNeverFound) {
   GResourceMappingList list(0);
   ASSERT_EQ(list.AddMapping(new GResourceMapping(1, 1, static_cast<std::int16_t>(0x8000), 0)), 1);

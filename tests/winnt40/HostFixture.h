@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "VelTargetPaths.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/MPersistentComposite.h"
 #include "platform/CallLog.h"

@@ -173,7 +173,26 @@ GAttributeComposite* BuildDeviceGroup() {
   group->Add(new GValueAttribute(0, vel::key::kDeviceFlag226));
   group->Add(new GValueAttribute(1, vel::key::kDeviceCopiesFlag231));
   group->Add(BuildPaperHandlingDevices());
+  // What the status agent reports besides: the memory in megabytes and the media names.
+  group->Add(new GValueAttribute(8, vel::key::kDeviceMemorySize));
+  group->Add(new GAttributeComposite(vel::key::kMediaNames));
   return group;
+}
+
+// The configuration's entries of the status agent's update: the reported model (229), the model
+// names whose reports are taken (230), the numbers asked for (232 paper-handling devices, 234
+// output bins, 235 media names, 236 disks), and 434 for the per-job hook's record.
+void AddStatusAgentParts(GConfiguration* configuration) {
+  configuration->Add(new GStringAttribute("", vel::key::kReportedModel));
+  auto* models = new GAttributeComposite(vel::key::kAcceptedModels);
+  models->Add(new GStringAttribute("QZ Lumavert 6400", 0));
+  models->Add(new GStringAttribute("QZ Lumavert 6400N", 0));
+  configuration->Add(models);
+  configuration->Add(new GRangeAttribute(1, 3, 1, 1, vel::key::kPaperDeviceRange));
+  configuration->Add(new GRangeAttribute(1, 5, 1, 1, vel::key::kOutputNameRange));
+  configuration->Add(new GRangeAttribute(1, 8, 1, 1, vel::key::kMediaNames));
+  configuration->Add(new GRangeAttribute(1, 2, 1, 1, vel::key::kDiskRange));
+  configuration->Add(new GValueAttribute(2, vel::key::kJobHookValue434));
 }
 
 GAttributeComposite* BuildResolutions() {
@@ -313,6 +332,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildAllowedOrientations());
   configuration->Add(BuildDocumentPart());
   configuration->Add(new GStringAttribute("velres", vel::key::kResourceModuleName));
+  AddStatusAgentParts(configuration);
   return configuration;
 }
 

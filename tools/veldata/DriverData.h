@@ -21,6 +21,9 @@
 //   205  the orientations allowed, in degrees
 //   359  the document part, holding 276: the list of custom sizes
 //   402  the resource module's name, "velres"
+//   229, 230, 232, 234, 235, 236  the status agent's reported and accepted models and the numbers
+//        of devices, output bins, media names and disks it is asked about (the device group also
+//        holds 201, the memory in megabytes, and 235, the media names); 434 for the per-job hook
 // The printer's page state holds the document group 246 (its medium under 259) and the page group
 // 256 (the page start 249 with the resolution), from which a driver object makes the default
 // document settings.

@@ -1,0 +1,312 @@
+// The UI printer object through velui's exports on the fixture printer: capabilities, document
+// properties, conversion, the print-time check, upgrade, printer events and the sheets' reasons.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/spooler/PrinterStore.h"
+#include "platform/win32/loader.h"
+#include "platform/win32/spoolui.h"
+#include "platform/win32/text.h"
+#include "platform/win32/user/compstui.h"
+#include "platform/win32/winspool.h"
+#include "tests/winnt40/VeluiFixture.h"
+#include "tools/veldata/DriverData.h"
+#include "winnt40/nt40qddi.h"
+
+namespace {
+
+using vel::test::VeluiFixture;
+
+class PrinterObjectTest : public VeluiFixture {
+ protected:
+  DWORD Capability(WORD capability, void* output = nullptr, DEVMODEW* record = nullptr) {
+    std::u16string name = Name();
+    return DrvDeviceCapabilities(OpenPrinter(), name.data(), capability, output, record);
+  }
+};
+
+TEST_F(PrinterObjectTest, DocumentPropertiesWithoutAModeAnswersTheRecordSize) {
+  std::u16string name = Name();
+  std::vector<std::uint8_t> out(2884);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), AsRecord(out), nullptr, 0), 2884);
+  EXPECT_EQ(DrvAdvancedDocumentProperties(nullptr, OpenPrinter(), name.data(), nullptr, nullptr),
+            2884);
+  // The silent copy: the printer's defaults into the caller's record.
+  EXPECT_EQ(DrvDocumentProperties(nullptr, OpenPrinter(), name.data(), AsRecord(out), nullptr,
+                                  DM_OUT_BUFFER),
+            1);
+  EXPECT_EQ(AsRecord(out)->dmSize, 220);
+  EXPECT_EQ(AsRecord(out)->dmDriverExtra, 2664);
+}
+
+TEST_F(PrinterObjectTest, Capabilities) {
+  const vel::data::ModelFacts facts = vel::data::FactsOf(vel::data::kDefaultModel);
+  EXPECT_EQ(Capability(DC_SIZE), 220u);
+  EXPECT_EQ(Capability(DC_EXTRA), 2664u);
+  EXPECT_EQ(Capability(DC_VERSION), 0x401u);
+  EXPECT_EQ(Capability(DC_DRIVER), 14u);
+  EXPECT_EQ(Capability(DC_TRUETYPE), 0u);
+  EXPECT_EQ(Capability(DC_FILEDEPENDENCIES), 0u);
+  EXPECT_EQ(Capability(DC_PAPERS), facts.papers);
+  std::vector<WORD> papers(facts.papers + 1, 0xFFFF);
+  EXPECT_EQ(Capability(DC_PAPERS, papers.data()), facts.papers);
+  EXPECT_EQ(papers[facts.papers], 0xFFFF);  // nothing past the count
+  EXPECT_EQ(Capability(DC_ENUMRESOLUTIONS), facts.resolutions);
+  EXPECT_EQ(Capability(DC_BINS), facts.installed_trays);
+  EXPECT_EQ(Capability(0x4000), 0xFFFFFFFFu);  // no such question
+  EXPECT_NE(Capability(DC_COPIES), 0u);
+  // The extents pack the width low and the height high, in tenths of a millimetre.
+  const DWORD smallest = Capability(DC_MINEXTENT);
+  const DWORD largest = Capability(DC_MAXEXTENT);
+  EXPECT_LE(smallest & 0xFFFF, largest & 0xFFFF);
+  EXPECT_LE(smallest >> 16, largest >> 16);
+  EXPECT_NE(largest, 0u);
+  // Through the spooler's forwarder, as an application asks.
+  EXPECT_EQ(DeviceCapabilitiesW(Name().c_str(), u"LPT1:", DC_PAPERS, nullptr, nullptr),
+            static_cast<INT>(facts.papers));
+}
+
+TEST_F(PrinterObjectTest, ConvertDevMode) {
+  std::u16string name = Name();
+  std::vector<std::uint8_t> good = DefaultRecord();
+  ASSERT_EQ(AsRecord(good)->dmSize, 220);
+  std::vector<std::uint8_t> foreign(2884, 0);
+  AsRecord(foreign)->dmSize = 220;
+  AsRecord(foreign)->dmDriverExtra = 12;
+  AsRecord(foreign)->dmSpecVersion = 0x401;
+
+  struct Case {
+    const char* what;
+    DWORD mode;
+    std::vector<std::uint8_t>* input;
+    LONG needed;
+    BOOL result;
+    DWORD error;
+    LONG needed_after;
+  };
+  const Case cases[] = {
+      {"convert a foreign record", CDM_CONVERT, &foreign, 2884, 0, 87, 2884},
+      {"short output", CDM_CONVERT351, &good, 100, 0, 122, 2884},
+      {"convert", CDM_CONVERT, &good, 2884, 1, 0, 2884},
+      {"convert 3.51 without input", CDM_CONVERT351, nullptr, 2884, 1, 0, 2884},
+      {"driver default", CDM_DRIVER_DEFAULT, nullptr, 4000, 1, 0, 2884},
+      {"unknown mode", 8, &good, 2884, 0, 0, 2884},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> out = good;
+    SetLastError(0);
+    LONG needed = c.needed;
+    EXPECT_EQ(DrvConvertDevMode(name.data(), c.input != nullptr ? AsRecord(*c.input) : nullptr,
+                                AsRecord(out), &needed, c.mode),
+              c.result);
+    // Successful calls leave whatever the system calls inside them left.
+    if (c.error != 0) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(needed, c.needed_after);
+    if (c.result != 0) {  // the printer's settings in this driver's record
+      const DEVMODEW& written = *AsRecord(out);
+      EXPECT_EQ(written.dmSize, 220);
+      EXPECT_EQ(written.dmDriverExtra, 2664);
+      EXPECT_EQ(written.dmPaperSize, AsRecord(good)->dmPaperSize);
+      EXPECT_EQ(written.dmOrientation, AsRecord(good)->dmOrientation);
+    }
+  }
+}
+
+struct QueryCase {
+  const char* what;
+  std::uint32_t fields;
+  void (*spoil)(DEVMODEW& record);
+  std::u16string text;
+};
+
+TEST_F(PrinterObjectTest, QueryPrintRefusesWithTheReasonsText) {
+  const QueryCase cases[] = {
+      {"resolution", DM_PRINTQUALITY, [](DEVMODEW& r) { r.dmPrintQuality = 1234; },
+       u"Invalid resolution"},
+      {"paper", DM_PAPERSIZE, [](DEVMODEW& r) { r.dmPaperSize = 9999; },
+       u"Paper size not supported on the device"},
+      {"tray", DM_DEFAULTSOURCE, [](DEVMODEW& r) { r.dmDefaultSource = 999; },
+       u"Mismatch: User selected a tray that has not been installed."},
+  };
+  const int velres_loads = vel::platform::ModuleLoadCount(GetModuleHandleW(u"velres.dll"));
+  for (const QueryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> record = DefaultRecord();
+    AsRecord(record)->dmFields |= c.fields;
+    c.spoil(*AsRecord(record));
+    std::vector<char16_t> buffer(300, u'#');
+    DEVQUERYPRINT_INFO query{};
+    query.cbSize = sizeof(query);
+    query.Level = 1;
+    query.hPrinter = OpenPrinter();
+    query.pDevMode = AsRecord(record);
+    query.pszErrorStr = buffer.data();
+    query.cchErrorStr = 600;  // bytes: 300 characters
+    EXPECT_EQ(DevQueryPrintEx(&query), 0);
+    EXPECT_EQ(std::u16string(buffer.data()), c.text);
+    EXPECT_EQ(query.cchNeeded, c.text.size() + 1);
+  }
+  EXPECT_EQ(vel::platform::ModuleLoadCount(GetModuleHandleW(u"velres.dll")), velres_loads);
+}
+
+TEST_F(PrinterObjectTest, QueryPrintKeepsTheMessageInsideTheBuffer) {
+  const std::u16string text = u"Invalid resolution";  // 18 characters
+  struct Case {
+    DWORD size;
+    bool buffer;
+    std::size_t written;  // characters the call may write
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {0, true, 0, u""},          {1, true, 0, u""},
+      {2, true, 1, u""},          {3, true, 1, u""},
+      {300, true, 150, text},     {0x80000014, true, 10, text.substr(0, 9)},
+      {300, false, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<std::uint8_t> record = DefaultRecord();
+    AsRecord(record)->dmFields |= DM_PRINTQUALITY;
+    AsRecord(record)->dmPrintQuality = 1234;
+    // The application's buffer and a guard word after what it said it holds.
+    std::vector<char16_t> buffer(c.written + 1, u'#');
+    DEVQUERYPRINT_INFO query{};
+    query.cbSize = sizeof(query);
+    query.Level = 1;
+    query.hPrinter = OpenPrinter();
+    query.pDevMode = AsRecord(record);
+    query.pszErrorStr = c.buffer ? buffer.data() : nullptr;
+    query.cchErrorStr = c.size;
+    EXPECT_EQ(DevQueryPrintEx(&query), 0);
+    EXPECT_EQ(buffer[c.written], u'#');  // the guard
+    if (c.written > 0) {
+      EXPECT_EQ(std::u16string(buffer.data()), c.expected);
+    }
+    EXPECT_EQ(query.cchNeeded, text.size() + 1);
+  }
+}
+
+TEST_F(PrinterObjectTest, QueryPrintAcceptsSoundRecords) {
+  std::vector<std::uint8_t> record = DefaultRecord();
+  DEVQUERYPRINT_INFO query{};
+  query.cbSize = sizeof(query);
+  query.Level = 1;
+  query.hPrinter = OpenPrinter();
+  query.pDevMode = AsRecord(record);
+  EXPECT_EQ(DevQueryPrintEx(&query), 1);
+  query.pDevMode = nullptr;
+  EXPECT_EQ(DevQueryPrintEx(&query), 1);
+  query.cbSize = 23;
+  EXPECT_EQ(DevQueryPrintEx(&query), 0);
+}
+
+TEST_F(PrinterObjectTest, UpgradeRepairsAPrinterWithoutARecordOfThisDriver) {
+  std::u16string name = Name();
+  std::u16string old_directory = u"C:\\old";
+  DRIVER_UPGRADE_INFO_1W upgrade{name.data(), old_directory.data()};
+  // No stored record yet: the defaults are built and stored.
+  vel::platform::spooler::SetPrinterDevMode(vel::test::kVeluiPrinterView(), {});
+  EXPECT_EQ(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&upgrade)), 1);
+  // A stored record of this driver: nothing to do.
+  std::vector<std::uint8_t> record = DefaultRecord();
+  ASSERT_TRUE(vel::platform::spooler::SetPrinterDevMode(vel::test::kVeluiPrinterView(), record));
+  EXPECT_EQ(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&upgrade)), 1);
+}
+
+TEST_F(PrinterObjectTest, PrinterEventsByKind) {
+  std::u16string name = Name();
+  struct Case {
+    INT event;
+    BOOL result;
+  };
+  for (const Case& c : {Case{PRINTER_EVENT_INITIALIZE, 1}, Case{PRINTER_EVENT_DELETE, 1},
+                        Case{PRINTER_EVENT_CACHE_REFRESH, 1}, Case{PRINTER_EVENT_ADD_CONNECTION, 1},
+                        Case{PRINTER_EVENT_DELETE_CONNECTION, 1},
+                        Case{PRINTER_EVENT_CACHE_DELETE, 1}, Case{99, 0}}) {
+    EXPECT_EQ(DrvPrinterEvent(name.data(), c.event, 0, 0), c.result) << c.event;
+  }
+  EXPECT_EQ(vel::platform::SpoolerPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0), 1);
+}
+
+// --- Sheets ------------------------------------------------------------------------------------
+
+struct SheetRun {
+  PROPSHEETUI_INFO info{};
+  LONG Call(LONG (*sheet)(PROPSHEETUI_INFO*, LPARAM), WORD reason, LPARAM lparam = 0) {
+    info.Reason = reason;
+    return sheet(&info, lparam);
+  }
+};
+
+TEST_F(PrinterObjectTest, DocumentSheetHeaderAndResult) {
+  std::u16string name = Name();
+  std::vector<std::uint8_t> out(2884);
+  struct Case {
+    DWORD mode;
+    WORD flags;
+  };
+  for (const Case& c : {Case{DM_IN_PROMPT | DM_OUT_BUFFER, 6}, Case{DM_USER_DEFAULT, 0x16}}) {
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof(header);
+    header.hPrinter = OpenPrinter();
+    header.pszPrinterName = name.data();
+    header.pdmOut = AsRecord(out);
+    header.fMode = c.mode;
+    SheetRun run;
+    run.info.cbSize = sizeof(run.info);
+    run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_INIT);
+    ASSERT_NE(run.info.UserData, 0u);
+    PROPSHEETUI_INFO_HEADER frame{};
+    EXPECT_EQ(run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                       reinterpret_cast<LPARAM>(&frame)),
+              1);
+    EXPECT_EQ(frame.Flags, c.flags);
+    EXPECT_EQ(frame.IconID, 0u);
+    EXPECT_EQ(frame.pTitle, name.data());
+    EXPECT_EQ(frame.hInst, velui_);
+    SETRESULT_INFO result{};
+    result.Result = CPSUI_OK;
+    EXPECT_EQ(run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_SET_RESULT,
+                       reinterpret_cast<LPARAM>(&result)),
+              1);
+    EXPECT_EQ(run.info.Result, static_cast<ULONG_PTR>(CPSUI_OK));
+    EXPECT_EQ(run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_DESTROY), 1);
+    EXPECT_EQ(run.info.UserData, 0u);
+  }
+}
+
+TEST_F(PrinterObjectTest, DeviceSheetCancelStoresNothing) {
+  DEVICEPROPERTYHEADER header{};
+  header.cbSize = sizeof(header);
+  header.hPrinter = OpenPrinter(true);
+  SheetRun run;
+  run.info.cbSize = sizeof(run.info);
+  run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
+  EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_INIT), 1);
+  PROPSHEETUI_INFO_HEADER frame{};
+  EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                     reinterpret_cast<LPARAM>(&frame)),
+            1);
+  EXPECT_EQ(frame.Flags, 6);
+  EXPECT_EQ(frame.IconID, 64082u);
+  const auto before = vel::platform::spooler::DumpPrinterData(vel::test::kVeluiPrinterView());
+  const auto record_before = vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode;
+  SETRESULT_INFO result{};
+  result.Result = CPSUI_CANCEL;
+  EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_SET_RESULT,
+                     reinterpret_cast<LPARAM>(&result)),
+            1);
+  EXPECT_EQ(run.info.Result, static_cast<ULONG_PTR>(CPSUI_CANCEL));
+  EXPECT_EQ(vel::platform::spooler::DumpPrinterData(vel::test::kVeluiPrinterView()).size(), before.size());
+  EXPECT_EQ(vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode, record_before);
+  EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_DESTROY), 1);
+}
+
+}  // namespace

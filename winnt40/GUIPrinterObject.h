@@ -1,0 +1,117 @@
+// GUIPrinterObject: the UI module's most derived per-printer object, which the driver server makes
+// through the user-mode services and whose operations the exported UI functions call: document
+// properties with and without a sheet, printer properties, the document and device sheet
+// callbacks, DEVMODE conversion, the print-time check, upgrade, printer events and document events
+// with the page watermark and the per-job hook.
+//
+// One thread at a time uses an object (the driver server hands it to one caller; a sheet keeps it
+// on its own thread).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/PlatformTypes.h"
+#include "rw/RWWString.h"
+#include "winnt40/GJobHookLibrary.h"
+#include "winnt40/GUIDriverObject.h"
+#include "winnt40/PageWatermark.h"
+
+struct DOCUMENTPROPERTYHEADER;
+struct DOCINFOW;
+
+class GUIPrinterObject : public GUIDriverObject {
+ public:
+  // Sheet kinds and permission flags of a sheet.
+  static constexpr std::int32_t kDocumentSheet = 3;
+  static constexpr std::int32_t kDeviceSheet = 4;
+  static constexpr std::int32_t kNoPermission = 1;
+  static constexpr std::int32_t kNoDevicePart = 2;
+  // The device sheet's icon.
+  static constexpr ULONG_PTR kDeviceSheetIcon = 64082;
+
+  GUIPrinterObject(HANDLE printer, const RWWString& printer_name, const RWWString& driver_name,
+                   const RWWString& port_name);
+  ~GUIPrinterObject() override;
+
+  // --- Document and printer properties ----------------------------------------------------------
+  // With a mode and an output record: the sheet or the silent copy, mapped to 1 (OK), 2 (Cancel)
+  // or a negative failure; otherwise the record's size.
+  std::int32_t DocumentProperties(HWND window, HANDLE printer, const char16_t* device_name,
+                                  DEVMODEW* output, const DEVMODEW* input, DWORD mode) override;
+  std::int32_t AdvancedDocumentProperties(HWND window, HANDLE printer,
+                                          const char16_t* device_name, DEVMODEW* output,
+                                          const DEVMODEW* input) override;
+  std::int32_t PrinterProperties(HWND window, HANDLE printer) override;
+  virtual LONG RunDocumentProperties(HWND window, HANDLE printer, const char16_t* device_name,
+                                     DEVMODEW* output, const DEVMODEW* input, DWORD mode);
+  virtual LONG SilentDocumentProperties(const DOCUMENTPROPERTYHEADER* header);
+
+  // --- Exported functions' bodies --------------------------------------------------------------
+  LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) override;
+  LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) override;
+  BOOL ConvertDevMode(const char16_t* printer_name, const DEVMODEW* input, DEVMODEW* output,
+                      LONG* needed, DWORD mode) override;
+  BOOL QueryPrintEx(DEVQUERYPRINT_INFO* info) override;
+  BOOL UpgradePrinter(DWORD level, BYTE* info) override;
+  BOOL PrinterEvent(const char16_t* printer_name, INT event, DWORD flags, LPARAM lparam) override;
+  INT DocumentEvent(HANDLE printer, void* dc, INT event, ULONG in_size, PVOID input,
+                    ULONG out_size, PVOID output) override;
+
+  // --- Sheets -----------------------------------------------------------------------------------
+  // The per-sheet record: the sheet's handle and function, its kind and permission flags.
+  virtual std::int32_t CreateSheetRecord();
+  virtual void DeleteSheetRecord();
+  // Adds the sheet's pages: the number added (none yet: the pages come with the sheet bridge).
+  virtual std::int32_t AddPages();
+  virtual void RemovePages();
+  std::int32_t SheetPermission() const;
+
+  // --- Printer events ---------------------------------------------------------------------------
+  virtual BOOL OnPrinterInitialize(const char16_t* printer_name, DWORD flags);
+  virtual BOOL OnPrinterDelete(const char16_t* printer_name, DWORD flags);
+  virtual BOOL OnCacheRefresh(const char16_t* printer_name, DWORD flags);
+  virtual BOOL OnAddConnection(const char16_t* printer_name, DWORD flags);
+  virtual BOOL OnDeleteConnection(const char16_t* printer_name, DWORD flags);
+  virtual BOOL OnCacheDelete(const char16_t* printer_name, DWORD flags);
+  virtual BOOL OnOtherPrinterEvent(const char16_t* printer_name, INT event, DWORD flags,
+                                   LPARAM lparam);
+
+  // --- Document events --------------------------------------------------------------------------
+  virtual std::int32_t PrepareWatermark();
+  virtual std::int32_t DrawPageWatermark(void* dc);
+  virtual std::int32_t BuildWatermarkText(const GBaseObject* watermark);
+  virtual std::int32_t DrawWatermarkText(void* dc);
+
+  // For tests and the status of a job.
+  std::int32_t PageCounter() const { return page_counter_; }
+  const PageWatermark& Watermark() const { return watermark_; }
+  const GJobHookLibrary* JobHook() const { return job_hook_.get(); }
+
+ private:
+  struct SheetRecord {
+    HANDLE sheet = nullptr;
+    void* function = nullptr;
+    std::int32_t kind = 0;
+    std::int32_t permission = 0;
+  };
+
+  // Merges the DC's record and rebuilds the derived settings group: 1, or -1.
+  INT ApplyDcRecord(const DEVMODEW* record);
+  void StartDocument(const DOCINFOW* info);
+  void BeginHookJob(const DOCINFOW* info);
+  void EndHookJob(std::int32_t aborted);
+  // Rebuilds the derived settings group: true when one results.
+  bool RebuildAttributeGroup();
+  // The permission flags of a document sheet opened with `mode`.
+  std::int32_t DocumentPermission(DWORD mode);
+  LONG SetDocumentResult(PROPSHEETUI_INFO* info, const DOCUMENTPROPERTYHEADER* header,
+                         LPARAM lparam);
+
+  std::uint32_t pending_sheet_ = 0;
+  std::uint32_t spare_ = 0;
+  std::unique_ptr<GJobHookLibrary> job_hook_;
+  std::int32_t page_counter_ = 0;
+  PageWatermark watermark_;
+  std::unique_ptr<SheetRecord> sheet_record_;
+};

@@ -1,0 +1,129 @@
+// The UI printer object's document events: the DC's record, the page watermark and the per-job
+// hook.
+#include <memory>
+#include <new>
+
+#include "common/SettingsAccess.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/output/GDeviceFontListComposite.h"
+#include "platform/win32/winddiui.h"
+#include "platform/win32/winspool.h"
+#include "winnt40/GUIPrinterObject.h"
+
+namespace {
+
+std::int32_t ReadOr(const GBaseObject* in, std::uint32_t key, std::int32_t dflt) {
+  std::int32_t value = 0;
+  return vel::settings::ReadKey(in, key, &value) ? value : dflt;
+}
+
+}  // namespace
+
+INT GUIPrinterObject::DocumentEvent(HANDLE /*printer*/, void* dc, INT event, ULONG /*in_size*/,
+                                    PVOID input, ULONG /*out_size*/, PVOID output) {
+  switch (event & 0xFFFF) {
+    case DOCUMENTEVENT_CREATEDCPRE:
+      if (input != nullptr && output != nullptr) {
+        *static_cast<DEVMODEW**>(output) = static_cast<DOCEVENT_CREATEDCPRE*>(input)->pdm;
+      }
+      return 1;
+    case DOCUMENTEVENT_CREATEDCPOST:
+    case DOCUMENTEVENT_RESETDCPOST:
+      return ApplyDcRecord(input != nullptr ? *static_cast<DEVMODEW**>(input) : nullptr);
+    case DOCUMENTEVENT_RESETDCPRE:
+      if (input != nullptr && output != nullptr) {
+        *static_cast<DEVMODEW**>(output) = *static_cast<DEVMODEW**>(input);
+      }
+      return 1;
+    case DOCUMENTEVENT_STARTDOC:
+      StartDocument(input != nullptr ? *static_cast<DOCINFOW**>(input) : nullptr);
+      return 1;
+    case DOCUMENTEVENT_STARTPAGE:
+      ++page_counter_;
+      return 1;
+    case DOCUMENTEVENT_ENDPAGE: {
+      const std::int32_t drawn = DrawPageWatermark(dc);
+      if (job_hook_ != nullptr) {
+        job_hook_->EndPage();
+      }
+      return drawn != 0 ? 1 : -1;
+    }
+    case DOCUMENTEVENT_ABORTDOC:
+      EndHookJob(1);
+      return 0;
+    case DOCUMENTEVENT_ENDDOCPOST:
+      EndHookJob(0);
+      return 0;
+    case DOCUMENTEVENT_STARTDOCPOST:
+      PrepareWatermark();
+      page_counter_ = 0;
+      return 0;
+    default:  // ENDDOC, DELETEDC, ESCAPE and unknown events
+      return 0;
+  }
+}
+
+INT GUIPrinterObject::ApplyDcRecord(const DEVMODEW* record) {
+  if (Initialise(record) == 0) {
+    return -1;
+  }
+  return RebuildAttributeGroup() ? 1 : -1;
+}
+
+void GUIPrinterObject::StartDocument(const DOCINFOW* info) {
+  if (QueryPrinterInfo(0) == 0) {
+    (void)CanWritePrinterData();
+  }
+  delete LoadInstalledFontLists();
+  if (GetAdminHandle() != nullptr) {
+    SetAdminMode(0);
+    CloseAdminHandle();
+  }
+  BeginHookJob(info);
+}
+
+void GUIPrinterObject::BeginHookJob(const DOCINFOW* info) {
+  job_hook_.reset(new (std::nothrow) GJobHookLibrary);
+  if (job_hook_ == nullptr) {
+    return;
+  }
+  JobHookRecord record;
+  const GBaseObject* group = GetJobAttributeGroup();
+  const GBaseObject* options = group != nullptr ? group->FindByKey(vel::key::kJobOptions) : nullptr;
+  record.copies = static_cast<std::uint16_t>(ReadOr(options, vel::key::kRequestedCopies, 1));
+  record.value434 = static_cast<std::uint16_t>(
+      ReadOr(GetPrinterConfiguration(),
+             vel::key::kJobHookValue434, 2));
+  const char16_t* output = info != nullptr && info->lpszOutput != nullptr
+                               ? info->lpszOutput
+                               : GetPortName().Data();
+  const char16_t* document = info != nullptr ? info->lpszDocName : nullptr;
+  if (job_hook_->BeginJob(u"Application", document, GetPrinterName().Data(), output, output,
+                          &record) == 0) {
+    job_hook_.reset();
+  }
+}
+
+void GUIPrinterObject::EndHookJob(std::int32_t aborted) {
+  if (job_hook_ == nullptr) {
+    return;
+  }
+  job_hook_->EndJob(aborted);
+  job_hook_.reset();
+}
+
+std::int32_t GUIPrinterObject::PrepareWatermark() {
+  return watermark_.Prepare(GetJobAttributeGroup());
+}
+
+std::int32_t GUIPrinterObject::DrawPageWatermark(void* dc) {
+  return watermark_.DrawPage(dc, page_counter_);
+}
+
+std::int32_t GUIPrinterObject::BuildWatermarkText(const GBaseObject* watermark) {
+  return watermark_.BuildText(watermark);
+}
+
+std::int32_t GUIPrinterObject::DrawWatermarkText(void* dc) { return watermark_.DrawText(dc); }
