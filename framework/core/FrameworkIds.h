@@ -359,7 +359,6 @@ inline constexpr std::uint32_t kWatermarkBlue = 400;
 
 // The property sheets of the UI module: configuration attributes they read and the keys of their
 // UI-state group (283).
-inline constexpr std::uint32_t kMediaNames = 235;        // configuration: the media names
 inline constexpr std::uint32_t kOutputBinNames = 314;    // the output accessory's bin names
 inline constexpr std::uint32_t kHelpFileName = 374;      // configuration: the help file's name
 inline constexpr std::uint32_t kUIStateSnapshot = 0x40000017;
