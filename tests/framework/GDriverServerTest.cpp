@@ -279,40 +279,60 @@ std::vector<std::string> Shared(const std::set<const GBaseObject*>& a,
 }
 
 TEST_F(DriverServerTest, DevicesShareNoStateOrAttributeWithEachOtherOrTheDriverData) {
-  std::uint32_t a_cookie = 0;
-  std::uint32_t b_cookie = 0;
-  GRenderDevice* a = OpenRender(u"Laser 1", u"vel-laser", &a_cookie);
-  GRenderDevice* b = OpenRender(u"Laser 1", u"vel-laser", &b_cookie);
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  RWWString file;
-  services_->GetDriverDataFileName(file, a);
-  const GBaseObject* data = server_->CachedDriverData(file);
-  ASSERT_NE(data, nullptr);
-  std::set<const GBaseObject*> kept;
-  Reach(data, kept);
-  const std::string kept_bytes = vel::data::DriverDataBytes(*data);
-
-  auto check = [&](const char* when) {
-    SCOPED_TRACE(when);
-    const std::set<const GBaseObject*> from_a = ReachedFrom(*a);
-    const std::set<const GBaseObject*> from_b = ReachedFrom(*b);
-    // The walk sees whole chains: the head, the printer, both back ends, their states.
-    EXPECT_GT(from_a.size(), 100u);
-    EXPECT_EQ(Shared(from_a, from_b), std::vector<std::string>{});
-    EXPECT_EQ(Shared(from_a, kept), std::vector<std::string>{});
-    EXPECT_EQ(Shared(from_b, kept), std::vector<std::string>{});
+  const std::string script_file = root_.File("script.dat");
+  {
+    const std::unique_ptr<MPersistentComposite> model(
+        vel::data::BuildModel(vel::data::kDefaultModel, vel::data::Language::kPostScript));
+    ASSERT_TRUE(vel::data::WriteDriverData(*model, script_file));
+  }
+  AddPrinter(u"Script 1", u"vel-script", script_file);
+  AddPrinter(u"Script 2", u"vel-script", script_file);
+  struct Case {
+    std::u16string printer;
+    std::u16string other_printer;  // of the same driver
+    std::u16string driver;
   };
-  check("opened");
-  // The first job's reset rebuilds every stage's states from its templates.
-  a->ResetJob();
-  b->ResetJob();
-  check("reset");
-  // A spare is filled again when it is reused.
-  server_->CloseRenderDriver(b_cookie);
-  ASSERT_EQ(OpenRender(u"Laser 2", u"vel-laser", &b_cookie), b);
-  check("spare reused");
-  EXPECT_EQ(vel::data::DriverDataBytes(*data), kept_bytes);
+  const Case cases[] = {{u"Laser 1", u"Laser 2", u"vel-laser"},
+                        {u"Script 1", u"Script 2", u"vel-script"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver.begin(), c.driver.end()));
+    std::uint32_t a_cookie = 0;
+    std::uint32_t b_cookie = 0;
+    GRenderDevice* a = OpenRender(c.printer, c.driver, &a_cookie);
+    GRenderDevice* b = OpenRender(c.printer, c.driver, &b_cookie);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    RWWString file;
+    services_->GetDriverDataFileName(file, a);
+    const GBaseObject* data = server_->CachedDriverData(file);
+    ASSERT_NE(data, nullptr);
+    std::set<const GBaseObject*> kept;
+    Reach(data, kept);
+    const std::string kept_bytes = vel::data::DriverDataBytes(*data);
+
+    auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::set<const GBaseObject*> from_a = ReachedFrom(*a);
+      const std::set<const GBaseObject*> from_b = ReachedFrom(*b);
+      // The walk sees whole chains: the head, the printer, both back ends, their states.
+      EXPECT_GT(from_a.size(), 100u);
+      EXPECT_EQ(Shared(from_a, from_b), std::vector<std::string>{});
+      EXPECT_EQ(Shared(from_a, kept), std::vector<std::string>{});
+      EXPECT_EQ(Shared(from_b, kept), std::vector<std::string>{});
+    };
+    check("opened");
+    // A chain that printed is reset before its next document: every stage rebuilds its states.
+    a->GetConfiguration()->Reset();
+    b->GetConfiguration()->Reset();
+    check("reset");
+    // A spare is filled again when it is reused.
+    server_->CloseRenderDriver(b_cookie);
+    ASSERT_EQ(OpenRender(c.other_printer, c.driver, &b_cookie), b);
+    check("spare reused");
+    EXPECT_EQ(vel::data::DriverDataBytes(*data), kept_bytes);
+    server_->CloseRenderDriver(a_cookie);
+    server_->CloseRenderDriver(b_cookie);
+  }
 }
 
 // The cookie a fold answers for every object.
