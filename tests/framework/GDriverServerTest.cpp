@@ -108,12 +108,7 @@ class DriverServerTest : public ::testing::Test {
 
   void AddPrinter(const std::u16string& name, const std::u16string& driver,
                   const std::string& file) {
-    vel::platform::spooler::PrinterRecord printer;
-    printer.name = name;
-    printer.driver_name = driver;
-    printer.port_name = u"LPT1:";
-    printer.data_file = std::u16string(file.begin(), file.end());
-    ASSERT_TRUE(vel::platform::spooler::PutPrinter(printer));
+    ASSERT_TRUE(PutTestPrinter(name, driver, file));
   }
   int Reads(const std::string& file) {
     return services_->FileReaderCount(std::u16string(file.begin(), file.end()));

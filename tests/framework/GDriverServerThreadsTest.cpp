@@ -36,14 +36,26 @@ bool WriteModel(const std::string& file, vel::data::Language language) {
   return model != nullptr && vel::data::WriteDriverData(*model, file);
 }
 
-bool AddPrinter(const std::u16string& name, const std::u16string& driver,
-                const std::string& file) {
-  vel::platform::spooler::PrinterRecord printer;
-  printer.name = name;
-  printer.driver_name = driver;
-  printer.port_name = u"LPT1:";
-  printer.data_file = std::u16string(file.begin(), file.end());
-  return vel::platform::spooler::PutPrinter(printer);
+// Runs `work(t)` on `threads` threads, t = 0 to threads - 1, while one more thread runs
+// `beside()` over and over until they are all done.
+template <typename Work, typename Beside>
+void RunBeside(int threads, const Work& work, const Beside& beside) {
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    while (!done.load()) {
+      beside();
+      std::this_thread::yield();
+    }
+  });
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&work, t] { work(t); });
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  done.store(true);
+  other.join();
 }
 
 TEST(DriverServerThreads, OpenFindAndCloseOnBothTablesWhileMemoryIsFreed) {
@@ -55,7 +67,7 @@ TEST(DriverServerThreads, OpenFindAndCloseOnBothTablesWhileMemoryIsFreed) {
   ASSERT_TRUE(WriteModel(file, vel::data::Language::kPclXl));
   const std::u16string printers[] = {u"Laser 1", u"Laser 2"};
   for (const std::u16string& name : printers) {
-    ASSERT_TRUE(AddPrinter(name, u"vel-laser", file));
+    ASSERT_TRUE(PutTestPrinter(name, u"vel-laser", file));
   }
   auto* services = new BothKindsServices;
   services->make_render_device = [](const GPrinterKey& key) -> GDeviceSession* {
@@ -71,43 +83,31 @@ TEST(DriverServerThreads, OpenFindAndCloseOnBothTablesWhileMemoryIsFreed) {
 
   constexpr int kThreads = 8;
   constexpr int kRounds = 20;
-  std::atomic<bool> done{false};
   std::atomic<int> mismatches{0};
-  std::thread freer([&] {
-    while (!done.load()) {
-      server->FreeMemory();
-      server->ReleaseSpares();
-      std::this_thread::yield();
-    }
-  });
-  std::vector<std::thread> workers;
-  for (int t = 0; t < kThreads; ++t) {
-    workers.emplace_back([&, t] {
-      for (int round = 0; round < kRounds; ++round) {
-        const std::u16string& printer = printers[(t + round) % 2];
-        std::uint32_t render_cookie = 0;
-        GRenderDevice* device =
-            server->OpenRenderDriver(new TestPrinterKey(printer, u"vel-laser"), &render_cookie);
-        std::uint32_t ui_cookie = 0;
-        server->OpenUIDriver(new TestPrinterKey(printer, u"vel-laser"), &ui_cookie);
-        if (device == nullptr || server->FindRenderDriver(render_cookie) != device ||
-            device->GetCookie() != render_cookie || ui_cookie == 0) {
-          mismatches.fetch_add(1);
-        }
-        std::uint32_t found = 0;
-        if (server->FindRenderCookie(device, &found) != 1 || found != render_cookie) {
-          mismatches.fetch_add(1);
-        }
-        server->CloseRenderDriver(render_cookie);
-        server->CloseUIDriver(ui_cookie);
+  auto work = [&](int t) {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::u16string& printer = printers[(t + round) % 2];
+      std::uint32_t render_cookie = 0;
+      GRenderDevice* device =
+          server->OpenRenderDriver(new TestPrinterKey(printer, u"vel-laser"), &render_cookie);
+      std::uint32_t ui_cookie = 0;
+      server->OpenUIDriver(new TestPrinterKey(printer, u"vel-laser"), &ui_cookie);
+      if (device == nullptr || server->FindRenderDriver(render_cookie) != device ||
+          device->GetCookie() != render_cookie || ui_cookie == 0) {
+        mismatches.fetch_add(1);
       }
-    });
-  }
-  for (std::thread& worker : workers) {
-    worker.join();
-  }
-  done.store(true);
-  freer.join();
+      std::uint32_t found = 0;
+      if (server->FindRenderCookie(device, &found) != 1 || found != render_cookie) {
+        mismatches.fetch_add(1);
+      }
+      server->CloseRenderDriver(render_cookie);
+      server->CloseUIDriver(ui_cookie);
+    }
+  };
+  RunBeside(kThreads, work, [server] {
+    server->FreeMemory();
+    server->ReleaseSpares();
+  });
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(server->RenderCount(), 0u);
   EXPECT_EQ(server->UICount(), 0u);
@@ -182,9 +182,9 @@ TEST(DriverServerThreads, JobsThroughDevicesOfOneAndOfOtherPrintersGiveTheBytesT
   ASSERT_TRUE(WriteModel(script, vel::data::Language::kPostScript));
   const JobPrinter printers[] = {
       {u"Laser 1", u"vel-laser"}, {u"Laser 2", u"vel-laser"}, {u"Script 1", u"vel-script"}};
-  ASSERT_TRUE(AddPrinter(printers[0].name, printers[0].driver, laser));
-  ASSERT_TRUE(AddPrinter(printers[1].name, printers[1].driver, laser));
-  ASSERT_TRUE(AddPrinter(printers[2].name, printers[2].driver, script));
+  ASSERT_TRUE(PutTestPrinter(printers[0].name, printers[0].driver, laser));
+  ASSERT_TRUE(PutTestPrinter(printers[1].name, printers[1].driver, laser));
+  ASSERT_TRUE(PutTestPrinter(printers[2].name, printers[2].driver, script));
   auto* services = new BothKindsServices;
   services->make_render_device = [](const GPrinterKey& key) -> GDeviceSession* {
     return new TestRenderDevice(key);
@@ -217,33 +217,19 @@ TEST(DriverServerThreads, JobsThroughDevicesOfOneAndOfOtherPrintersGiveTheBytesT
     // releasing the spares.
     constexpr int kThreads = 8;
     constexpr int kRounds = 6;
-    std::atomic<bool> done{false};
     std::atomic<int> jobs{0};
     std::atomic<int> different{0};
-    std::thread releaser([&] {
-      while (!done.load()) {
-        server->ReleaseSpares();
-        std::this_thread::yield();
-      }
-    });
-    std::vector<std::thread> workers;
-    for (int t = 0; t < kThreads; ++t) {
-      workers.emplace_back([&, t] {
-        for (int round = 0; round < kRounds; ++round) {
-          const int p = (t + round) % 3;
-          const std::int16_t copies = kCopies[(t + 2 * round) % 3];
-          if (PrintJob(*server, printers[p], copies) != alone.at({p, copies})) {
-            different.fetch_add(1);
-          }
-          jobs.fetch_add(1);
+    auto work = [&](int t) {
+      for (int round = 0; round < kRounds; ++round) {
+        const int p = (t + round) % 3;
+        const std::int16_t copies = kCopies[(t + 2 * round) % 3];
+        if (PrintJob(*server, printers[p], copies) != alone.at({p, copies})) {
+          different.fetch_add(1);
         }
-      });
-    }
-    for (std::thread& worker : workers) {
-      worker.join();
-    }
-    done.store(true);
-    releaser.join();
+        jobs.fetch_add(1);
+      }
+    };
+    RunBeside(kThreads, work, [server] { server->ReleaseSpares(); });
     EXPECT_EQ(jobs.load(), kThreads * kRounds);
     EXPECT_EQ(different.load(), 0);
     EXPECT_EQ(server->RenderCount(), 0u);
