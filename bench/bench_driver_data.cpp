@@ -84,6 +84,7 @@ void BM_RestoreDriverData(benchmark::State& state) {
 
 void BM_DeepCopyChain(benchmark::State& state) {
   const auto language = static_cast<vel::data::Language>(state.range(0));
+  (void)Model();  // the classes registered
   const std::unique_ptr<MPersistentComposite> model(
       vel::data::BuildModel(vel::data::kDefaultModel, language));
   const std::unique_ptr<RWCollectable> data(Restore(kBinary, Save(kBinary, model.get())));
