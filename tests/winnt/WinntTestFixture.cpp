@@ -1,0 +1,135 @@
+// The fixture of the render module's library tests.
+#include "tests/winnt/WinntTestFixture.h"
+
+#include <filesystem>
+#include <new>
+
+#include "framework/core/GCharTranslator.h"
+#include "framework/core/GPersistableLong.h"
+#include "framework/core/GProviderRegistry.h"
+#include "framework/output/GOutputPort.h"
+#include "platform/CallLog.h"
+#include "platform/PathMap.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/spooler/PrinterStore.h"
+#include "winnt/GKernelModeOSServices.h"
+#include "winnt/GSpoolerProvider.h"
+#include "winnt/KernelRuntime.h"
+
+namespace vel::test {
+
+namespace spooler = vel::platform::spooler;
+namespace engine = vel::platform::engine;
+
+KeyedRenderDevice::KeyedRenderDevice(const GPrinterHandleRecord& key)
+    : GDeviceSession(key.PrinterName(), key.DriverName(), key.PortName()), key_(key) {}
+
+GPrinterKey* KeyedRenderDevice::GetPrinterKey() {
+  return new (std::nothrow) GPrinterHandleRecord(key_);
+}
+
+BoundPrinter::BoundPrinter(const std::u16string& name) {
+  handle = spooler::OpenPrinterHandle(name, 0xF000C);  // all access
+  engine::BindDevice(Hdev(), handle);
+  device = std::make_unique<KeyedRenderDevice>(GPrinterHandleRecord(handle, RWWString(), Hdev()));
+}
+
+BoundPrinter::~BoundPrinter() {
+  device.reset();
+  engine::UnbindDevice(Hdev());
+  spooler::ClosePrinterHandle(handle);
+}
+
+namespace {
+
+// The framework's unit locks and process-wide tables are made once, on first use, and live as long
+// as the process (so that code running at unload still finds them). Before the first test this
+// environment runs the module's paths once so that they exist; each test's ledger check then sees
+// only what that test leaves behind.
+class ProcessWideObjects : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    spooler::OpenStore("");
+    spooler::PrinterRecord record;
+    record.name = u"Warm-up";
+    spooler::PutPrinter(record);
+    StartKernelRuntime();
+    auto* services = new GKernelModeOSServices;
+    {
+      BoundPrinter printer(u"Warm-up");
+      GPersistableLong value(7);
+      static_cast<void>(services->StorePrinterDataObject(printer.device.get(), u"v", &value));
+      delete services->LoadPrinterDataObject(printer.device.get(), u"v");
+      GSpoolerProvider provider;
+      GProviderRegistry& registry = GProviderRegistry::Instance();
+      static_cast<void>(registry.Register(&provider, vel::kSpoolerProviderName));
+      delete registry.OpenOutputChannel(printer.device.get(), nullptr, 0);
+      static_cast<void>(registry.Unregister(vel::kSpoolerProviderName));
+      static_cast<void>(GetCodePageTranslator());
+      vel::ReleaseCodePageTranslator();
+    }
+    delete services;
+    StopKernelRuntime();
+    spooler::ResetStore();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_process_wide_objects =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideObjects);
+
+}  // namespace
+
+void WinntTest::SetUp() {
+  vel::platform::SetPlatformRoot(root_.Path().string());
+  std::filesystem::create_directories(root_.Path() / "C" / "drivers");
+  spooler::OpenStore("");
+  for (const auto& [name, port] : {std::pair{u"Office", u"LPT1:"}, std::pair{u"Annex", u"LPT2:"}}) {
+    spooler::PrinterRecord printer;
+    printer.name = name;
+    printer.driver_name = u"Vel Laser 4000";
+    printer.port_name = port;
+    printer.data_file = u"C:\\drivers\\vel4000.dat";
+    ASSERT_TRUE(spooler::PutPrinter(printer));
+  }
+  vel::platform::ClearFailures();
+  vel::platform::ClearCallLog();
+  engine::SetDebugPrintEcho(false);
+  engine::ClearLedgers();
+}
+
+void WinntTest::StartModule() {
+  StartKernelRuntime();
+  runtime_started_ = true;
+  services_ = new GKernelModeOSServices;
+}
+
+void WinntTest::TearDown() {
+  vel::platform::ClearFailures();
+  if (services_ != nullptr) {
+    delete services_;
+    services_ = nullptr;
+  }
+  if (runtime_started_) {
+    StopKernelRuntime();
+    runtime_started_ = false;
+  }
+  spooler::SetShortWriteAfter(-1);
+  spooler::ResetStore();
+  engine::ResetLocalTime();
+  for (const std::string& problem : engine::LedgerProblems()) {
+    ADD_FAILURE() << "ledger: " << problem;
+  }
+}
+
+void OfficeTest::SetUp() {
+  WinntTest::SetUp();
+  StartModule();
+  office_ = std::make_unique<BoundPrinter>(u"Office");
+}
+
+void OfficeTest::TearDown() {
+  office_.reset();
+  WinntTest::TearDown();
+}
+
+}  // namespace vel::test
