@@ -1,7 +1,9 @@
 // Saving and restoring the driver data of the builder's model (the composite a driver data file
 // holds: the peripheral chain with the printer configuration, and the two mapping lists) on the
 // binary and the portable stream. Bytes per second are reported, to read beside bench_persist's
-// stream rows (the foundation's own object graph on the same carriers).
+// stream rows (the foundation's own object graph on the same carriers). Beside the restore: the
+// deep copy of the restored chain that the driver server hands every device it opens, for a chain
+// ending in PCL XL and one ending in PostScript (with its resident font list).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "framework/core/FrameworkClasses.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/MPersistentComposite.h"
 #include "rw/RWBinaryStream.h"
 #include "rw/RWCollectable.h"
@@ -79,8 +82,32 @@ void BM_RestoreDriverData(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+void BM_DeepCopyChain(benchmark::State& state) {
+  const auto language = static_cast<vel::data::Language>(state.range(0));
+  (void)Model();  // the classes registered
+  const std::unique_ptr<MPersistentComposite> model(
+      vel::data::BuildModel(vel::data::kDefaultModel, language));
+  const std::unique_ptr<RWCollectable> data(Restore(kBinary, Save(kBinary, model.get())));
+  const auto* root = dynamic_cast<const GBaseObject*>(data.get());
+  const GBaseObject* chain = root != nullptr ? root->FindByKey(vel::key::kHeadPeripheral) : nullptr;
+  if (chain == nullptr) {
+    state.SkipWithError("no chain");
+    return;
+  }
+  for (auto _ : state) {
+    GBaseObject* copy = chain->DeepCopy();
+    benchmark::DoNotOptimize(copy);
+    state.PauseTiming();
+    delete copy;
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_SaveDriverData)->Arg(kBinary)->Arg(kPortable);
 BENCHMARK(BM_RestoreDriverData)->Arg(kBinary)->Arg(kPortable);
+BENCHMARK(BM_DeepCopyChain)
+    ->Arg(static_cast<int>(vel::data::Language::kPclXl))
+    ->Arg(static_cast<int>(vel::data::Language::kPostScript));
 
 }  // namespace
 

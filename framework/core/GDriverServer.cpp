@@ -269,11 +269,18 @@ void GDriverServer::Fill(GDeviceSession& object) {
   object.SetTrayMappingList(trays);
 }
 
-const GBaseObject* GDriverServer::DataOf(const RWWString& name) {
-  for (DataFile* file = data_files_; file != nullptr; file = file->next) {
+const GBaseObject* GDriverServer::KeptDataOf(const RWWString& name) const {
+  for (const DataFile* file = data_files_; file != nullptr; file = file->next) {
     if (file->name == name) {
       return file->data;
     }
+  }
+  return nullptr;
+}
+
+const GBaseObject* GDriverServer::DataOf(const RWWString& name) {
+  if (const GBaseObject* kept = KeptDataOf(name)) {
+    return kept;
   }
   GOSServices* services = GetOSServices();
   if (services == nullptr || name.Length() == 0) {
@@ -301,6 +308,11 @@ const GBaseObject* GDriverServer::DataOf(const RWWString& name) {
   file->next = data_files_;
   data_files_ = file;
   return data;
+}
+
+const GBaseObject* GDriverServer::CachedDriverData(const RWWString& name) {
+  DataLock hold(data_lock_, __LINE__);
+  return KeptDataOf(name);
 }
 
 void GDriverServer::ForgetData() {

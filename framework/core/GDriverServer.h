@@ -94,6 +94,10 @@ class GDriverServer : public vel::GDriverServerSteps {
   using CookieFold = std::uint32_t (*)(const GDeviceSession* object);
   void SetCookieFold(CookieFold fold) { cookie_fold_.store(fold); }
 
+  // The driver data kept from the file `name`, or null when it was not read. It stays the
+  // server's: something to look at (while no open or RemoveAll runs), never to change.
+  const GBaseObject* CachedDriverData(const RWWString& name);
+
   std::uint32_t UICount();
   std::uint32_t RenderCount();
   bool SparesOff() const { return spares_off_.load() != 0; }
@@ -137,6 +141,8 @@ class GDriverServer : public vel::GDriverServerSteps {
   void Fill(GDeviceSession& object);
   // The data read from the file (read now when it was not), or null; under the data lock.
   const GBaseObject* DataOf(const RWWString& name);
+  // The data kept from the file, or null; under the data lock.
+  const GBaseObject* KeptDataOf(const RWWString& name) const;
   void ForgetData();
   std::uint32_t StartCookie(const GDeviceSession* object) const;
   std::uint32_t Count(Table& table);

@@ -39,6 +39,25 @@ GPaperHandlingDevice::GPaperHandlingDevice(const GPaperHandlingDevice& other)
       [this](std::uint16_t id, GBaseObject* option) { (void)Put(id, GCountedPtr(option)); });
 }
 
+GBaseObject* GPaperHandlingDevice::DeepCopy() const {
+  auto* copy = new (std::nothrow) GPaperHandlingDevice(*this);
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  for (std::uint32_t b = 0; b < copy->bucket_count_; ++b) {
+    for (Entry* entry = copy->buckets_[b]; entry != nullptr; entry = entry->next) {
+      GBaseObject* option = entry->option.Get();
+      GBaseObject* option_copy = option != nullptr ? option->DeepCopy() : nullptr;
+      if (option_copy == nullptr) {
+        delete copy;
+        return nullptr;
+      }
+      entry->option = GCountedPtr(option_copy);
+    }
+  }
+  return copy;
+}
+
 GPaperHandlingDevice::~GPaperHandlingDevice() {
   Empty();
   delete[] buckets_;

@@ -48,6 +48,10 @@ class GPaperHandlingDevice : public GAttribute {
   GPaperHandlingDevice& operator=(const GPaperHandlingDevice& other) = delete;
   ~GPaperHandlingDevice() override;
 
+  // Every field, and a DeepCopy of each option object: nothing is shared with this device. Null
+  // when memory is short.
+  GBaseObject* DeepCopy() const override;
+
   RWCollectable* CreateInstance() const override;
   RWCollectable* Clone() const override;
   RWClassID IsA() const override;

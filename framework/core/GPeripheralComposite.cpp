@@ -299,6 +299,17 @@ GBaseObject* GPeripheralComposite::DeepCopy() const {
   copy->own_job_state_ = GCountedPtr(own_job_state_.CopyTarget());
   copy->own_page_state_ = GCountedPtr(own_page_state_.CopyTarget());
   copy->own_configuration_ = GCountedPtr(own_configuration_.CopyTarget());
+  // The stage states too: a copy that shared them would merge its commands into this composite's
+  // states, and its Update would take their attributes in and change them. Where a stage state is
+  // the own one, the copy's is the copy's own one.
+  auto copy_of = [](const GState* state) {
+    return GCountedPtr(state != nullptr ? state->DeepCopy() : nullptr);
+  };
+  copy->JobStateReference() =
+      JobState() == OwnJobState() ? copy->own_job_state_ : copy_of(JobState());
+  copy->PageStateReference() =
+      PageState() == OwnPageState() ? copy->own_page_state_ : copy_of(PageState());
+  copy->ClearGroupCache();
   // The copy's Update rebuilds its stage configuration in place: shared with this composite, it
   // would be rebuilt from the copy's children under this composite's feet.
   copy->ConfigurationReference() =
@@ -309,6 +320,9 @@ GBaseObject* GPeripheralComposite::DeepCopy() const {
       copy->Add(child->DeepCopy());
     }
   }
+  // Built from its own objects and children alone (also without children, whose insertions
+  // would have run it).
+  copy->Update(copy);
   return copy;
 }
 

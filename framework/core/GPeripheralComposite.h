@@ -103,9 +103,10 @@ class GPeripheralComposite : public GPeripheral {
   // ReplaceChildAt; an object that is no stage, or the composite itself, is refused there (and
   // destroyed, by ReplaceCurrent, unless a counted reference holds it).
   GIterator* CreateIterator() const override;
-  // A copy holding deep copies of the own objects and of every child (inserted in order). Its
-  // stage job and page states are shared with this composite; its stage configuration is a new
-  // one, which its Update fills.
+  // A copy that shares nothing with this composite: deep copies of the own objects, of the stage
+  // job and page states (the copy's own one where the stage state is the own one) and of every
+  // child (inserted in order); a new stage configuration; then the copy's Update, so that it is
+  // built from what it holds alone.
   GBaseObject* DeepCopy() const override;
 
   // The pipeline (see the top of this file). A disabled composite answers the command unchanged.

@@ -43,6 +43,24 @@ RWCollectable* GDeviceFontListComposite::Clone() const {
   return new (std::nothrow) GDeviceFontListComposite(*this);
 }
 
+GBaseObject* GDeviceFontListComposite::DeepCopy() const {
+  auto* copy = new (std::nothrow) GDeviceFontListComposite(*this);
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  copy->lists_.Clear();
+  for (std::uint32_t i = 0; i < lists_.Count(); ++i) {
+    const GBaseObject* list = lists_.ChildAt(i);
+    GBaseObject* list_copy = list != nullptr ? list->DeepCopy() : nullptr;
+    if (list_copy == nullptr) {
+      delete copy;
+      return nullptr;
+    }
+    copy->lists_.Add(list_copy);
+  }
+  return copy;
+}
+
 RWClassID GDeviceFontListComposite::IsA() const {
   return ClassId();
 }

@@ -40,6 +40,9 @@ class GDeviceFontListComposite : public GBaseObject {
   bool IsSameKey(const GBaseObject* other) const override;
   // Iterates the lists.
   GIterator* CreateIterator() const override;
+  // The root part copied, with a DeepCopy of every list: nothing is shared with this composite.
+  // Null when memory is short.
+  GBaseObject* DeepCopy() const override;
 
   // Takes `list` over (null is ignored).
   void Insert(GDeviceFontList* list);

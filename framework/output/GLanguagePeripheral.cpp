@@ -78,6 +78,15 @@ GLanguagePeripheral& GLanguagePeripheral::operator=(const GLanguagePeripheral& o
   return *this;
 }
 
+GBaseObject* GLanguagePeripheral::DeepCopy() const {
+  auto* copy = dynamic_cast<GLanguagePeripheral*>(GPeripheralComposite::DeepCopy());
+  if (copy != nullptr) {
+    // The copy's constructor found the font lists of this peripheral's configuration.
+    copy->LoadDeviceFontList();
+  }
+  return copy;
+}
+
 GLanguagePeripheral::~GLanguagePeripheral() {
   DeleteOwnedObjects();
 }

@@ -96,6 +96,9 @@ class GLanguagePeripheral : public GPeripheralComposite {
   // Deletes the owned objects.
   ~GLanguagePeripheral() override;
 
+  // The composite's deep copy, whose current font list is then that of its own configuration.
+  GBaseObject* DeepCopy() const override;
+
   // The composite part + 18.
   std::uint32_t StoredByteCount() const override;
   void RestoreContents(RWVirtualInStream& stream) override;

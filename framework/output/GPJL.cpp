@@ -156,6 +156,20 @@ GPJL& GPJL::operator=(const GPJL& other) {
 
 GPJL::~GPJL() = default;
 
+GBaseObject* GPJL::DeepCopy() const {
+  auto* copy = dynamic_cast<GPJL*>(GPeripheralComposite::DeepCopy());
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  copy->media_state_.Clear();
+  for (std::uint32_t i = 0; i < media_state_.Count(); ++i) {
+    if (const GBaseObject* media = media_state_.ChildAt(i)) {
+      copy->media_state_.Add(media->DeepCopy());
+    }
+  }
+  return copy;
+}
+
 void GPJL::AddGroups(bool only_missing) {
   static constexpr std::uint32_t kGroups[] = {vel::key::kGraphicsGroup, vel::key::kPageGroup,
                                               vel::key::kDocumentGroup};

@@ -49,6 +49,9 @@ class GPJL : public GPeripheralComposite {
   GPJL& operator=(const GPJL& other);
   ~GPJL() override;
 
+  // The composite's deep copy, with copies of the media state's attributes.
+  GBaseObject* DeepCopy() const override;
+
   RWCollectable* CreateInstance() const override;
   RWCollectable* Clone() const override;
   RWClassID IsA() const override;

@@ -310,6 +310,8 @@ std::uint16_t GBookletFilter::HandleDocumentStart(GDocumentStart& object) {
 
 std::uint16_t GBookletFilter::HandlePageStart(GPageStart& object) {
   (void)GPeripheral::HandlePageStart(object);
+  // A page still open lost its page end: it is not part of the booklet.
+  DropOpenPage();
   if (!holds_lock_) {
     vel::BookletLock::Instance().Acquire(this);
     holds_lock_ = true;
@@ -392,10 +394,8 @@ std::uint16_t GBookletFilter::HandleDocumentEnd(GDocumentEnd& object) {
     return 0;
   }
   // A page left open by a missing page end is not part of the booklet.
-  if (current_page_) {
-    current_page_.Reset();
-    ReleaseLock();
-  }
+  DropOpenPage();
+  ReleaseLock();
   while (page_count_ % 4 != 0) {
     auto* blank = new (std::nothrow) GCommandComposite;
     if (blank == nullptr) {
@@ -448,6 +448,23 @@ void GBookletFilter::ReleaseLock() {
   if (holds_lock_) {
     holds_lock_ = false;
     vel::BookletLock::Instance().Release(this);
+  }
+}
+
+void GBookletFilter::DropOpenPage() {
+  if (!current_page_) {
+    return;
+  }
+  current_page_.Reset();
+  if (page_count_ > 0) {
+    --page_count_;
+  }
+  if (page_count_ == 0) {
+    blank_settings_.Reset();  // taken from the dropped page; the next first page gives them
+  }
+  if (!reserved_keys_.empty()) {
+    ReservedKeys::Instance().Release(reserved_keys_.back());
+    reserved_keys_.pop_back();
   }
 }
 

@@ -36,6 +36,8 @@
 // unchanged) and the command comes back as a GErrorCommand with status 2; so does a graphic while no
 // page is being recorded. A font file that the table refuses gives status 2 at the page end and
 // keeps the recorded pages. A failure of the inner stage makes the document end answer its status.
+// A page whose page end never comes (the next page start or the document end arrives first) is
+// dropped as if it had never started: it takes no place in the booklet and holds no page key.
 //
 // Stored form (after the peripheral part):
 //   u32  class version word, 1
@@ -126,6 +128,10 @@ class GBookletFilter : public GPeripheral {
   GCommandCompositeOnDisk* CurrentPage() const;
   // Whether the current page cannot record (none, or its file failed).
   bool CurrentPageFailed() const;
+  // A page being recorded whose page end never came is deleted with its file, and gives back
+  // what its page start took: its place in the page count (and, for the first page, the
+  // blank-page settings) and its page key. The lock stays with the caller.
+  void DropOpenPage();
   // Pages, output, blank-page settings, device, reserved keys and the lock let go.
   void LetGoOfDocument();
   // The same, and the filter disabled: the rest of the job passes unchanged.

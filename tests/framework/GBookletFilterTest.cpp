@@ -405,6 +405,49 @@ TEST_F(GBookletFilterTest, AJobAbortInAPageLetsGoOfEverything) {
   EXPECT_TRUE(PageFiles().empty());
 }
 
+TEST_F(GBookletFilterTest, APageWithoutItsPageEndIsDroppedWithEverythingItTook) {
+  struct Case {
+    const char* name;
+    // The pages sent after the document start; 0 stands for a page start and a rectangle keyed
+    // 99 with no page end behind them.
+    std::vector<std::uint32_t> pages;
+  };
+  const Case cases[] = {
+      {"left open at the document end", {1, 2, 3, 4, 0}},
+      {"left open at the next page start", {1, 2, 0, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BookletChain chain;
+    (void)chain.Send(booklet_test::DocumentStart(device_.get(), JobSettings{}));
+    for (const std::uint32_t page : c.pages) {
+      if (page == 0) {
+        (void)chain.Send(booklet_test::PageStart());
+        (void)chain.Send(booklet_test::PageRectangle(99));
+      } else {
+        chain.Pages({page});
+      }
+    }
+    {
+      const GCommandRef booklet = chain.Send(new GDocumentEnd(0));
+      std::vector<std::string> files = PageFiles();
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, (std::vector<std::string>{"\\101.pg", "\\102.pg", "\\103.pg", "\\104.pg"}));
+    }
+    // Four pages on one sheet, 4, 1 | 2, 3: two page starts and two page ends at the sink.
+    EXPECT_EQ(chain.Lines(), PlacedDocument({4, 1, 2, 3}));
+    EXPECT_EQ(chain.Booklet().GetPageCount(), 4u);
+    EXPECT_TRUE(vel::BookletLock::Instance().IsFree());
+    // The names of the four pages are held until the filter lets go of the document; the
+    // dropped page's fifth name is not.
+    for (const std::uint32_t taken : {0x101u, 0x102u, 0x103u, 0x104u}) {
+      EXPECT_TRUE(GBookletFilter::IsPageKeyReserved(taken)) << taken;
+    }
+    EXPECT_FALSE(GBookletFilter::IsPageKeyReserved(0x105));
+    (void)chain.Send(new GJobAbort(0));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Memory
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GDeviceSession.h"
 #include "framework/core/GDriverServer.h"
+#include "framework/core/GIterator.h"
+#include "framework/core/GPaperHandlingDevice.h"
+#include "framework/core/GPeripheralComposite.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GRenderDevice.h"
 #include "framework/core/GResourceMappingList.h"
@@ -23,6 +27,8 @@
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
 #include "framework/core/NewHandler.h"
+#include "framework/output/GLanguagePeripheral.h"
+#include "framework/output/GPJL.h"
 #include "framework/output/fonts/GFontDatabase.h"
 #include "framework/pipeline/GDocumentCommand.h"
 #include "platform/PathMap.h"
@@ -102,12 +108,7 @@ class DriverServerTest : public ::testing::Test {
 
   void AddPrinter(const std::u16string& name, const std::u16string& driver,
                   const std::string& file) {
-    vel::platform::spooler::PrinterRecord printer;
-    printer.name = name;
-    printer.driver_name = driver;
-    printer.port_name = u"LPT1:";
-    printer.data_file = std::u16string(file.begin(), file.end());
-    ASSERT_TRUE(vel::platform::spooler::PutPrinter(printer));
+    ASSERT_TRUE(PutTestPrinter(name, driver, file));
   }
   int Reads(const std::string& file) {
     return services_->FileReaderCount(std::u16string(file.begin(), file.end()));
@@ -215,6 +216,118 @@ TEST_F(DriverServerTest, AReusedSpareForgetsThePreviousPrinter) {
   RWWString file;
   services_->GetDriverDataFileName(file, reused);
   EXPECT_EQ(Name(file), laser_file_);
+}
+
+// Every framework object reachable from `object`: the children of each composite, every option
+// of a paper-handling device, and of each stage its job state, page state and configuration, a
+// composite stage's own three, a back end's current device font list and the PJL envelope's media
+// state.
+void Reach(const GBaseObject* object, std::set<const GBaseObject*>& reached) {
+  if (object == nullptr || !reached.insert(object).second) {
+    return;
+  }
+  if (const auto* stage = dynamic_cast<const GPeripheral*>(object)) {
+    Reach(stage->JobState(), reached);
+    Reach(stage->PageState(), reached);
+    Reach(stage->Configuration(), reached);
+  }
+  if (const auto* composite = dynamic_cast<const GPeripheralComposite*>(object)) {
+    Reach(composite->OwnJobState(), reached);
+    Reach(composite->OwnPageState(), reached);
+    Reach(composite->OwnConfiguration(), reached);
+  }
+  if (const auto* language = dynamic_cast<const GLanguagePeripheral*>(object)) {
+    Reach(language->CurrentFontList(), reached);
+  }
+  if (const auto* pjl = dynamic_cast<const GPJL*>(object)) {
+    Reach(&pjl->MediaState(), reached);
+  }
+  if (const auto* device = dynamic_cast<const GPaperHandlingDevice*>(object)) {
+    device->ForEachOption(
+        [&reached](std::uint16_t /*id*/, const GBaseObject* option) { Reach(option, reached); });
+  }
+  const std::unique_ptr<GIterator> children(object->CreateIterator());
+  while (children != nullptr && children->Advance() != 0) {
+    Reach(children->Current(), reached);
+  }
+}
+
+// What a device's chain and mapping lists reach.
+std::set<const GBaseObject*> ReachedFrom(const GDeviceSession& device) {
+  std::set<const GBaseObject*> reached;
+  Reach(device.GetConfiguration(), reached);
+  Reach(device.GetMediaMappingList(), reached);
+  Reach(device.GetTrayMappingList(), reached);
+  return reached;
+}
+
+// The objects in both sets, as "class id/key" (empty when they share none).
+std::vector<std::string> Shared(const std::set<const GBaseObject*>& a,
+                                const std::set<const GBaseObject*>& b) {
+  std::vector<std::string> shared;
+  for (const GBaseObject* object : a) {
+    if (b.count(object) != 0) {
+      shared.push_back(std::to_string(object->IsA()) + "/" + std::to_string(*object->Key()));
+    }
+  }
+  return shared;
+}
+
+TEST_F(DriverServerTest, DevicesShareNoStateOrAttributeWithEachOtherOrTheDriverData) {
+  const std::string script_file = root_.File("script.dat");
+  {
+    const std::unique_ptr<MPersistentComposite> model(
+        vel::data::BuildModel(vel::data::kDefaultModel, vel::data::Language::kPostScript));
+    ASSERT_TRUE(vel::data::WriteDriverData(*model, script_file));
+  }
+  AddPrinter(u"Script 1", u"vel-script", script_file);
+  AddPrinter(u"Script 2", u"vel-script", script_file);
+  struct Case {
+    std::u16string printer;
+    std::u16string other_printer;  // of the same driver
+    std::u16string driver;
+  };
+  const Case cases[] = {{u"Laser 1", u"Laser 2", u"vel-laser"},
+                        {u"Script 1", u"Script 2", u"vel-script"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver.begin(), c.driver.end()));
+    std::uint32_t a_cookie = 0;
+    std::uint32_t b_cookie = 0;
+    GRenderDevice* a = OpenRender(c.printer, c.driver, &a_cookie);
+    GRenderDevice* b = OpenRender(c.printer, c.driver, &b_cookie);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    RWWString file;
+    services_->GetDriverDataFileName(file, a);
+    const GBaseObject* data = server_->CachedDriverData(file);
+    ASSERT_NE(data, nullptr);
+    std::set<const GBaseObject*> kept;
+    Reach(data, kept);
+    const std::string kept_bytes = vel::data::DriverDataBytes(*data);
+
+    auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::set<const GBaseObject*> from_a = ReachedFrom(*a);
+      const std::set<const GBaseObject*> from_b = ReachedFrom(*b);
+      // The walk sees whole chains: the head, the printer, both back ends, their states.
+      EXPECT_GT(from_a.size(), 100u);
+      EXPECT_EQ(Shared(from_a, from_b), std::vector<std::string>{});
+      EXPECT_EQ(Shared(from_a, kept), std::vector<std::string>{});
+      EXPECT_EQ(Shared(from_b, kept), std::vector<std::string>{});
+    };
+    check("opened");
+    // A chain that printed is reset before its next document: every stage rebuilds its states.
+    a->GetConfiguration()->Reset();
+    b->GetConfiguration()->Reset();
+    check("reset");
+    // A spare is filled again when it is reused.
+    server_->CloseRenderDriver(b_cookie);
+    ASSERT_EQ(OpenRender(c.other_printer, c.driver, &b_cookie), b);
+    check("spare reused");
+    EXPECT_EQ(vel::data::DriverDataBytes(*data), kept_bytes);
+    server_->CloseRenderDriver(a_cookie);
+    server_->CloseRenderDriver(b_cookie);
+  }
 }
 
 // The cookie a fold answers for every object.

@@ -244,6 +244,19 @@ TEST(GPJLTest, PaperComesFromTheMediaPaperIdWhenMapped) {
   EXPECT_EQ(unmapped.LastJob().Text().find("PAPER="), std::string::npos);
 }
 
+TEST(GPJLTest, ADeepCopyHasMediaOfItsOwn) {
+  GPJL pjl;
+  GMedia media(*MakeTestMedia(26, 4960, 7015));
+  ASSERT_EQ(pjl.HandleMedia(media), 0);
+  ASSERT_EQ(pjl.MediaState().Count(), 1u);
+  const std::unique_ptr<GBaseObject> copy(pjl.DeepCopy());
+  const auto* pjl_copy = dynamic_cast<const GPJL*>(copy.get());
+  ASSERT_NE(pjl_copy, nullptr);
+  ASSERT_EQ(pjl_copy->MediaState().Count(), 1u);
+  EXPECT_NE(pjl_copy->MediaState().ChildAt(0), pjl.MediaState().ChildAt(0));
+  EXPECT_TRUE(pjl_copy->MediaState().ChildAt(0)->IsSameKey(pjl.MediaState().ChildAt(0)));
+}
+
 TEST(GPJLTest, TheTrailerFollowsTheBackEndsDocumentEnd) {
   JobHarness harness;
   ASSERT_EQ(harness.RunJob({PageSettings{}}), 0);

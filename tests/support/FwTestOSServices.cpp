@@ -467,4 +467,15 @@ std::int32_t TestOSServices::RegistryKeyExists(const RWWString& key) {
   return 1;
 }
 
+bool PutTestPrinter(const std::u16string& name,
+                    const std::u16string& driver,
+                    const std::string& data_file) {
+  vel::platform::spooler::PrinterRecord printer;
+  printer.name = name;
+  printer.driver_name = driver;
+  printer.port_name = u"LPT1:";
+  printer.data_file = std::u16string(data_file.begin(), data_file.end());
+  return vel::platform::spooler::PutPrinter(printer);
+}
+
 }  // namespace vel::test

@@ -110,4 +110,10 @@ class TestOSServices : public GOSServices {
   std::atomic<int> memory_writers_{0};
 };
 
+// Puts a stand-in printer of that name and driver, on port "LPT1:", whose driver data file is
+// `data_file`, into the printer store; false when the store refuses it.
+bool PutTestPrinter(const std::u16string& name,
+                    const std::u16string& driver,
+                    const std::string& data_file);
+
 }  // namespace vel::test
