@@ -291,6 +291,17 @@ inline constexpr std::uint32_t kTopMargin = 332;
 inline constexpr std::uint32_t kRightMargin = 333;
 inline constexpr std::uint32_t kBottomMargin = 334;
 
+// The document settings and the DEVMODE record (common/GDocumentSettings.h, GDriverObject.h).
+inline constexpr std::uint32_t kDuplexRange = 203;          // configuration: range of 253
+inline constexpr std::uint32_t kAllowedOrientations = 205;  // configuration: degree values
+inline constexpr std::uint32_t kUIState = 283;              // page-local values of the UI session
+inline constexpr std::uint32_t kColourMode = 294;           // 4 monochrome; 0 or 3 colour
+inline constexpr std::uint32_t kDocumentPart = 359;         // configuration: default settings
+inline constexpr std::uint32_t kDefaultSettings = 360;      // the copy of 359 a driver object makes
+inline constexpr std::uint32_t kDevicePart367 = 367;
+inline constexpr std::uint32_t kDevicePart368 = 368;
+inline constexpr std::uint32_t kResourceModuleName = 402;  // configuration: the resource module
+
 // The n-up settings (a group in the document bundle).
 inline constexpr std::uint32_t kNupGroup = 328;
 inline constexpr std::uint32_t kPagesPerSheet = 266;

@@ -11,6 +11,8 @@
 #include "framework/core/GBin.h"
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GDeviceSession.h"
+#include "framework/core/GEnumAttribute.h"
+#include "framework/core/GState.h"
 #include "framework/core/GIterator.h"
 #include "framework/core/GMedia.h"
 #include "framework/core/GMediaPool.h"
@@ -239,6 +241,22 @@ GPeripheralComposite* Placeholder(std::uint32_t key, GConfiguration* configurati
   return peripheral;
 }
 
+// 205: the orientations the printer prints, in degrees.
+GEnumAttribute* BuildAllowedOrientations() {
+  auto* list = new GEnumAttribute(vel::key::kAllowedOrientations);
+  for (const std::uint16_t degrees : {0, 90, 180, 270}) {
+    list->Add(new GValueAttribute(degrees, degrees));
+  }
+  return list;
+}
+
+// 359: the document part of the configuration, holding the list of custom sizes (276).
+GAttributeComposite* BuildDocumentPart() {
+  auto* part = new GAttributeComposite(vel::key::kDocumentPart);
+  part->Add(new GAttributeComposite(vel::key::kCustomMediaSizes));
+  return part;
+}
+
 bool Known(const std::string& model) {
   return model == kDefaultModel;
 }
@@ -281,7 +299,40 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(new GRangeAttribute(1, 999, 1, 1, vel::key::kCopiesLimit));
   configuration->Add(new GValueAttribute(0, vel::key::kOption339));
   configuration->Add(new GStringAttribute("velres", vel::key::kConfigurationText));
+  configuration->Add(new GRangeAttribute(0, 2, 1, 0, vel::key::kDuplexRange));
+  configuration->Add(BuildAllowedOrientations());
+  configuration->Add(BuildDocumentPart());
+  configuration->Add(new GStringAttribute("velres", vel::key::kResourceModuleName));
   return configuration;
+}
+
+GState* BuildPrinterPageState() {
+  auto* state = new GState(vel::key::kPeripheralState);
+  // The document group: the medium (Letter at 300 dpi), the tray, orientation, copies, collate,
+  // duplex and colour mode.
+  auto* document = new GAttributeComposite(vel::key::kDocumentGroup);
+  const Paper& letter = kPapers[0];
+  const std::int16_t size[2] = {Dots(letter.width_tenth_mm, 300), Dots(letter.height_tenth_mm, 300)};
+  const std::int16_t margin[2] = {Dots(kMargin, 300), Dots(kMargin, 300)};
+  const std::int16_t printable[2] = {static_cast<std::int16_t>(size[0] - 2 * margin[0]),
+                                     static_cast<std::int16_t>(size[1] - 2 * margin[1])};
+  document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, 300, 300,
+                           vel::key::kSelectedMedia, 0, letter.name, "Plain"));
+  document->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, vel::key::kTraySelection));
+  document->Add(new GValueAttribute(0, vel::key::kOrientation));
+  document->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
+  document->Add(new GValueAttribute(0, vel::key::kCollate));
+  document->Add(new GValueAttribute(0, vel::key::kDuplex));
+  document->Add(new GValueAttribute(4, vel::key::kColourMode));
+  state->Add(document);
+  // The page group: the page start with the resolution.
+  auto* page = new GAttributeComposite(vel::key::kPageGroup);
+  auto* start = new GAttributeComposite(vel::key::kPageStartGroup);
+  start->Add(new GValueAttribute(300, vel::key::kResolutionX));
+  start->Add(new GValueAttribute(300, vel::key::kResolutionY));
+  page->Add(start);
+  state->Add(page);
+  return state;
 }
 
 GConfiguration* BuildLanguageConfiguration() {
@@ -380,6 +431,7 @@ GPeripheralComposite* BuildChain(GConfiguration* printer_configuration,
   if (printer_configuration != nullptr) {
     printer->SetConfiguration(printer_configuration);
   }
+  printer->SetPageState(BuildPrinterPageState());
   printer->Add(pjl != nullptr ? pjl : Placeholder(vel::key::kPJLPeripheral, nullptr));
   printer->Add(language != nullptr
                    ? language

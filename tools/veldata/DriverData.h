@@ -17,6 +17,13 @@
 //   199  the copies range
 //   339  an option flag
 //   401  the configuration text
+//   203  the duplex range (0 none, 1 and 2 the two bindings)
+//   205  the orientations allowed, in degrees
+//   359  the document part, holding 276: the list of custom sizes
+//   402  the resource module's name, "velres"
+// The printer's page state holds the document group 246 (its medium under 259) and the page group
+// 256 (the page start 249 with the resolution), from which a driver object makes the default
+// document settings.
 // The PJL envelope (a GPJL) has a configuration of its own holding 192, the paper id -> paper name
 // list; the language back end (a GKestrix named "PCLXL") holds 202, 317, 85 (tray -> PCL XL media
 // source), 192 and 329 (one dither matrix per horizontal resolution).
@@ -35,6 +42,7 @@ class GPJL;
 class GPostScript;
 class GPeripheral;
 class GPeripheralComposite;
+class GState;
 class MPersistentComposite;
 
 namespace vel::data {
@@ -62,6 +70,9 @@ enum class Language { kPclXl, kPostScript };
 
 // The driver data of a model (owned by the caller), or null for a name the builder does not know.
 MPersistentComposite* BuildModel(const std::string& model, Language language = Language::kPclXl);
+
+// The printer's page state of the models: 246 and 256 (owned by the caller).
+GState* BuildPrinterPageState();
 
 // The printer configuration of the named model (owned by the caller), or null.
 GConfiguration* BuildPrinterConfiguration(const std::string& model);

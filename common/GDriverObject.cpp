@@ -1,0 +1,792 @@
+// The shared driver object: document settings, named parts, spooler forms and custom sizes.
+#include "common/GDriverObject.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "common/GDocumentSettings.h"
+#include "common/SettingsAccess.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GCustomMediaSize.h"
+#include "framework/core/GIterator.h"
+#include "framework/core/GMedia.h"
+#include "framework/core/GMediaPool.h"
+#include "framework/core/GOSServices.h"
+#include "framework/core/GPeripheral.h"
+#include "framework/core/GResourceMapping.h"
+#include "framework/core/GResourceMappingList.h"
+#include "framework/core/GState.h"
+#include "framework/core/GValueAttribute.h"
+#include "framework/core/StringWidth.h"
+#include "rw/RWCString.h"
+
+namespace {
+
+constexpr std::int32_t kMicrometresPerInch = 25400;
+// The network attribute of a printer's level-2 record.
+constexpr DWORD kNetworkAttribute = 0x10;
+
+RWWString Decimal(std::uint32_t value) {
+  const std::string text = std::to_string(value);
+  return RWWString(text.c_str());
+}
+
+RWCString Narrow(const RWWString& text) {
+  RWCString out;
+  NarrowString(text, out);
+  return out;
+}
+
+std::int32_t Turned(std::int32_t rotation) {
+  return rotation == 90 || rotation == 270 ? 90 : 0;
+}
+
+// A string that a record of the spooler points to: it must start and end inside the bytes the
+// call reported.
+bool ReadPackedString(const std::uint8_t* begin, const std::uint8_t* end, const WCHAR* text,
+                      RWWString& out) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text);
+  if (p == nullptr || p < begin || p >= end) {
+    return false;
+  }
+  std::u16string value;
+  for (; end - p >= 2; p += 2) {
+    char16_t c;
+    std::memcpy(&c, p, 2);
+    if (c == u'\0') {
+      out = RWWString(value.data(), value.size());
+      return true;
+    }
+    value.push_back(c);
+  }
+  return false;
+}
+
+bool ParseForm(const std::uint8_t* record, const std::uint8_t* begin, const std::uint8_t* end,
+               vel::SpoolerForm& form) {
+  FORM_INFO_1W info;
+  std::memcpy(&info, record, sizeof info);
+  form.flags = info.Flags;
+  form.cx = info.Size.cx;
+  form.cy = info.Size.cy;
+  return ReadPackedString(begin, end, info.pName, form.name);
+}
+
+}  // namespace
+
+namespace vel {
+
+std::int32_t MulDivRound(std::int32_t a, std::int32_t b, std::int32_t c) {
+  if (c == 0) {
+    return 0;
+  }
+  const std::int64_t product = static_cast<std::int64_t>(a) * b;
+  const std::int64_t half = (c < 0 ? -c : c) / 2;
+  const std::int64_t rounded = (product < 0) != (c < 0) ? (product - half) / c : (product + half) / c;
+  return static_cast<std::int32_t>(rounded);
+}
+
+void MediaExtentMicrometres(const GMedia& media, std::int32_t* width, std::int32_t* height) {
+  // A turned medium keeps the resolution of the paper's own axes: its width in pixels counts
+  // dots along the paper's height.
+  const bool turned = Turned(media.GetOrientation()) != 0;
+  const std::uint16_t dpi_w = turned ? media.GetResolutionY() : media.GetResolutionX();
+  const std::uint16_t dpi_h = turned ? media.GetResolutionX() : media.GetResolutionY();
+  *width = MulDivRound(media.GetSize()[0], kMicrometresPerInch, dpi_w);
+  *height = MulDivRound(media.GetSize()[1], kMicrometresPerInch, dpi_h);
+}
+
+void MediaSizeMicrometres(const GMedia& media, std::int32_t* width, std::int32_t* height) {
+  MediaExtentMicrometres(media, width, height);
+  if (Turned(media.GetOrientation()) != 0) {
+    std::swap(*width, *height);
+  }
+}
+
+std::int32_t FormMatchesSize(const SpoolerForm& form, std::int32_t width, std::int32_t height) {
+  return std::abs(form.cx - width) <= kFormSizeTolerance &&
+                 std::abs(form.cy - height) <= kFormSizeTolerance
+             ? 1
+             : 0;
+}
+
+std::int32_t FormMatchesMedia(const SpoolerForm& form, const GMedia& media) {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  MediaSizeMicrometres(media, &width, &height);
+  return FormMatchesSize(form, width, height);
+}
+
+}  // namespace vel
+
+GDriverObject::GDriverObject() = default;
+
+GDriverObject::~GDriverObject() {
+  delete settings_;
+}
+
+GDocumentSettings* GDriverObject::GetDocumentSettings() {
+  if (settings_ == nullptr) {
+    settings_ = new (std::nothrow) GDocumentSettings(this, nullptr);
+  }
+  return settings_;
+}
+
+void GDriverObject::DropDocumentSettings() {
+  delete settings_;
+  settings_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Own operations
+
+std::int32_t GDriverObject::Initialise(const DEVMODEW* incoming) {
+  auto* fresh = new (std::nothrow) GDocumentSettings(this, GetPrinterHandle());
+  if (fresh == nullptr || fresh->GetRecord() == nullptr) {
+    delete fresh;
+    return 0;
+  }
+  delete settings_;
+  settings_ = fresh;
+  FormListScope forms(this);
+  if (fresh->GetLoadedFlag() == 0) {
+    const std::unique_ptr<GAttributeComposite> defaults(CreateDefaultAttributes());
+    if (defaults) {
+      (void)SaveSettings(defaults.get(), 1);
+    }
+  } else {
+    const std::unique_ptr<GAttributeComposite> part(LoadNamedPart(vel::key::kDetectedConfiguration));
+    if (part) {
+      ApplyDetectedConfiguration(part.get());
+    }
+    fresh->FixCollate();
+  }
+  if (incoming != nullptr) {
+    fresh->CopyIn(incoming);
+  }
+  return 1;
+}
+
+std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int32_t store_parts) {
+  GDocumentSettings* document = GetDocumentSettings();
+  if (settings == nullptr || document == nullptr) {
+    return 0;
+  }
+  // The caller's composite stays as it is: every step works on a copy.
+  std::unique_ptr<GBaseObject> held(settings->DeepCopy());
+  auto* copy = dynamic_cast<GAttributeComposite*>(held.get());
+  if (copy == nullptr) {
+    return 0;
+  }
+  FormListScope forms(this);
+  if (GBaseObject* sizes = copy->FindByKey(vel::key::kCustomMediaSizes)) {
+    sizes->Clear();
+  }
+  // Page-local values of the UI session are never stored.
+  delete copy->RemoveByKey(vel::key::kUIState);
+  ApplyDetectedConfiguration(copy);
+  bool stored = true;
+  static constexpr std::uint32_t kParts[] = {vel::key::kDevicePart367, vel::key::kDevicePart368,
+                                             vel::key::kFurtherSettings,
+                                             vel::key::kDetectedConfiguration};
+  for (const std::uint32_t key : kParts) {
+    GBaseObject* found = copy->FindByKey(key);
+    auto* part = dynamic_cast<GAttributeComposite*>(found);
+    if (found == nullptr) {
+      part = new (std::nothrow) GAttributeComposite(key);
+      if (part == nullptr) {
+        return 0;
+      }
+      copy->Add(part);
+    }
+    if (store_parts == 1 && (part == nullptr || StoreNamedPart(part) == 0)) {
+      stored = false;
+    }
+  }
+  if (document->StoreSettings(copy) == 0) {
+    stored = false;
+  }
+  return stored ? 1 : 0;
+}
+
+GAttributeComposite* GDriverObject::LoadNamedPart(std::uint32_t key) {
+  GOSServices* services = GetOSServices();
+  if (services == nullptr) {
+    return nullptr;
+  }
+  RWCollectable* object = services->LoadPrinterDataObject(this, Decimal(key));
+  auto* part = dynamic_cast<GAttributeComposite*>(object);
+  if (part == nullptr) {
+    delete object;
+  }
+  return part;
+}
+
+std::int32_t GDriverObject::StoreNamedPart(const GAttributeComposite* part) {
+  GOSServices* services = GetOSServices();
+  if (part == nullptr || services == nullptr) {
+    return 0;
+  }
+  return services->StorePrinterDataObject(this, Decimal(part->GetKey()), part);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session operations
+
+GAttributeComposite* GDriverObject::CreateDefaultAttributes() {
+  const GConfiguration* configuration = GetPrinterConfiguration();
+  const GBaseObject* part =
+      configuration != nullptr ? configuration->FindByKey(vel::key::kDocumentPart) : nullptr;
+  if (part == nullptr) {
+    return nullptr;
+  }
+  std::unique_ptr<GBaseObject> held(part->DeepCopy());
+  auto* settings = dynamic_cast<GAttributeComposite*>(held.get());
+  if (settings == nullptr) {
+    return nullptr;
+  }
+  held.release();
+  settings->SetKey(vel::key::kDefaultSettings);
+  const GPeripheral* printer = GetPrinterPeripheral();
+  const GState* page_state = printer != nullptr ? printer->PageState() : nullptr;
+  if (page_state != nullptr) {
+    if (const GBaseObject* document = page_state->FindByKey(vel::key::kDocumentGroup)) {
+      if (GBaseObject* copy = document->DeepCopy()) {
+        copy->SetKey(vel::key::kDocumentBundleSettings);
+        delete copy->RemoveByKey(vel::key::kSelectedMedia);
+        if (auto* media = new (std::nothrow) GValueAttribute(GetDefaultPaperId(),
+                                                              vel::key::kPaperId)) {
+          copy->Add(media);
+        }
+        settings->Add(copy);
+      }
+    }
+    if (const GBaseObject* page = page_state->FindByKey(vel::key::kPageGroup)) {
+      if (GBaseObject* copy = page->DeepCopy()) {
+        copy->SetKey(vel::key::kPageBundleSettings);
+        settings->Add(copy);
+      }
+    }
+  }
+  RefreshCustomSizes(settings);
+  return settings;
+}
+
+GAttributeComposite* GDriverObject::CreateAttributeGroup() {
+  auto* group = new (std::nothrow) GAttributeComposite(0);
+  if (group == nullptr) {
+    return nullptr;
+  }
+  const GConfiguration* configuration = GetPrinterConfiguration();
+  static constexpr std::uint32_t kParts[] = {vel::key::kDetectedConfiguration,
+                                             vel::key::kFurtherSettings, vel::key::kDevicePart367};
+  for (const std::uint32_t key : kParts) {
+    const GBaseObject* part = configuration != nullptr ? configuration->FindByKey(key) : nullptr;
+    if (GBaseObject* copy = part != nullptr ? part->DeepCopy() : nullptr) {
+      group->Add(copy);
+    }
+  }
+  return group;
+}
+
+std::int32_t GDriverObject::GetFormRect(std::int32_t rotation, std::int16_t x, std::int16_t y,
+                                        std::uint16_t paper_id) {
+  const std::vector<vel::SpoolerForm>* forms = Forms();
+  if (forms == nullptr || paper_id < 1 || paper_id > forms->size()) {
+    return 0;
+  }
+  return FormFits((*forms)[paper_id - 1], paper_id, x, y, rotation);
+}
+
+std::int32_t GDriverObject::QueryPrinterInfo(std::uint32_t /*argument*/) {
+  std::vector<std::uint8_t> buffer;
+  if (!ReadPrinterInfo(GetPrinterHandle(), buffer) || buffer.size() < sizeof(PRINTER_INFO_2W)) {
+    return 0;
+  }
+  PRINTER_INFO_2W info;
+  std::memcpy(&info, buffer.data(), sizeof info);
+  RWWString server;
+  const bool has_server = ReadPackedString(buffer.data(), buffer.data() + buffer.size(),
+                                           info.pServerName, server) &&
+                          server.Length() != 0;
+  return has_server || (info.Attributes & kNetworkAttribute) != 0 ? 1 : 0;
+}
+
+std::int32_t GDriverObject::DeviceMediaIdFromPaperId(std::uint16_t& id) {
+  const std::vector<vel::SpoolerForm>* forms = Forms();
+  if (forms == nullptr) {
+    return GDeviceSession::DeviceMediaIdFromPaperId(id);
+  }
+  if (id < 1 || id > forms->size()) {
+    return 0;
+  }
+  const vel::SpoolerForm& form = (*forms)[id - 1];
+  if (form.flags == FORM_BUILTIN) {
+    return GDeviceSession::DeviceMediaIdFromPaperId(id);
+  }
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  RecordResolution(&x, &y, &rotation);
+  if (FitsCustomLimits(form, x, y, rotation) == 0) {
+    return 0;
+  }
+  id = static_cast<std::uint16_t>(id + vel::kFirstFormMediaId - 1);
+  return 1;
+}
+
+std::int32_t GDriverObject::PaperIdFromDeviceMediaId(std::uint16_t& id) {
+  if (id >= vel::kFirstFormMediaId && id <= vel::kLastFormMediaId) {
+    id = static_cast<std::uint16_t>(id - vel::kFirstFormMediaId + 1);
+    return 1;
+  }
+  std::uint16_t mapped = id;
+  if (GDeviceSession::PaperIdFromDeviceMediaId(mapped) != 0 && mapped > 0) {
+    id = mapped;
+    return 1;
+  }
+  const GMediaPool* pool = GetMediaPool();
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  RecordResolution(&x, &y, &rotation);
+  const GMedia* media =
+      pool != nullptr ? pool->FindByPaperId(static_cast<std::int16_t>(id), Turned(rotation),
+                                            static_cast<std::uint16_t>(x),
+                                            static_cast<std::uint16_t>(y))
+                      : nullptr;
+  const std::vector<vel::SpoolerForm>* forms = media != nullptr ? Forms() : nullptr;
+  if (forms == nullptr) {
+    return 0;
+  }
+  for (std::size_t i = 0; i < forms->size(); ++i) {
+    if ((*forms)[i].flags != FORM_BUILTIN && vel::FormMatchesMedia((*forms)[i], *media) != 0) {
+      id = static_cast<std::uint16_t>(i + 1);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::int32_t GDriverObject::MapFormToMedia(FormCallback callback, void* context,
+                                           GAttributeComposite* settings) {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  SettingsResolution(settings, &x, &y, &rotation);
+  FormListScope scope(this);
+  const std::vector<vel::SpoolerForm>* forms = Forms();
+  if (forms == nullptr) {
+    return 0;
+  }
+  for (std::size_t i = 0; i < forms->size(); ++i) {
+    const vel::SpoolerForm& form = (*forms)[i];
+    if (FormFits(form, static_cast<std::uint16_t>(i + 1), x, y, rotation) == 0) {
+      continue;
+    }
+    if (callback != nullptr && callback(form.name, context) != 1) {
+      break;
+    }
+  }
+  return 1;
+}
+
+GAttributeComposite* GDriverObject::DelegateToOwner() {
+  GDocumentSettings* document = GetDocumentSettings();
+  return document != nullptr ? document->RestoreSettings() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forms and custom sizes
+
+std::int32_t GDriverObject::SaveCustomMediaSize(GCustomMediaSize& size, std::int32_t overwrite) {
+  const RWWString name = Widen(size.GetName());
+  std::uint32_t micrometres[2] = {0, 0};
+  size.GetSizeInUnit(micrometres, vel::kUnitMicrometre);
+  std::u16string text(name.Data(), name.Length());
+  FORM_INFO_1W form{};
+  form.Flags = FORM_USER;
+  form.pName = text.data();
+  form.Size.cx = static_cast<LONG>(micrometres[0]);
+  form.Size.cy = static_cast<LONG>(micrometres[1]);
+  form.ImageableArea = {0, 0, form.Size.cx, form.Size.cy};
+  vel::SpoolerForm existing;
+  BOOL stored = FALSE;
+  if (ReadForm(name, existing)) {
+    stored = overwrite != 0 && existing.flags != FORM_BUILTIN
+                 ? SpoolerSetForm(GetPrinterHandle(), text.c_str(), form)
+                 : FALSE;
+  } else {
+    stored = SpoolerAddForm(GetPrinterHandle(), form);
+  }
+  ForgetForms();
+  if (!stored) {
+    return 0;
+  }
+  const std::vector<vel::SpoolerForm>* forms = Forms();
+  if (forms != nullptr) {
+    const RWWString wanted = ToLower(name);
+    for (std::size_t i = 0; i < forms->size(); ++i) {
+      if (ToLower((*forms)[i].name) == wanted) {
+        size.SetMediaId(static_cast<std::int16_t>(vel::kFirstFormMediaId + i));
+        break;
+      }
+    }
+  }
+  return 1;
+}
+
+std::int32_t GDriverObject::DeleteCustomMediaSize(const GCustomMediaSize& size,
+                                                  GAttributeComposite* settings) {
+  const RWWString name = Widen(size.GetName());
+  const std::u16string text(name.Data(), name.Length());
+  const BOOL deleted = SpoolerDeleteForm(GetPrinterHandle(), text.c_str());
+  ForgetForms();
+  if (!deleted) {
+    return 0;
+  }
+  RefreshCustomSizes(settings);
+  return 1;
+}
+
+std::int32_t GDriverObject::RefreshCustomSizes(GAttributeComposite* settings) {
+  if (settings == nullptr) {
+    return 0;
+  }
+  GBaseObject* found = settings->FindByKey(vel::key::kCustomMediaSizes);
+  auto* list = dynamic_cast<GAttributeComposite*>(found);
+  if (found == nullptr) {
+    list = new (std::nothrow) GAttributeComposite(vel::key::kCustomMediaSizes);
+    if (list == nullptr) {
+      return 0;
+    }
+    settings->Add(list);
+  }
+  if (list == nullptr) {
+    return 0;
+  }
+  list->Clear();
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  SettingsResolution(settings, &x, &y, &rotation);
+  CollectCustomSizes(list, x, y, rotation);
+  return 1;
+}
+
+std::int32_t GDriverObject::CollectCustomSizes(GAttributeComposite* list, std::int16_t x,
+                                               std::int16_t y, std::int32_t rotation) {
+  const std::vector<vel::SpoolerForm>* forms = list != nullptr ? Forms() : nullptr;
+  if (forms == nullptr) {
+    return 0;
+  }
+  std::int32_t count = 0;
+  for (std::size_t i = 0; i < forms->size(); ++i) {
+    const vel::SpoolerForm& form = (*forms)[i];
+    if (form.flags == FORM_BUILTIN || FitsCustomLimits(form, x, y, rotation) == 0) {
+      continue;
+    }
+    const RWCString name = Narrow(form.name);
+    auto* size = new (std::nothrow) GCustomMediaSize(
+        static_cast<std::int16_t>(vel::kFirstFormMediaId + i), name.Data(), vel::kUnitMicrometre,
+        static_cast<std::uint32_t>(std::min(form.cx, form.cy)),
+        static_cast<std::uint32_t>(std::max(form.cx, form.cy)), 0);
+    if (size != nullptr) {
+      list->Add(size);
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::int32_t GDriverObject::ClassifyForm(const RWWString& name) {
+  vel::SpoolerForm form;
+  if (!ReadForm(name, form)) {
+    return 0;
+  }
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  RecordResolution(&x, &y, &rotation);
+  const GMediaPool* pool = GetMediaPool();
+  if (pool != nullptr) {
+    const std::unique_ptr<GIterator> it(pool->CreateMediaIterator(
+        Turned(rotation), static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)));
+    while (it && it->Advance() != 0) {
+      const auto* media = dynamic_cast<const GMedia*>(it->Current());
+      if (media != nullptr && vel::FormMatchesMedia(form, *media) != 0) {
+        return 1;
+      }
+    }
+  }
+  return FitsCustomLimits(form, x, y, rotation) != 0 ? 2 : 0;
+}
+
+std::int32_t GDriverObject::FormFitsDevice(const RWWString& name) {
+  const std::vector<vel::SpoolerForm>* forms = Forms();
+  if (forms == nullptr) {
+    return 0;
+  }
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  RecordResolution(&x, &y, &rotation);
+  const RWWString wanted = ToLower(name);
+  for (std::size_t i = 0; i < forms->size(); ++i) {
+    if (ToLower((*forms)[i].name) == wanted) {
+      return FormFits((*forms)[i], static_cast<std::uint16_t>(i + 1), x, y, rotation);
+    }
+  }
+  return 0;
+}
+
+GAttribute* GDriverObject::GetMediaForId(std::uint16_t id, std::int16_t x, std::int16_t y,
+                                         std::int32_t rotation) {
+  const GMediaPool* pool = GetMediaPool();
+  if (x <= 0 || y <= 0) {
+    DefaultResolution(&x, &y);
+  }
+  const auto rx = static_cast<std::uint16_t>(x);
+  const auto ry = static_cast<std::uint16_t>(y);
+  if (id < vel::kFirstFormMediaId) {
+    const GMedia* media = pool != nullptr ? pool->FindByPaperId(static_cast<std::int16_t>(id),
+                                                                Turned(rotation), rx, ry)
+                                          : nullptr;
+    return media != nullptr ? new (std::nothrow) GMedia(*media) : nullptr;
+  }
+  const std::vector<vel::SpoolerForm>* forms = id <= vel::kLastFormMediaId ? Forms() : nullptr;
+  const std::size_t index = id - vel::kFirstFormMediaId;
+  if (forms == nullptr || index >= forms->size()) {
+    return nullptr;
+  }
+  const vel::SpoolerForm& form = (*forms)[index];
+  if (pool != nullptr) {
+    const std::unique_ptr<GIterator> it(pool->CreateMediaIterator(Turned(rotation), rx, ry));
+    while (it && it->Advance() != 0) {
+      const auto* media = dynamic_cast<const GMedia*>(it->Current());
+      if (media != nullptr && vel::FormMatchesMedia(form, *media) != 0) {
+        return new (std::nothrow) GMedia(*media);
+      }
+    }
+  }
+  const RWCString name = Narrow(form.name);
+  return new (std::nothrow) GCustomMediaSize(
+      static_cast<std::int16_t>(vel::kFirstFormMediaId), name.Data(), vel::kUnitMicrometre,
+      static_cast<std::uint32_t>(std::min(form.cx, form.cy)),
+      static_cast<std::uint32_t>(std::max(form.cx, form.cy)), 0);
+}
+
+std::int32_t GDriverObject::GetMediaClass(std::uint16_t media_id) {
+  if (media_id >= vel::kFirstFormMediaId && media_id <= vel::kLastFormMediaId) {
+    const std::vector<vel::SpoolerForm>* forms = Forms();
+    const std::size_t index = media_id - vel::kFirstFormMediaId;
+    if (forms == nullptr || index >= forms->size()) {
+      return 0;
+    }
+    const RWWString name = (*forms)[index].name;
+    return ClassifyForm(name);
+  }
+  bool found = false;
+  vel::settings::ForEachChild(GetMediaPool(), [&](GBaseObject* child) {
+    const auto* media = dynamic_cast<const GMedia*>(child);
+    found = media != nullptr && static_cast<std::uint16_t>(media->GetPaperId()) == media_id;
+    return !found;
+  });
+  return found ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading through the seam
+
+const std::vector<vel::SpoolerForm>* GDriverObject::Forms() {
+  if (form_scope_depth_ > 0 && forms_cached_) {
+    return &form_cache_;
+  }
+  forms_cached_ = false;
+  form_cache_.clear();
+  ++form_enumerations_;
+  const HANDLE printer = GetPrinterHandle();
+  DWORD needed = 0;
+  DWORD returned = 0;
+  const BOOL probe = SpoolerEnumForms(printer, 1, nullptr, 0, &needed, &returned);
+  if (!probe && needed == 0) {
+    return nullptr;
+  }
+  std::vector<std::uint8_t> buffer(std::max<DWORD>(needed, 1));
+  DWORD size = needed;
+  needed = 0;
+  returned = 0;
+  // The list may have grown between the two calls: then the lookup fails.
+  if (!SpoolerEnumForms(printer, 1, buffer.data(), size, &needed, &returned) || needed > size ||
+      returned > size / sizeof(FORM_INFO_1W)) {
+    return nullptr;
+  }
+  const std::uint8_t* begin = buffer.data();
+  const std::uint8_t* end = begin + size;
+  form_cache_.resize(returned);
+  for (DWORD i = 0; i < returned; ++i) {
+    if (!ParseForm(begin + i * sizeof(FORM_INFO_1W), begin, end, form_cache_[i])) {
+      form_cache_.clear();
+      return nullptr;
+    }
+  }
+  forms_cached_ = form_scope_depth_ > 0;
+  return &form_cache_;
+}
+
+bool GDriverObject::ReadForm(const RWWString& name, vel::SpoolerForm& form) {
+  const std::u16string text(name.Data(), name.Length());
+  const HANDLE printer = GetPrinterHandle();
+  DWORD needed = 0;
+  if (!SpoolerGetForm(printer, text.c_str(), 1, nullptr, 0, &needed) && needed == 0) {
+    return false;
+  }
+  const DWORD size = needed;
+  if (size < sizeof(FORM_INFO_1W)) {
+    return false;
+  }
+  std::vector<std::uint8_t> buffer(size);
+  needed = 0;
+  if (!SpoolerGetForm(printer, text.c_str(), 1, buffer.data(), size, &needed) || needed > size) {
+    return false;
+  }
+  return ParseForm(buffer.data(), buffer.data(), buffer.data() + size, form);
+}
+
+bool GDriverObject::ReadPrinterInfo(HANDLE printer, std::vector<std::uint8_t>& buffer) {
+  DWORD needed = 0;
+  if (!SpoolerGetPrinter(printer, 2, nullptr, 0, &needed) && needed == 0) {
+    return false;
+  }
+  const DWORD size = needed;
+  buffer.assign(std::max<DWORD>(size, 1), 0);
+  needed = 0;
+  if (!SpoolerGetPrinter(printer, 2, buffer.data(), size, &needed) || needed > size) {
+    buffer.clear();
+    return false;
+  }
+  buffer.resize(size);
+  return true;
+}
+
+std::int32_t GDriverObject::FormFits(const vel::SpoolerForm& form, std::uint16_t paper_id,
+                                     std::int16_t x, std::int16_t y, std::int32_t rotation) {
+  if (form.flags == FORM_BUILTIN) {
+    const GResourceMappingList* mappings = GetMediaMappingList();
+    return mappings != nullptr &&
+                   const_cast<GResourceMappingList*>(mappings)->FindByDevModeId(paper_id) !=
+                       nullptr
+               ? 1
+               : 0;
+  }
+  return FitsCustomLimits(form, x, y, rotation);
+}
+
+std::int32_t GDriverObject::FitsCustomLimits(const vel::SpoolerForm& form, std::int16_t x,
+                                             std::int16_t y, std::int32_t rotation) {
+  if (x <= 0 || y <= 0) {
+    DefaultResolution(&x, &y);
+  }
+  const GMediaPool* pool = GetMediaPool();
+  if (pool == nullptr) {
+    return 0;
+  }
+  const std::int32_t orientation = Turned(rotation);
+  const GMedia* largest = pool->FindByPaperId(static_cast<std::int16_t>(vel::kMaxSizeMediaId),
+                                              orientation, static_cast<std::uint16_t>(x),
+                                              static_cast<std::uint16_t>(y));
+  const GMedia* smallest = pool->FindByPaperId(static_cast<std::int16_t>(vel::kMinSizeMediaId),
+                                               orientation, static_cast<std::uint16_t>(x),
+                                               static_cast<std::uint16_t>(y));
+  if (largest == nullptr || smallest == nullptr) {
+    return 0;
+  }
+  // The limits as the device has them at this rotation: a turned medium's width is its long side.
+  std::int32_t max_w = 0;
+  std::int32_t max_h = 0;
+  std::int32_t min_w = 0;
+  std::int32_t min_h = 0;
+  vel::MediaExtentMicrometres(*largest, &max_w, &max_h);
+  vel::MediaExtentMicrometres(*smallest, &min_w, &min_h);
+  const std::int32_t along_w = orientation == 0 ? form.cx : form.cy;
+  const std::int32_t along_h = orientation == 0 ? form.cy : form.cx;
+  return min_w <= along_w && along_w <= max_w && min_h <= along_h && along_h <= max_h ? 1 : 0;
+}
+
+GDriverObject::FormListScope::FormListScope(GDriverObject* owner) : owner_(owner) {
+  if (owner_ != nullptr && owner_->form_scope_depth_++ == 0) {
+    owner_->forms_cached_ = false;
+  }
+}
+
+GDriverObject::FormListScope::~FormListScope() {
+  if (owner_ != nullptr && --owner_->form_scope_depth_ == 0) {
+    owner_->forms_cached_ = false;
+  }
+}
+
+void GDriverObject::RecordResolution(std::int16_t* x, std::int16_t* y, std::int32_t* rotation) {
+  *x = 0;
+  *y = 0;
+  *rotation = 0;
+  GDocumentSettings* document = GetDocumentSettings();
+  const DEVMODEW* record = document != nullptr ? document->GetRecord() : nullptr;
+  if (record != nullptr) {
+    if ((record->dmFields & DM_PRINTQUALITY) != 0 && record->dmPrintQuality > 0) {
+      *x = record->dmPrintQuality;
+      *y = record->dmYResolution > 0 ? record->dmYResolution : record->dmPrintQuality;
+    }
+    *rotation = record->dmOrientation == 2 ? 90 : 0;
+  }
+  if (*x <= 0 || *y <= 0) {
+    DefaultResolution(x, y);
+  }
+}
+
+void GDriverObject::SettingsResolution(const GAttributeComposite* settings, std::int16_t* x,
+                                       std::int16_t* y, std::int32_t* rotation) {
+  RecordResolution(x, y, rotation);
+  if (settings == nullptr) {
+    return;
+  }
+  const GBaseObject* group = settings->FindByKey(vel::key::kPageStartGroup);
+  std::int32_t gx = 0;
+  std::int32_t gy = 0;
+  if (vel::settings::ReadKey(group, vel::key::kResolutionX, &gx) &&
+      vel::settings::ReadKey(group, vel::key::kResolutionY, &gy) && gx > 0 && gy > 0) {
+    *x = static_cast<std::int16_t>(gx);
+    *y = static_cast<std::int16_t>(gy);
+  }
+  std::int32_t orientation = 0;
+  if (vel::settings::ReadKey(settings, vel::key::kOrientation, &orientation)) {
+    *rotation = orientation;
+  }
+}
+
+void GDriverObject::DefaultResolution(std::int16_t* x, std::int16_t* y) {
+  *x = 300;
+  *y = 300;
+  const GConfiguration* configuration = GetPrinterConfiguration();
+  vel::settings::ForEachChild(
+      configuration != nullptr ? configuration->FindByKey(vel::key::kSupportedModes) : nullptr,
+      [&](GBaseObject* group) {
+        std::int32_t gx = 0;
+        std::int32_t gy = 0;
+        if (vel::settings::ReadKey(group, vel::key::kResolutionX, &gx) &&
+            vel::settings::ReadKey(group, vel::key::kResolutionY, &gy) && gx > 0 && gy > 0) {
+          *x = static_cast<std::int16_t>(gx);
+          *y = static_cast<std::int16_t>(gy);
+        }
+        return false;
+      });
+}
+
+void GDriverObject::ForgetForms() {
+  forms_cached_ = false;
+}

@@ -1,0 +1,40 @@
+// Reading and writing 16-bit settings by key in attribute composites, for the document settings
+// and the driver object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/core/GBaseObject.h"
+#include "framework/core/GIterator.h"
+
+class GAttributeComposite;
+
+namespace vel::settings {
+
+// The 16-bit value of a value attribute or the current value of a range attribute.
+bool ReadValue(const GBaseObject* object, std::int32_t* value);
+// The value of the attribute `key` found depth first in `in` (false when missing or not a value).
+bool ReadKey(const GBaseObject* in, std::uint32_t key, std::int32_t* value);
+// Sets the attribute `key` found depth first in `settings`; a missing one is added at the top as
+// a value attribute.
+void WriteKey(GAttributeComposite* settings, std::uint32_t key, std::int32_t value);
+
+// Calls `visit` with each child of `composite` until it answers false.
+template <typename Visit>
+void ForEachChild(const GBaseObject* composite, const Visit& visit) {
+  if (composite == nullptr) {
+    return;
+  }
+  const std::unique_ptr<GIterator> it(composite->CreateIterator());
+  if (!it) {
+    return;
+  }
+  while (it->Advance() != 0) {
+    if (GBaseObject* child = it->Current(); child != nullptr && !visit(child)) {
+      return;
+    }
+  }
+}
+
+}  // namespace vel::settings
