@@ -1,10 +1,12 @@
 // GResourceMappingList.
 #include "framework/core/GResourceMappingList.h"
 
+#include <memory>
 #include <new>
 
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
+#include "framework/core/GIterator.h"
 #include "framework/core/GResourceMapping.h"
 
 namespace {
@@ -96,6 +98,29 @@ void GResourceMappingList::Add(GBaseObject* object) {
   if (object != nullptr) {
     vel::DestroyRefused(object, Children().IndexOf(object) != GCountedPtrArray::kNotFound);
   }
+}
+
+GBaseObject* GResourceMappingList::DeepCopy() const {
+  auto* copy = new (std::nothrow) GResourceMappingList(GetKey());
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  const std::unique_ptr<GIterator> it(CreateIterator());
+  while (it && it->Advance() != 0) {
+    const auto* mapping = dynamic_cast<const GResourceMapping*>(it->Current());
+    if (mapping == nullptr) {
+      continue;
+    }
+    auto* mapping_copy = new (std::nothrow) GResourceMapping(*mapping);
+    if (mapping_copy == nullptr) {
+      delete copy;
+      return nullptr;
+    }
+    if (copy->AddMapping(mapping_copy) == 0) {
+      delete mapping_copy;
+    }
+  }
+  return copy;
 }
 
 int GResourceMappingList::AddMapping(GResourceMapping* mapping) {

@@ -33,6 +33,9 @@ class GResourceMappingList : public MPersistentComposite {
   bool IsSameKey(const GBaseObject* other) const override;
   // Refuses every object (destroyed unless a counted reference or this list holds it).
   void Add(GBaseObject* object) override;
+  // A new list of the same key holding a copy of every mapping (the composites' deep copy adds
+  // through Add, which this list refuses). Null when memory is short.
+  GBaseObject* DeepCopy() const override;
 
   // 0, nothing added (the caller keeps the mapping), when a mapping of the same item id or the
   // same string id is present; else the list takes the mapping over, appends it and answers 1.
