@@ -122,7 +122,9 @@ std::uint16_t GDeviceNT40::CheckCallOrder(std::uint32_t code) const {
     case 6: allowed = s == kEnabled && (p == kPdevEnabled || p == kPdevCompleted); break;
     case 7: allowed = s == kEnabled && p == kPdevCompleted; break;
     case 8:
-      allowed = (s == kEnabled && p == kPdevCompleted) ||
+      // Outside a document the old PDEV has its surface (P = 2): the engine resets an enabled
+      // DC between documents too.
+      allowed = (s == kEnabled && (p == kPdevCompleted || p == kSurfaceEnabled)) ||
                 (s == kInDocument && between_pages_ && !banding_);
       break;
     case 9: allowed = (s == kEnabled || s == kInDocument) && p == kPdevCompleted; break;
@@ -452,10 +454,11 @@ BOOL GDeviceNT40::ResetPDEV(GDeviceNT40* fresh) {
   if (fresh->block_ != nullptr) {
     fresh->block_->words[1] = fresh->GetCookie();
   }
-  const bool in_document = GetState() == kInDocument;
+  // This device keeps its document and waits for its new surface; the new device holds the old
+  // surface until the engine disables it, then its PDEV.
   phase_ = kPdevCompleted;
-  fresh->SetState(in_document ? kKeptForReset : kEnabled);
-  fresh->phase_ = in_document ? kSurfaceEnabled : kPdevEnabled;
+  fresh->SetState(fresh->surface_ != nullptr ? kKeptForReset : kEnabled);
+  fresh->phase_ = fresh->surface_ != nullptr ? kSurfaceEnabled : kPdevEnabled;
   return TRUE;
 }
 
