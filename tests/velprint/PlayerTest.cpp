@@ -37,6 +37,7 @@ class PlayerTest : public platform::engine::EngineTest {
       return kUsage;
     }
     PlayOptions options;
+    options.keep_call_log = true;
     options.driver = VEL_LOGGING_DRIVER;
     options.output = root_.File("out.prn");
     options.check = check;
@@ -129,6 +130,7 @@ TEST_F(PlayerTest, ARecordingReplaysToTheSameCallsUnderCheck) {
     auto job = ParseJob(ReadText(sample), sample.string(), &error);
     ASSERT_TRUE(job) << error;
     PlayOptions options;
+    options.keep_call_log = true;
     options.driver = VEL_LOGGING_DRIVER;
     options.output = root_.File("first.prn");
     options.record = root_.File("recording.vjob");
@@ -172,6 +174,7 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
   auto job = ParseJob("vjob 1\nprinter \"P\" data=@pclxl\ndc\n", root_.File("job.vjob"), &error);
   ASSERT_TRUE(job) << error;
   PlayOptions options;
+  options.keep_call_log = true;
   options.driver = VEL_LOGGING_DRIVER;
   options.output = root_.File("out.prn");
   options.models = root_.File("models");
@@ -196,6 +199,7 @@ TEST_F(PlayerTest, TheSpoolerStateFolderKeepsThePrinterAndParallelPlayRefusesWha
   auto job = ParseJob("vjob 1\nprinter \"Kept\"\ndc\n", root_.File("job.vjob"), &error);
   ASSERT_TRUE(job) << error;
   PlayOptions options;
+  options.keep_call_log = true;
   options.driver = VEL_LOGGING_DRIVER;
   options.output = root_.File("out.prn");
   options.state = root_.File("state");

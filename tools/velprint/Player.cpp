@@ -153,6 +153,16 @@ class Player {
   // Prints the log lines of the statement with --trace, then empties the log either way (a long
   // job would otherwise grow it without bound).
   void Trace() {
+    if (options_.keep_call_log) {
+      if (options_.trace) {
+        std::vector<std::string> log = platform::CallLogSnapshot();
+        for (std::size_t k = traced_; k < log.size(); ++k) {
+          messages_ << job_.file << ":" << line_ << ": " << log[k] << "\n";
+        }
+        traced_ = log.size();
+      }
+      return;
+    }
     if (options_.trace) {
       for (const std::string& line : platform::CallLogSnapshot()) {
         messages_ << job_.file << ":" << line_ << ": " << line << "\n";
@@ -1198,6 +1208,7 @@ class Player {
   int status_ = kPrinted;
   bool judged_ = false;
   std::int64_t last_ = 0;
+  std::size_t traced_ = 0;
 
   SharedHost* shared_ = nullptr;
   std::string suffix_;

@@ -23,6 +23,9 @@ struct PlayOptions {
   bool check = false;   // a failed `expect` fails the job
   bool quiet = false;   // no warnings
   bool host_log = true; // the driver host's own log lines (skipped calls, punts)
+  // The platform's call log is emptied after each statement (after the trace is printed), so
+  // that it does not grow with the job; a caller that reads the log afterwards keeps it.
+  bool keep_call_log = false;
 };
 
 // Exit statuses of a play.
