@@ -474,7 +474,8 @@ HSURF GDeviceNT40::EnableSurface() {
   }
   surface_ = surface;
   surface_size_ = size;
-  between_pages_ = false;
+  // A device that kept its document through a reset is between two pages of it.
+  between_pages_ = GetState() == kInDocument;
   in_page_ = false;
   phase_ = kSurfaceEnabled;
   EngAssociateSurface(surface, hdev_, vel::kSurfaceHooks);
