@@ -38,6 +38,7 @@ class PlayerTest : public platform::engine::EngineTest {
     }
     PlayOptions options;
     options.keep_call_log = true;
+    options.fonts = SampleFontFolders();
     options.driver = VEL_LOGGING_DRIVER;
     options.output = root_.File("out.prn");
     options.check = check;
@@ -131,6 +132,7 @@ TEST_F(PlayerTest, ARecordingReplaysToTheSameCallsUnderCheck) {
     ASSERT_TRUE(job) << error;
     PlayOptions options;
     options.keep_call_log = true;
+    options.fonts = SampleFontFolders();
     options.driver = VEL_LOGGING_DRIVER;
     options.output = root_.File("first.prn");
     options.record = root_.File("recording.vjob");
@@ -175,6 +177,7 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
   ASSERT_TRUE(job) << error;
   PlayOptions options;
   options.keep_call_log = true;
+  options.fonts = SampleFontFolders();
   options.driver = VEL_LOGGING_DRIVER;
   options.output = root_.File("out.prn");
   options.models = root_.File("models");
@@ -200,6 +203,7 @@ TEST_F(PlayerTest, TheSpoolerStateFolderKeepsThePrinterAndParallelPlayRefusesWha
   ASSERT_TRUE(job) << error;
   PlayOptions options;
   options.keep_call_log = true;
+  options.fonts = SampleFontFolders();
   options.driver = VEL_LOGGING_DRIVER;
   options.output = root_.File("out.prn");
   options.state = root_.File("state");
