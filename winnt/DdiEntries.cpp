@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "framework/core/GCharTranslator.h"
 #include "framework/core/GDriverServer.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/GProviderRegistry.h"
@@ -324,6 +325,8 @@ void DisableDriver() {
   delete g_provider;
   g_provider = nullptr;
   GTTFontPool::DestroyInstance();
+  // The translator was made by the services that go next.
+  vel::ReleaseCodePageTranslator();
   if (vel::NewHandlerInstalled()) {
     RemoveNewHandler();
   }

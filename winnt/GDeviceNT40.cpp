@@ -93,6 +93,51 @@ ULONG Win32ErrorOfStatus(std::uint16_t status) {
   }
 }
 
+std::uint16_t CallOrderStatus(const CallState& call, std::uint32_t code) {
+  constexpr std::int32_t kKept = GDeviceNT40::kKeptForReset;
+  constexpr std::int32_t kEnabled = GDeviceNT40::kEnabled;
+  constexpr std::int32_t kInDocument = GDeviceNT40::kInDocument;
+  constexpr std::int32_t kPdev = GDeviceNT40::kPdevEnabled;
+  constexpr std::int32_t kCompleted = GDeviceNT40::kPdevCompleted;
+  constexpr std::int32_t kSurface = GDeviceNT40::kSurfaceEnabled;
+  const std::int32_t s = call.state;
+  const std::int32_t p = call.phase;
+  const bool in_document = s == kInDocument;
+  if (s == GDeviceNT40::kError) {
+    return code == 6 || code == 10 || code == 12 || code == 14 ? 0 : kStatusErrorState;
+  }
+  bool allowed = false;
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 18: allowed = true; break;
+    case 5: allowed = s == kEnabled && p == kPdev; break;
+    case 6: allowed = s == kEnabled && (p == kPdev || p == kCompleted); break;
+    case 7: allowed = s == kEnabled && p == kCompleted; break;
+    case 8:
+      // Outside a document the old PDEV has its surface (P = 2): the engine resets an enabled
+      // DC between documents too.
+      allowed = (s == kEnabled && (p == kCompleted || p == kSurface)) ||
+                (in_document && call.between_pages && !call.banding);
+      break;
+    case 9: allowed = (s == kEnabled || in_document) && p == kCompleted; break;
+    case 10: allowed = (s == kEnabled || s == kKept) && p == kSurface; break;
+    case 11:
+      allowed = (s == kEnabled && p == kSurface) ||
+                (in_document && p == kSurface && !call.between_pages && !call.in_page);
+      break;
+    case 12:
+      allowed = in_document && ((call.between_pages && !call.banding) || call.document_pending);
+      break;
+    case 13: allowed = in_document && call.between_pages; break;
+    case 14: allowed = in_document && call.in_page && !call.banding; break;
+    case 15: allowed = in_document && !call.banding && (call.between_pages || call.in_page); break;
+    case 16: allowed = in_document && call.in_page && call.banding; break;
+    case 17: allowed = in_document || (s == kEnabled && (p == kCompleted || p == kSurface)); break;
+    case 19: allowed = in_document && call.in_page; break;
+    default: break;  // a code outside 1-19
+  }
+  return allowed ? 0 : kStatusNotAllowed;
+}
+
 }  // namespace vel
 
 GDeviceNT40::GDeviceNT40(HANDLE printer) : printer_(printer) {}
@@ -107,48 +152,9 @@ GDeviceNT40::~GDeviceNT40() {
 // Call order
 
 std::uint16_t GDeviceNT40::CheckCallOrder(std::uint32_t code) const {
-  const std::int32_t s = GetState();
-  const std::int32_t p = phase_;
-  if (s == kError) {
-    return code == 6 || code == 10 || code == 12 || code == 14 ? 0 : vel::kStatusErrorState;
-  }
-  if (code < 1 || code > 19) {
-    return vel::kStatusNotAllowed;
-  }
-  bool allowed = false;
-  switch (code) {
-    case 1: case 2: case 3: case 4: case 18: allowed = true; break;
-    case 5: allowed = s == kEnabled && p == kPdevEnabled; break;
-    case 6: allowed = s == kEnabled && (p == kPdevEnabled || p == kPdevCompleted); break;
-    case 7: allowed = s == kEnabled && p == kPdevCompleted; break;
-    case 8:
-      // Outside a document the old PDEV has its surface (P = 2): the engine resets an enabled
-      // DC between documents too.
-      allowed = (s == kEnabled && (p == kPdevCompleted || p == kSurfaceEnabled)) ||
-                (s == kInDocument && between_pages_ && !banding_);
-      break;
-    case 9: allowed = (s == kEnabled || s == kInDocument) && p == kPdevCompleted; break;
-    case 10: allowed = (s == kEnabled || s == kKeptForReset) && p == kSurfaceEnabled; break;
-    case 11:
-      allowed = (s == kEnabled && p == kSurfaceEnabled) ||
-                (s == kInDocument && p == kSurfaceEnabled && !between_pages_ && !in_page_);
-      break;
-    case 12:
-      allowed = s == kInDocument && ((between_pages_ && !banding_) || IsDocumentPending() != 0);
-      break;
-    case 13: allowed = s == kInDocument && between_pages_; break;
-    case 14: allowed = s == kInDocument && in_page_ && !banding_; break;
-    case 15:
-      allowed = s == kInDocument && !banding_ && (between_pages_ || in_page_);
-      break;
-    case 16: allowed = s == kInDocument && in_page_ && banding_; break;
-    case 17:
-      allowed = s == kInDocument || (s == kEnabled && (p == kPdevCompleted || p == kSurfaceEnabled));
-      break;
-    case 19: allowed = s == kInDocument && in_page_; break;
-    default: break;
-  }
-  return allowed ? 0 : vel::kStatusNotAllowed;
+  return vel::CallOrderStatus({GetState(), phase_, in_page_, between_pages_, banding_,
+                               IsDocumentPending() != 0},
+                              code);
 }
 
 void GDeviceNT40::ReportStatus(std::uint16_t status) const {

@@ -56,6 +56,19 @@ inline constexpr std::uint32_t kMaxPassThroughChunk = 0xFFFF;
 
 // The engine's last error for a framework status (0 for status 0).
 ULONG Win32ErrorOfStatus(std::uint16_t status);
+
+// What the call order depends on: the device state S, the PDEV phase P and the job's flags.
+struct CallState {
+  std::int32_t state = 0;
+  std::int32_t phase = 0;
+  bool in_page = false;
+  bool between_pages = false;
+  bool banding = false;
+  bool document_pending = false;
+};
+// 0 when the call of that code is allowed in that state, 401 when it is out of order, 403 in the
+// error state (S = 3), where only 6, 10, 12 and 14 are allowed.
+std::uint16_t CallOrderStatus(const CallState& state, std::uint32_t code);
 }  // namespace vel
 
 class GDeviceNT40 : public GRenderDevice, public GDriverObject {

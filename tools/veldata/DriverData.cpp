@@ -281,8 +281,9 @@ GBinaryData* BuildBitSet(std::uint32_t key, std::uint32_t bits,
 // 112: the text capabilities: 126 (bit 3, vertical text) and 127 (rotation by 90 degrees and any
 // angle, independent x and y scaling, integer and continuous scaling, italic, underline and
 // strike-out by the device).
-GAttributeComposite* BuildTextCapabilities() {
-  auto* group = new GAttributeComposite(vel::key::kTextCapabilities);
+// The bit sets are no attributes, so the group is a plain persistent composite.
+MPersistentComposite* BuildTextCapabilities() {
+  auto* group = new MPersistentComposite(vel::key::kTextCapabilities);
   group->Add(BuildBitSet(vel::key::kTextCapsSet126, 8, {3}));
   group->Add(BuildBitSet(vel::key::kTextCapsSet127, 24, {4, 5, 6, 8, 9, 11, 12, 13}));
   return group;
