@@ -354,6 +354,51 @@ TEST_F(VelgrTest, ADocumentNameWithQuotesAndLineEndsLeavesThePjlLinesWhole) {
   EXPECT_GE(count, 2);
 }
 
+// After a failed page start nothing draws, the page end reports the error state (1906), and the
+// document end and the DC's deletion still succeed.
+TEST_F(VelgrTest, AfterAFailedPageStartOnlyTheEndsSucceed) {
+  ASSERT_NE(Dc(Devmode(kLetter, 600)), nullptr);
+  ASSERT_TRUE(dc_->StartDoc(u"Failing", 1));
+  vel::platform::FailCalls("EngWritePrinter", 0, 1);
+  EngSetLastError(0);
+  EXPECT_FALSE(dc_->StartPage());
+  EXPECT_EQ(EngGetLastError(), 1223u);
+  vel::platform::ClearFailures();
+  vel::platform::engine::ClipSpec clip;
+  EXPECT_FALSE(dc_->Paint(clip, vel::platform::engine::BrushSpec::Solid(0), POINTL{0, 0}, 0x0D0D));
+  EngSetLastError(0);
+  EXPECT_FALSE(dc_->EndPage());
+  EXPECT_EQ(EngGetLastError(), 1906u);
+  EXPECT_TRUE(dc_->EndDoc(0));
+}
+
+// The entries find a device only through a device surface or a PDEV block the driver server
+// knows; anything else fails at once, and an unknown block is still freed.
+TEST_F(VelgrTest, EntriesRefuseWhatIsNoDeviceOfTheirs) {
+  ASSERT_NE(Dc(Devmode(kLetter, 600)), nullptr);
+  auto bitblt = reinterpret_cast<PFN_DrvBitBlt>(host_->Function(INDEX_DrvBitBlt));
+  SURFOBJ bitmap{};
+  bitmap.iType = STYPE_BITMAP;
+  bitmap.dhpdev = dc_->Dhpdev();
+  RECTL target{0, 0, 10, 10};
+  EXPECT_FALSE(bitblt(&bitmap, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr,
+                      nullptr, nullptr, 0xF0F0));
+  auto reset = reinterpret_cast<PFN_DrvResetPDEV>(host_->Function(INDEX_DrvResetPDEV));
+  std::array<std::uint32_t, 3> unknown{0, 0xDEADBEEF, 0};
+  EXPECT_FALSE(reset(reinterpret_cast<DHPDEV>(unknown.data()), dc_->Dhpdev()));
+  EXPECT_FALSE(reset(dc_->Dhpdev(), reinterpret_cast<DHPDEV>(unknown.data())));
+  // A block of the module's own kind whose device is gone: freed, nothing closed.
+  auto disable = reinterpret_cast<PFN_DrvDisablePDEV>(host_->Function(INDEX_DrvDisablePDEV));
+  auto* orphan = new std::array<std::uint32_t, 3>{0, 0xDEADBEEF, 0};
+  disable(reinterpret_cast<DHPDEV>(orphan));
+  // The DC's own device is still there and prints.
+  ASSERT_TRUE(dc_->StartDoc(u"Still", 1));
+  ASSERT_TRUE(dc_->StartPage());
+  ASSERT_TRUE(dc_->EndPage());
+  ASSERT_TRUE(dc_->EndDoc(0));
+  EXPECT_FALSE(Output().empty());
+}
+
 // --- Escapes ------------------------------------------------------------------------------------
 
 // One pass-through command carries at most 65535 bytes: a longer input goes as several, and the
