@@ -51,8 +51,8 @@ char16_t GKernelModeCharTranslator::ToWide(std::uint16_t code, std::uint32_t cha
     bytes[0] = static_cast<char>(code);
   }
   WCHAR wide = 0;
-  const INT written = EngMultiByteToWideChar(CodePageForCharSet(char_set), &wide, sizeof wide,
-                                             bytes, length);
+  const INT written =
+      EngMultiByteToWideChar(CodePageForCharSet(char_set), &wide, sizeof wide, bytes, length);
   return written == static_cast<INT>(sizeof wide) ? wide : u'\0';
 }
 

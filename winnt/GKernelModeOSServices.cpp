@@ -23,11 +23,16 @@ namespace {
 class EnginePrinterData : public vel::PrinterDataSeam {
  public:
   explicit EnginePrinterData(HANDLE printer) : printer_(printer) {}
-  std::uint32_t GetValue(const char16_t* name, std::uint32_t* type, std::uint8_t* data,
-                         std::uint32_t size, std::uint32_t* needed) override {
+  std::uint32_t GetValue(const char16_t* name,
+                         std::uint32_t* type,
+                         std::uint8_t* data,
+                         std::uint32_t size,
+                         std::uint32_t* needed) override {
     return EngGetPrinterData(printer_, const_cast<LPWSTR>(name), type, data, size, needed);
   }
-  std::uint32_t SetValue(const char16_t* name, std::uint32_t type, const std::uint8_t* data,
+  std::uint32_t SetValue(const char16_t* name,
+                         std::uint32_t type,
+                         const std::uint8_t* data,
                          std::uint32_t size) override {
     return EngSetPrinterData(printer_, const_cast<LPWSTR>(name), type, const_cast<LPBYTE>(data),
                              size);
@@ -223,7 +228,8 @@ std::uint32_t GKernelModeOSServices::GetPrinterDataNumber(GDeviceSession* sessio
   return vel::GetPrinterDataNumber(seam, name, dflt);
 }
 
-RWWString& GKernelModeOSServices::GetPrinterDataString(RWWString& out, GDeviceSession* session,
+RWWString& GKernelModeOSServices::GetPrinterDataString(RWWString& out,
+                                                       GDeviceSession* session,
                                                        const RWWString& name,
                                                        const RWWString& dflt) {
   EnginePrinterData seam = SeamOf(session);
@@ -239,7 +245,8 @@ std::int32_t GKernelModeOSServices::GetPrinterDataBinary(GDeviceSession* session
   return vel::GetPrinterDataBinary(seam, name, buffer, capacity, size_out);
 }
 
-RWWString& GKernelModeOSServices::GetRegistryString(RWWString& out, const RWWString& /*key*/,
+RWWString& GKernelModeOSServices::GetRegistryString(RWWString& out,
+                                                    const RWWString& /*key*/,
                                                     const RWWString& /*value*/,
                                                     const RWWString& dflt) {
   out = dflt;

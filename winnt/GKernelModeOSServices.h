@@ -46,16 +46,19 @@ class GKernelModeOSServices : public GOSServices {
   GDeviceSession* CreateRenderDevice(const GPrinterKey& key) override;
   GDeviceExtension* CreateDeviceExtension(GRenderDevice* device) override;
   // A GSpoolerPort on the session's engine printer handle, named by the session's port name.
-  GOutputPort* CreateOutputPort(GDeviceSession* device, const RWWString* argument,
+  GOutputPort* CreateOutputPort(GDeviceSession* device,
+                                const RWWString* argument,
                                 std::uint32_t flags) override;
   GBitmapFontManager* CreateBitmapFontManager() override;
   GFontMetrics* CreateFontMetrics() override;
   // A GKernelModeCharTranslator.
   GCharTranslator* CreateCharacterTranslator() override;
-  GStreamReaderBase* CreateMemoryReader(const std::uint8_t* data, std::uint32_t length,
+  GStreamReaderBase* CreateMemoryReader(const std::uint8_t* data,
+                                        std::uint32_t length,
                                         std::int32_t format) override;
   GStreamReaderBase* CreateFileReader(const RWWString& name, std::int32_t format) override;
-  GStreamWriterBase* CreateMemoryWriter(std::uint8_t* data, std::uint32_t capacity,
+  GStreamWriterBase* CreateMemoryWriter(std::uint8_t* data,
+                                        std::uint32_t capacity,
                                         std::int32_t format) override;
   GStreamWriterBase* CreateFileWriter(const RWWString& name, std::int32_t format) override;
   // A GKernelModeSemaphore; null when the engine makes no semaphore.
@@ -68,22 +71,34 @@ class GKernelModeOSServices : public GOSServices {
   std::int32_t Random() override;
   std::int32_t FileExists(const RWWString& name) override;
   std::int32_t CreateEmptyFile(const RWWString& name) override;
-  std::int32_t SetPrinterDataNumber(GDeviceSession* session, const RWWString& name,
+  std::int32_t SetPrinterDataNumber(GDeviceSession* session,
+                                    const RWWString& name,
                                     std::uint32_t value) override;
-  std::int32_t SetPrinterDataString(GDeviceSession* session, const RWWString& name,
+  std::int32_t SetPrinterDataString(GDeviceSession* session,
+                                    const RWWString& name,
                                     const RWWString& value) override;
-  std::int32_t SetPrinterDataBinary(GDeviceSession* session, const RWWString& name,
-                                    const std::uint8_t* data, std::uint32_t size) override;
-  std::uint32_t GetPrinterDataNumber(GDeviceSession* session, const RWWString& name,
+  std::int32_t SetPrinterDataBinary(GDeviceSession* session,
+                                    const RWWString& name,
+                                    const std::uint8_t* data,
+                                    std::uint32_t size) override;
+  std::uint32_t GetPrinterDataNumber(GDeviceSession* session,
+                                     const RWWString& name,
                                      std::uint32_t dflt) override;
-  RWWString& GetPrinterDataString(RWWString& out, GDeviceSession* session, const RWWString& name,
+  RWWString& GetPrinterDataString(RWWString& out,
+                                  GDeviceSession* session,
+                                  const RWWString& name,
                                   const RWWString& dflt) override;
-  std::int32_t GetPrinterDataBinary(GDeviceSession* session, const RWWString& name,
-                                    std::uint8_t* buffer, std::uint32_t capacity,
+  std::int32_t GetPrinterDataBinary(GDeviceSession* session,
+                                    const RWWString& name,
+                                    std::uint8_t* buffer,
+                                    std::uint32_t capacity,
                                     std::uint32_t* size_out) override;
-  RWWString& GetRegistryString(RWWString& out, const RWWString& key, const RWWString& value,
+  RWWString& GetRegistryString(RWWString& out,
+                               const RWWString& key,
+                               const RWWString& value,
                                const RWWString& dflt) override;
-  std::uint32_t GetRegistryNumber(const RWWString& key, const RWWString& value,
+  std::uint32_t GetRegistryNumber(const RWWString& key,
+                                  const RWWString& value,
                                   std::uint32_t dflt) override;
   std::int32_t RegistryKeyExists(const RWWString& key) override;
 

@@ -11,8 +11,7 @@ RWWString NameOrEmpty(LPCWSTR name) {
 
 }  // namespace
 
-GPrinterHandleRecord::GPrinterHandleRecord(HANDLE printer, const RWWString& device_name,
-                                           HDEV hdev)
+GPrinterHandleRecord::GPrinterHandleRecord(HANDLE printer, const RWWString& device_name, HDEV hdev)
     : printer_(printer), hdev_(hdev) {
   SetNames(device_name, RWWString(), RWWString());
   if (printer == nullptr) {

@@ -4,7 +4,8 @@
 GSpoolerPort::GSpoolerPort(HANDLE printer, const RWWString& port_name)
     : GOutputPort(port_name), printer_(printer) {}
 
-std::uint16_t GSpoolerPort::WriteRaw(const void* bytes, std::uint32_t count,
+std::uint16_t GSpoolerPort::WriteRaw(const void* bytes,
+                                     std::uint32_t count,
                                      std::uint32_t* written) {
   DWORD taken = 0;
   std::uint16_t status = kOutputOk;

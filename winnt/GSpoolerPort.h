@@ -17,7 +17,8 @@ class GSpoolerPort : public GOutputPort {
   // EngWritePrinter of the bytes. *written is always set (0 when nothing was written): 0 when
   // the engine took all `count` bytes (a write of 0 bytes included), 5 for a short or failed
   // write (with the part taken), 1 without a printer handle.
-  [[nodiscard]] std::uint16_t WriteRaw(const void* bytes, std::uint32_t count,
+  [[nodiscard]] std::uint16_t WriteRaw(const void* bytes,
+                                       std::uint32_t count,
                                        std::uint32_t* written) override;
   // True while idle or a job is open.
   bool IsUsable() override;

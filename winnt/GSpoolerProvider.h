@@ -38,8 +38,10 @@ class GSpoolerProvider : public GStatusProvider {
 
   // A new spooler port for `owner` (the services' CreateOutputPort), owned by the caller; null
   // without services or when memory is short.
-  GOutputPort* OpenOutputChannel(GDeviceSession* owner, const RWCString& registered_name,
-                                 std::uint32_t flags, const RWWString* argument) override;
+  GOutputPort* OpenOutputChannel(GDeviceSession* owner,
+                                 const RWCString& registered_name,
+                                 std::uint32_t flags,
+                                 const RWWString* argument) override;
   // 3.
   std::uint32_t GetProviderFlags() const override;
 

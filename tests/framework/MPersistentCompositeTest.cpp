@@ -11,6 +11,7 @@
 #include "framework/core/GPersistableLong.h"
 #include "framework/core/MPersistentComposite.h"
 #include "tests/support/FailingAllocation.h"
+#include "tests/support/FwFileGraphGolden.h"
 #include "tests/support/FwPersistHarness.h"
 #include "tests/support/FwTestObjects.h"
 #include "tests/support/RwRecordingErrorHook.h"
@@ -64,7 +65,7 @@ FW_PERSIST_SAMPLES(vel::classid::kGConfiguration,
                     {"configuration nested", [] { return Configuration(); }}});
 
 // The golden record: a composite (key 5, serial 0x11) holding one GPersistableLong (-2, serial
-// 0x22) added twice, saved to a binary file. Regenerate by saving GoldenComposite() with
+// 0x22) added twice, saved to a binary file. Regenerate by saving vel::test::MakeFileGraph() with
 // vel::test::SaveGraph(Carrier::kFile, ...) and checking each field against the comments.
 const Bytes kGolden = HexBytes(
     "88 88 00 00"    // magic of the outermost record
@@ -83,35 +84,15 @@ const Bytes kGolden = HexBytes(
     "FF FF"          //   the second child: a reference
     "02 00 00 00");  //     to object 2 (0 is nil, 1 the composite)
 
-MPersistentComposite* GoldenComposite() {
-  auto* composite = new MPersistentComposite(5);
-  composite->SetSerialNumber(0x11);
-  auto* value = new GPersistableLong(-2);
-  value->SetSerialNumber(0x22);
-  composite->Add(value);
-  composite->Add(value);
-  return composite;
-}
-
 TEST(MPersistentCompositeTest, GoldenBinaryFile) {
-  std::unique_ptr<MPersistentComposite> composite(GoldenComposite());
+  std::unique_ptr<MPersistentComposite> composite(vel::test::MakeFileGraph());
   EXPECT_TRUE(BytesEqual(kGolden, vel::test::SaveGraph(Carrier::kFile, composite.get())));
   EXPECT_EQ(composite->TotalStoredSize(), kGolden.size());
 
   const auto restored = vel::test::RestoreGraph(Carrier::kFile, kGolden);
   ASSERT_FALSE(restored.failed);
   std::unique_ptr<RWCollectable> owned(restored.object);
-  const auto* copy = dynamic_cast<const MPersistentComposite*>(restored.object);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->GetKey(), 5u);
-  EXPECT_EQ(copy->SerialNumber(), 0x11u);
-  ASSERT_EQ(copy->Count(), 2u);
-  EXPECT_EQ(copy->ChildAt(0), copy->ChildAt(1));
-  const auto* value = dynamic_cast<const GPersistableLong*>(copy->ChildAt(0));
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->GetValue(), -2);
-  EXPECT_EQ(value->SerialNumber(), 0x22u);
-  EXPECT_EQ(value->References(), 1);
+  EXPECT_TRUE(vel::test::IsFileGraph(restored.object));
 }
 
 TEST(MPersistentCompositeTest, ConfigurationAdd) {

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <new>
 
-#include "platform/CallLog.h"
-#include "platform/PathMap.h"
-#include "platform/engine/EngineFixture.h"
-#include "platform/spooler/PrinterStore.h"
 #include "framework/core/GCharTranslator.h"
 #include "framework/core/GPersistableLong.h"
 #include "framework/core/GProviderRegistry.h"
 #include "framework/output/GOutputPort.h"
+#include "platform/CallLog.h"
+#include "platform/PathMap.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/spooler/PrinterStore.h"
 #include "winnt/GKernelModeOSServices.h"
 #include "winnt/GSpoolerProvider.h"
 #include "winnt/KernelRuntime.h"
@@ -119,6 +119,17 @@ void WinntTest::TearDown() {
   for (const std::string& problem : engine::LedgerProblems()) {
     ADD_FAILURE() << "ledger: " << problem;
   }
+}
+
+void OfficeTest::SetUp() {
+  WinntTest::SetUp();
+  StartModule();
+  office_ = std::make_unique<BoundPrinter>(u"Office");
+}
+
+void OfficeTest::TearDown() {
+  office_.reset();
+  WinntTest::TearDown();
 }
 
 }  // namespace vel::test

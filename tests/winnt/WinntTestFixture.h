@@ -62,4 +62,14 @@ class WinntTest : public ::testing::Test {
   bool runtime_started_ = false;
 };
 
+// The module started, with the printer "Office" bound to a render device.
+class OfficeTest : public WinntTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  GDeviceSession* Office() { return office_->device.get(); }
+
+  std::unique_ptr<BoundPrinter> office_;
+};
+
 }  // namespace vel::test
