@@ -48,17 +48,23 @@ GDeviceNT40* DeviceOf(SURFOBJ* surface) {
 
 // --- PDEV entries ---------------------------------------------------------------------------
 
-DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns,
-                     ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
-                     LPWSTR pwszDeviceName, HANDLE hDriver) {
+DHPDEV DrvEnablePDEV(DEVMODEW* pdm,
+                     LPWSTR pwszLogAddress,
+                     ULONG cPat,
+                     HSURF* phsurfPatterns,
+                     ULONG cjCaps,
+                     ULONG* pdevcaps,
+                     ULONG cjDevInfo,
+                     DEVINFO* pdi,
+                     HDEV hdev,
+                     LPWSTR pwszDeviceName,
+                     HANDLE hDriver) {
   GDriverServer* server = GetDriverServer();
   if (server == nullptr) {
     return nullptr;
   }
-  auto* key = new (std::nothrow)
-      GPrinterHandleRecord(hDriver, pwszDeviceName != nullptr ? RWWString(pwszDeviceName)
-                                                              : RWWString(),
-                           hdev);
+  auto* key = new (std::nothrow) GPrinterHandleRecord(
+      hDriver, pwszDeviceName != nullptr ? RWWString(pwszDeviceName) : RWWString(), hdev);
   if (key == nullptr) {
     return nullptr;
   }
@@ -164,8 +170,12 @@ ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, P
 
 // --- Drawing entries (accepted and ignored until the drawing bridge draws) ---------------------
 
-BOOL DrvRealizeBrush(BRUSHOBJ* /*pbo*/, SURFOBJ* psoTarget, SURFOBJ* /*psoPattern*/,
-                     SURFOBJ* /*psoMask*/, XLATEOBJ* /*pxlo*/, ULONG /*iHatch*/) {
+BOOL DrvRealizeBrush(BRUSHOBJ* /*pbo*/,
+                     SURFOBJ* psoTarget,
+                     SURFOBJ* /*psoPattern*/,
+                     SURFOBJ* /*psoMask*/,
+                     XLATEOBJ* /*pxlo*/,
+                     ULONG /*iHatch*/) {
   GDeviceNT40* device = DeviceOf(psoTarget);
   return device != nullptr ? device->RealizeBrush() : FALSE;
 }
@@ -175,7 +185,13 @@ BOOL Drawing(SURFOBJ* pso) {
   return device != nullptr ? device->Draw() : FALSE;
 }
 
-BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*,
+BOOL DrvStrokePath(SURFOBJ* pso,
+                   PATHOBJ*,
+                   CLIPOBJ*,
+                   XFORMOBJ*,
+                   BRUSHOBJ*,
+                   POINTL*,
+                   LINEATTRS*,
                    MIX) {
   return Drawing(pso);
 }
@@ -184,8 +200,16 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLON
   return Drawing(pso);
 }
 
-BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
-                          BRUSHOBJ*, POINTL*, MIX, FLONG) {
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso,
+                          PATHOBJ*,
+                          CLIPOBJ*,
+                          XFORMOBJ*,
+                          BRUSHOBJ*,
+                          LINEATTRS*,
+                          BRUSHOBJ*,
+                          POINTL*,
+                          MIX,
+                          FLONG) {
   return Drawing(pso);
 }
 
@@ -193,8 +217,17 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) {
   return Drawing(pso);
 }
 
-BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*,
-               POINTL*, BRUSHOBJ*, POINTL*, ROP4) {
+BOOL DrvBitBlt(SURFOBJ* psoTrg,
+               SURFOBJ*,
+               SURFOBJ*,
+               CLIPOBJ*,
+               XLATEOBJ*,
+               RECTL*,
+               POINTL*,
+               POINTL*,
+               BRUSHOBJ*,
+               POINTL*,
+               ROP4) {
   return Drawing(psoTrg);
 }
 
@@ -202,13 +235,30 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL
   return Drawing(psoDest);
 }
 
-BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
-                   POINTL*, RECTL*, RECTL*, POINTL*, ULONG) {
+BOOL DrvStretchBlt(SURFOBJ* psoDest,
+                   SURFOBJ*,
+                   SURFOBJ*,
+                   CLIPOBJ*,
+                   XLATEOBJ*,
+                   COLORADJUSTMENT*,
+                   POINTL*,
+                   RECTL*,
+                   RECTL*,
+                   POINTL*,
+                   ULONG) {
   return Drawing(psoDest);
 }
 
-BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
-                POINTL*, MIX) {
+BOOL DrvTextOut(SURFOBJ* pso,
+                STROBJ*,
+                FONTOBJ*,
+                CLIPOBJ*,
+                RECTL*,
+                RECTL*,
+                BRUSHOBJ*,
+                BRUSHOBJ*,
+                POINTL*,
+                MIX) {
   return Drawing(pso);
 }
 

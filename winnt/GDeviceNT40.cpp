@@ -8,6 +8,7 @@
 
 #include "common/GDocumentSettings.h"
 #include "common/PrivateEscapes.h"
+#include "common/SettingsAccess.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GBinaryData.h"
@@ -16,7 +17,6 @@
 #include "framework/core/GMedia.h"
 #include "framework/core/GMediaPool.h"
 #include "framework/core/GRangeAttribute.h"
-#include "framework/core/GValueAttribute.h"
 #include "framework/pipeline/GJobAbort.h"
 #include "framework/pipeline/GPassThroughCommand.h"
 
@@ -35,15 +35,11 @@ bool TestBit(const GBaseObject* set, std::uint32_t bit) {
 
 // A value or range attribute's value, as a signed 16-bit number.
 bool ReadNumber(const GBaseObject* object, std::int32_t* value) {
-  if (const auto* attribute = dynamic_cast<const GValueAttribute*>(object)) {
-    *value = static_cast<std::int16_t>(attribute->GetValue());
-    return true;
+  if (!vel::settings::ReadValue(object, value)) {
+    return false;
   }
-  if (const auto* range = dynamic_cast<const GRangeAttribute*>(object)) {
-    *value = range->GetValue();
-    return true;
-  }
-  return false;
+  *value = static_cast<std::int16_t>(*value);
+  return true;
 }
 
 void SetFace(LOGFONTW& font, const char16_t* face) {
@@ -76,20 +72,33 @@ namespace vel {
 
 ULONG Win32ErrorOfStatus(std::uint16_t status) {
   switch (status) {
-    case 0: return 0;
-    case 1: return 31;
-    case 2: return 112;
-    case 3: return 8;
+    case 0:
+      return 0;
+    case 1:
+      return 31;
+    case 2:
+      return 112;
+    case 3:
+      return 8;
     case 4:
-    case 5: return 1223;
-    case 6: return 31;
-    case 7: return 87;
-    case 8: return 55;
-    case 101: return 14;
-    case 102: return 1001;
-    case 103: return 1450;
-    case 403: return 1906;
-    default: return 31;
+    case 5:
+      return 1223;
+    case 6:
+      return 31;
+    case 7:
+      return 87;
+    case 8:
+      return 55;
+    case 101:
+      return 14;
+    case 102:
+      return 1001;
+    case 103:
+      return 1450;
+    case 403:
+      return 1906;
+    default:
+      return 31;
   }
 }
 
@@ -108,18 +117,34 @@ std::uint16_t CallOrderStatus(const CallState& call, std::uint32_t code) {
   }
   bool allowed = false;
   switch (code) {
-    case 1: case 2: case 3: case 4: case 18: allowed = true; break;
-    case 5: allowed = s == kEnabled && p == kPdev; break;
-    case 6: allowed = s == kEnabled && (p == kPdev || p == kCompleted); break;
-    case 7: allowed = s == kEnabled && p == kCompleted; break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 18:
+      allowed = true;
+      break;
+    case 5:
+      allowed = s == kEnabled && p == kPdev;
+      break;
+    case 6:
+      allowed = s == kEnabled && (p == kPdev || p == kCompleted);
+      break;
+    case 7:
+      allowed = s == kEnabled && p == kCompleted;
+      break;
     case 8:
       // Outside a document the old PDEV has its surface (P = 2): the engine resets an enabled
       // DC between documents too.
       allowed = (s == kEnabled && (p == kCompleted || p == kSurface)) ||
                 (in_document && call.between_pages && !call.banding);
       break;
-    case 9: allowed = (s == kEnabled || in_document) && p == kCompleted; break;
-    case 10: allowed = (s == kEnabled || s == kKept) && p == kSurface; break;
+    case 9:
+      allowed = (s == kEnabled || in_document) && p == kCompleted;
+      break;
+    case 10:
+      allowed = (s == kEnabled || s == kKept) && p == kSurface;
+      break;
     case 11:
       allowed = (s == kEnabled && p == kSurface) ||
                 (in_document && p == kSurface && !call.between_pages && !call.in_page);
@@ -127,13 +152,26 @@ std::uint16_t CallOrderStatus(const CallState& call, std::uint32_t code) {
     case 12:
       allowed = in_document && ((call.between_pages && !call.banding) || call.document_pending);
       break;
-    case 13: allowed = in_document && call.between_pages; break;
-    case 14: allowed = in_document && call.in_page && !call.banding; break;
-    case 15: allowed = in_document && !call.banding && (call.between_pages || call.in_page); break;
-    case 16: allowed = in_document && call.in_page && call.banding; break;
-    case 17: allowed = in_document || (s == kEnabled && (p == kCompleted || p == kSurface)); break;
-    case 19: allowed = in_document && call.in_page; break;
-    default: break;  // a code outside 1-19
+    case 13:
+      allowed = in_document && call.between_pages;
+      break;
+    case 14:
+      allowed = in_document && call.in_page && !call.banding;
+      break;
+    case 15:
+      allowed = in_document && !call.banding && (call.between_pages || call.in_page);
+      break;
+    case 16:
+      allowed = in_document && call.in_page && call.banding;
+      break;
+    case 17:
+      allowed = in_document || (s == kEnabled && (p == kCompleted || p == kSurface));
+      break;
+    case 19:
+      allowed = in_document && call.in_page;
+      break;
+    default:
+      break;  // a code outside 1-19
   }
   return allowed ? 0 : kStatusNotAllowed;
 }
@@ -152,9 +190,8 @@ GDeviceNT40::~GDeviceNT40() {
 // Call order
 
 std::uint16_t GDeviceNT40::CheckCallOrder(std::uint32_t code) const {
-  return vel::CallOrderStatus({GetState(), phase_, in_page_, between_pages_, banding_,
-                               IsDocumentPending() != 0},
-                              code);
+  return vel::CallOrderStatus(
+      {GetState(), phase_, in_page_, between_pages_, banding_, IsDocumentPending() != 0}, code);
 }
 
 void GDeviceNT40::ReportStatus(std::uint16_t status) const {
@@ -237,10 +274,10 @@ GMedia* GDeviceNT40::SelectMedia(std::uint16_t paper_id) {
   } else {
     const GMediaPool* pool = GetMediaPool();
     const GMedia* found =
-        pool != nullptr ? pool->FindByPaperId(static_cast<std::int16_t>(paper_id), orientation,
-                                              static_cast<std::uint16_t>(x),
-                                              static_cast<std::uint16_t>(y))
-                        : nullptr;
+        pool != nullptr
+            ? pool->FindByPaperId(static_cast<std::int16_t>(paper_id), orientation,
+                                  static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))
+            : nullptr;
     media = found != nullptr ? new (std::nothrow) GMedia(*found) : nullptr;
   }
   if (media != nullptr) {
@@ -279,8 +316,8 @@ bool GDeviceNT40::FillGdiInfo(GDIINFO& info, std::int32_t x, std::int32_t y) {
   static constexpr struct {
     std::uint32_t bit;
     FLONG cap;
-  } kCaps127[] = {{4, 0x8},    {15, 0x4},  {12, 0x800}, {8, 0x80},   {16, 0x2},  {7, 0x40},
-                  {5, 0x10},   {6, 0x20},  {11, 0x400}, {9, 0x100},  {14, 0x1},  {13, 0x1000}};
+  } kCaps127[] = {{4, 0x8},  {15, 0x4}, {12, 0x800}, {8, 0x80},  {16, 0x2}, {7, 0x40},
+                  {5, 0x10}, {6, 0x20}, {11, 0x400}, {9, 0x100}, {14, 0x1}, {13, 0x1000}};
   for (const auto& entry : kCaps127) {
     if (TestBit(set_127, entry.bit)) {
       text_caps |= entry.cap;
@@ -348,10 +385,18 @@ bool GDeviceNT40::FillDevInfo(DEVINFO& info, std::int32_t y) {
   return info.hpalDefault != nullptr;
 }
 
-std::int32_t GDeviceNT40::EnablePDEV(vel::PdevBlock* block, DEVMODEW* pdm, LPWSTR log_address,
-                                     ULONG patterns, HSURF* pattern_surfaces, ULONG caps_size,
-                                     ULONG* caps, ULONG devinfo_size, DEVINFO* devinfo,
-                                     HDEV /*hdev*/, LPWSTR /*device_name*/, HANDLE /*driver*/) {
+std::int32_t GDeviceNT40::EnablePDEV(vel::PdevBlock* block,
+                                     DEVMODEW* pdm,
+                                     LPWSTR log_address,
+                                     ULONG patterns,
+                                     HSURF* pattern_surfaces,
+                                     ULONG caps_size,
+                                     ULONG* caps,
+                                     ULONG devinfo_size,
+                                     DEVINFO* devinfo,
+                                     HDEV /*hdev*/,
+                                     LPWSTR /*device_name*/,
+                                     HANDLE /*driver*/) {
   if (CheckCallOrder(3) != 0) {
     return 0;
   }
@@ -547,7 +592,7 @@ BOOL GDeviceNT40::StartDoc(LPWSTR document_name, DWORD job_id) {
     rop_override_ = vel::escape::kDefaultRop;
     RemoveOwnedObject("AddedFonts");
     document_name_ = document_name != nullptr && document_name[0] != 0 ? RWWString(document_name)
-                                                                      : RWWString(u"Untitled");
+                                                                       : RWWString(u"Untitled");
     output_name_ = GetPortName();
     SetDocumentPending(1);
     job_id_ = job_id;
@@ -711,7 +756,8 @@ ULONG GDeviceNT40::SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_s
   std::uint32_t requested = 0;
   std::memcpy(&requested, in, 4);
   std::int16_t granted = 1;
-  const std::int16_t previous = SetCopyCount(static_cast<std::int16_t>(requested & 0xFFFF), &granted);
+  const std::int16_t previous =
+      SetCopyCount(static_cast<std::int16_t>(requested & 0xFFFF), &granted);
   const auto value = static_cast<std::int32_t>(granted);
   std::memcpy(out, &value, 4);
   return static_cast<ULONG>(static_cast<LONG>(previous));
@@ -721,18 +767,26 @@ ULONG GDeviceNT40::PassThrough(ULONG in_size, const void* in) {
   if (in == nullptr || in_size == 0) {
     return 0;
   }
-  // One command carries at most 65535 bytes: a longer input goes as several.
+  // Bytes sent inside a document follow its start: a pending start goes out first (a failed one
+  // leaves the device in its error state, as at a page start).
+  if (const std::uint16_t status = EnsureDocumentStarted(); status != 0) {
+    ReportStatus(status);
+    return 0;
+  }
+  // One command carries at most 65535 bytes: a longer input goes as several, up to the first that
+  // fails. A failing pass-through leaves the device's state as it was (the chain's answer to it
+  // would set the error state).
   const auto* bytes = static_cast<const std::uint8_t*>(in);
+  const std::int32_t state = GetState();
   ULONG passed = 0;
   while (passed < in_size) {
     const auto length =
         static_cast<std::uint16_t>(std::min<ULONG>(in_size - passed, vel::kMaxPassThroughChunk));
-    std::uint16_t status = EnsureDocumentStarted();
-    if (status == 0) {
-      auto* command = new (std::nothrow) GPassThroughCommand(bytes + passed, length, vel::classid::kGKestrix);
-      status = command != nullptr ? SendCommand(command) : 3;
-    }
+    auto* command =
+        new (std::nothrow) GPassThroughCommand(bytes + passed, length, vel::classid::kGKestrix);
+    const std::uint16_t status = command != nullptr ? SendCommand(command) : vel::kStatusNoMemory;
     if (status != 0) {
+      SetState(state);
       ReportStatus(status);
       return 0;
     }
@@ -751,8 +805,7 @@ ULONG GDeviceNT40::RopOverrideEscape(ULONG in_size, const void* in) {
     return 0;
   }
   const std::uint16_t previous = rop_override_;
-  rop_override_ =
-      words[1] == 0 ? vel::escape::kDefaultRop : static_cast<std::uint16_t>(words[1]);
+  rop_override_ = words[1] == 0 ? vel::escape::kDefaultRop : static_cast<std::uint16_t>(words[1]);
   return previous;
 }
 
@@ -771,18 +824,29 @@ void GDeviceNT40::Reopen(const GPrinterKey& printer_key) {
   DropDocumentSettings();
 }
 
-BOOL GDeviceNT40::SpoolerGetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
+BOOL GDeviceNT40::SpoolerGetPrinter(HANDLE printer,
+                                    DWORD level,
+                                    BYTE* buffer,
+                                    DWORD size,
                                     DWORD* needed) {
   return EngGetPrinter(printer, level, buffer, size, needed);
 }
 
-BOOL GDeviceNT40::SpoolerEnumForms(HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
-                                   DWORD* needed, DWORD* returned) {
+BOOL GDeviceNT40::SpoolerEnumForms(HANDLE printer,
+                                   DWORD level,
+                                   BYTE* buffer,
+                                   DWORD size,
+                                   DWORD* needed,
+                                   DWORD* returned) {
   return EngEnumForms(printer, level, buffer, size, needed, returned);
 }
 
-BOOL GDeviceNT40::SpoolerGetForm(HANDLE printer, const char16_t* name, DWORD level, BYTE* buffer,
-                                 DWORD size, DWORD* needed) {
+BOOL GDeviceNT40::SpoolerGetForm(HANDLE printer,
+                                 const char16_t* name,
+                                 DWORD level,
+                                 BYTE* buffer,
+                                 DWORD size,
+                                 DWORD* needed) {
   return EngGetForm(printer, const_cast<LPWSTR>(name), level, buffer, size, needed);
 }
 
@@ -790,7 +854,8 @@ BOOL GDeviceNT40::SpoolerAddForm(HANDLE /*printer*/, const FORM_INFO_1W& /*form*
   return FALSE;
 }
 
-BOOL GDeviceNT40::SpoolerSetForm(HANDLE /*printer*/, const char16_t* /*name*/,
+BOOL GDeviceNT40::SpoolerSetForm(HANDLE /*printer*/,
+                                 const char16_t* /*name*/,
                                  const FORM_INFO_1W& /*form*/) {
   return FALSE;
 }

@@ -48,6 +48,7 @@ inline constexpr LONG kMinSurfaceHeight = 6400;
 inline constexpr FLONG kSurfaceHooks = 0x4EB;
 inline constexpr FLONG kGraphicsCaps = 0x211D;
 // Framework statuses the device reports itself.
+inline constexpr std::uint16_t kStatusNoMemory = 3;
 inline constexpr std::uint16_t kStatusInvalidParameter = 7;
 inline constexpr std::uint16_t kStatusNotAllowed = 401;
 inline constexpr std::uint16_t kStatusErrorState = 403;
@@ -95,10 +96,18 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   // Merges the DEVMODE, builds the job group and fills GDIINFO and DEVINFO: 1, or 0 when the
   // printer has no text capabilities (112), no medium for the paper, no positive resolution or no
   // palette.
-  virtual std::int32_t EnablePDEV(vel::PdevBlock* block, DEVMODEW* pdm, LPWSTR log_address,
-                                  ULONG patterns, HSURF* pattern_surfaces, ULONG caps_size,
-                                  ULONG* caps, ULONG devinfo_size, DEVINFO* devinfo, HDEV hdev,
-                                  LPWSTR device_name, HANDLE driver);
+  virtual std::int32_t EnablePDEV(vel::PdevBlock* block,
+                                  DEVMODEW* pdm,
+                                  LPWSTR log_address,
+                                  ULONG patterns,
+                                  HSURF* pattern_surfaces,
+                                  ULONG caps_size,
+                                  ULONG* caps,
+                                  ULONG devinfo_size,
+                                  DEVINFO* devinfo,
+                                  HDEV hdev,
+                                  LPWSTR device_name,
+                                  HANDLE driver);
   virtual void CompletePDEV(HDEV hdev);
   virtual void DisablePDEV();
   // This (old) device and `fresh` (the new one) exchange their settings, surface, hdev and PDEV
@@ -136,11 +145,22 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
 
   // --- Driver object ---------------------------------------------------------------------------
   HANDLE GetPrinterHandle() override { return printer_; }
-  BOOL SpoolerGetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
+  BOOL SpoolerGetPrinter(HANDLE printer,
+                         DWORD level,
+                         BYTE* buffer,
+                         DWORD size,
                          DWORD* needed) override;
-  BOOL SpoolerEnumForms(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+  BOOL SpoolerEnumForms(HANDLE printer,
+                        DWORD level,
+                        BYTE* buffer,
+                        DWORD size,
+                        DWORD* needed,
                         DWORD* returned) override;
-  BOOL SpoolerGetForm(HANDLE printer, const char16_t* name, DWORD level, BYTE* buffer, DWORD size,
+  BOOL SpoolerGetForm(HANDLE printer,
+                      const char16_t* name,
+                      DWORD level,
+                      BYTE* buffer,
+                      DWORD size,
                       DWORD* needed) override;
   BOOL SpoolerAddForm(HANDLE printer, const FORM_INFO_1W& form) override;
   BOOL SpoolerSetForm(HANDLE printer, const char16_t* name, const FORM_INFO_1W& form) override;

@@ -1,24 +1,30 @@
 // The render device's call order and status table, and the start-up of the render module with
 // each of its steps failing in turn.
-#include "winnt/GDeviceNT40.h"
-
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/GDriverServer.h"
+#include "framework/core/GMedia.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/GProviderRegistry.h"
 #include "framework/core/NewHandler.h"
 #include "framework/output/fonts/GTTFontPool.h"
 #include "platform/CallLog.h"
+#include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/spooler/PrinterStore.h"
+#include "tests/support/TempDir.h"
 #include "winnt/DdiEntries.h"
+#include "winnt/GDeviceNT40.h"
+#include "winnt/GPrinterHandleRecord.h"
 
 namespace {
 
-using vel::CallState;
 using vel::CallOrderStatus;
+using vel::CallState;
 
 constexpr std::int32_t kClosed = GDeviceNT40::kClosed;
 constexpr std::int32_t kKept = GDeviceNT40::kKeptForReset;
@@ -35,8 +41,12 @@ struct OrderCase {
   std::uint16_t expected;
 };
 
-CallState State(std::int32_t s, std::int32_t p, bool in_page = false, bool between = false,
-                bool banding = false, bool pending = false) {
+CallState State(std::int32_t s,
+                std::int32_t p,
+                bool in_page = false,
+                bool between = false,
+                bool banding = false,
+                bool pending = false) {
   return CallState{s, p, in_page, between, banding, pending};
 }
 
@@ -108,17 +118,17 @@ TEST(CallOrderTest, EachCodeIsAllowedOnlyInItsStates) {
   };
   for (const OrderCase& c : cases) {
     EXPECT_EQ(CallOrderStatus(c.state, c.code), c.expected)
-        << "state " << c.state.state << " phase " << c.state.phase << " in page "
-        << c.state.in_page << " between " << c.state.between_pages << " banding "
-        << c.state.banding << " pending " << c.state.document_pending << " code " << c.code;
+        << "state " << c.state.state << " phase " << c.state.phase << " in page " << c.state.in_page
+        << " between " << c.state.between_pages << " banding " << c.state.banding << " pending "
+        << c.state.document_pending << " code " << c.code;
   }
 }
 
 TEST(CallOrderTest, StatusesBecomeTheirLastErrors) {
   const std::pair<std::uint16_t, ULONG> table[] = {
-      {0, 0},    {1, 31},    {2, 112},    {3, 8},      {4, 1223},  {5, 1223},  {6, 31},
-      {7, 87},   {8, 55},    {101, 14},   {102, 1001}, {103, 1450}, {403, 1906}, {9, 31},
-      {401, 31}, {601, 31},  {0xFFFF, 31}};
+      {0, 0},      {1, 31}, {2, 112},  {3, 8},    {4, 1223},   {5, 1223},
+      {6, 31},     {7, 87}, {8, 55},   {101, 14}, {102, 1001}, {103, 1450},
+      {403, 1906}, {9, 31}, {401, 31}, {601, 31}, {0xFFFF, 31}};
   for (const auto& [status, error] : table) {
     EXPECT_EQ(vel::Win32ErrorOfStatus(status), error) << status;
   }
@@ -146,13 +156,12 @@ class EnableDriverTest : public ::testing::Test {
 // Each step that fails undoes what was made before it; the next enable succeeds.
 TEST_F(EnableDriverTest, AFailingStepLeavesNothingBehind) {
   using vel::velgr::StartupStep;
-  for (const StartupStep step : {StartupStep::kServices, StartupStep::kNewHandler,
-                                 StartupStep::kDriverServer, StartupStep::kFontPool,
-                                 StartupStep::kProvider}) {
+  for (const StartupStep step :
+       {StartupStep::kServices, StartupStep::kNewHandler, StartupStep::kDriverServer,
+        StartupStep::kFontPool, StartupStep::kProvider}) {
     vel::velgr::SetFailingStartupStep(step);
     DRVENABLEDATA data{};
-    EXPECT_FALSE(vel::velgr::EnableDriver(0x20000, sizeof data, &data))
-        << static_cast<int>(step);
+    EXPECT_FALSE(vel::velgr::EnableDriver(0x20000, sizeof data, &data)) << static_cast<int>(step);
     ExpectNothingLeft();
     vel::velgr::SetFailingStartupStep(StartupStep::kNone);
     ASSERT_TRUE(vel::velgr::EnableDriver(0x20000, sizeof data, &data)) << static_cast<int>(step);
@@ -163,6 +172,69 @@ TEST_F(EnableDriverTest, AFailingStepLeavesNothingBehind) {
     vel::velgr::DisableDriver();
     ExpectNothingLeft();
   }
+}
+
+// A device of the started module over the printer "Office" of the PCL XL model.
+class PrinterDeviceTest : public EnableDriverTest {
+ protected:
+  void SetUp() override {
+    EnableDriverTest::SetUp();
+    vel::platform::SetPlatformRoot(root_.Path().string());
+    vel::platform::spooler::OpenStore("");
+    vel::platform::spooler::PrinterRecord record;
+    record.name = u"Office";
+    record.driver_name = u"vel-laser";
+    record.port_name = u"LPT1:";
+    const std::string data = std::string(VEL_MODELS_DIR) + "/pclxl.dat";
+    record.data_file = std::u16string(data.begin(), data.end());
+    ASSERT_TRUE(vel::platform::spooler::PutPrinter(record));
+    printer_ = vel::platform::spooler::OpenPrinterHandle(u"Office", 8);
+    vel::platform::engine::BindDevice(Hdev(), printer_);
+    DRVENABLEDATA data_out{};
+    ASSERT_TRUE(vel::velgr::EnableDriver(0x20000, sizeof data_out, &data_out));
+    auto* key = new GPrinterHandleRecord(printer_, RWWString(u"Office"), Hdev());
+    device_ = dynamic_cast<GDeviceNT40*>(GetDriverServer()->OpenRenderDriver(key, &cookie_));
+    ASSERT_NE(device_, nullptr);
+  }
+  void TearDown() override {
+    vel::velgr::DisableDriver();
+    vel::platform::engine::UnbindDevice(Hdev());
+    vel::platform::spooler::ClosePrinterHandle(printer_);
+    vel::platform::spooler::ResetStore();
+    EnableDriverTest::TearDown();
+  }
+  HDEV Hdev() { return reinterpret_cast<HDEV>(&hdev_cell_); }
+
+  vel::test::TempDir root_;
+  HANDLE printer_ = nullptr;
+  char hdev_cell_ = 0;
+  std::uint32_t cookie_ = 0;
+  GDeviceNT40* device_ = nullptr;
+};
+
+// Media ids of spooler forms come back as the one custom-paper id 16384.
+TEST_F(PrinterDeviceTest, AFormsMediaComesBackAsTheCustomPaperId) {
+  std::vector<BYTE> record(sizeof(DEVMODEW), 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  dm->dmSpecVersion = 0x0401;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
+  dm->dmPrintQuality = 600;
+  dm->dmYResolution = 600;
+  vel::PdevBlock block;
+  block.words[1] = cookie_;
+  std::u16string port = u"LPT1:";
+  ASSERT_EQ(device_->EnablePDEV(&block, dm, port.data(), 0, nullptr, 0, nullptr, 0, nullptr, Hdev(),
+                                nullptr, printer_),
+            1);
+  const std::unique_ptr<GMedia> form(device_->SelectMedia(16390));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetPaperId(), 16384);
+  const std::unique_ptr<GMedia> letter(device_->SelectMedia(2));
+  ASSERT_NE(letter, nullptr);
+  EXPECT_EQ(letter->GetPaperId(), 2);
+  EXPECT_EQ(device_->SelectMedia(17383 + 200), nullptr);
+  device_->DisablePDEV();
 }
 
 }  // namespace

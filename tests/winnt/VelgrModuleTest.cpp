@@ -168,8 +168,8 @@ TEST_F(VelgrTest, DrvEnableDriverHandsOutTheTwentyThreeFunctions) {
     indices.push_back(data.pdrvfn[i].iFunc);
     EXPECT_NE(data.pdrvfn[i].pfn, nullptr);
   }
-  EXPECT_EQ(indices, (std::vector<ULONG>{0, 7, 1, 2, 3, 4, 35, 34, 33, 32, 12, 14, 15, 16, 17, 18,
-                                         20, 19, 23, 43, 24, 57, 58}));
+  EXPECT_EQ(indices, (std::vector<ULONG>{0,  7,  1,  2,  3,  4,  35, 34, 33, 32, 12, 14,
+                                         15, 16, 17, 18, 20, 19, 23, 43, 24, 57, 58}));
 }
 
 TEST_F(VelgrTest, EnableDisableAndEnableAgainInOneProcess) {
@@ -278,7 +278,7 @@ TEST_F(VelgrTest, TheSurfaceCoversThePrintableAreaAndAtLeast4858By6400) {
                         Case{kLegal, "EngCreateDeviceSurface(4902 x 8202, format 5)"}}) {
     vel::platform::ClearCallLog();
     ASSERT_NE(Dc(Devmode(c.paper, 600)), nullptr) << c.paper;
-    EXPECT_TRUE(Logged(c.surface)) << c.paper << "\n" << [] { std::string all; for (const auto& l : Log()) if (l.find("Surface") != std::string::npos) all += l + "\n"; return all; }();
+    EXPECT_TRUE(Logged(c.surface)) << c.paper;
     EXPECT_TRUE(Logged("EngAssociateSurface(hooks 0x4EB)"));
     EXPECT_FALSE(dc_->Banding());
     if (c.paper == kLegal) {
@@ -411,8 +411,7 @@ TEST_F(VelgrTest, APassThroughLongerThan65535BytesGoesWhole) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes[i] = static_cast<BYTE>('a' + i % 26);
   }
-  EXPECT_EQ(dc_->Escape(19025, static_cast<ULONG>(bytes.size()), bytes.data(), 0, nullptr),
-            70000u);
+  EXPECT_EQ(dc_->Escape(19025, static_cast<ULONG>(bytes.size()), bytes.data(), 0, nullptr), 70000u);
   ASSERT_TRUE(dc_->EndPage());
   ASSERT_TRUE(dc_->EndDoc(0));
   const std::vector<BYTE> out = Output();
@@ -476,8 +475,8 @@ TEST_F(VelgrTest, FivePagesToPostScriptRunInGhostscript) {
   vel::test::GsOptions options;
   options.device = "ppmraw";
   options.resolution = 36;
-  const vel::test::GsRun run = vel::test::RunGhostscript(vel::test::Bytes(out.begin(), out.end()),
-                                                         options);
+  const vel::test::GsRun run =
+      vel::test::RunGhostscript(vel::test::Bytes(out.begin(), out.end()), options);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(run.output.empty()) << run.output;
   EXPECT_EQ(run.pages.size(), 5u);
