@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
+#include "framework/core/ForEachChild.h"
 #include "framework/core/GBaseObject.h"
-#include "framework/core/GIterator.h"
 
 class GAttributeComposite;
 
@@ -21,20 +20,6 @@ bool ReadKey(const GBaseObject* in, std::uint32_t key, std::int32_t* value);
 void WriteKey(GAttributeComposite* settings, std::uint32_t key, std::int32_t value);
 
 // Calls `visit` with each child of `composite` until it answers false.
-template <typename Visit>
-void ForEachChild(const GBaseObject* composite, const Visit& visit) {
-  if (composite == nullptr) {
-    return;
-  }
-  const std::unique_ptr<GIterator> it(composite->CreateIterator());
-  if (!it) {
-    return;
-  }
-  while (it->Advance() != 0) {
-    if (GBaseObject* child = it->Current(); child != nullptr && !visit(child)) {
-      return;
-    }
-  }
-}
+using vel::ForEachChild;
 
 }  // namespace vel::settings

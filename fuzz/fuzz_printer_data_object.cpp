@@ -1,39 +1,63 @@
 // Loads a named object from arbitrary printer data: the input is stored into a stand-in printer
-// as a chunk count and chunks, and the services load the object named by them.
+// as a chunk count and chunks, and the UI module's services load the object named by them; the
+// same values under the name "365" are loaded as the driver object's named part.
 //
 // Input: u32 count (little-endian), stored as the REG_DWORD under the bare name; then chunks, each
 // a length byte L and L bytes (cut at the end of the input), stored as REG_BINARY "Obj:0", ...
 //
-// The load must answer null or an object, never crash, leak or end the process.
+// The loads must answer null or an object, never crash, leak or end the process.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "framework/core/FrameworkClasses.h"
+#include "framework/core/GAttributeComposite.h"
 #include "framework/core/GOSServices.h"
 #include "platform/spooler/PrinterStore.h"
+#include "platform/win32/winspool.h"
 #include "rw/RWCollectable.h"
 #include "rw/RWError.h"
-#include "tests/support/FwTestOSServices.h"
+#include "winnt40/GUIDriverObject.h"
+#include "winnt40/GUserModeOSServices.h"
 
 namespace {
 
 void IgnoreErrors(const RWErrorBase&) {}
 
+std::u16string Decimal(std::uint32_t n) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+    n /= 10;
+  } while (n != 0);
+  return digits;
+}
+
+// The value under both names: the bare one and the named part's.
+void Store(const std::u16string& name, DWORD type, const std::uint8_t* bytes, std::size_t size) {
+  namespace spooler = vel::platform::spooler;
+  spooler::SetPrinterDataValue(u"Fuzz", u"Obj" + name, type, bytes, size);
+  spooler::SetPrinterDataValue(u"Fuzz", u"365" + name, type, bytes, size);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static GDeviceSession* session = [] {
+  static GUIDriverObject* object = [] {
     SetErrorHook(&IgnoreErrors);
     GRegisterFrameworkClasses();
     vel::platform::spooler::OpenStore("");
+    vel::platform::spooler::SetUserIsAdministrator(true);
     vel::platform::spooler::PrinterRecord printer;
     printer.name = u"Fuzz";
     printer.driver_name = u"Model";
     vel::platform::spooler::PutPrinter(printer);
-    auto* services = new vel::test::TestOSServices;
-    return services->BindSession(u"Fuzz");
+    vel::StartUserModeServices();
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    OpenPrinterW(u"Fuzz", &handle, &defaults);
+    return new GUIDriverObject(handle, u"Fuzz", u"Model", u"LPT1:");
   }();
   namespace spooler = vel::platform::spooler;
   for (const auto& value : spooler::DumpPrinterData(u"Fuzz")) {
@@ -42,23 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) {
     return 0;
   }
-  spooler::SetPrinterDataValue(u"Fuzz", u"Obj", REG_DWORD, data, 4);
+  Store(u"", REG_DWORD, data, 4);
   std::size_t at = 4;
   for (std::uint32_t index = 0; at < size; ++index) {
     const std::size_t length = std::min<std::size_t>(data[at], size - at - 1);
-    const std::u16string name = u"Obj:" + [index] {
-      std::u16string digits;
-      std::uint32_t n = index;
-      do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-        n /= 10;
-      } while (n != 0);
-      return digits;
-    }();
-    spooler::SetPrinterDataValue(u"Fuzz", name, REG_BINARY, data + at + 1, length);
+    Store(u":" + Decimal(index), REG_BINARY, data + at + 1, length);
     at += 1 + length;
   }
-  RWCollectable* object = GetOSServices()->LoadPrinterDataObject(session, u"Obj");
-  delete object;
+  delete GetOSServices()->LoadPrinterDataObject(object, u"Obj");
+  delete object->LoadNamedPart(365);
   return 0;
 }

@@ -1,8 +1,9 @@
-# Named objects loaded from arbitrary printer data. The fuzz build has no test helpers library, so
-# the test services' sources are compiled in.
+# Named objects loaded from arbitrary printer data, through the UI module's services and its
+# driver object's named parts.
 vel_fuzz_target(fuzz_printer_data_object
                 SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_printer_data_object.cpp
-                        ${PROJECT_SOURCE_DIR}/tests/support/FwTestOSServices.cpp
-                        ${PROJECT_SOURCE_DIR}/tests/support/FwTestEngineCalls.cpp
-                        ${PROJECT_SOURCE_DIR}/tests/support/FwCharTranslator.cpp
-                DEPS vel_framework_ui vel_common_ui vel_platform_engine)
+                DEPS vel_velui_host vel_framework_ui vel_common_ui)
+# Records from applications: arbitrary bytes as an incoming DEVMODE.
+vel_fuzz_target(fuzz_devmode
+                SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_devmode.cpp
+                DEPS vel_velui_host vel_framework_ui vel_common_ui vel_veldata_ui)

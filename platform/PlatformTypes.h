@@ -118,6 +118,7 @@ inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+inline constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 inline constexpr DWORD ERROR_MORE_DATA = 234;
 inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
@@ -263,6 +264,9 @@ struct PRINTER_INFO_2W {
   DWORD AveragePPM;
 };
 using PRINTER_INFO_2 = PRINTER_INFO_2W;
+
+// PRINTER_INFO_2W::Attributes: the printer is a connection to another machine's printer.
+inline constexpr DWORD PRINTER_ATTRIBUTE_NETWORK = 0x10;
 
 // A spooler form (information level 1): sizes and the imageable area in micrometres.
 struct FORM_INFO_1W {

@@ -109,6 +109,8 @@ class GUIDriverObject : public GUIDriverInterface, public GDriverObject, public 
   BOOL SpoolerDeleteForm(HANDLE printer, const char16_t* name) override;
 
  private:
+  // The settings' record (null when memory is short).
+  const DEVMODEW* Record();
   // The size of a medium of the pool at the record's resolution, tenths of a millimetre packed.
   std::int32_t Extent(std::uint16_t media_id);
 

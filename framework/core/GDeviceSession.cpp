@@ -17,6 +17,7 @@
 #include "framework/core/GPeripheral.h"
 #include "framework/core/GPeripheralComposite.h"
 #include "framework/core/GPrinterKey.h"
+#include "framework/core/ForEachChild.h"
 #include "framework/core/GProviderRegistry.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GResourceMapping.h"
@@ -68,22 +69,7 @@ const RWCString* StringOf(const GBaseObject* object) {
   return s != nullptr ? &s->GetValue() : nullptr;
 }
 
-// Calls `visit` with each child of `composite` (through its iterator) until it answers false.
-template <typename Visit>
-void ForEachChild(const GBaseObject* composite, const Visit& visit) {
-  if (composite == nullptr) {
-    return;
-  }
-  const std::unique_ptr<GIterator> it(composite->CreateIterator());
-  if (!it) {
-    return;
-  }
-  while (it->Advance() != 0) {
-    if (GBaseObject* child = it->Current(); child != nullptr && !visit(child)) {
-      return;
-    }
-  }
-}
+using vel::ForEachChild;
 
 // The first tray of a device's selected option, or null.
 GTray* FirstTray(const GPaperHandlingDevice& device) {

@@ -1,7 +1,9 @@
 // Stand-in Win32 system information.
 #include "platform/win32/sysinfo.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "platform/CallLog.h"
@@ -14,6 +16,7 @@ struct State {
   std::mutex mutex;
   SystemVersion version;
   std::u16string user = u"User";
+  std::map<std::u16string, std::optional<std::u16string>> environment;
 };
 
 State& GetState() {
@@ -35,11 +38,18 @@ void SetUserName(const std::u16string& name) {
   state.user = name;
 }
 
+void SetEnvironmentValue(const std::u16string& name, std::optional<std::u16string> value) {
+  State& state = GetState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.environment[name] = std::move(value);
+}
+
 void ResetSystemInfo() {
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.version = SystemVersion();
   state.user = u"User";
+  state.environment.clear();
 }
 
 }  // namespace vel::platform
@@ -102,4 +112,38 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
   *size = needed;
   vel::platform::LogCall("GetUserNameW = TRUE");
   return TRUE;
+}
+
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+  const std::u16string key = name != nullptr ? std::u16string(name) : std::u16string();
+  std::string narrow_key;
+  for (const char16_t c : key) {
+    narrow_key.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  const std::string call = "GetEnvironmentVariableW(" + narrow_key + ") = ";
+  std::optional<std::u16string> value;
+  if (!vel::platform::ShouldFail("GetEnvironmentVariableW") && name != nullptr) {
+    vel::platform::State& state = vel::platform::GetState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const auto found = state.environment.find(key);
+    if (found != state.environment.end()) {
+      value = found->second;
+    } else if (const char* process = std::getenv(narrow_key.c_str())) {
+      value = std::u16string(process, process + std::strlen(process));
+    }
+  }
+  if (!value) {
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    vel::platform::LogCall(call + "0");
+    return 0;
+  }
+  const auto length = static_cast<DWORD>(value->size());
+  if (buffer == nullptr || size <= length) {
+    vel::platform::LogCall(call + std::to_string(length + 1));
+    return length + 1;
+  }
+  std::memcpy(buffer, value->data(), length * sizeof(char16_t));
+  buffer[length] = u'\0';
+  vel::platform::LogCall(call + std::to_string(length));
+  return length;
 }

@@ -1,8 +1,9 @@
-// Stand-in Win32 system information: the version probe and the user name, with fixed defaults
-// that tests change explicitly.
+// Stand-in Win32 system information: the version probe, the user name and the environment, with
+// fixed defaults that tests change explicitly.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/PlatformTypes.h"
@@ -52,6 +53,13 @@ DWORD GetVersion();
 // size with the NUL.
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 
+// The value of an environment variable: its length without the NUL when it fits `size`
+// characters (NUL included), else the size it needs with the NUL and nothing written; 0 with
+// ERROR_ENVVAR_NOT_FOUND (203) when it is not set. The fixture table (SetEnvironmentValue) comes
+// first; names it does not hold come from the process environment. Failure switch
+// "GetEnvironmentVariableW": 0 and 203. Logs "GetEnvironmentVariableW(name) = result".
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+
 namespace vel::platform {
 
 struct SystemVersion {
@@ -64,7 +72,10 @@ struct SystemVersion {
 
 void SetSystemVersion(const SystemVersion& version);
 void SetUserName(const std::u16string& name);  // default "User"
-// Restores the default version and user name.
+// Sets a variable for GetEnvironmentVariableW; std::nullopt makes it unset whatever the process
+// environment holds.
+void SetEnvironmentValue(const std::u16string& name, std::optional<std::u16string> value);
+// Restores the default version and user name and empties the environment table.
 void ResetSystemInfo();
 
 }  // namespace vel::platform

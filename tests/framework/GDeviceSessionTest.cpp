@@ -138,7 +138,7 @@ TEST(GDeviceSession, EnumerateMediaCountsTheModelsMediaAtTheFilter) {
   Visit visit;
   EXPECT_EQ(session->EnumerateMedia(&VisitMedia, &visit, 0, 600, 600, true, &count), 1);
   EXPECT_EQ(count, facts.mapped_at_filter);
-  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{2, 3, 1, 26, 25}));
+  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{1, 6, 7, 23, 25}));
   // A callback that stops: the media it saw count; one that never accepts: -1.
   Visit stop{{}, 2, 1};
   EXPECT_EQ(session->EnumerateMedia(&VisitMedia, &stop, 0, 600, 600, false, &count), 1);
@@ -163,7 +163,7 @@ TEST(GDeviceSession, EnumerateTraysVisitsOnlyInstalledDevicesOfTypeZero) {
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, false, &count), 1);
   EXPECT_EQ(count, 3u);
   // Mapped only: a tray without a tray mapping is skipped.
-  delete session->GetTrayMappingList()->RemoveByItemId(3);
+  delete session->GetTrayMappingList()->RemoveByItemId(13);
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, true, &count), 1);
   EXPECT_EQ(count, 2u);
 }
@@ -193,18 +193,18 @@ TEST(GDeviceSession, ASessionWithoutDataAnswersMinusOneAndCountZero) {
 TEST(GDeviceSession, CapabilityQuestionsAnswerFromTheModel) {
   const auto session = ModelSession();
   EXPECT_EQ(session->IsTraySupported(1), 1);
-  EXPECT_EQ(session->IsTraySupported(2), 1);
-  EXPECT_EQ(session->IsTraySupported(3), 0);  // its device is not installed
+  EXPECT_EQ(session->IsTraySupported(6), 1);
+  EXPECT_EQ(session->IsTraySupported(13), 0);  // its device is not installed
   EXPECT_EQ(session->IsTraySupported(257), 0);
 
   EXPECT_EQ(session->IsModeSupported(600, 600), 1);
   EXPECT_EQ(session->IsModeSupported(1200, 600), 1);
   EXPECT_EQ(session->IsModeSupported(600, 1200), 0);
 
-  // DEVMODE paper 9 (A4) is paper id 26 of the media, and back.
+  // DEVMODE paper 9 (A4) is paper id 23 of the media, and back.
   std::uint16_t id = 9;
   EXPECT_EQ(session->DeviceMediaIdFromPaperId(id), 1);
-  EXPECT_EQ(id, 26);
+  EXPECT_EQ(id, 23);
   EXPECT_EQ(session->PaperIdFromDeviceMediaId(id), 1);
   EXPECT_EQ(id, 9);
   id = 17384;  // a media without mapping
@@ -252,8 +252,8 @@ TEST(GDeviceSession, IsPaperSupportedFindsCustomSizesThroughTheVirtualTranslatio
   sizes->Add(new GCustomMediaSize(0x4001, "Card", 0, 400, 600, 0));
   session.GetJobAttributeGroup()->Add(sizes);
   EXPECT_EQ(session.IsPaperSupported(0, 600, 600, 301), 1);
-  // The base translation maps a custom size through the media mappings: media id 2 is paper 1.
-  sizes->Add(new GCustomMediaSize(2, "Letter again", 0, 850, 1100, 0));
+  // The base translation maps a custom size through the media mappings: media id 1 is paper 1.
+  sizes->Add(new GCustomMediaSize(1, "Letter again", 0, 850, 1100, 0));
   EXPECT_EQ(session.IsPaperSupported(0, 600, 300, 1), 1);  // no media at that resolution
 }
 

@@ -109,7 +109,7 @@ void SetUpOnePageJob(JobHarness& harness) {
   harness.SetJobValue(vel::key::kDuplex, 1);
 }
 
-const PageSettings kLetterPage{90, 2, 2, MakeTestMedia(2, 5100, 6600, "Plain")};
+const PageSettings kLetterPage{90, 1, 2, MakeTestMedia(1, 5100, 6600, "Plain")};
 
 // The exit code of the xlcheck tool on a .prn file holding `bytes`.
 int XlCheckExitCode(const Bytes& bytes) {
@@ -230,7 +230,7 @@ struct PageStartCase {
 };
 
 std::shared_ptr<const GMedia> Letter(const char* type = nullptr) {
-  return MakeTestMedia(2, 5100, 6600, type);
+  return MakeTestMedia(1, 5100, 6600, type);
 }
 
 const std::vector<PageStartCase>& PageStartCases() {
@@ -240,7 +240,7 @@ const std::vector<PageStartCase>& PageStartCases() {
        {"Orientation=0", "Orientation=1", "Orientation=2", "Orientation=3", "Orientation=0",
         "Orientation=0"}},
       {"media source on the first page of each job and on changes",
-       {{{0, 1}, {0, 1}, {0, 2}, {0, 2}, {0, 1}}, {{0, 1}, {0, 1}}},
+       {{{0, 6}, {0, 6}, {0, 1}, {0, 1}, {0, 6}}, {{0, 6}, {0, 6}}},
        {"Orientation=0 MediaSource=3", "Orientation=0", "Orientation=0 MediaSource=4",
         "Orientation=0", "Orientation=0 MediaSource=3", "Orientation=0 MediaSource=3",
         "Orientation=0"}},
@@ -314,12 +314,12 @@ TEST(GKestrixPageTest, AMediaThatIsNoGMediaWritesNoMediaAttribute) {
 TEST(GKestrixPageTest, AConfigurationChangedInsideADocumentServesTheNextPage) {
   JobHarness harness;
   ASSERT_EQ(harness.StartDocument(), 0);
-  ASSERT_EQ(harness.StartPage({0, 1, {}, Letter()}), 0);
+  ASSERT_EQ(harness.StartPage({0, 6, {}, Letter()}), 0);
   ASSERT_EQ(harness.EndPage(), 0);
   delete harness.Configuration().RemoveByKey(vel::key::kPaperToName);
   delete harness.Configuration().RemoveByKey(vel::key::kTrayToMediaSource);
   harness.BackEnd()->SetConfiguration(&harness.Configuration());
-  ASSERT_EQ(harness.StartPage({0, 2, {}, Letter()}), 0);
+  ASSERT_EQ(harness.StartPage({0, 1, {}, Letter()}), 0);
   ASSERT_EQ(harness.EndPage(), 0);
   ASSERT_EQ(harness.EndDocument(), 0);
   const XlJob job = CheckedJob(harness.LastJob().bytes);
@@ -334,7 +334,7 @@ TEST(GKestrixPageTest, PageCopiesDefaultToOneAndTheCurrentMediaLastsThePage) {
   ASSERT_EQ(harness.StartDocument(), 0);
   ASSERT_EQ(harness.StartPage({0, {}, {}, Letter()}), 0);
   ASSERT_NE(harness.Kestrix()->CurrentMedia(), nullptr);
-  EXPECT_EQ(harness.Kestrix()->CurrentMedia()->GetPaperId(), 2);
+  EXPECT_EQ(harness.Kestrix()->CurrentMedia()->GetPaperId(), 1);
   ASSERT_EQ(harness.EndPage(), 0);
   EXPECT_EQ(harness.Kestrix()->CurrentMedia(), nullptr);
   ASSERT_EQ(harness.StartPage({0, {}, 3}), 0);
@@ -456,7 +456,7 @@ TEST(GKestrixDocumentTest, SettingsMissingAtTheNextJobKeepTheirValues) {
 // Each page gives every page setting: the job state keeps the page group's attributes from one
 // page to the next, also into the next job.
 std::vector<PageSettings> ThreePages() {
-  return {{0, 1, 1, Letter("Plain")}, {90, 2, 1, Letter()}, {0, 2, 2, Letter()}};
+  return {{0, 6, 1, Letter("Plain")}, {90, 1, 1, Letter()}, {0, 1, 2, Letter()}};
 }
 
 TEST(GKestrixStatusTest, AFailedWriteIsReportedOnceAndTheNextJobPrintsCompletely) {

@@ -131,7 +131,7 @@ const std::vector<HeaderCase>& HeaderCases() {
       {"page protection auto", {{vel::key::kPageProtection, 5}}, {"PAGEPROTECT=AUTO", kRes, kBits}},
       {"a media that is no GMedia counts as paper 1",
        {{vel::key::kSelectedMedia, 7}},
-       {"PAPER=EXEC", kRes, kBits}},
+       {"PAPER=LETTER", kRes, kBits}},
       {"resolution group",
        {{vel::key::kResolutionX, 1200}, {vel::key::kBitsPerPixel, 2}},
        {"RESOLUTION=1200", "BITSPERPIXEL=2"}},
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, GPJLHeaderTest, ::testing::ValuesIn(HeaderCas
 
 TEST(GPJLTest, PaperComesFromTheMediaPaperIdWhenMapped) {
   JobHarness harness;
-  harness.SetJobSetting(new GMedia(*MakeTestMedia(26, 4960, 7015)));
+  harness.SetJobSetting(new GMedia(*MakeTestMedia(23, 4960, 7015)));
   ASSERT_EQ(harness.RunJob({}), 0);
   const std::string header = Header("job", {"PAPER=A4", kRes, kBits});
   EXPECT_EQ(harness.LastJob().Text().substr(0, header.size()), header);

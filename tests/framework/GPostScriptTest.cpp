@@ -78,7 +78,7 @@ const std::string kDocumentTrailer = CrLfLines({
     "%%EOF",
 });
 
-const PageSettings kLetterPage{0, 2, 1, MakeTestMedia(2, 5100, 6600, "Plain")};
+const PageSettings kLetterPage{0, 1, 1, MakeTestMedia(1, 5100, 6600, "Plain")};
 
 GGraphicBundle* PenAndBrush() {
   auto* bundle = new GGraphicBundle;

@@ -165,10 +165,10 @@ TEST_F(RenderDeviceTest, AJobCarriesTheSettingsInItsCommands) {
   EXPECT_EQ(ValueOf(document, key::kRequestedCopies), 3);
   const auto* first_media = dynamic_cast<const GMedia*>(document->FindByKey(key::kSelectedMedia));
   ASSERT_NE(first_media, nullptr);
-  EXPECT_EQ(first_media->GetPaperId(), 2);
+  EXPECT_EQ(first_media->GetPaperId(), 1);
   const auto* second = dynamic_cast<const GMedia*>(document->FindByKey(key::kSecondMedia));
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->GetPaperId(), 26);
+  EXPECT_EQ(second->GetPaperId(), 23);
   EXPECT_EQ(document->FindByKey(key::kSecondMediaPaperId), nullptr);
   EXPECT_EQ(ValueOf(document, key::kThirdMediaRequest), 0);
   EXPECT_EQ(document->FindByKey(key::kThirdMedia), nullptr);
@@ -200,7 +200,7 @@ TEST_F(RenderDeviceTest, AJobCarriesTheSettingsInItsCommands) {
     EXPECT_EQ(bundle->FindByKey(key::kPaperId), nullptr);
     const auto* media = dynamic_cast<const GMedia*>(bundle->FindByKey(key::kSelectedMedia));
     ASSERT_NE(media, nullptr);
-    EXPECT_EQ(media->GetPaperId(), 2);
+    EXPECT_EQ(media->GetPaperId(), 1);
     EXPECT_TRUE(media->GetMediaType() == page.media_type);
     const auto* transform =
         dynamic_cast<const GTransformAttribute*>(bundle->FindByClassId(classid::kGTransformAttribute));

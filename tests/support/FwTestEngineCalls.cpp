@@ -40,6 +40,20 @@ DWORD SetPrinterData(HANDLE printer, const char16_t* name, DWORD type, const std
                            size);
 }
 
+BOOL GetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
+  return EngGetPrinter(printer, level, buffer, size, needed);
+}
+
+BOOL EnumForms(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+               DWORD* returned) {
+  return EngEnumForms(printer, level, buffer, size, needed, returned);
+}
+
+BOOL GetForm(HANDLE printer, const char16_t* name, DWORD level, BYTE* buffer, DWORD size,
+             DWORD* needed) {
+  return EngGetForm(printer, const_cast<LPWSTR>(name), level, buffer, size, needed);
+}
+
 GSemaphore* CreateSemaphore() {
   HSEMAPHORE semaphore = EngCreateSemaphore();
   if (semaphore == nullptr) {

@@ -14,6 +14,12 @@ DWORD GetPrinterData(HANDLE printer, const char16_t* name, DWORD* type, std::uin
                      DWORD size, DWORD* needed);
 DWORD SetPrinterData(HANDLE printer, const char16_t* name, DWORD type, const std::uint8_t* data,
                      DWORD size);
+// The engine's printer and form reads.
+BOOL GetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
+BOOL EnumForms(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+               DWORD* returned);
+BOOL GetForm(HANDLE printer, const char16_t* name, DWORD level, BYTE* buffer, DWORD size,
+             DWORD* needed);
 // An engine semaphore as a GSemaphore (re-entrant); null when the engine cannot make one.
 GSemaphore* CreateSemaphore();
 // `device` stands for an engine device handle.

@@ -59,10 +59,10 @@ GAttributeComposite* MakeJobSettings() {
 
   auto* part_362 = Group(key::kDocumentBundleSettings,
                          {{key::kDocumentCopies, 1},
-                          {key::kPaperId, 2},
+                          {key::kPaperId, 1},
                           {key::kOrientation, 0},
                           {key::kSecondMediaRequest, 1},
-                          {key::kSecondMediaPaperId, 26},
+                          {key::kSecondMediaPaperId, 23},
                           {key::kThirdMediaRequest, 1},
                           {key::kThirdMediaPaperId, 999}});
   part_362->Add(Group(key::kPageStartGroup, {{key::kResolutionX, 600}, {key::kResolutionY, 600}}));

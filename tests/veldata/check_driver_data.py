@@ -122,7 +122,7 @@ def check_tree(root):
     pool = find(configuration, 189)
     check(pool is not None and pool["class"] == "GMediaPool", "189 is the media pool")
     media = kids(pool)
-    check(len(media) == 42 and all(m["class"] == "GMedia" for m in media), "42 media")
+    check(len(media) == 48 and all(m["class"] == "GMedia" for m in media), "48 media")
     names = {m["name"]: m["paper_id"] for m in media}
     check(names.get("MaxSize") == 17384 and names.get("MinSize") == 17385, "MaxSize and MinSize")
     check({(m["orientation"], tuple(m["resolution"])) for m in media} ==
@@ -138,7 +138,7 @@ def check_tree(root):
     check([(d["device_type"], d["installed"]) for d in devices] == [(0, 1), (0, 0), (0, 0), (1, 0)],
           "three tray devices and one accessory")
     trays = [resolve(t) for d in devices[:3] for o in d["options"] for t in kids(o["object"])]
-    check(sorted(t["tray_id"] for t in trays) == [1, 2, 3, 5], "trays 1, 2, 3 and 5")
+    check(sorted(t["tray_id"] for t in trays) == [1, 5, 6, 13], "trays 1, 5, 6 and 13")
     resolutions = kids(find(configuration, 206))
     check([[find(g, k)["value"] for k in (322, 323, 324)] for g in resolutions] ==
           [[300, 300, 1], [600, 600, 1], [1200, 600, 1]], "the resolution groups")
@@ -147,6 +147,14 @@ def check_tree(root):
     check(find(configuration, 339) is not None, "the option flag 339")
     text = find(configuration, 401)
     check(text is not None and text["value"] == "velres", "the configuration text")
+    duplex = find(configuration, 203)
+    check(duplex is not None and (duplex["min"], duplex["max"]) == (0, 2), "the duplex range 203")
+    orientations = find(configuration, 205)
+    check(orientations is not None and len(kids(orientations)) == 4, "205 allows four orientations")
+    part = find(configuration, 359)
+    check(part is not None and find(part, 276) is not None, "the document part 359 holds 276")
+    module = find(configuration, 402)
+    check(module is not None and module["value"] == "velres", "402 names the resource module")
     caps = find(configuration, 112)
     bit_sets = [find(caps, k) for k in (126, 127)] if caps is not None else [None, None]
     check(all(b is not None and b["class"] == "GBinaryData" for b in bit_sets) and
@@ -158,11 +166,11 @@ def check_tree(root):
     sources = find(language, 85)
     check(sources is not None and sources["class"] == "MAssociationList" and
           sorted((a["key_object"]["value"], a["value_object"]["value"]) for a in kids(sources)) ==
-          [(1, 3), (2, 4), (3, 5), (5, 6)], "85 maps trays 1, 2, 3, 5 to media sources")
+          [(1, 4), (5, 6), (6, 3), (13, 5)], "85 maps trays 1, 5, 6, 13 to media sources")
     names = find(language, 192)
     check(names is not None and
           sorted((a["key_object"]["value"], a["value_object"]["text"]) for a in kids(names)) ==
-          [(1, "EXEC"), (2, "LETTER"), (3, "LEGAL"), (25, "A5"), (26, "A4")],
+          [(1, "LETTER"), (6, "LEGAL"), (7, "EXEC"), (23, "A4"), (25, "A5")],
           "192 names the mapped papers")
     matrices = find(language, 329)
     check(matrices is not None and [m["id"] for m in kids(matrices)] == [300, 600, 1200],

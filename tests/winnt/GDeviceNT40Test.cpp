@@ -230,9 +230,9 @@ TEST_F(PrinterDeviceTest, AFormsMediaComesBackAsTheCustomPaperId) {
   const std::unique_ptr<GMedia> form(device_->SelectMedia(16390));
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->GetPaperId(), 16384);
-  const std::unique_ptr<GMedia> letter(device_->SelectMedia(2));
+  const std::unique_ptr<GMedia> letter(device_->SelectMedia(1));
   ASSERT_NE(letter, nullptr);
-  EXPECT_EQ(letter->GetPaperId(), 2);
+  EXPECT_EQ(letter->GetPaperId(), 1);
   EXPECT_EQ(device_->SelectMedia(17383 + 200), nullptr);
   device_->DisablePDEV();
 }

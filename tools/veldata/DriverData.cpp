@@ -49,6 +49,11 @@ namespace vel::data {
 namespace {
 
 // --- The model "vel-laser": a monochrome office laser printer --------------------------------
+//
+// Paper and tray ids are the device's own, which the property pages' option rules and printer
+// picture also use: papers 1 Letter, 6 Legal, 23 A4 (7 Executive and 25 A5 clash with none of the
+// device's other ids); sources 6 Tray 1, 1 Tray 2, 13 the first optional tray, 5 Envelope
+// Feeder. Later models extend this numbering; none forks it.
 
 struct Paper {
   const char* name;
@@ -60,13 +65,17 @@ struct Paper {
   std::int32_t height_tenth_mm;
 };
 
-// The papers of the model; the last two are the bounds of custom sizes and are not mapped.
+// The papers of the model. "Executive (JIS)" is a paper of the device without a spooler form of
+// its own (unmapped; its name is a string of the resource module); the last two are the bounds of
+// custom sizes and are not mapped either. A GMedia's auxiliary value holds its display name's
+// string id.
 constexpr Paper kPapers[] = {
-    {"Letter", "LETTER", 2, 1, 2001, 2159, 2794},
-    {"Legal", "LEGAL", 3, 5, 2002, 2159, 3556},
-    {"Executive", "EXEC", 1, 7, 2003, 1842, 2667},
-    {"A4", "A4", 26, 9, 2004, 2100, 2970},
+    {"Letter", "LETTER", 1, 1, 2001, 2159, 2794},
+    {"Legal", "LEGAL", 6, 5, 2002, 2159, 3556},
+    {"Executive", "EXEC", 7, 7, 2003, 1842, 2667},
+    {"A4", "A4", 23, 9, 2004, 2100, 2970},
     {"A5", "A5", 25, 11, 2005, 1480, 2100},
+    {"Executive (JIS)", nullptr, 121, 0, 10121, 2160, 3300},
     {"MaxSize", nullptr, 17384, 0, 2006, 2159, 3556},
     {"MinSize", nullptr, 17385, 0, 2007, 762, 1270},
 };
@@ -87,7 +96,7 @@ struct TraySource {
   std::uint16_t tray_id;
   std::uint8_t media_source;  // PCL XL: 3 multi-purpose tray, 4 upper, 5 lower, 6 envelope tray
 };
-constexpr TraySource kTraySources[] = {{1, 3}, {2, 4}, {3, 5}, {5, 6}};
+constexpr TraySource kTraySources[] = {{6, 3}, {1, 4}, {13, 5}, {5, 6}};
 
 struct DeviceInfo {
   const char* name;
@@ -99,8 +108,8 @@ struct DeviceInfo {
 
 // Type 0 devices, each with one option holding its trays.
 constexpr DeviceInfo kTrayDevices[] = {
-    {"Internal Trays", 0, 1, {{"Tray 1", 1, 257, 2101, 100}, {"Tray 2", 2, 258, 2102, 250}}, 2},
-    {"Tray 3", 1, 0, {{"Tray 3", 3, 259, 2103, 500}, {}}, 1},
+    {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 2101, 100}, {"Tray 2", 1, 258, 2102, 250}}, 2},
+    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 2103, 500}, {}}, 1},
     {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 2104, 75}, {}}, 1},
 };
 
@@ -124,7 +133,8 @@ GMediaPool* BuildMediaPool() {
         const std::int16_t printable[2] = {static_cast<std::int16_t>(size[0] - 2 * margin[0]),
                                            static_cast<std::int16_t>(size[1] - 2 * margin[1])};
         pool->Add(new GMedia(paper.name, size, printable, margin, orientation, paper.paper_id,
-                             resolution[0], resolution[1], vel::key::kMedia, 0, paper.name,
+                             resolution[0], resolution[1], vel::key::kMedia,
+                             static_cast<std::uint16_t>(paper.string_id), paper.name,
                              "Plain"));
       }
     }
@@ -350,7 +360,8 @@ GState* BuildPrinterPageState() {
   const std::int16_t printable[2] = {static_cast<std::int16_t>(size[0] - 2 * margin[0]),
                                      static_cast<std::int16_t>(size[1] - 2 * margin[1])};
   document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, 300, 300,
-                           vel::key::kSelectedMedia, 0, letter.name, "Plain"));
+                           vel::key::kSelectedMedia, static_cast<std::uint16_t>(letter.string_id),
+                           letter.name, "Plain"));
   document->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, vel::key::kTraySelection));
   document->Add(new GValueAttribute(0, vel::key::kOrientation));
   document->Add(new GValueAttribute(1, vel::key::kRequestedCopies));

@@ -1,0 +1,512 @@
+// The DEVMODE record of the document settings: the default record against its golden, the
+// checks, the merges, the conversions to and from the settings composite, the blob and the
+// printer's stored record. Runs in both flavours, over the stand-in spooler's forms.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/DevModeLayout.h"
+#include "common/GDocumentSettings.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GResourceMapping.h"
+#include "framework/core/GResourceMappingList.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "platform/spooler/PrinterStore.h"
+#include "tests/common/DriverFixture.h"
+#include "tests/common/golden/DefaultDevMode.h"
+
+namespace {
+
+namespace dm = vel::devmode;
+using vel::test::DriverFixture;
+
+std::u16string FormName(const DEVMODEW& record) {
+  std::u16string name;
+  for (int i = 0; i < 32 && record.dmFormName[i] != 0; ++i) {
+    name.push_back(record.dmFormName[i]);
+  }
+  return name;
+}
+
+void SetFormName(DEVMODEW& record, const std::u16string& name) {
+  std::memset(record.dmFormName, 0, sizeof record.dmFormName);
+  std::memcpy(record.dmFormName, name.data(), std::min<std::size_t>(name.size(), 31) * 2);
+}
+
+std::int32_t SettingValue(const GAttributeComposite& settings, std::uint32_t key) {
+  const auto* value = dynamic_cast<const GValueAttribute*>(settings.FindByKey(key));
+  return value != nullptr ? value->GetValue() : -1;
+}
+
+class DocumentSettingsTest : public DriverFixture {
+ protected:
+  DEVMODEW& As(std::vector<std::uint8_t>& bytes) {
+    return *reinterpret_cast<DEVMODEW*>(bytes.data());
+  }
+  // The DEVMODE id of the n-th tray mapping.
+  std::int16_t TrayDevModeId(std::uint32_t n) {
+    return static_cast<std::int16_t>(
+        dynamic_cast<GResourceMapping*>(object_->GetTrayMappingList()->ChildAt(n))->GetDevModeId());
+  }
+  GBaseObject* PrinterAttribute(std::uint32_t key) {
+    return object_->GetPrinterConfiguration()->FindByKey(key);
+  }
+};
+
+// --- The default record ------------------------------------------------------------------------
+
+TEST_F(DocumentSettingsTest, DefaultRecordEqualsTheGolden) {
+  const std::vector<std::uint8_t> record = RecordCopy();
+  std::vector<std::uint8_t> expected(dm::kRecordSize, 0);
+  for (const auto& run : vel::test::golden::DefaultDevMode()) {
+    std::memcpy(expected.data() + run.offset, run.bytes.data(), run.bytes.size());
+  }
+  if (std::getenv("VEL_DUMP_DEFAULT_DEVMODE") != nullptr) {
+    for (std::size_t i = 0; i < record.size();) {
+      if (record[i] == 0) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < record.size() && (record[end] != 0 || (end + 1 < record.size() && record[end + 1] != 0))) {
+        ++end;
+      }
+      std::cout << "      {" << i << ", {";
+      for (std::size_t j = i; j < end; ++j) {
+        std::cout << (j > i ? ", " : "") << "0x" << std::hex << std::setw(2) << std::setfill('0')
+                  << int(record[j]) << std::dec;
+      }
+      std::cout << "}},\n";
+      i = end;
+    }
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(int(record[i]), int(expected[i])) << "first difference at byte " << i;
+  }
+  EXPECT_EQ(Settings().GetLoadedFlag(), 0);
+  EXPECT_EQ(Settings().RestoreSettings(), nullptr) << "the default blob is empty";
+  EXPECT_EQ(Settings().MatchesRecord(&Record()), 1);
+}
+
+// --- Validation ---------------------------------------------------------------------------------
+
+struct ValidateCase {
+  const char* name;
+  std::function<void(DEVMODEW&)> change;
+  std::int32_t check_all;
+  std::int32_t valid;
+  std::uint32_t bits;
+};
+
+TEST_F(DocumentSettingsTest, ValidateChecksEachFieldInOrder) {
+  const std::int16_t tray = TrayDevModeId(0);
+  const std::vector<ValidateCase> cases = {
+      {"the default record", [](DEVMODEW&) {}, 0, 1, 0},
+      {"spec version below 0x30A", [](DEVMODEW& r) { r.dmSpecVersion = 0x309; r.dmOrientation = 9; r.dmFields |= DM_ORIENTATION; }, 1, 0, 0},
+      {"dmSize below 68", [](DEVMODEW& r) { r.dmSize = 66; }, 1, 0, 0},
+      {"orientation 3", [](DEVMODEW& r) { r.dmFields |= DM_ORIENTATION; r.dmOrientation = 3; }, 0, 0, 0x1},
+      {"orientation 2", [](DEVMODEW& r) { r.dmFields |= DM_ORIENTATION; r.dmOrientation = 2; }, 0, 1, 0},
+      {"class -4 alone", [](DEVMODEW& r) { r.dmFields |= DM_PRINTQUALITY; r.dmPrintQuality = -4; }, 0, 1, 0},
+      {"a dpi value alone is no class", [](DEVMODEW& r) { r.dmFields |= DM_PRINTQUALITY; r.dmPrintQuality = 600; }, 0, 0, 0x400},
+      {"a resolution pair of the printer", [](DEVMODEW& r) { r.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION; r.dmPrintQuality = 1200; r.dmYResolution = 600; }, 0, 1, 0},
+      {"a pair the printer lacks", [](DEVMODEW& r) { r.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION; r.dmPrintQuality = 600; r.dmYResolution = 1200; }, 0, 0, 0x2400},
+      {"paper length", [](DEVMODEW& r) { r.dmFields |= DM_PAPERLENGTH; }, 0, 0, 0xC},
+      {"paper width", [](DEVMODEW& r) { r.dmFields |= DM_PAPERWIDTH; }, 0, 0, 0xC},
+      {"paper Legal (mapped)", [](DEVMODEW& r) { r.dmFields |= DM_PAPERSIZE; r.dmPaperSize = 5; }, 0, 1, 0},
+      {"paper Letter Small (not mapped)", [](DEVMODEW& r) { r.dmFields |= DM_PAPERSIZE; r.dmPaperSize = 2; }, 0, 0, 0x2},
+      {"paper beyond the forms", [](DEVMODEW& r) { r.dmFields |= DM_PAPERSIZE; r.dmPaperSize = 999; }, 0, 0, 0x2},
+      {"source of a tray", [tray](DEVMODEW& r) { r.dmFields |= DM_DEFAULTSOURCE; r.dmDefaultSource = tray; }, 0, 1, 0},
+      {"source 15 (form source)", [](DEVMODEW& r) { r.dmFields |= DM_DEFAULTSOURCE; r.dmDefaultSource = 15; }, 0, 0, 0x200},
+      {"source unknown", [](DEVMODEW& r) { r.dmFields |= DM_DEFAULTSOURCE; r.dmDefaultSource = 999; }, 0, 0, 0x200},
+      {"copies 0", [](DEVMODEW& r) { r.dmFields |= DM_COPIES; r.dmCopies = 0; }, 0, 0, 0x100},
+      {"copies 999", [](DEVMODEW& r) { r.dmFields |= DM_COPIES; r.dmCopies = 999; }, 0, 1, 0},
+      {"colour 3", [](DEVMODEW& r) { r.dmColor = 3; }, 0, 0, 0x800},
+      {"duplex 3", [](DEVMODEW& r) { r.dmDuplex = 3; }, 0, 1, 0},
+      {"duplex 4", [](DEVMODEW& r) { r.dmDuplex = 4; }, 0, 0, 0x1000},
+      {"collate 1 on a collating device", [](DEVMODEW& r) { r.dmFields |= DM_COLLATE; r.dmCollate = 1; }, 0, 1, 0},
+      {"collate 2", [](DEVMODEW& r) { r.dmFields |= DM_COLLATE; r.dmCollate = 2; }, 0, 0, 0x8000},
+      {"form name in other case", [](DEVMODEW& r) { SetFormName(r, u"LEGAL"); }, 0, 1, 0},
+      {"form name unknown", [](DEVMODEW& r) { SetFormName(r, u"No Such Form"); }, 0, 0, 0x10000},
+      {"collate and form name not checked in old records", [](DEVMODEW& r) { r.dmSpecVersion = 0x30A; r.dmFields |= DM_COLLATE; r.dmCollate = 2; SetFormName(r, u"No Such Form"); }, 1, 1, 0},
+      {"check-all 0 stops at the first failure", [](DEVMODEW& r) { r.dmFields |= DM_ORIENTATION; r.dmOrientation = 3; r.dmColor = 3; r.dmDuplex = 4; }, 0, 0, 0x1},
+      {"check-all 1 collects every failure", [](DEVMODEW& r) { r.dmFields |= DM_ORIENTATION; r.dmOrientation = 3; r.dmColor = 3; r.dmDuplex = 4; }, 1, 0, 0x1801},
+      {"fields beyond a short dmSize are absent", [](DEVMODEW& r) { r.dmSize = 86; r.dmFields |= DM_COPIES; r.dmCopies = 0; r.dmColor = 3; }, 1, 1, 0},
+  };
+  for (const ValidateCase& c : cases) {
+    std::vector<std::uint8_t> bytes = RecordCopy();
+    c.change(As(bytes));
+    std::uint32_t bits = 0xDEAD;
+    EXPECT_EQ(Settings().Validate(nullptr, &As(bytes), c.check_all, &bits), c.valid) << c.name;
+    EXPECT_EQ(bits, c.bits) << c.name;
+  }
+}
+
+TEST_F(DocumentSettingsTest, ResolutionClassesRepeatTheLastGroupWhereFewerExist) {
+  struct Expect {
+    std::int16_t quality;
+    std::int16_t x;
+    std::int16_t y;
+  };
+  // The fixture has three groups: 300 x 300, 600 x 600, 1200 x 600.
+  for (const Expect& e : {Expect{-4, 300, 300}, Expect{-3, 600, 600}, Expect{-2, 1200, 600},
+                          Expect{-1, 1200, 600}}) {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    ASSERT_EQ(Settings().ResolutionFromQualityClass(e.quality, &x, &y), 1) << e.quality;
+    EXPECT_EQ(x, e.x) << e.quality;
+    EXPECT_EQ(y, e.y) << e.quality;
+  }
+  // With two groups, -4 picks the first and -1 the second.
+  GBaseObject* groups = PrinterAttribute(vel::key::kSupportedModes);
+  auto* composite = dynamic_cast<GAttributeComposite*>(groups);
+  ASSERT_NE(composite, nullptr);
+  delete composite->RemoveObject(composite->ChildAt(2));
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  ASSERT_EQ(Settings().ResolutionFromQualityClass(-4, &x, &y), 1);
+  EXPECT_EQ(x, 300);
+  ASSERT_EQ(Settings().ResolutionFromQualityClass(-1, &x, &y), 1);
+  EXPECT_EQ(x, 600);
+  EXPECT_EQ(Settings().ResolutionFromQualityClass(0, &x, &y), 0);
+  EXPECT_EQ(Settings().ResolutionFromQualityClass(600, &x, &y), 0);
+}
+
+// --- Merging ------------------------------------------------------------------------------------
+
+struct FieldCase {
+  const char* name;
+  std::uint32_t bits;
+  SHORT DEVMODEW::*field;
+  SHORT own_value;
+  SHORT incoming_value;
+};
+
+TEST_F(DocumentSettingsTest, AFieldMergesOnlyWhenBothRecordsFlagIt) {
+  const std::vector<FieldCase> cases = {
+      {"orientation", DM_ORIENTATION, &DEVMODEW::dmOrientation, 1, 2},
+      {"paper size", DM_PAPERSIZE, &DEVMODEW::dmPaperSize, 1, 5},
+      {"source", DM_DEFAULTSOURCE, &DEVMODEW::dmDefaultSource, TrayDevModeId(0),
+       TrayDevModeId(1)},
+      {"copies", DM_COPIES, &DEVMODEW::dmCopies, 1, 7},
+      {"colour", DM_COLOR, &DEVMODEW::dmColor, 2, 1},
+      {"duplex", DM_DUPLEX, &DEVMODEW::dmDuplex, 1, 2},
+      {"collate", DM_COLLATE, &DEVMODEW::dmCollate, 0, 1},
+      {"print quality", DM_PRINTQUALITY | DM_YRESOLUTION, &DEVMODEW::dmPrintQuality, 300, 600},
+  };
+  enum Flagged { kOwnOnly, kIncomingOnly, kBoth };
+  for (const FieldCase& c : cases) {
+    for (const Flagged flagged : {kOwnOnly, kIncomingOnly, kBoth}) {
+      object_->DropDocumentSettings();
+      DEVMODEW& own = Record();
+      own.*c.field = c.own_value;
+      own.dmYResolution = own.dmPrintQuality;
+      own.dmFields = flagged == kIncomingOnly ? own.dmFields & ~c.bits : own.dmFields | c.bits;
+      std::vector<std::uint8_t> bytes = RecordCopy();
+      DEVMODEW& in = As(bytes);
+      in.*c.field = c.incoming_value;
+      in.dmYResolution = in.dmPrintQuality;
+      in.dmFields = flagged == kOwnOnly ? in.dmFields & ~c.bits : in.dmFields | c.bits;
+      in.dmFields &= ~DM_FORMNAME;
+      std::uint32_t size = 0;
+      EXPECT_EQ(Settings().MergePublic(&in, &size), 1) << c.name;
+      EXPECT_EQ(size, dm::kRecordSize);
+      EXPECT_EQ(Record().*c.field, flagged == kBoth ? c.incoming_value : c.own_value)
+          << c.name << " flagged " << flagged;
+    }
+  }
+}
+
+TEST_F(DocumentSettingsTest, MergedValuesMustPassTheirChecks) {
+  struct Refused {
+    const char* name;
+    std::uint32_t bit;
+    SHORT DEVMODEW::*field;
+    SHORT value;
+  };
+  for (const Refused& c : {Refused{"orientation 3", DM_ORIENTATION, &DEVMODEW::dmOrientation, 3},
+                           Refused{"unmapped paper", DM_PAPERSIZE, &DEVMODEW::dmPaperSize, 2},
+                           Refused{"form source", DM_DEFAULTSOURCE, &DEVMODEW::dmDefaultSource, 15},
+                           Refused{"copies 1000", DM_COPIES, &DEVMODEW::dmCopies, 1000},
+                           Refused{"colour 0", DM_COLOR, &DEVMODEW::dmColor, 0},
+                           Refused{"duplex 5", DM_DUPLEX, &DEVMODEW::dmDuplex, 5},
+                           Refused{"collate 2", DM_COLLATE, &DEVMODEW::dmCollate, 2}}) {
+    object_->DropDocumentSettings();
+    Record().dmFields |= c.bit;
+    const SHORT before = Record().*c.field;
+    std::vector<std::uint8_t> bytes = RecordCopy();
+    As(bytes).*c.field = c.value;
+    As(bytes).dmFields &= ~DM_FORMNAME;
+    Settings().MergePublic(&As(bytes), nullptr);
+    EXPECT_EQ(Record().*c.field, before) << c.name;
+  }
+}
+
+TEST_F(DocumentSettingsTest, MergeAnswersWhetherThePrivatePartMayBeTaken) {
+  std::vector<std::uint8_t> bytes = RecordCopy();
+  EXPECT_EQ(Settings().MergePublic(&As(bytes), nullptr), 1);
+  As(bytes).dmDriverExtra = 2644;
+  EXPECT_EQ(Settings().MergePublic(&As(bytes), nullptr), 0);
+  bytes = RecordCopy();
+  As(bytes).dmDriverVersion = 13;
+  EXPECT_EQ(Settings().MergePublic(&As(bytes), nullptr), 0);
+  bytes = RecordCopy();
+  As(bytes).dmSpecVersion = 0x300;
+  std::uint32_t size = 77;
+  EXPECT_EQ(Settings().MergePublic(&As(bytes), &size), 0);
+  EXPECT_EQ(size, 77u) << "an old record is not merged at all";
+}
+
+struct FormCase {
+  const char* name;
+  SHORT own_paper;
+  std::u16string own_form;
+  std::uint32_t in_bits;  // of DM_PAPERSIZE | DM_FORMNAME
+  SHORT in_paper;
+  std::u16string in_form;
+  SHORT paper;
+  std::u16string form;
+  std::uint32_t bits;  // DM_PAPERSIZE | DM_FORMNAME after the merge
+};
+
+TEST_F(DocumentSettingsTest, FormNameMergeTakesEachBranch) {
+  const std::uint32_t both = DM_PAPERSIZE | DM_FORMNAME;
+  const std::vector<FormCase> cases = {
+      {"in names a form without paper", 1, u"Letter", DM_FORMNAME, 0, u"Legal", 1, u"Legal",
+       DM_FORMNAME},
+      {"in's paper equals ours: the paper wins", 1, u"Letter", both, 1, u"Legal", 1, u"Letter",
+       both},
+      {"in's paper is refused: the form's position", 1, u"Letter", both, 2, u"Legal", 5, u"Legal",
+       DM_FORMNAME},
+      {"same position: in's spelling", 1, u"Letter", both, 1, u"LETTER", 1, u"LETTER", both},
+      {"in's form is unknown", 1, u"Letter", both, 1, u"Gone", 1, u"Letter", both},
+      {"our form elsewhere: its position", 5, u"Letter", 0, 0, u"", 1, u"Letter", DM_FORMNAME},
+      {"our form elsewhere, in keeps the paper", 5, u"Letter", DM_PAPERSIZE, 5, u"", 5, u"Letter",
+       DM_PAPERSIZE},
+      {"our form is unknown", 1, u"Gone", 0, 0, u"", 1, u"Gone", DM_PAPERSIZE},
+  };
+  for (const FormCase& c : cases) {
+    object_->DropDocumentSettings();
+    DEVMODEW& own = Record();
+    own.dmFields |= both;
+    own.dmPaperSize = c.own_paper;
+    SetFormName(own, c.own_form);
+    std::vector<std::uint8_t> bytes = RecordCopy();
+    DEVMODEW& in = As(bytes);
+    in.dmFields = (in.dmFields & ~both) | c.in_bits;
+    in.dmPaperSize = c.in_paper;
+    SetFormName(in, c.in_form);
+    Settings().MergePublic(&in, nullptr);
+    EXPECT_EQ(Record().dmPaperSize, c.paper) << c.name;
+    EXPECT_EQ(FormName(Record()), c.form) << c.name;
+    EXPECT_EQ(Record().dmFields & both, c.bits) << c.name;
+  }
+}
+
+TEST_F(DocumentSettingsTest, CollateFixUpFollowsTheDevice) {
+  Settings().FixCollate();
+  EXPECT_NE(Record().dmFields & DM_COLLATE, 0u);
+  EXPECT_EQ(Record().dmCollate, 1);
+  Record().dmCollate = 7;
+  Settings().FixCollate();
+  EXPECT_EQ(Record().dmCollate, 1);
+  Record().dmCollate = 0;
+  Settings().FixCollate();
+  EXPECT_EQ(Record().dmCollate, 0) << "a valid choice stays";
+  auto* collates = dynamic_cast<GValueAttribute*>(PrinterAttribute(vel::key::kDeviceCopiesFlag231));
+  ASSERT_NE(collates, nullptr);
+  collates->SetValue(0);
+  Record().dmCollate = 1;
+  Settings().FixCollate();
+  EXPECT_EQ(Record().dmFields & DM_COLLATE, 0u);
+  EXPECT_EQ(Record().dmCollate, 0);
+}
+
+// --- Conversions --------------------------------------------------------------------------------
+
+TEST_F(DocumentSettingsTest, DuplexFollowsTheOrientationBothWays) {
+  struct Case {
+    std::int32_t orientation;  // setting 265
+    std::int32_t duplex;       // setting 253
+    SHORT dm_orientation;
+    SHORT dm_duplex;
+  };
+  for (const Case& c : {Case{0, 1, 1, 3}, Case{0, 2, 1, 2}, Case{90, 1, 2, 2}, Case{90, 2, 2, 3},
+                        Case{180, 0, 1, 1}, Case{270, 1, 2, 2}}) {
+    GAttributeComposite settings(0);
+    settings.Add(new GValueAttribute(static_cast<std::uint16_t>(c.orientation),
+                                     vel::key::kOrientation));
+    settings.Add(new GValueAttribute(static_cast<std::uint16_t>(c.duplex), vel::key::kDuplex));
+    Settings().SettingsToPublic(&settings, &Record());
+    EXPECT_EQ(Record().dmOrientation, c.dm_orientation) << c.orientation;
+    EXPECT_EQ(Record().dmDuplex, c.dm_duplex) << c.orientation << " " << c.duplex;
+    // And back: the record's duplex in its orientation gives the setting again.
+    GAttributeComposite back(0);
+    back.Add(new GValueAttribute(static_cast<std::uint16_t>(c.orientation),
+                                 vel::key::kOrientation));
+    ASSERT_EQ(Settings().PublicToSettings(&Record(), &back), 1);
+    EXPECT_EQ(SettingValue(back, vel::key::kDuplex), c.duplex) << c.orientation;
+    EXPECT_EQ(SettingValue(back, vel::key::kOrientation), c.orientation)
+        << "a turned orientation stays turned";
+  }
+}
+
+TEST_F(DocumentSettingsTest, SettingsToPublicWritesFlaggedFieldsAndClearsMissingOnes) {
+  GAttributeComposite settings(0);
+  settings.Add(new GValueAttribute(6, vel::key::kRequestedCopies));
+  settings.Add(new GValueAttribute(4, vel::key::kColourMode));
+  auto* tray = dynamic_cast<GResourceMapping*>(object_->GetTrayMappingList()->ChildAt(1));
+  settings.Add(new GValueAttribute(static_cast<std::uint16_t>(tray->GetItemId()),
+                                   vel::key::kTraySelection));
+  auto* page = new GAttributeComposite(vel::key::kPageStartGroup);
+  page->Add(new GValueAttribute(600, vel::key::kResolutionX));
+  page->Add(new GValueAttribute(600, vel::key::kResolutionY));
+  settings.Add(page);
+  Settings().SettingsToPublic(&settings, &Record());
+  const DEVMODEW& r = Record();
+  EXPECT_EQ(r.dmFields, DM_COPIES | DM_COLOR | DM_DEFAULTSOURCE | DM_PRINTQUALITY |
+                            DM_YRESOLUTION | DM_COLLATE);
+  EXPECT_EQ(r.dmCopies, 6);
+  EXPECT_EQ(r.dmColor, 1);
+  EXPECT_EQ(r.dmDefaultSource, tray->GetDevModeId());
+  EXPECT_EQ(r.dmPrintQuality, 600);
+  EXPECT_EQ(r.dmCollate, 0) << "no collate setting";
+}
+
+TEST_F(DocumentSettingsTest, PublicToSettingsTakesOrientationOnlyAmongTheAllowedValues) {
+  auto* allowed = dynamic_cast<GAttributeComposite*>(PrinterAttribute(vel::key::kAllowedOrientations));
+  ASSERT_NE(allowed, nullptr);
+  // Without 270, a turned landscape falls back to 90.
+  delete allowed->RemoveByKey(270);
+  GAttributeComposite settings(0);
+  settings.Add(new GValueAttribute(180, vel::key::kOrientation));
+  Record().dmFields |= DM_ORIENTATION;
+  Record().dmOrientation = 2;
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(SettingValue(settings, vel::key::kOrientation), 90);
+  Record().dmOrientation = 1;
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(SettingValue(settings, vel::key::kOrientation), 0);
+}
+
+TEST_F(DocumentSettingsTest, PublicToSettingsMapsPaperFormAndColour) {
+  GAttributeComposite settings(0);
+  settings.Add(new GValueAttribute(0, vel::key::kColourMode));
+  Record().dmFields |= DM_PAPERSIZE;
+  Record().dmPaperSize = 5;  // Legal
+  SetFormName(Record(), u"Legal");
+  Record().dmColor = 1;
+  ASSERT_EQ(Settings().PublicToSettings(&Record(), &settings), 1);
+  std::uint16_t legal = 5;
+  ASSERT_EQ(object_->DeviceMediaIdFromPaperId(legal), 1);
+  EXPECT_EQ(SettingValue(settings, vel::key::kPaperId), legal);
+  EXPECT_EQ(SettingValue(settings, vel::key::kColourMode), 4);
+  // An unknown form gives the default media.
+  SetFormName(Record(), u"Gone");
+  Record().dmColor = 2;
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(SettingValue(settings, vel::key::kPaperId), object_->GetDefaultPaperId());
+  EXPECT_EQ(SettingValue(settings, vel::key::kColourMode), 3) << "the printer has no colour";
+}
+
+// --- The blob -----------------------------------------------------------------------------------
+
+TEST_F(DocumentSettingsTest, StoredSettingsRestoreWithThePublicFieldsMerged) {
+  const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
+  ASSERT_NE(defaults, nullptr);
+  ASSERT_EQ(Settings().StoreSettings(defaults.get()), 1);
+  EXPECT_NE(Record().dmFields & DM_PAPERSIZE, 0u);
+  EXPECT_EQ(FormName(Record()), u"Letter");
+  EXPECT_NE(RecordCopy()[dm::kBlobOffset], 0);
+  Record().dmCopies = 4;
+  const std::unique_ptr<GAttributeComposite> restored(Settings().RestoreSettings());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(SettingValue(*restored, vel::key::kRequestedCopies), 4);
+  EXPECT_NE(restored->FindByKey(vel::key::kDocumentBundleSettings), nullptr);
+}
+
+TEST_F(DocumentSettingsTest, ASettingsStreamTooLargeForTheBlobKeepsThePreviousBlob) {
+  const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
+  ASSERT_EQ(Settings().StoreSettings(defaults.get()), 1);
+  const std::vector<std::uint8_t> before = RecordCopy();
+  GAttributeComposite huge(vel::key::kDefaultSettings);
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    huge.Add(new GStringAttribute(std::string(100, 'x').c_str(), 1000 + i));
+  }
+  EXPECT_EQ(Settings().StoreSettings(&huge), 0);
+  const std::vector<std::uint8_t> after = RecordCopy();
+  EXPECT_TRUE(std::equal(before.begin() + dm::kBlobOffset,
+                         before.begin() + dm::kBlobOffset + dm::kBlobSize,
+                         after.begin() + dm::kBlobOffset));
+}
+
+TEST_F(DocumentSettingsTest, CopyInTakesASoundBlobAndEmptiesAnUnsoundOne) {
+  const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
+  ASSERT_EQ(Settings().StoreSettings(defaults.get()), 1);
+  std::vector<std::uint8_t> stored = RecordCopy();
+  object_->DropDocumentSettings();
+  ASSERT_EQ(Settings().CopyIn(&As(stored)), 1);
+  EXPECT_NE(std::unique_ptr<GAttributeComposite>(Settings().RestoreSettings()), nullptr);
+  // An application's blob that holds no settings composite: the defaults apply.
+  for (std::uint32_t i = 0; i < 64; ++i) {
+    stored[dm::kBlobOffset + i] = static_cast<std::uint8_t>(0xA5 ^ i);
+  }
+  ASSERT_EQ(Settings().CopyIn(&As(stored)), 1);
+  EXPECT_EQ(Settings().RestoreSettings(), nullptr);
+  EXPECT_EQ(RecordCopy()[dm::kBlobOffset], 0);
+}
+
+TEST_F(DocumentSettingsTest, ShortRecordsAreReadOnlyAsFarAsTheyReach) {
+  // Records of exactly dmSize + dmDriverExtra bytes: the sanitizers see any read beyond.
+  for (const std::uint16_t size : {72, 80, 100, 166, 220}) {
+    std::vector<std::uint8_t> bytes(size, 0);
+    std::memcpy(bytes.data(), RecordCopy().data(), size);
+    DEVMODEW* record = reinterpret_cast<DEVMODEW*>(bytes.data());
+    record->dmSize = size;
+    record->dmDriverExtra = 0;
+    std::uint32_t fields = DM_ORIENTATION | DM_COPIES | DM_COLLATE | DM_FORMNAME | DM_DUPLEX;
+    if (size >= 76) {
+      std::memcpy(bytes.data() + 72, &fields, 4);
+    }
+    std::uint32_t bits = 0;
+    Settings().Validate(nullptr, record, 1, &bits);
+    Settings().MergePublic(record, nullptr);
+    EXPECT_EQ(Settings().MatchesRecord(record), 0) << size;
+    EXPECT_EQ(Settings().CopyIn(record), 1) << size;
+    GAttributeComposite settings(0);
+    Settings().PublicToSettings(record, &settings);
+  }
+}
+
+// --- The printer's stored record ----------------------------------------------------------------
+
+TEST_F(DocumentSettingsTest, OnlyAStoredRecordOfThisFormatIsTaken) {
+  std::vector<std::uint8_t> stored = RecordCopy();
+  As(stored).dmCopies = 9;
+  ASSERT_TRUE(vel::platform::spooler::SetPrinterDevMode(vel::test::kPrinterName, stored));
+  {
+    GDocumentSettings loaded(object_.get(), object_->GetPrinterHandle());
+    EXPECT_EQ(loaded.GetLoadedFlag(), 1);
+    EXPECT_EQ(loaded.GetRecord()->dmCopies, 9);
+  }
+  // The overview's older 2644-byte private part is not this format.
+  std::vector<std::uint8_t> older(220 + 2644, 0);
+  std::memcpy(older.data(), stored.data(), older.size());
+  reinterpret_cast<DEVMODEW*>(older.data())->dmDriverExtra = 2644;
+  ASSERT_TRUE(vel::platform::spooler::SetPrinterDevMode(vel::test::kPrinterName, older));
+  GDocumentSettings defaults(object_.get(), object_->GetPrinterHandle());
+  EXPECT_EQ(defaults.GetLoadedFlag(), 0);
+  EXPECT_EQ(defaults.GetRecord()->dmCopies, 0);
+  EXPECT_EQ(defaults.GetRecord()->dmDriverExtra, dm::kDriverExtra);
+}
+
+}  // namespace

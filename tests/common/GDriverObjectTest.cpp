@@ -1,0 +1,339 @@
+// The shared driver object on the fixture printer: spooler forms against the media pool, custom
+// sizes, named parts in printer data, the default settings and their save. Runs in both flavours
+// (the render flavour writes no forms).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/GDocumentSettings.h"
+#include "common/GDriverObject.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GCustomMediaSize.h"
+#include "framework/core/GMedia.h"
+#include "framework/core/GValueAttribute.h"
+#include "platform/spooler/PrinterStore.h"
+#include "tests/common/DriverFixture.h"
+
+namespace {
+
+using vel::test::DriverFixture;
+namespace spooler = vel::platform::spooler;
+
+std::string Narrow(const RWWString& text) {
+  return std::string(text.Data(), text.Data() + text.Length());
+}
+
+std::set<std::u16string> ValueNames() {
+  std::set<std::u16string> names;
+  for (const auto& value : spooler::DumpPrinterData(vel::test::kPrinterName)) {
+    names.insert(value.name);
+  }
+  return names;
+}
+
+class DriverObjectTest : public DriverFixture {};
+
+// --- Forms against the media pool ---------------------------------------------------------------
+
+TEST_F(DriverObjectTest, AUserFormsPaperIdMapsToItsMediaIdAndBack) {
+  const std::uint16_t card = AddUserForm(u"Card 5x7", 127000, 177800);
+  ASSERT_GT(card, spooler::kBuiltinFormCount);
+  std::uint16_t id = card;
+  ASSERT_EQ(object_->DeviceMediaIdFromPaperId(id), 1);
+  EXPECT_EQ(id, 16383 + card);
+  ASSERT_EQ(object_->PaperIdFromDeviceMediaId(id), 1);
+  EXPECT_EQ(id, card);
+  // A built-in form goes through the media mapping: Legal is form 5 and media 6.
+  id = 5;
+  ASSERT_EQ(object_->DeviceMediaIdFromPaperId(id), 1);
+  EXPECT_EQ(id, 6);
+  // Outside the form list, or a form too large for the device: 0, the id stays.
+  id = 999;
+  EXPECT_EQ(object_->DeviceMediaIdFromPaperId(id), 0);
+  EXPECT_EQ(id, 999);
+  id = AddUserForm(u"Poster", 300000, 450000);
+  const std::uint16_t poster = id;
+  EXPECT_EQ(object_->DeviceMediaIdFromPaperId(id), 0);
+  EXPECT_EQ(id, poster);
+  // A medium without mapping finds the first user form of its size.
+  const std::uint16_t jis = AddUserForm(u"JIS Executive", 216000, 330000);
+  id = 121;
+  ASSERT_EQ(object_->PaperIdFromDeviceMediaId(id), 1);
+  EXPECT_EQ(id, jis);
+}
+
+TEST_F(DriverObjectTest, FormsMatchMediaWithinAHundredMicrometres) {
+  const std::int16_t size[2] = {2550, 3300};
+  const std::int16_t turned[2] = {3300, 2550};
+  const std::int16_t origin[2] = {0, 0};
+  const GMedia letter("Letter", size, size, origin, 0, 1, 300, 300, vel::key::kMedia, 0, "", "");
+  const GMedia landscape("Letter", turned, turned, origin, 90, 1, 300, 300, vel::key::kMedia, 0,
+                         "", "");
+  struct Case {
+    std::int32_t cx;
+    std::int32_t cy;
+    std::int32_t matches;
+  };
+  for (const Case& c : {Case{215900, 279400, 1}, Case{216000, 279300, 1}, Case{216001, 279400, 0},
+                        Case{215900, 279501, 0}, Case{279400, 215900, 0}}) {
+    vel::SpoolerForm form;
+    form.cx = c.cx;
+    form.cy = c.cy;
+    EXPECT_EQ(vel::FormMatchesMedia(form, letter), c.matches) << c.cx << " x " << c.cy;
+    EXPECT_EQ(vel::FormMatchesMedia(form, landscape), c.matches) << "turned " << c.cx;
+  }
+}
+
+TEST_F(DriverObjectTest, OnlyFormsThatFitAreCollectedAndOffered) {
+  const std::uint16_t card = AddUserForm(u"Card 5x7", 127000, 177800);
+  AddUserForm(u"Poster", 300000, 450000);
+  AddUserForm(u"Tiny", 50000, 50000);
+  GAttributeComposite list(vel::key::kCustomMediaSizes);
+  EXPECT_EQ(object_->CollectCustomSizes(&list, 300, 300, 0), 1);
+  const auto* size = dynamic_cast<const GCustomMediaSize*>(list.ChildAt(0));
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->GetMediaId(), 16383 + card);
+  EXPECT_TRUE(size->GetName() == "Card 5x7");
+  std::uint32_t dims[2] = {0, 0};
+  size->GetSize(dims);
+  EXPECT_EQ(size->GetUnit(), vel::kUnitMicrometre);
+  EXPECT_EQ(dims[0], 127000u);
+  EXPECT_EQ(dims[1], 177800u);
+  // Turned, the same limits hold.
+  GAttributeComposite turned(vel::key::kCustomMediaSizes);
+  EXPECT_EQ(object_->CollectCustomSizes(&turned, 600, 600, 90), 1);
+}
+
+struct Offered {
+  std::vector<std::string> names;
+  std::size_t stop_after = 0;
+};
+
+std::int32_t Offer(const RWWString& name, void* context) {
+  auto* offered = static_cast<Offered*>(context);
+  offered->names.push_back(Narrow(name));
+  return offered->names.size() == offered->stop_after ? 0 : 1;
+}
+
+TEST_F(DriverObjectTest, MapFormToMediaOffersEachFittingFormOnceAndStopsOnTheCallback) {
+  AddUserForm(u"Card 5x7", 127000, 177800);
+  AddUserForm(u"Poster", 300000, 450000);
+  Offered offered;
+  ASSERT_EQ(object_->MapFormToMedia(&Offer, &offered, nullptr), 1);
+  EXPECT_EQ(offered.names, (std::vector<std::string>{"Letter", "Legal", "Executive", "A4", "A5",
+                                                     "Card 5x7"}));
+  Offered stopping;
+  stopping.stop_after = 2;
+  ASSERT_EQ(object_->MapFormToMedia(&Offer, &stopping, nullptr), 1);
+  EXPECT_EQ(stopping.names.size(), 2u);
+  // Settings at a resolution the pool lacks: no user form fits; the mapped built-ins stay.
+  GAttributeComposite settings(0);
+  auto* group = new GAttributeComposite(vel::key::kPageStartGroup);
+  group->Add(new GValueAttribute(450, vel::key::kResolutionX));
+  group->Add(new GValueAttribute(450, vel::key::kResolutionY));
+  settings.Add(group);
+  Offered at_450;
+  ASSERT_EQ(object_->MapFormToMedia(&Offer, &at_450, &settings), 1);
+  EXPECT_EQ(at_450.names.size(), 5u);
+}
+
+TEST_F(DriverObjectTest, MediaClassTable) {
+  const std::uint16_t card = AddUserForm(u"Card 5x7", 127000, 177800);
+  const std::uint16_t letter_copy = AddUserForm(u"My Letter", 215900, 279400);
+  const std::uint16_t poster = AddUserForm(u"Poster", 300000, 450000);
+  struct Case {
+    const char* name;
+    std::uint16_t media_id;
+    std::int32_t media_class;
+  };
+  const std::vector<Case> cases = {
+      {"Letter", 1, 1},
+      {"the largest custom size", 17384, 1},
+      {"an id the pool lacks", 999, 0},
+      {"a user form that fits", static_cast<std::uint16_t>(16383 + card), 2},
+      {"a user form of a medium's size", static_cast<std::uint16_t>(16383 + letter_copy), 1},
+      {"a user form too large", static_cast<std::uint16_t>(16383 + poster), 0},
+      {"a built-in form (Legal)", 16388, 1},
+      {"past the forms", static_cast<std::uint16_t>(16384 + poster), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(object_->GetMediaClass(c.media_id), c.media_class) << c.name;
+  }
+  EXPECT_EQ(object_->ClassifyForm(u"No Such Form"), 0);
+  EXPECT_EQ(object_->FormFitsDevice(u"card 5X7"), 1);
+  EXPECT_EQ(object_->FormFitsDevice(u"Poster"), 0);
+}
+
+TEST_F(DriverObjectTest, MediaForAnIdIsACopyOfThePoolsOrANewCustomSize) {
+  const std::uint16_t card = AddUserForm(u"Card 5x7", 127000, 177800);
+  const std::uint16_t letter_copy = AddUserForm(u"My Letter", 215900, 279400);
+  std::unique_ptr<GAttribute> media(object_->GetMediaForId(6, 600, 600, 0));
+  auto* legal = dynamic_cast<GMedia*>(media.get());
+  ASSERT_NE(legal, nullptr);
+  EXPECT_TRUE(legal->GetName() == "Legal");
+  media.reset(object_->GetMediaForId(static_cast<std::uint16_t>(16383 + letter_copy), 300, 300, 0));
+  ASSERT_NE(dynamic_cast<GMedia*>(media.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<GMedia*>(media.get())->GetPaperId(), 1);
+  media.reset(object_->GetMediaForId(static_cast<std::uint16_t>(16383 + card), 300, 300, 0));
+  auto* custom = dynamic_cast<GCustomMediaSize*>(media.get());
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->GetMediaId(), 16384);
+  EXPECT_TRUE(custom->GetName() == "Card 5x7");
+  EXPECT_EQ(object_->GetMediaForId(999, 300, 300, 0), nullptr);
+}
+
+TEST_F(DriverObjectTest, AFormListThatGrowsBetweenTheTwoCallsFailsTheLookup) {
+  object_->GrowFormsBetweenCalls(64);
+  EXPECT_EQ(object_->GetFormRect(0, 300, 300, 1), 0);
+  EXPECT_EQ(object_->GetFormRect(0, 300, 300, 1), 1);
+}
+
+TEST_F(DriverObjectTest, ACheckReadsTheFormsOnce) {
+  std::vector<std::uint8_t> bytes = RecordCopy();
+  reinterpret_cast<DEVMODEW*>(bytes.data())->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  reinterpret_cast<DEVMODEW*>(bytes.data())->dmOrientation = 1;
+  const std::uint32_t before = object_->FormEnumerations();
+  std::uint32_t bits = 0;
+  EXPECT_EQ(Settings().Validate(nullptr, reinterpret_cast<DEVMODEW*>(bytes.data()), 1, &bits), 1);
+  EXPECT_EQ(object_->FormEnumerations(), before + 1);
+  Settings().MergePublic(reinterpret_cast<DEVMODEW*>(bytes.data()), nullptr);
+  EXPECT_EQ(object_->FormEnumerations(), before + 2);
+}
+
+// --- Custom sizes as forms ----------------------------------------------------------------------
+
+TEST_F(DriverObjectTest, CustomSizesAreStoredAndDeletedAsUserForms) {
+  GCustomMediaSize size(0x4001, "Banner", vel::kUnitMillimetre, 200, 300, 0);
+  if (!vel::test::FlavourWritesForms()) {
+    EXPECT_EQ(object_->SaveCustomMediaSize(size, 1), 0);
+    EXPECT_FALSE(spooler::GetForm(u"Banner").has_value());
+    return;
+  }
+  ASSERT_EQ(object_->SaveCustomMediaSize(size, 0), 1);
+  int index = -1;
+  const auto form = spooler::GetForm(u"Banner", &index);
+  ASSERT_TRUE(form.has_value());
+  EXPECT_EQ(form->flags, FORM_USER);
+  EXPECT_EQ(form->size.cx, 200000);
+  EXPECT_EQ(form->size.cy, 300000);
+  EXPECT_EQ(size.GetMediaId(), 16384 + index);
+  // An existing name is overwritten only when asked, and never a built-in form.
+  GCustomMediaSize wider(0, "Banner", vel::kUnitMillimetre, 210, 300, 0);
+  EXPECT_EQ(object_->SaveCustomMediaSize(wider, 0), 0);
+  EXPECT_EQ(object_->SaveCustomMediaSize(wider, 1), 1);
+  EXPECT_EQ(spooler::GetForm(u"Banner")->size.cx, 210000);
+  GCustomMediaSize letter(0, "Letter", vel::kUnitMillimetre, 100, 100, 0);
+  EXPECT_EQ(object_->SaveCustomMediaSize(letter, 1), 0);
+  // Deleting collects list 276 of the settings again.
+  GAttributeComposite settings(0);
+  auto* list = new GAttributeComposite(vel::key::kCustomMediaSizes);
+  settings.Add(list);
+  ASSERT_EQ(object_->RefreshCustomSizes(&settings), 1);
+  EXPECT_EQ(list->Count(), 1u);
+  ASSERT_EQ(object_->DeleteCustomMediaSize(wider, &settings), 1);
+  EXPECT_FALSE(spooler::GetForm(u"Banner").has_value());
+  EXPECT_EQ(list->Count(), 0u);
+  EXPECT_EQ(object_->DeleteCustomMediaSize(wider, &settings), 0);
+}
+
+// --- Default settings, saving, named parts ------------------------------------------------------
+
+TEST_F(DriverObjectTest, DefaultSettingsComeFromTheDocumentPartAndThePageState) {
+  AddUserForm(u"Card 5x7", 127000, 177800);
+  const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(defaults->GetKey(), vel::key::kDefaultSettings);
+  const GBaseObject* document = defaults->FindByKey(vel::key::kDocumentBundleSettings);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->FindByKey(vel::key::kSelectedMedia), nullptr);
+  const auto* paper = dynamic_cast<const GValueAttribute*>(document->FindByKey(vel::key::kPaperId));
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->GetValue(), object_->GetDefaultPaperId());
+  EXPECT_NE(defaults->FindByKey(vel::key::kPageBundleSettings), nullptr);
+  const GBaseObject* sizes = defaults->FindByKey(vel::key::kCustomMediaSizes);
+  ASSERT_NE(sizes, nullptr);
+  EXPECT_EQ(sizes->Count(), 1u);
+}
+
+TEST_F(DriverObjectTest, SaveWithoutPartsWritesTheRecordAndLeavesTheSettingsWhole) {
+  const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
+  ASSERT_NE(settings, nullptr);
+  auto* ui_state = new GAttributeComposite(vel::key::kUIState);
+  ui_state->Add(new GValueAttribute(1, 0x40000001));
+  settings->Add(ui_state);
+  const std::unique_ptr<GBaseObject> before(settings->DeepCopy());
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 0), 1);
+  EXPECT_TRUE(settings->IsEqual(before.get()));
+  EXPECT_EQ(settings->Count(), before->Count());
+  EXPECT_NE(settings->FindByKey(vel::key::kUIState), nullptr);
+  EXPECT_EQ(ValueNames().count(u"365"), 0u);
+  const std::unique_ptr<GAttributeComposite> stored(Settings().RestoreSettings());
+  ASSERT_NE(stored, nullptr);
+  EXPECT_NE(stored->FindByKey(vel::key::kDetectedConfiguration), nullptr);
+  EXPECT_EQ(stored->FindByKey(vel::key::kUIState), nullptr);
+  // A save may be asked again with the same settings.
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 0), 1);
+  EXPECT_TRUE(settings->IsEqual(before.get()));
+}
+
+TEST_F(DriverObjectTest, SaveWithPartsStoresEachPartByItsKey) {
+  const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
+  const std::set<std::u16string> names = ValueNames();
+  for (const char16_t* part : {u"365", u"366", u"367", u"368"}) {
+    EXPECT_EQ(names.count(part), 1u) << Narrow(part);
+  }
+  const std::unique_ptr<GAttributeComposite> part(object_->LoadNamedPart(365));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->GetKey(), vel::key::kDetectedConfiguration);
+  // A part that cannot be stored fails the save, and the record is still written.
+  spooler::SetStoreReadOnly(true);
+  EXPECT_EQ(object_->SaveSettings(settings.get(), 1), 0);
+  spooler::SetStoreReadOnly(false);
+}
+
+TEST_F(DriverObjectTest, ANamedPartOfAnotherClassCountsAsMissing) {
+  EXPECT_EQ(object_->LoadNamedPart(365), nullptr);
+  GValueAttribute value(7, vel::key::kDetectedConfiguration);
+  ASSERT_EQ(GetOSServices()->StorePrinterDataObject(object_.get(), u"365", &value), 1);
+  EXPECT_EQ(object_->LoadNamedPart(365), nullptr);
+}
+
+TEST_F(DriverObjectTest, InitialiseSavesTheDefaultsOnceAndLaterReadsThePrintersRecord) {
+  ASSERT_EQ(object_->Initialise(nullptr), 1);
+  EXPECT_EQ(Settings().GetLoadedFlag(), 0);
+  EXPECT_EQ(ValueNames().count(u"365"), 1u) << "the default configuration's parts are saved";
+  std::vector<std::uint8_t> stored = RecordCopy();
+  reinterpret_cast<DEVMODEW*>(stored.data())->dmCopies = 3;
+  ASSERT_TRUE(spooler::SetPrinterDevMode(vel::test::kPrinterName, stored));
+  std::vector<std::uint8_t> incoming = stored;
+  auto* in = reinterpret_cast<DEVMODEW*>(incoming.data());
+  in->dmOrientation = 2;
+  in->dmFields &= ~DM_COPIES;
+  in->dmCopies = 8;
+  ASSERT_EQ(object_->Initialise(in), 1);
+  EXPECT_EQ(Settings().GetLoadedFlag(), 1);
+  EXPECT_EQ(Record().dmCopies, 3);
+  EXPECT_EQ(Record().dmOrientation, 2) << "the incoming record is merged";
+  EXPECT_NE(Record().dmFields & DM_COLLATE, 0u) << "the collate fix-up ran";
+}
+
+TEST_F(DriverObjectTest, QueryPrinterInfoTellsConnectionsFromLocalPrinters) {
+  EXPECT_EQ(object_->QueryPrinterInfo(0), 0);
+  auto record = spooler::GetPrinter(vel::test::kPrinterName);
+  ASSERT_TRUE(record.has_value());
+  record->attributes = 0x10;
+  ASSERT_TRUE(spooler::PutPrinter(*record));
+  EXPECT_EQ(object_->QueryPrinterInfo(0), 1);
+  record->attributes = 0;
+  record->server_name = u"\\\\server";
+  ASSERT_TRUE(spooler::PutPrinter(*record));
+  EXPECT_EQ(object_->QueryPrinterInfo(0), 1);
+}
+
+}  // namespace
