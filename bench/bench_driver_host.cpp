@@ -11,6 +11,7 @@
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFonts.h"
 #include "platform/engine/EngineObjects.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

@@ -6,6 +6,5 @@ vel_benchmark(bench_driver_host SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_driver
               DEPS vel_platform_engine ${CMAKE_DL_LIBS})
 if(TARGET bench_driver_host)
   add_dependencies(bench_driver_host bench_logging_driver)
-  target_compile_definitions(bench_driver_host PRIVATE
-                             VEL_BENCH_DRIVER="$<TARGET_FILE:bench_logging_driver>")
+  vel_target_paths(bench_driver_host VEL_BENCH_DRIVER "$<TARGET_FILE:bench_logging_driver>")
 endif()

@@ -4,6 +4,5 @@ vel_benchmark(bench_velprint SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_velprint.
               DEPS vel_velprint ${CMAKE_DL_LIBS})
 if(TARGET bench_velprint)
   add_dependencies(bench_velprint bench_logging_driver)
-  target_compile_definitions(bench_velprint PRIVATE
-                             VEL_BENCH_DRIVER="$<TARGET_FILE:bench_logging_driver>")
+  vel_target_paths(bench_velprint VEL_BENCH_DRIVER "$<TARGET_FILE:bench_logging_driver>")
 endif()

@@ -13,6 +13,7 @@
 #include "tools/velrc/PictureFiles.h"
 #include "tools/velrc/ResourceForms.h"
 #include "tools/velrc/ScriptReader.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
@@ -34,6 +35,33 @@ constexpr std::uint16_t kLetterHeight = 792;
 constexpr std::uint16_t kDefaultResolution = 600;
 constexpr std::uint16_t kDefaultOutputBin = 1;
 constexpr std::uint16_t kDefaultEnhancement = 4;
+
+// The name under which a page keeps its page setup's matrix while a transform of the page is in
+// force.
+constexpr const char* kKeepPageMatrix = "/PageMatrix matrix currentmatrix def ";
+constexpr const char* kSetPageMatrix = "PageMatrix setmatrix ";
+
+// The copy count that a page command's own bundle carries, or none (0).
+std::uint16_t CopiesOf(const GCommand& command) {
+  std::uint16_t copies = 0;
+  (void)vel::ReadSettingValue(vel::FindSetting(command.GetGraphicBundle(), vel::key::kPageCopies),
+                              copies);
+  return copies;
+}
+
+// A scale factor as the page's matrix can take it: one that is no finite number counts as none,
+// and one too small for four decimals (0 would make the matrix singular, and every later operator
+// that inverts it would fail) is written as the smallest that they show, with its sign.
+float UsableScale(float scale) {
+  constexpr float kSmallest = 0.0001f;
+  if (!std::isfinite(scale)) {
+    return 1.0f;
+  }
+  if (std::fabs(scale) < kSmallest) {
+    return std::signbit(scale) ? -kSmallest : kSmallest;
+  }
+  return scale;
+}
 
 // A length of `units` at `per_inch` units per inch in points, rounded; 0 for a resolution of 0.
 std::uint16_t Points(std::int16_t units, std::uint16_t per_inch) {
@@ -249,6 +277,8 @@ std::uint16_t GPostScript::HandleDocumentStart(GDocumentStart& object) {
   winding_fill_ = 0;
   brush_pattern_ = false;
   pen_pattern_ = false;
+  page_matrix_kept_ = false;
+  page_copies_ = 1;
   ResetTextState();
   text_diagnostics_ = TextDiagnostics();
   (void)writer_->DocumentSetup(
@@ -301,7 +331,22 @@ std::uint16_t GPostScript::HandlePageStart(GPageStart& object) {
     width = Points(media->GetSize()[0], media->GetResolutionX());
     height = Points(media->GetSize()[1], media->GetResolutionY());
     media_type = media->GetMediaType();
+    // The paper lies as the page's orientation says, as PCL XL's orientation prints it: a
+    // landscape page is wider than tall whatever way the media holds its size (the n-up filter
+    // turns the sheet of a portrait document's media so), and a portrait page on a media held
+    // turned (orientation 90 or 270: the sheet of a landscape document turned back) is taller
+    // than wide. A portrait page on an upright media keeps the media's size as it stands, which
+    // a custom paper may give wider than tall.
+    if (media_value % 180 == 90) {
+      if (width < height) {
+        std::swap(width, height);
+      }
+    } else if (media->GetOrientation() % 180 != 0 && width > height) {
+      std::swap(width, height);
+    }
   }
+  page_copies_ = CopiesOf(object) > 1 ? CopiesOf(object) : 1;
+  page_matrix_kept_ = false;
   (void)writer_->PageSetup(width, height, media_value, media_type.Data(), 0, position);
   // The last page's showpage reset the clip and the line state, and a new job's setup redefined
   // the pen and brush procedures: the whole graphic state is written again when the next graphic
@@ -313,12 +358,28 @@ std::uint16_t GPostScript::HandlePageStart(GPageStart& object) {
   return TakeStatus();
 }
 
-std::uint16_t GPostScript::HandlePageEnd(GPageEnd& /*object*/) {
+std::uint16_t GPostScript::HandlePageEnd(GPageEnd& object) {
   SetInDocument();
   if (writer_ == nullptr) {
     return kNoWriter;
   }
+  // The page trailer undoes the page setup's matrix.
+  RestorePageMatrix();
+  if (const std::uint16_t copies = CopiesOf(object); copies != 0) {
+    page_copies_ = copies;
+  }
+  // showpage prints #copies copies; the next page finds the count of the dictionaries below again.
+  const bool copies = page_copies_ > 1;
+  if (copies) {
+    (void)writer_->WriteString("/#copies ");
+    (void)writer_->WriteUShort(page_copies_);
+    (void)writer_->WriteString("def\r\n");
+  }
   (void)writer_->PageTrailer();
+  if (copies) {
+    (void)writer_->WriteString("currentdict /#copies undef\r\n");
+  }
+  page_copies_ = 1;
   // The spooler gets each page as it ends.
   FlushWriter();
   SetPathDepth(0);
@@ -351,6 +412,8 @@ std::uint16_t GPostScript::HandleJobAbort(GJobAbort& object) {
   }
   aborting_ = 0;
   current_media_.reset();
+  page_matrix_kept_ = false;
+  page_copies_ = 1;
   (void)GPeripheral::HandleJobAbort(object);
   return TakeStatus();
 }
@@ -365,6 +428,10 @@ std::uint16_t GPostScript::HandlePassThroughCommand(GPassThroughCommand& object)
 
 std::uint16_t GPostScript::HandleTransformAttribute(GTransformAttribute& object) {
   if (IsInPage()) {
+    if (writer_ != nullptr) {
+      WritePageTransform(object);
+    }
+    object.SetEnabled(0);
     return TakeStatus();
   }
   GState* page_state = PageState();
@@ -383,6 +450,43 @@ std::uint16_t GPostScript::HandleTransformAttribute(GTransformAttribute& object)
     bundle->SetAttribute(copy);
   }
   return TakeStatus();
+}
+
+void GPostScript::WritePageTransform(const GTransformAttribute& transform) {
+  GPSLibWriter& w = *writer_;
+  const GPoint origin = transform.GetTranslation();
+  const std::int16_t rotation = transform.GetRotation();
+  const GScale scale{UsableScale(transform.GetScale().x), UsableScale(transform.GetScale().y)};
+  const bool moved = origin.x != 0 || origin.y != 0;
+  const bool turned = rotation % 360 != 0;
+  const bool scaled = scale.x != 1.0f || scale.y != 1.0f;
+  if (!page_matrix_kept_) {
+    if (!moved && !turned && !scaled) {
+      return;
+    }
+    (void)w.WriteString(kKeepPageMatrix);
+    page_matrix_kept_ = true;
+  } else {
+    (void)w.WriteString(kSetPageMatrix);
+  }
+  if (moved) {
+    (void)w.Translate(origin.x, origin.y);
+  }
+  if (turned) {
+    // The page turns counter-clockwise on the sheet for a positive rotation; with y growing
+    // downwards that is PostScript's negative angle.
+    (void)w.Rotate(-static_cast<float>(rotation));
+  }
+  if (scaled) {
+    (void)w.Scale(scale.x, scale.y);
+  }
+}
+
+void GPostScript::RestorePageMatrix() {
+  if (page_matrix_kept_ && writer_ != nullptr) {
+    (void)writer_->WriteString(kSetPageMatrix);
+  }
+  page_matrix_kept_ = false;
 }
 
 std::uint16_t GPostScript::HandleStringAttribute(GStringAttribute& object) {

@@ -17,6 +17,14 @@
 //             the drawing, page trailer ending in showpage
 //   document trailer
 //
+// Pages: the page size is the page's media turned to the page's orientation, so that a landscape
+// page (orientation 90 or 270) is as wide as its paper is long, as PCL XL's landscape orientation
+// prints it. A transform that arrives inside a page (the page filters place, turn and scale each
+// page so) is set on top of the page setup's matrix, which the first such transform of the page
+// keeps in PageMatrix; the next transform, and the page end, start again from there. A page whose
+// page start or page end carries a copy count above 1 sets #copies for its showpage and takes it
+// away again after it, so that the next page prints once.
+//
 // Drawing: pens and brushes become the procedures /Pen and /brush, defined when the attribute
 // arrives and called inside gsave ... grestore when a figure is painted. A figure is written as a
 // path: "newpath", the figure, then painted (filled with the brush, stroked with the pen) unless
@@ -151,7 +159,9 @@ class GPostScript : public GLanguagePeripheral {
   // write's status. Any other target: nothing, 0.
   [[nodiscard]] std::uint16_t HandlePassThroughCommand(GPassThroughCommand& object) override;
   // Outside a page: a copy goes into the page state's graphic bundle for the next page. Inside a
-  // page: nothing.
+  // page: the page's current transform becomes the page setup's matrix moved by the translation,
+  // turned by the rotation and scaled (written at once, outside any gsave, and in force until the
+  // next transform or the page end); the attribute is marked applied.
   [[nodiscard]] std::uint16_t HandleTransformAttribute(GTransformAttribute& object) override;
   [[nodiscard]] std::uint16_t HandleStringAttribute(GStringAttribute& object) override;
 
@@ -276,6 +286,12 @@ class GPostScript : public GLanguagePeripheral {
   template <typename Carrier>
   void Restore(Carrier& carrier);
 
+  // The page's transform on top of the page setup's matrix (nothing for the identity while the
+  // page setup's matrix is in force).
+  void WritePageTransform(const GTransformAttribute& transform);
+  // The page setup's matrix again, when a transform changed it.
+  void RestorePageMatrix();
+
   // Drawing helpers (GPostScriptDrawing.cpp).
   // "newpath" at depth 0, `write` (the figure), and the paint at depth 0; the pending status.
   template <typename Write>
@@ -320,4 +336,8 @@ class GPostScript : public GLanguagePeripheral {
   // Whether the brush's and the pen's patterns are defined (the paint handlers select them).
   bool brush_pattern_ = false;
   bool pen_pattern_ = false;
+  // Whether the page setup's matrix is kept in PageMatrix and a transform of the page is in force.
+  bool page_matrix_kept_ = false;
+  // The copies of the page being printed.
+  std::uint16_t page_copies_ = 1;
 };

@@ -10,6 +10,7 @@
 // grestore as well, and its samples are always written as 8-bit components (RGB for colour
 // output, grey otherwise), an indexed bitmap's pixels looked up in its palette first.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "framework/pipeline/GRasterPaint.h"
 #include "framework/pipeline/GRasterRowFilter.h"
 #include "framework/pipeline/GShapeGraphic.h"
+#include "framework/pipeline/GTransformAttribute.h"
 
 namespace {
 
@@ -135,6 +137,16 @@ struct RowChain {
     return true;
   }
 };
+
+// The far edge of an allowed area whose near edge is `near`, `length` units on, in the units of a
+// page drawn at `scale`: a scale of 0, or one that is no finite number, counts as none.
+std::int16_t ScaledEdge(std::int16_t near, std::int16_t length, float scale) {
+  if (!std::isfinite(scale) || scale == 0.0f || scale == 1.0f) {
+    return static_cast<std::int16_t>(near + length);
+  }
+  const double edge = near + static_cast<double>(length) / std::fabs(static_cast<double>(scale));
+  return static_cast<std::int16_t>(std::clamp(edge, double{INT16_MIN}, double{INT16_MAX}));
+}
 
 }  // namespace
 
@@ -304,6 +316,18 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
                     static_cast<std::int16_t>(792 * resolution_y_ / 72)};
   }
   const GState* graphics = InitStates(vel::key::kGraphicsGroup);
+  // A page that its transform scales (the page filters place pages so) is drawn in the units of
+  // the unscaled page: the printable area reaches as far in them as the sheet's does on the sheet,
+  // as the PCL XL back end measures it.
+  if (const auto* transform = dynamic_cast<const GTransformAttribute*>(
+          graphics != nullptr ? graphics->FindByClassId(vel::classid::kGTransformAttribute)
+                              : nullptr)) {
+    const GScale scale = transform->GetScale();
+    allowed.right =
+        ScaledEdge(allowed.left, static_cast<std::int16_t>(allowed.right - allowed.left), scale.x);
+    allowed.bottom =
+        ScaledEdge(allowed.top, static_cast<std::int16_t>(allowed.bottom - allowed.top), scale.y);
+  }
   const auto* clip = graphics != nullptr ? dynamic_cast<const GClipAttribute*>(
                                                graphics->FindKindOf(vel::classid::kGClipAttribute))
                                          : nullptr;

@@ -18,6 +18,7 @@
 #include "rw/RWCollectable.h"
 #include "tests/support/FwTestObjects.h"
 #include "vel_flavour.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

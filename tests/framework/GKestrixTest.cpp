@@ -40,6 +40,7 @@
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/TempDir.h"
 #include "tools/veldata/DriverData.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 namespace {

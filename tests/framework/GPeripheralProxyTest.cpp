@@ -25,6 +25,7 @@
 #include "tests/support/FwTestObjects.h"
 #include "tests/support/FwTestPeripheral.h"
 #include "vel_flavour.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

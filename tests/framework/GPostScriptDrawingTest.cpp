@@ -28,6 +28,7 @@
 #include "framework/pipeline/GFillMode.h"
 #include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GJoint.h"
+#include "framework/pipeline/GMarkerCommands.h"
 #include "framework/pipeline/GPaletteTable.h"
 #include "framework/pipeline/GPathGraphic.h"
 #include "framework/pipeline/GPen.h"
@@ -38,6 +39,7 @@
 #include "framework/pipeline/GRasterOperation.h"
 #include "framework/pipeline/GRasterPaint.h"
 #include "framework/pipeline/GRectangleGraphic.h"
+#include "framework/pipeline/GTransformAttribute.h"
 #include "tests/framework/PSTestSink.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestShape.h"
@@ -515,6 +517,25 @@ TEST(GPostScriptDrawingTest, AnImageLandsInItsRowsAndWhatFollowsItInItsOwnPlace)
   EXPECT_EQ(page.Pixel(75, 95), kWhite);      // one destination height higher
   EXPECT_EQ(page.Pixel(175, 175), 0x0000FFu);
   EXPECT_EQ(page.Pixel(75, 175), kWhite);
+}
+
+// A half-size page is cut at the edge of its printable area drawn at half size: an image beyond
+// the full-size page's printable right edge still prints (as in PCL XL).
+TEST(GPostScriptDrawingTest, AnImageOfAHalfSizePageIsCutAtTheHalfSizePagesEdgeOnly) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  Job job;
+  auto* placing = new GGraphicBundle;
+  placing->SetAttribute(new GTransformAttribute(0, GPoint{0, 0}, GScale{0.5f, 0.5f}));
+  // Letter at 300 dpi: printable from 100 to 2450 across; the image lies at 2700 to 3300.
+  const std::vector<std::uint8_t> black(12, 0);
+  job.Run({Page{nullptr,
+                {new GNullCommand(placing, 0),
+                 new GRasterGraphic(MakeBitmap(24, 2, 2, black, {}), Filled(0, 0, 0),
+                                    GRect{0, 0, 2, 2}, GRect{2700, 600, 3300, 1200}, GBitmap())}}});
+  const GsPage page = Render(job);
+  ASSERT_GT(page.width, 0);
+  EXPECT_EQ(page.Pixel(250, 75), 0x000000u);  // (1500, 450) at 300 dpi
+  EXPECT_EQ(page.Pixel(250, 125), kWhite);
 }
 
 TEST(GPostScriptDrawingTest, AOneBitCheckerPatternRendersBlackAndWhiteOnly) {

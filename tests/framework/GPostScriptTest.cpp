@@ -24,11 +24,13 @@
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GColorPaint.h"
 #include "framework/pipeline/GGraphicBundle.h"
+#include "framework/pipeline/GMarkerCommands.h"
 #include "framework/pipeline/GPassThroughCommand.h"
 #include "framework/pipeline/GPen.h"
 #include "framework/pipeline/GRGBColor.h"
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/GTextStringGraphic.h"
+#include "framework/pipeline/GTransformAttribute.h"
 #include "tests/framework/PSTestSink.h"
 #include "tests/support/FailingAllocation.h"
 #include "tests/support/FwJobHarness.h"
@@ -233,6 +235,68 @@ TEST(GPostScriptJobTest, APageOfAnA3MediaHasItsSizeInPoints) {
   ASSERT_EQ(harness.RunJob({PageSettings{0, {}, {}, MakeTestMedia(8, 7016, 9921)}}), 0);
   EXPECT_NE(harness.LastJob().Text().find("<</PageSize [842 1191] /ImagingBBox null /MediaType null"),
             std::string::npos);
+}
+
+// A command that carries a transform, as the page filters send one behind a page start.
+GCommand* Placing(const GTransformAttribute& transform) {
+  auto* bundle = new GGraphicBundle;
+  bundle->SetAttribute(new GTransformAttribute(transform));
+  return new GNullCommand(bundle, 0);
+}
+
+TEST(GPostScriptJobTest, ATransformInAPageIsSetOnThePageSetupsMatrixAndOneBetweenPagesWaits) {
+  JobHarness harness(vel::data::BuildPostScript(nullptr));
+  ASSERT_EQ(harness.StartDocument(u"Letter"), 0);
+  ASSERT_EQ(harness.StartPage(kLetterPage), 0);
+  // The identity while the page setup's matrix is in force writes nothing.
+  ASSERT_EQ(harness.Send(Placing(GTransformAttribute())), 0);
+  ASSERT_EQ(harness.Send(Placing(GTransformAttribute(90, GPoint{100, 200}, GScale{0.5f, 0.5f}))),
+            0);
+  // A scale of 0 would leave a matrix that nothing can invert.
+  ASSERT_EQ(harness.Send(Placing(GTransformAttribute(0, GPoint{0, 0}, GScale{0.0f, -0.0f}))), 0);
+  ASSERT_EQ(harness.EndPage(), 0);
+  ASSERT_EQ(harness.Send(Placing(GTransformAttribute(0, GPoint{7, 8}, GScale{}))), 0);
+  ASSERT_EQ(harness.StartPage(kLetterPage), 0);
+  ASSERT_EQ(harness.Send(new GRectangleGraphic(GRect{0, 0, 10, 10}, PenAndBrush(), 0)), 0);
+  ASSERT_EQ(harness.EndPage(), 0);
+  ASSERT_EQ(harness.EndDocument(), 0);
+  const std::string text = harness.LastJob().Text();
+  const std::size_t second_page = text.rfind("%%BeginPageSetup");
+  const std::string first = text.substr(0, second_page);
+  EXPECT_NE(first.find("%%EndPageSetup\r\n"
+                       "/PageMatrix matrix currentmatrix def 100 200 translate \r\n"
+                       "-90 rotate \r\n"
+                       ".5000 .5000 scale \r\n"
+                       "PageMatrix setmatrix .0001 -0.0001 scale \r\n"
+                       // The page trailer undoes the page setup's matrix.
+                       "PageMatrix setmatrix 8.3333 -8.3333 scale \r\n0 -792 translate \r\n"),
+            std::string::npos)
+      << first;
+  // The transform sent between the pages holds from the next page's first drawing on.
+  const std::string second = text.substr(second_page);
+  EXPECT_NE(
+      second.find("%%EndPageSetup\r\n/PageMatrix matrix currentmatrix def 7 8 translate \r\n"),
+      std::string::npos)
+      << second;
+  EXPECT_NE(second.find("PageMatrix setmatrix 8.3333 -8.3333 scale"), std::string::npos);
+}
+
+TEST(GPostScriptJobTest, PageCopiesSetCopiesForTheirShowpageOnly) {
+  JobHarness harness(vel::data::BuildPostScript(nullptr));
+  PageSettings copies = kLetterPage;
+  copies.copies = 3;
+  PageSettings one = kLetterPage;
+  one.copies = 1;
+  ASSERT_EQ(harness.RunJob({copies, kLetterPage, one}, u"Letter"), 0);
+  const std::string text = harness.LastJob().Text();
+  const std::string trailer =
+      CrLfLines({"8.3333 -8.3333 scale ", "0 -792 translate ", "%%PageTrailer", "showpage"});
+  const std::string copied = "/#copies 3 def\r\n" + trailer + "currentdict /#copies undef\r\n";
+  const std::size_t at = text.find(copied);
+  ASSERT_NE(at, std::string::npos) << text;
+  // Pages without a count, or with 1, print once and say nothing of copies.
+  EXPECT_EQ(text.find("#copies", at + copied.size()), std::string::npos);
+  EXPECT_EQ(text.find("/#copies"), at);
 }
 
 // --- Failures, aborts, pass-through -------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "tests/platform/EngineTestFixture.h"
 #include "tests/support/SfntBuilder.h"
+#include "VelTargetPaths.h"
 
 namespace vel::platform::engine {
 namespace {

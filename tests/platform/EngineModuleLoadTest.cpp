@@ -4,6 +4,7 @@
 
 #include "platform/engine/winddi.h"
 #include "tests/platform/EngineTestFixture.h"
+#include "VelTargetPaths.h"
 
 namespace vel::platform::engine {
 namespace {

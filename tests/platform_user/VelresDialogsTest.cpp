@@ -8,6 +8,7 @@
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/Window.h"
 #include "tests/support/DialogTemplateBuilder.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "resources/VelresModule.h"
 #include "tests/resources/VelresTestSupport.h"
 #include "tests/support/ResourceDecoder.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 namespace {

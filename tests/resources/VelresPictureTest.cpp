@@ -8,6 +8,7 @@
 
 #include "tests/resources/VelresTestSupport.h"
 #include "tests/support/ResourceDecoder.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 namespace {

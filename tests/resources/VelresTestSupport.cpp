@@ -3,6 +3,7 @@
 
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 

@@ -53,6 +53,10 @@ std::uint32_t FreeTypeFace::NumGlyphs() const {
   return static_cast<std::uint32_t>(impl_->face->num_glyphs);
 }
 
+std::uint16_t FreeTypeFace::UnitsPerEm() const {
+  return impl_->face->units_per_EM;
+}
+
 bool FreeTypeFace::SelectCharMap(std::uint16_t platform, std::uint16_t encoding) {
   for (int i = 0; i < impl_->face->num_charmaps; ++i) {
     FT_CharMap map = impl_->face->charmaps[i];

@@ -39,6 +39,8 @@ class FreeTypeFace {
 
   bool IsOpen() const;
   std::uint32_t NumGlyphs() const;
+  // The design units of the em square.
+  std::uint16_t UnitsPerEm() const;
   // Selects the (platform, encoding) character map: false when the face has none.
   bool SelectCharMap(std::uint16_t platform, std::uint16_t encoding);
   // The glyph of a code in the selected character map (0 when unmapped).

@@ -17,6 +17,28 @@ FT_Face Face(void* face) {
   return static_cast<FT_Face>(face);
 }
 
+// The height of the face's character cell in design units: the Windows ascender and descender of
+// 'OS/2', or the face's ascender and descender when it has none.
+long CellUnits(FT_Face face) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+    return static_cast<long>(os2->usWinAscent) + os2->usWinDescent;
+  }
+  return static_cast<long>(face->ascender) - face->descender;
+}
+
+// Sets the face to the em height in pixels whose character cell is `cell_height` pixels high (the
+// framework's code queries give the font's size plus its internal leading). False when the face
+// cannot take that size.
+bool SetCellHeight(FT_Face face, std::int16_t cell_height) {
+  const long cell = CellUnits(face);
+  if (cell_height <= 0 || cell <= 0) {
+    return false;
+  }
+  const long em = (static_cast<long>(cell_height) * face->units_per_EM + cell / 2) / cell;
+  return em > 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -131,8 +153,7 @@ std::int32_t FwFreeTypeMetrics::MapCode(void* /*font*/, std::uint16_t code,
 std::int32_t FwFreeTypeMetrics::CodeMetrics(void* /*font*/, std::int16_t cell_height,
                                             std::uint32_t code, void* out) {
   code_queries.emplace_back(cell_height, code);
-  if (face_ == nullptr || cell_height <= 0 ||
-      FT_Set_Pixel_Sizes(Face(face_), 0, static_cast<FT_UInt>(cell_height)) != 0 ||
+  if (face_ == nullptr || !SetCellHeight(Face(face_), cell_height) ||
       FT_Load_Char(Face(face_), code, FT_LOAD_DEFAULT) != 0) {
     return 0;
   }
@@ -144,8 +165,8 @@ std::int32_t FwFreeTypeMetrics::CodeMetrics(void* /*font*/, std::int16_t cell_he
 std::int32_t FwFreeTypeMetrics::CodeBitmap(void* /*font*/, std::int16_t cell_height,
                                            std::uint32_t code, void* out) {
   code_queries.emplace_back(cell_height, code);
-  if (face_ == nullptr || cell_height <= 0 || unrenderable.count(code) != 0 ||
-      FT_Set_Pixel_Sizes(Face(face_), 0, static_cast<FT_UInt>(cell_height)) != 0 ||
+  if (face_ == nullptr || unrenderable.count(code) != 0 ||
+      !SetCellHeight(Face(face_), cell_height) ||
       FT_Load_Char(Face(face_), code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
     return 0;
   }
@@ -304,8 +325,14 @@ GFontFaceRecord FaceRecordOf(const std::string& path, std::int16_t pixel_size,
     face.resolution_x = 600;
     face.resolution_y = 600;
     face.ascender = static_cast<std::int16_t>(ft->ascender);
-    face.internal_leading = static_cast<std::int16_t>(ft->ascender - ft->descender -
-                                                      static_cast<FT_Short>(ft->units_per_EM));
+    // The leading in pixels at the font's size, so that size + leading is the character cell's
+    // height in pixels, which the code queries hand to the metrics.
+    const long leading_units = CellUnits(ft) - ft->units_per_EM;
+    face.internal_leading =
+        ft->units_per_EM != 0
+            ? static_cast<std::int16_t>((leading_units * pixel_size + ft->units_per_EM / 2) /
+                                        ft->units_per_EM)
+            : 0;
     face.weight = os2 != nullptr ? os2->usWeightClass : 400;
     face.italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? 1 : 0;
     face.char_set = char_set;

@@ -46,6 +46,8 @@ class FwFreeTypeMetrics : public GFontMetrics {
   std::int32_t MapRange(void* font, std::uint16_t first, std::uint16_t last,
                         std::uint16_t* glyphs) override;
   std::int32_t MapCode(void* font, std::uint16_t code, std::uint16_t& glyph) override;
+  // The code queries take the font's cell height in pixels and draw at the em height that gives
+  // that cell.
   // `out`: an std::int32_t, the advance in pixels at the cell height.
   std::int32_t CodeMetrics(void* font, std::int16_t cell_height, std::uint32_t code,
                            void* out) override;
@@ -172,7 +174,8 @@ class FwTestFont : public GFont {
 
 namespace vel::test {
 
-// The face record of a real font at `pixel_size` (values from FreeType; name = family name,
+// The face record of a real font at `pixel_size` (values from FreeType; the internal leading in
+// pixels at that size, from the 'OS/2' Windows ascender and descender; name = family name,
 // character range from 'OS/2', default character 0x20 unless the font says otherwise), and an
 // instance record with the download flags. Empty records when the file cannot be opened.
 GFontFaceRecord FaceRecordOf(const std::string& path, std::int16_t pixel_size,

@@ -17,6 +17,7 @@
 #include "tests/pclxl/XLTestStream.h"
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/TempDir.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 namespace {

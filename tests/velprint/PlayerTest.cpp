@@ -22,6 +22,7 @@
 #include "platform/spooler/PrinterStore.h"
 #include "tests/platform/EngineTestFixture.h"
 #include "tests/velprint/SampleJobs.h"
+#include "VelTargetPaths.h"
 
 namespace vel::velprint {
 namespace {

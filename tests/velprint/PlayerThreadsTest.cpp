@@ -9,6 +9,7 @@
 #include "tests/platform/EngineTestFixture.h"
 #include "tests/velprint/SampleJobs.h"
 #include "tools/velprint/Player.h"
+#include "VelTargetPaths.h"
 
 namespace vel::velprint {
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "VelTargetPaths.h"
+
 namespace vel::velprint {
 
 inline std::string ReadText(const std::filesystem::path& path) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "VelTargetPaths.h"
+
 namespace {
 
 struct RunResult {

@@ -10,6 +10,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/windows.h"
 #include "tests/support/TempDir.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/winreg.h"
 #include "platform/win32/winspool.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

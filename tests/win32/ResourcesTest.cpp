@@ -8,6 +8,7 @@
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/win32/winspool.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/probe/StateProbe.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

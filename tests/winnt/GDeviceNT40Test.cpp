@@ -20,6 +20,7 @@
 #include "winnt/DdiEntries.h"
 #include "winnt/GDeviceNT40.h"
 #include "winnt/GPrinterHandleRecord.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "tests/support/Ghostscript.h"
 #include "tests/support/PclXlDecoder.h"
 #include "tests/support/TempDir.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

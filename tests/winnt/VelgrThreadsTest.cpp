@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
+#include "VelTargetPaths.h"
 
 namespace {
 

@@ -400,6 +400,13 @@ std::int32_t GPSLibWriter::Scale(float sx, float sy) {
   return status.Status();
 }
 
+std::int32_t GPSLibWriter::Rotate(float degrees) {
+  FirstFailure status;
+  status += WriteReal(degrees);
+  status += Append("rotate \r\n");
+  return status.Status();
+}
+
 // ---- Line and colour state ---------------------------------------------------------------------
 
 std::int32_t GPSLibWriter::SetLineCap(std::int16_t cap) {

@@ -122,6 +122,8 @@ class GPSLibWriter {
   // Integer factors (written as "%d"); 16-bit arguments promote to this overload.
   [[nodiscard]] std::int32_t Scale(std::int32_t sx, std::int32_t sy);
   [[nodiscard]] std::int32_t Scale(float sx, float sy);
+  // The angle as a real: "rotate \r\n". Positive angles turn from the x axis towards the y axis.
+  [[nodiscard]] std::int32_t Rotate(float degrees);
 
   // ---- Line and colour state -------------------------------------------------------------------
 

@@ -161,6 +161,31 @@ TEST_F(GFontImpTest, CodeQueriesUseTheCellHeight) {
             (std::vector<std::pair<std::int16_t, std::uint32_t>>{{cell, 'M'}, {cell, 'M'}}));
 }
 
+// A glyph sent as a bitmap is as large as the font's em size makes it: the height of 'H' in pixels
+// is its outline's height in design units scaled by the em size in pixels over the units per em.
+TEST_F(GFontImpTest, ABitmapGlyphIsAsHighAsTheEmSizeMakesIt) {
+  vel::test::FreeTypeFace reference(kDejaVuSans.path);
+  ASSERT_TRUE(reference.IsOpen());
+  ASSERT_TRUE(reference.SelectCharMap(3, 1));
+  long x_min = 0;
+  long y_min = 0;
+  long x_max = 0;
+  long y_max = 0;
+  ASSERT_TRUE(reference.ControlBox(reference.CharIndex('H'), x_min, y_min, x_max, y_max));
+  for (const std::int16_t em : {40, 200}) {
+    SCOPED_TRACE(em);
+    auto* metrics = new FwFreeTypeMetrics(kDejaVuSans.path);
+    const std::unique_ptr<FwTestFontImp> font(FwTestFontImp::WithMetrics(
+        metrics, vel::test::FaceRecordOf(kDejaVuSans.path, em), vel::test::InstanceRecord(1)));
+    vel::test::FwGlyphBitmap bitmap;
+    ASSERT_EQ(font->CodeBitmap('H', &bitmap), 1);
+    const double height = static_cast<double>(y_max - y_min) * em / reference.UnitsPerEm();
+    EXPECT_NEAR(bitmap.height, height, 1.0);
+    const double width = static_cast<double>(x_max - x_min) * em / reference.UnitsPerEm();
+    EXPECT_NEAR(bitmap.width, width, 1.0);
+  }
+}
+
 TEST(GFontImpValuesTest, TouchStopsAtTheMaximum) {
   FwTestFontImp font;
   EXPECT_EQ(font.GetChangeCount(), 0u);
