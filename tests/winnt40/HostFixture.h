@@ -23,6 +23,7 @@
 #include "tools/veldata/DriverData.h"
 #include "winnt40/GUIDriverObject.h"
 #include "winnt40/GUserModeOSServices.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 
