@@ -13,6 +13,7 @@
 #include "vel_flavour.h"
 #include "winnt/GKernelModeCharTranslator.h"
 #include "winnt/GKernelModeSemaphore.h"
+#include "winnt/GPrinterDeviceNT40.h"
 #include "winnt/GPrinterHandleRecord.h"
 #include "winnt/GSpoolerPort.h"
 
@@ -75,8 +76,9 @@ GDeviceSession* GKernelModeOSServices::CreateUIDriverObject(const GPrinterKey& /
   return nullptr;
 }
 
-GDeviceSession* GKernelModeOSServices::CreateRenderDevice(const GPrinterKey& /*key*/) {
-  return nullptr;
+GDeviceSession* GKernelModeOSServices::CreateRenderDevice(const GPrinterKey& key) {
+  const auto* record = dynamic_cast<const GPrinterHandleRecord*>(&key);
+  return record != nullptr ? new (std::nothrow) GPrinterDeviceNT40(*record) : nullptr;
 }
 
 GDeviceExtension* GKernelModeOSServices::CreateDeviceExtension(GRenderDevice* /*device*/) {

@@ -19,8 +19,9 @@
 // - Files: FileExists loads the file as an engine data module; CreateEmptyFile opens it for
 //   writing with truncation through the flavour's file seam. Stream holders are the framework's.
 // - Locks are engine semaphores; CreateSemaphore answers null when the engine makes none.
-// - The per-device objects (render device, device extension, font objects) are made by the parts
-//   of the module that own those classes; until then they are null.
+// - The render device is a GPrinterDeviceNT40 for a GPrinterHandleRecord key (null for any other
+//   key). The other per-device objects (device extension, font objects) are made by the parts of
+//   the module that own those classes; until then they are null.
 #pragma once
 
 #include <atomic>

@@ -312,6 +312,14 @@ inline constexpr std::uint32_t kDevicePart367 = 367;
 inline constexpr std::uint32_t kDevicePart368 = 368;
 inline constexpr std::uint32_t kResourceModuleName = 402;  // configuration: the resource module
 
+// The render module's device (winnt/GDeviceNT40.h).
+inline constexpr std::uint32_t kTextCapabilities = 112;  // configuration: holds 126 and 127
+inline constexpr std::uint32_t kTextCapsSet126 = 126;    // bit set: bit 3 vertical text
+inline constexpr std::uint32_t kTextCapsSet127 = 127;    // bit set: the other text capabilities
+inline constexpr std::uint32_t kBandingGroup = 300;      // in part 364
+inline constexpr std::uint32_t kBandingOn = 301;         // in 300: banding when non-zero
+inline constexpr std::uint32_t kBandStep = 302;          // in 300: the band step
+
 // The n-up settings (a group in the document bundle).
 inline constexpr std::uint32_t kNupGroup = 328;
 inline constexpr std::uint32_t kPagesPerSheet = 266;

@@ -348,14 +348,32 @@ GState* GPeripheral::InitStatesSlowly(std::uint32_t key) {
 }
 
 // Kept out of InitStates, which answers the cached group several times a command.
+// The job state's own group of that key comes first: a search in depth may meet a nested
+// attribute of the same key (a page group inside a document group) that is no group of this
+// peripheral. A new group that the job state refuses (it already holds an equal one) is not
+// cached, so nothing points at it once it is gone.
 [[gnu::noinline]] GState* GPeripheral::FindGroup(GState& job, std::uint32_t key, GState*& cached) {
-  auto* group = dynamic_cast<GState*>(job.FindByKey(key));
+  GState* group = nullptr;
+  const GCountedPtrArray& children = job.Children();
+  for (std::uint32_t i = 0; i < children.Count() && group == nullptr; ++i) {
+    GBaseObject* child = children.TargetAt(i);
+    if (child != nullptr && child->GetKey() == key) {
+      group = dynamic_cast<GState*>(child);
+    }
+  }
+  if (group == nullptr) {
+    group = dynamic_cast<GState*>(job.FindByKey(key));
+  }
   if (group == nullptr) {
     group = NewState(key);
     if (group == nullptr) {
       return nullptr;
     }
+    const GCountedPtr held(group);
     job.Add(group);
+    if (job.Children().IndexOf(group) == GCountedPtrArray::kNotFound) {
+      return nullptr;
+    }
   }
   cached = group;
   return group;

@@ -1,10 +1,12 @@
 // GResourceMappingList.
 #include "framework/core/GResourceMappingList.h"
 
+#include <memory>
 #include <new>
 
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
+#include "framework/core/GIterator.h"
 #include "framework/core/GResourceMapping.h"
 
 namespace {

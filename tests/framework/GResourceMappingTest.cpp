@@ -192,6 +192,23 @@ TEST(GResourceMappingListTest, ItemIdsFrom0x8000AreNeverFound) {
   EXPECT_EQ(list.Count(), 2u);
 }
 
+// The driver server hands every device deep copies of the data file's mapping lists; a copy made
+// through the composites' Add (which the list refuses) came out empty.
+TEST(GResourceMappingListTest, DeepCopyKeepsEveryMapping) {
+  GResourceMappingList list(191);
+  ASSERT_EQ(list.AddMapping(new GResourceMapping(100, 1, 2, 0)), 1);
+  ASSERT_EQ(list.AddMapping(new GResourceMapping(200, 7, 1, 0)), 1);
+  const std::unique_ptr<GBaseObject> copy(list.DeepCopy());
+  auto* copied = dynamic_cast<GResourceMappingList*>(copy.get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetKey(), 191u);
+  EXPECT_EQ(copied->Count(), 2u);
+  ASSERT_NE(copied->FindByDevModeId(1), nullptr);
+  EXPECT_EQ(copied->FindByDevModeId(1)->GetItemId(), 2);
+  EXPECT_NE(copied->FindByDevModeId(1), list.FindByDevModeId(1));  // a copy, not shared
+  EXPECT_EQ(copied->FindByDevModeId(7)->GetStringId(), 200u);
+}
+
 TEST(GResourceMappingTest, DefaultsAndEquality) {
   const GResourceMapping mapping;
   EXPECT_EQ(mapping.GetStringId(), 0x0FFFFFFFu);

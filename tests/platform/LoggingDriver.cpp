@@ -8,6 +8,7 @@
 // stroked path after its call has returned (a fault that poison mode exposes).
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/CallLog.h"
@@ -515,12 +516,16 @@ BOOL TextOut(SURFOBJ*, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* extra, 
 
 void DestroyFont(FONTOBJ*) { Log("DrvDestroyFont"); }
 
-ULONG Escape(SURFOBJ*, ULONG escape, ULONG cj_in, PVOID, ULONG cj_out, PVOID) {
+ULONG Escape(SURFOBJ*, ULONG escape, ULONG cj_in, PVOID pv_in, ULONG cj_out, PVOID pv_out) {
   if (escape == 0x7001 && t_kept_points != nullptr) {
     // Reads engine memory of a call that has returned: the fault under test.
     return static_cast<ULONG>(t_kept_points->x);
   }
   Log("DrvEscape(" + N(escape) + ", in " + N(cj_in) + ", out " + N(cj_out) + ")");
+  // SETCOPYCOUNT grants the count asked for.
+  if (escape == 17 && cj_in == 4 && cj_out == 4 && pv_in != nullptr && pv_out != nullptr) {
+    std::memcpy(pv_out, pv_in, 4);
+  }
   return cj_in;
 }
 

@@ -46,7 +46,7 @@ namespace {
 
 std::string DumpRange(const Bytes& bytes, std::size_t from, std::size_t to) {
   std::string out;
-  char cell[16];
+  char cell[24];  // room for a 64-bit offset in hex
   for (std::size_t line = from - from % 16; line < to && line < bytes.size(); line += 16) {
     std::snprintf(cell, sizeof cell, "%08zx ", line);
     out += cell;

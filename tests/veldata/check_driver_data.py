@@ -155,6 +155,11 @@ def check_tree(root):
     check(part is not None and find(part, 276) is not None, "the document part 359 holds 276")
     module = find(configuration, 402)
     check(module is not None and module["value"] == "velres", "402 names the resource module")
+    caps = find(configuration, 112)
+    bit_sets = [find(caps, k) for k in (126, 127)] if caps is not None else [None, None]
+    check(all(b is not None and b["class"] == "GBinaryData" for b in bit_sets) and
+          [b["bytes"] for b in bit_sets] == ["08", "703b00"],
+          "112 holds the text capability bit sets 126 and 127")
     language = resolve(kids(printer)[1]["own_configuration"])
     check(find(language, 202) is not None and find(language, 317) is not None,
           "the language configuration holds 202 and 317")

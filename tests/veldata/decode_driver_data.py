@@ -162,6 +162,14 @@ def range_attribute(r, node):
     node["value"] = r.i16()
 
 
+def binary_data(r, node):
+    base_object(r, node)
+    r.version("GBinaryData")
+    size = r.u32()
+    node["owns"] = r.i32()
+    node["bytes"] = r.take(size).hex()
+
+
 def resource_mapping(r, node):
     base_object(r, node)
     r.version("GResourceMapping")
@@ -385,6 +393,7 @@ def dither_matrix(r, node):
 
 
 CLASSES = {
+    4: ("GBinaryData", binary_data),
     752: ("MPersistentComposite", persistent_composite),
     757: ("GAttributeComposite", attribute_composite),
     758: ("GState", state),

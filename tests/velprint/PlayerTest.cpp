@@ -38,6 +38,8 @@ class PlayerTest : public platform::engine::EngineTest {
       return kUsage;
     }
     PlayOptions options;
+    options.keep_call_log = true;
+    options.fonts = SampleFontFolders();
     options.driver = VEL_LOGGING_DRIVER;
     options.output = root_.File("out.prn");
     options.check = check;
@@ -130,6 +132,8 @@ TEST_F(PlayerTest, ARecordingReplaysToTheSameCallsUnderCheck) {
     auto job = ParseJob(ReadText(sample), sample.string(), &error);
     ASSERT_TRUE(job) << error;
     PlayOptions options;
+    options.keep_call_log = true;
+    options.fonts = SampleFontFolders();
     options.driver = VEL_LOGGING_DRIVER;
     options.output = root_.File("first.prn");
     options.record = root_.File("recording.vjob");
@@ -173,6 +177,8 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
   auto job = ParseJob("vjob 1\nprinter \"P\" data=@pclxl\ndc\n", root_.File("job.vjob"), &error);
   ASSERT_TRUE(job) << error;
   PlayOptions options;
+  options.keep_call_log = true;
+  options.fonts = SampleFontFolders();
   options.driver = VEL_LOGGING_DRIVER;
   options.output = root_.File("out.prn");
   options.models = root_.File("models");
@@ -197,6 +203,8 @@ TEST_F(PlayerTest, TheSpoolerStateFolderKeepsThePrinterAndParallelPlayRefusesWha
   auto job = ParseJob("vjob 1\nprinter \"Kept\"\ndc\n", root_.File("job.vjob"), &error);
   ASSERT_TRUE(job) << error;
   PlayOptions options;
+  options.keep_call_log = true;
+  options.fonts = SampleFontFolders();
   options.driver = VEL_LOGGING_DRIVER;
   options.output = root_.File("out.prn");
   options.state = root_.File("state");

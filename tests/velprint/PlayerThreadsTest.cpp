@@ -22,6 +22,8 @@ TEST_F(PlayerThreadsTest, EverySamplePlaysOnEightThreadsAsOnOne) {
     auto job = ParseJob(ReadText(sample), sample.string(), &error);
     ASSERT_TRUE(job) << error;
     PlayOptions options;
+    options.keep_call_log = true;
+    options.fonts = SampleFontFolders();
     options.driver = VEL_LOGGING_DRIVER;
     options.output = root_.File("single.prn");
     std::ostringstream messages;

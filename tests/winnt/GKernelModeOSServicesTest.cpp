@@ -27,6 +27,7 @@
 #include "winnt/GKernelModeCharTranslator.h"
 #include "winnt/GKernelModeOSServices.h"
 #include "winnt/GKernelModeSemaphore.h"
+#include "winnt/GPrinterDeviceNT40.h"
 
 namespace {
 
@@ -254,7 +255,9 @@ TEST_F(GKernelModeOSServicesTest, FactoriesOfTheRenderModule) {
   EXPECT_TRUE(locale->IsEqual(std::make_unique<GLocaleInfo>().get()));
   const GPrinterHandleRecord key;
   EXPECT_EQ(services_->CreateUIDriverObject(key), nullptr);
-  EXPECT_EQ(services_->CreateRenderDevice(key), nullptr);
+  // The render device is the module's printer device.
+  const std::unique_ptr<GDeviceSession> device(services_->CreateRenderDevice(key));
+  EXPECT_NE(dynamic_cast<GPrinterDeviceNT40*>(device.get()), nullptr);
   EXPECT_EQ(services_->CreateSubstituteDevice(Office()), Office());
   EXPECT_EQ(services_->CreateDeviceExtension(nullptr), nullptr);
   EXPECT_EQ(services_->CreateBitmapFontManager(), nullptr);

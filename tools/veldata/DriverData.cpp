@@ -9,6 +9,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GBin.h"
+#include "framework/core/GBinaryData.h"
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GDeviceSession.h"
 #include "framework/core/GEnumAttribute.h"
@@ -279,11 +280,42 @@ GEnumAttribute* BuildAllowedOrientations() {
   return list;
 }
 
-// 359: the document part of the configuration, holding the list of custom sizes (276).
+// 359: the document part of the configuration, holding the job options (364: copies, collate and
+// the banding group 300, banding off) and the list of custom sizes (276).
 GAttributeComposite* BuildDocumentPart() {
   auto* part = new GAttributeComposite(vel::key::kDocumentPart);
+  auto* options = new GAttributeComposite(vel::key::kJobOptions);
+  options->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
+  options->Add(new GValueAttribute(0, vel::key::kCollate));
+  auto* banding = new GAttributeComposite(vel::key::kBandingGroup);
+  banding->Add(new GValueAttribute(0, vel::key::kBandingOn));
+  banding->Add(new GValueAttribute(0, vel::key::kBandStep));
+  options->Add(banding);
+  part->Add(options);
   part->Add(new GAttributeComposite(vel::key::kCustomMediaSizes));
   return part;
+}
+
+// A bit set: `bits` bits, those listed set (bit n is bit n mod 8 of byte n / 8).
+GBinaryData* BuildBitSet(std::uint32_t key, std::uint32_t bits,
+                         std::initializer_list<std::uint32_t> set) {
+  const std::uint32_t size = (bits + 7) / 8;
+  auto* bytes = new std::uint8_t[size]();
+  for (const std::uint32_t bit : set) {
+    bytes[bit / 8] = static_cast<std::uint8_t>(bytes[bit / 8] | (1u << (bit % 8)));
+  }
+  return new GBinaryData(bytes, size, 1, key);
+}
+
+// 112: the text capabilities: 126 (bit 3, vertical text) and 127 (rotation by 90 degrees and any
+// angle, independent x and y scaling, integer and continuous scaling, italic, underline and
+// strike-out by the device).
+// The bit sets are no attributes, so the group is a plain persistent composite.
+MPersistentComposite* BuildTextCapabilities() {
+  auto* group = new MPersistentComposite(vel::key::kTextCapabilities);
+  group->Add(BuildBitSet(vel::key::kTextCapsSet126, 8, {3}));
+  group->Add(BuildBitSet(vel::key::kTextCapsSet127, 24, {4, 5, 6, 8, 9, 11, 12, 13}));
+  return group;
 }
 
 bool Known(const std::string& model) {
@@ -333,6 +365,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildDocumentPart());
   configuration->Add(new GStringAttribute("velres", vel::key::kResourceModuleName));
   AddStatusAgentParts(configuration);
+  configuration->Add(BuildTextCapabilities());
   return configuration;
 }
 

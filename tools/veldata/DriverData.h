@@ -19,11 +19,13 @@
 //   401  the configuration text
 //   203  the duplex range (0 none, 1 and 2 the two bindings)
 //   205  the orientations allowed, in degrees
-//   359  the document part, holding 276: the list of custom sizes
+//   359  the document part, holding 364 (the job options: 291 copies, 292 collate and the
+//        banding group 300 with 301 off and 302) and 276: the list of custom sizes
 //   402  the resource module's name, "velres"
 //   229, 230, 232, 234, 235, 236  the status agent's reported and accepted models and the numbers
 //        of devices, output bins, media names and disks it is asked about (the device group also
 //        holds 201, the memory in megabytes, and 235, the media names); 434 for the per-job hook
+//   112  the text capabilities: the bit sets 126 and 127
 // The printer's page state holds the document group 246 (its medium under 259) and the page group
 // 256 (the page start 249 with the resolution), from which a driver object makes the default
 // document settings.

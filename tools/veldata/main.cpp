@@ -1,6 +1,8 @@
 // veldata: writes the driver data file of a printer model.
 //
-//   veldata [--model NAME] -o FILE   write the model's driver data file
+//   veldata [--model NAME] [--language pclxl|postscript] -o FILE
+//                                    write the model's driver data file, its chain ending in the
+//                                    PCL XL (default) or the PostScript back end
 //   veldata --list                   the models it knows, one a line
 //   veldata --help
 // Exit status: 0 done, 1 the file could not be written, 2 usage error.
@@ -15,10 +17,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: veldata [--model NAME] -o FILE\n"
+    "usage: veldata [--model NAME] [--language pclxl|postscript] -o FILE\n"
     "       veldata --list\n"
     "       veldata --help\n"
-    "Writes the driver data file of a printer model (default vel-laser).\n";
+    "Writes the driver data file of a printer model (default vel-laser), its chain ending in\n"
+    "the PCL XL (default) or the PostScript back end.\n";
 
 int UsageError(const std::string& message) {
   std::cerr << "veldata: " << message << "\n" << kUsage;
@@ -30,6 +33,7 @@ int UsageError(const std::string& message) {
 int main(int argc, char** argv) {
   std::string model = vel::data::kDefaultModel;
   std::string output;
+  std::string language = "pclxl";
   bool list = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -39,11 +43,11 @@ int main(int argc, char** argv) {
     }
     if (arg == "--list") {
       list = true;
-    } else if (arg == "--model" || arg == "-o") {
+    } else if (arg == "--model" || arg == "-o" || arg == "--language") {
       if (i + 1 >= argc) {
         return UsageError(arg + " needs a value");
       }
-      (arg == "-o" ? output : model) = argv[++i];
+      (arg == "-o" ? output : arg == "--model" ? model : language) = argv[++i];
     } else {
       return UsageError("unknown argument '" + arg + "'");
     }
@@ -57,8 +61,12 @@ int main(int argc, char** argv) {
   if (output.empty()) {
     return UsageError("no output file (-o FILE)");
   }
+  if (language != "pclxl" && language != "postscript") {
+    return UsageError("unknown language '" + language + "' (pclxl or postscript)");
+  }
   GRegisterFrameworkClasses();
-  const std::unique_ptr<MPersistentComposite> data(vel::data::BuildModel(model));
+  const std::unique_ptr<MPersistentComposite> data(vel::data::BuildModel(
+      model, language == "pclxl" ? vel::data::Language::kPclXl : vel::data::Language::kPostScript));
   if (!data) {
     return UsageError("unknown model '" + model + "' (see --list)");
   }

@@ -49,6 +49,9 @@
 //   text f1 1in 1in "Hello\x21" charinc=30 nosubst opaque=0,0,1in,1in extra=0,0,9,1;0,4,9,5
 //   text f1 0 0 "\x05\x06" glyphindex reversed vertical batch=1 nopgp codepage=1250
 //   escape 8 in=01000000 out=4    escape query 8    escape copies 2    escape passthrough 1B45
+//     (query is QUERYESCSUPPORT; copies is SETCOPYCOUNT with a 4-byte answer, the count granted;
+//     passthrough is the render module's pass-through escape 19025 with the bytes as they are:
+//     the platform's PASSTHROUGH is `escape 19 in=...`)
 //   escape rop value=168 tag=0xCFC14712
 //   destroyfont f1
 //   expect true    expect false    expect error    expect value=4 lasterror=87 out=0100

@@ -31,7 +31,8 @@ namespace spooler = vel::platform::spooler;
 // Escapes the short forms stand for.
 constexpr ULONG kQueryEscSupport = 8;
 constexpr ULONG kSetCopyCount = 17;
-constexpr ULONG kPassThrough = 19;
+// The render module's own pass-through (the platform's PASSTHROUGH, 19, is written `escape 19`).
+constexpr ULONG kPassThrough = 19025;
 // The private escape that sets the driver's raster-operation override: 8 bytes, the tag word
 // and the new value.
 constexpr ULONG kRopOverride = 0x303EB8ED;
@@ -149,15 +150,25 @@ class Player {
     messages_ << job_.file << ":" << line_ << ": " << text << "\n";
   }
 
+  // Prints the log lines of the statement with --trace, then empties the log either way (a long
+  // job would otherwise grow it without bound).
   void Trace() {
-    if (!options_.trace) {
+    if (options_.keep_call_log) {
+      if (options_.trace) {
+        std::vector<std::string> log = platform::CallLogSnapshot();
+        for (std::size_t k = traced_; k < log.size(); ++k) {
+          messages_ << job_.file << ":" << line_ << ": " << log[k] << "\n";
+        }
+        traced_ = log.size();
+      }
       return;
     }
-    std::vector<std::string> log = platform::CallLogSnapshot();
-    for (std::size_t k = traced_; k < log.size(); ++k) {
-      messages_ << job_.file << ":" << line_ << ": " << log[k] << "\n";
+    if (options_.trace) {
+      for (const std::string& line : platform::CallLogSnapshot()) {
+        messages_ << job_.file << ":" << line_ << ": " << line << "\n";
+      }
     }
-    traced_ = log.size();
+    platform::ClearCallLog();
   }
 
   // Judges a PDEV, document or page call: a failure fails the job, unless an expect judges it.
@@ -369,6 +380,9 @@ class Player {
     if (printer_ != nullptr) {
       return true;
     }
+    if (data_file_.empty() && !options_.data.empty()) {
+      data_file_ = DataFile(options_.data);
+    }
     if (printer_name_.empty()) {
       printer_name_ = "Printer";
     }
@@ -402,7 +416,7 @@ class Player {
     const Statement& s = *font->second.statement;
     FontSpec spec;
     if (s.Has("file")) {
-      spec.path = JobRelative(s.Option("file")->text).string();
+      spec.path = FontFile(s.Option("file")->text).string();
     }
     if (s.Has("face")) {
       spec.face_index = static_cast<ULONG>(s.Option("face")->number);
@@ -799,18 +813,18 @@ class Player {
       std::memcpy(in.data(), words, sizeof words);
     } else if (form == "passthrough") {
       escape = kPassThrough;
-      std::vector<BYTE> data = HexBytes(s.operands[1].text);
-      auto count = static_cast<WORD>(data.size());
-      in.resize(sizeof(WORD));
-      std::memcpy(in.data(), &count, sizeof count);
-      in.insert(in.end(), data.begin(), data.end());
+      in = HexBytes(s.operands[1].text);
     } else {
       escape = static_cast<ULONG>(s.operands[0].number);
       if (s.Has("in")) {
         in = HexBytes(s.Option("in")->text);
       }
     }
-    std::vector<BYTE> out(s.Has("out") ? static_cast<std::size_t>(s.Option("out")->number) : 0);
+    // SETCOPYCOUNT answers into a 4-byte buffer: the count granted.
+    const std::size_t out_size = s.Has("out")        ? static_cast<std::size_t>(s.Option("out")->number)
+                                 : form == "copies" ? sizeof(ULONG)
+                                                    : 0;
+    std::vector<BYTE> out(out_size);
     ULONG result = dc_->Escape(escape, static_cast<ULONG>(in.size()),
                                in.empty() ? nullptr : in.data(), static_cast<ULONG>(out.size()),
                                out.empty() ? nullptr : out.data());
@@ -1038,6 +1052,22 @@ class Player {
       file = std::filesystem::path(job_.file).parent_path() / file;
     }
     return std::filesystem::absolute(file);
+  }
+
+  // A font file: beside the job, else (a relative name) in the first --fonts folder that has it.
+  std::filesystem::path FontFile(const std::string& name) const {
+    std::filesystem::path beside = JobRelative(name);
+    std::error_code error;
+    if (std::filesystem::path(name).is_absolute() || std::filesystem::exists(beside, error)) {
+      return beside;
+    }
+    for (const std::string& folder : options_.fonts) {
+      std::filesystem::path candidate = std::filesystem::path(folder) / name;
+      if (std::filesystem::exists(candidate, error)) {
+        return std::filesystem::absolute(candidate);
+      }
+    }
+    return beside;
   }
 
   // The driver data file of `printer data=`: a file, or @NAME for the file of that name (any

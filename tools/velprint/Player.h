@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tools/velprint/JobFile.h"
 
@@ -13,6 +14,8 @@ struct PlayOptions {
   std::string driver;   // the render module
   std::string output;   // the output file; empty: the job's `output`, else the job's name + .prn
   std::string models;   // the folder of the default models (`printer data=@NAME`)
+  std::string data;     // the driver data file (FILE or @NAME) of a printer whose job names none
+  std::vector<std::string> fonts;  // folders where relative `font file=` names are looked for
   std::string state;    // the spooler's state folder; empty: the store lives in memory only
   std::string record;   // where to write the job as it played; empty: no recording
   int parallel = 0;     // 0: play once; N: play on N threads at once, outputs OUT.1 ... OUT.N
@@ -20,6 +23,9 @@ struct PlayOptions {
   bool check = false;   // a failed `expect` fails the job
   bool quiet = false;   // no warnings
   bool host_log = true; // the driver host's own log lines (skipped calls, punts)
+  // The platform's call log is emptied after each statement (after the trace is printed), so
+  // that it does not grow with the job; a caller that reads the log afterwards keeps it.
+  bool keep_call_log = false;
 };
 
 // Exit statuses of a play.

@@ -21,6 +21,10 @@ constexpr const char* kHelp =
     "  --driver PATH    the render module (default: velgr beside velprint)\n"
     "  --models DIR     folder of the default models, for `printer data=@NAME`\n"
     "                   (default: models beside velprint)\n"
+    "  --data FILE|@NAME  the driver data file of every printer whose job names none\n"
+    "                   (@NAME: a file of the models folder, e.g. @pclxl, @postscript)\n"
+    "  --fonts DIR      a folder where relative `font file=` names not beside the job are\n"
+    "                   looked for (may be repeated)\n"
     "  --state DIR      spooler state folder (default: a fresh one in memory)\n"
     "  --root DIR       the folder that NT names map to\n"
     "  --trace          the engine's log lines on standard error, after each statement\n"
@@ -67,6 +71,12 @@ int main(int argc, char** argv) {
       if (!value(&options.driver)) return kUsage;
     } else if (arg == "--models") {
       if (!value(&options.models)) return kUsage;
+    } else if (arg == "--data") {
+      if (!value(&options.data)) return kUsage;
+    } else if (arg == "--fonts") {
+      std::string folder;
+      if (!value(&folder)) return kUsage;
+      options.fonts.push_back(folder);
     } else if (arg == "--state") {
       if (!value(&options.state)) return kUsage;
     } else if (arg == "--record") {

@@ -1,0 +1,387 @@
+// The render module's entry and DDI functions.
+#include "winnt/DdiEntries.h"
+
+#include <atomic>
+#include <new>
+
+#include "framework/core/GCharTranslator.h"
+#include "framework/core/GDriverServer.h"
+#include "framework/core/GOSServices.h"
+#include "framework/core/GProviderRegistry.h"
+#include "framework/core/NewHandler.h"
+#include "framework/output/fonts/GTTFontPool.h"
+#include "winnt/GDeviceNT40.h"
+#include "winnt/GKernelModeOSServices.h"
+#include "winnt/GPrinterHandleRecord.h"
+#include "winnt/GRenderFontPool.h"
+#include "winnt/GSpoolerProvider.h"
+#include "winnt/KernelRuntime.h"
+
+namespace vel::velgr {
+namespace {
+
+std::atomic<StartupStep> g_failing_step{StartupStep::kNone};
+GSpoolerProvider* g_provider = nullptr;
+bool g_provider_registered = false;
+
+bool Fails(StartupStep step) {
+  return g_failing_step.load() == step;
+}
+
+// --- Device lookup --------------------------------------------------------------------------
+
+GDeviceNT40* DeviceOf(DHPDEV dhpdev) {
+  const auto* block = reinterpret_cast<const PdevBlock*>(dhpdev);
+  GDriverServer* server = GetDriverServer();
+  if (block == nullptr || server == nullptr) {
+    return nullptr;
+  }
+  return dynamic_cast<GDeviceNT40*>(server->FindRenderDriver(block->words[1]));
+}
+
+GDeviceNT40* DeviceOf(SURFOBJ* surface) {
+  if (surface == nullptr || surface->iType != STYPE_DEVICE || surface->dhpdev == nullptr) {
+    return nullptr;
+  }
+  return DeviceOf(surface->dhpdev);
+}
+
+// --- PDEV entries ---------------------------------------------------------------------------
+
+DHPDEV DrvEnablePDEV(DEVMODEW* pdm,
+                     LPWSTR pwszLogAddress,
+                     ULONG cPat,
+                     HSURF* phsurfPatterns,
+                     ULONG cjCaps,
+                     ULONG* pdevcaps,
+                     ULONG cjDevInfo,
+                     DEVINFO* pdi,
+                     HDEV hdev,
+                     LPWSTR pwszDeviceName,
+                     HANDLE hDriver) {
+  GDriverServer* server = GetDriverServer();
+  if (server == nullptr) {
+    return nullptr;
+  }
+  auto* key = new (std::nothrow) GPrinterHandleRecord(
+      hDriver, pwszDeviceName != nullptr ? RWWString(pwszDeviceName) : RWWString(), hdev);
+  if (key == nullptr) {
+    return nullptr;
+  }
+  std::uint32_t cookie = 0;
+  auto* device = dynamic_cast<GDeviceNT40*>(server->OpenRenderDriver(key, &cookie));
+  if (device == nullptr) {
+    if (cookie != 0) {
+      server->CloseRenderDriver(cookie);
+    }
+    return nullptr;
+  }
+  auto* block = new (std::nothrow) PdevBlock;
+  if (block == nullptr) {
+    server->CloseRenderDriver(cookie);
+    return nullptr;
+  }
+  block->words[1] = cookie;
+  if (device->EnablePDEV(block, pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps,
+                         cjDevInfo, pdi, hdev, pwszDeviceName, hDriver) == 1) {
+    return reinterpret_cast<DHPDEV>(block);
+  }
+  // A device whose PDEV failed is not left filed.
+  server->CloseRenderDriver(cookie);
+  delete block;
+  return nullptr;
+}
+
+void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+  if (GDeviceNT40* device = DeviceOf(dhpdev)) {
+    device->CompletePDEV(hdev);
+  }
+}
+
+BOOL DrvResetPDEV(DHPDEV old_pdev, DHPDEV new_pdev) {
+  GDeviceNT40* old_device = DeviceOf(old_pdev);
+  GDeviceNT40* new_device = DeviceOf(new_pdev);
+  if (old_device == nullptr || new_device == nullptr) {
+    return FALSE;
+  }
+  return old_device->ResetPDEV(new_device);
+}
+
+void DrvDisablePDEV(DHPDEV dhpdev) {
+  GDeviceNT40* device = DeviceOf(dhpdev);
+  auto* block = reinterpret_cast<PdevBlock*>(dhpdev);
+  if (device != nullptr) {
+    device->DisablePDEV();
+    if (GDriverServer* server = GetDriverServer()) {
+      server->CloseRenderDriver(block->words[1]);
+    }
+  }
+  // The block is the engine's to give back even when its device is gone.
+  delete block;
+}
+
+HSURF DrvEnableSurface(DHPDEV dhpdev) {
+  GDeviceNT40* device = DeviceOf(dhpdev);
+  return device != nullptr ? device->EnableSurface() : nullptr;
+}
+
+void DrvDisableSurface(DHPDEV dhpdev) {
+  if (GDeviceNT40* device = DeviceOf(dhpdev)) {
+    device->DisableSurface();
+  }
+}
+
+// --- Document and page entries --------------------------------------------------------------
+
+BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->StartDoc(pwszDocName, dwJobId) : FALSE;
+}
+
+BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->EndDoc(fl) : FALSE;
+}
+
+BOOL DrvStartPage(SURFOBJ* pso) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->StartPage(pso) : FALSE;
+}
+
+BOOL DrvSendPage(SURFOBJ* pso) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->SendPage() : FALSE;
+}
+
+BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->StartBanding(pptl) : FALSE;
+}
+
+BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->NextBand(pptl) : FALSE;
+}
+
+ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->Escape(iEsc, cjIn, pvIn, cjOut, pvOut) : 0;
+}
+
+// --- Drawing entries (accepted and ignored until the drawing bridge draws) ---------------------
+
+BOOL DrvRealizeBrush(BRUSHOBJ* /*pbo*/,
+                     SURFOBJ* psoTarget,
+                     SURFOBJ* /*psoPattern*/,
+                     SURFOBJ* /*psoMask*/,
+                     XLATEOBJ* /*pxlo*/,
+                     ULONG /*iHatch*/) {
+  GDeviceNT40* device = DeviceOf(psoTarget);
+  return device != nullptr ? device->RealizeBrush() : FALSE;
+}
+
+BOOL Drawing(SURFOBJ* pso) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->Draw() : FALSE;
+}
+
+BOOL DrvStrokePath(SURFOBJ* pso,
+                   PATHOBJ*,
+                   CLIPOBJ*,
+                   XFORMOBJ*,
+                   BRUSHOBJ*,
+                   POINTL*,
+                   LINEATTRS*,
+                   MIX) {
+  return Drawing(pso);
+}
+
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+  return Drawing(pso);
+}
+
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso,
+                          PATHOBJ*,
+                          CLIPOBJ*,
+                          XFORMOBJ*,
+                          BRUSHOBJ*,
+                          LINEATTRS*,
+                          BRUSHOBJ*,
+                          POINTL*,
+                          MIX,
+                          FLONG) {
+  return Drawing(pso);
+}
+
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  return Drawing(pso);
+}
+
+BOOL DrvBitBlt(SURFOBJ* psoTrg,
+               SURFOBJ*,
+               SURFOBJ*,
+               CLIPOBJ*,
+               XLATEOBJ*,
+               RECTL*,
+               POINTL*,
+               POINTL*,
+               BRUSHOBJ*,
+               POINTL*,
+               ROP4) {
+  return Drawing(psoTrg);
+}
+
+BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+  return Drawing(psoDest);
+}
+
+BOOL DrvStretchBlt(SURFOBJ* psoDest,
+                   SURFOBJ*,
+                   SURFOBJ*,
+                   CLIPOBJ*,
+                   XLATEOBJ*,
+                   COLORADJUSTMENT*,
+                   POINTL*,
+                   RECTL*,
+                   RECTL*,
+                   POINTL*,
+                   ULONG) {
+  return Drawing(psoDest);
+}
+
+BOOL DrvTextOut(SURFOBJ* pso,
+                STROBJ*,
+                FONTOBJ*,
+                CLIPOBJ*,
+                RECTL*,
+                RECTL*,
+                BRUSHOBJ*,
+                BRUSHOBJ*,
+                POINTL*,
+                MIX) {
+  return Drawing(pso);
+}
+
+// No device is involved; the font bridge that caches per font comes with the engine fonts.
+void DrvDestroyFont(FONTOBJ* /*pfo*/) {}
+
+template <typename Function>
+PFN Entry(Function function) {
+  return reinterpret_cast<PFN>(function);
+}
+
+const DRVFN kTable[kFunctionCount] = {
+    {INDEX_DrvEnablePDEV, Entry(&DrvEnablePDEV)},
+    {INDEX_DrvResetPDEV, Entry(&DrvResetPDEV)},
+    {INDEX_DrvCompletePDEV, Entry(&DrvCompletePDEV)},
+    {INDEX_DrvDisablePDEV, Entry(&DrvDisablePDEV)},
+    {INDEX_DrvEnableSurface, Entry(&DrvEnableSurface)},
+    {INDEX_DrvDisableSurface, Entry(&DrvDisableSurface)},
+    {INDEX_DrvStartDoc, Entry(&DrvStartDoc)},
+    {INDEX_DrvEndDoc, Entry(&DrvEndDoc)},
+    {INDEX_DrvStartPage, Entry(&DrvStartPage)},
+    {INDEX_DrvSendPage, Entry(&DrvSendPage)},
+    {INDEX_DrvRealizeBrush, Entry(&DrvRealizeBrush)},
+    {INDEX_DrvStrokePath, Entry(&DrvStrokePath)},
+    {INDEX_DrvFillPath, Entry(&DrvFillPath)},
+    {INDEX_DrvStrokeAndFillPath, Entry(&DrvStrokeAndFillPath)},
+    {INDEX_DrvPaint, Entry(&DrvPaint)},
+    {INDEX_DrvBitBlt, Entry(&DrvBitBlt)},
+    {INDEX_DrvStretchBlt, Entry(&DrvStretchBlt)},
+    {INDEX_DrvCopyBits, Entry(&DrvCopyBits)},
+    {INDEX_DrvTextOut, Entry(&DrvTextOut)},
+    {INDEX_DrvDestroyFont, Entry(&DrvDestroyFont)},
+    {INDEX_DrvEscape, Entry(&DrvEscape)},
+    {INDEX_DrvStartBanding, Entry(&DrvStartBanding)},
+    {INDEX_DrvNextBand, Entry(&DrvNextBand)},
+};
+
+void ResetFontPool() {
+  if (GTTFontPool* pool = GTTFontPool::Instance()) {
+    pool->Reset();
+  }
+}
+
+}  // namespace
+
+void SetFailingStartupStep(StartupStep step) {
+  g_failing_step.store(step);
+}
+
+const DRVFN* GetDDIFunctionTable(ULONG* count) {
+  *count = kFunctionCount;
+  return kTable;
+}
+
+BOOL EnableDriver(ULONG engine_version, ULONG size, DRVENABLEDATA* data) {
+  // The size asked of the engine is that of this build's enable data (12 bytes on the 32-bit
+  // platform).
+  if (engine_version < kMinEngineVersion || size < sizeof(DRVENABLEDATA) || data == nullptr) {
+    return FALSE;
+  }
+  StartKernelRuntime();
+  ULONG count = 0;
+  data->pdrvfn = const_cast<DRVFN*>(GetDDIFunctionTable(&count));
+  data->c = count;
+  data->iDriverVersion = kDriverVersion;
+
+  if (GetOSServices() == nullptr && !Fails(StartupStep::kServices)) {
+    (void)new (std::nothrow) GKernelModeOSServices;
+  }
+  if (GetOSServices() == nullptr) {
+    DisableDriver();
+    return FALSE;
+  }
+  if (Fails(StartupStep::kNewHandler)) {
+    DisableDriver();
+    return FALSE;
+  }
+  InstallNewHandler(1024);
+  GDriverServer* server = Fails(StartupStep::kDriverServer) ? nullptr : CreateDriverServer();
+  if (server == nullptr) {
+    DisableDriver();
+    return FALSE;
+  }
+  server->SetRenderTableEmptyHook(&ResetFontPool);
+  if (GTTFontPool::Instance() == nullptr && !Fails(StartupStep::kFontPool)) {
+    GTTFontPool::SetInstance(new (std::nothrow) GRenderFontPool);
+  }
+  if (GTTFontPool::Instance() == nullptr) {
+    DisableDriver();
+    return FALSE;
+  }
+  // Without its provider the module could print nothing: the enable fails.
+  g_provider = Fails(StartupStep::kProvider) ? nullptr : new (std::nothrow) GSpoolerProvider;
+  if (g_provider == nullptr ||
+      GProviderRegistry::Instance().Register(g_provider, RWCString(kSpoolerProviderName), 0) != 0) {
+    DisableDriver();
+    return FALSE;
+  }
+  g_provider_registered = true;
+  return TRUE;
+}
+
+void DisableDriver() {
+  if (GDriverServer* server = GetDriverServer()) {
+    server->ReleaseSpares();
+    server->RemoveAll();
+    server->SetRenderTableEmptyHook(nullptr);
+    vel::DeleteDriverServer();
+  }
+  if (g_provider_registered) {
+    GProviderRegistry::Instance().Unregister(RWCString(kSpoolerProviderName));
+    g_provider_registered = false;
+  }
+  delete g_provider;
+  g_provider = nullptr;
+  GTTFontPool::DestroyInstance();
+  // The translator was made by the services that go next.
+  vel::ReleaseCodePageTranslator();
+  if (vel::NewHandlerInstalled()) {
+    RemoveNewHandler();
+  }
+  vel::DeleteOSServices();
+  StopKernelRuntime();
+}
+
+}  // namespace vel::velgr

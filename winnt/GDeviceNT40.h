@@ -1,0 +1,223 @@
+// GDeviceNT40: the render module's device behind every DDI entry. It is a render device (it builds
+// and sends the job's commands) and a driver object (it reads the document settings of the
+// DEVMODE), over one device session. Each DDI operation first asks the call-order state machine
+// whether the call is allowed now; a failing framework status becomes the engine's last error and
+// puts the device into its error state.
+//
+// Device state S: 0 closed, 1 PDEV kept for a reset, 2 PDEV enabled, 3 error, 4 in a document.
+// PDEV phase P: 0 enabled, 1 completed, 2 surface enabled. The state is the render device's state
+// word, so that a command failing in the chain (which sets 3) is the device's error state.
+//
+// Call codes of CheckCallOrder:
+//   3 EnablePDEV   5 CompletePDEV   6 DisablePDEV   7 ResetPDEV (new device)   8 ResetPDEV (old)
+//   9 EnableSurface   10 DisableSurface   11 StartDoc   12 EndDoc   13 StartPage   14 SendPage
+//   15 StartBanding   16 NextBand   17 Escape   18 RealizeBrush   19 drawing   (1, 2, 4 unused)
+//
+// Settings are read from the job attribute group: each key is looked for in the parts 362 to 366
+// in turn (depth first), then anywhere in the group. The printer configuration gives 112 (the
+// text capabilities, bit sets 126 and 127) and 199 (the copies range).
+//
+// In the render module the driver-object part writes no spooler forms (adding, setting and
+// deleting a form answer FALSE without a call) but reads them, over the engine's calls.
+//
+// A device serves one PDEV; the engine serialises the calls of a PDEV. The device takes no lock.
+#pragma once
+
+#include <cstdint>
+
+#include "common/GDriverObject.h"
+#include "framework/core/GRenderDevice.h"
+#include "platform/engine/winddi.h"
+#include "rw/RWWString.h"
+
+class GAttributeComposite;
+class GBaseObject;
+
+namespace vel {
+// The PDEV block the engine holds between DrvEnablePDEV and DrvDisablePDEV. Word 1 is the cookie
+// under which the driver server filed the device; words 0 and 2 are unused.
+struct PdevBlock {
+  std::uint32_t words[3] = {0, 0, 0};
+};
+
+// The device surface is at least this large; a larger printable area makes it larger.
+inline constexpr LONG kMinSurfaceWidth = 4858;
+inline constexpr LONG kMinSurfaceHeight = 6400;
+// The hooks of the device surface: bit-block transfer, stretch, text, stroke, fill,
+// stroke-and-fill and copy.
+inline constexpr FLONG kSurfaceHooks = 0x4EB;
+inline constexpr FLONG kGraphicsCaps = 0x211D;
+// Framework statuses the device reports itself.
+inline constexpr std::uint16_t kStatusNoMemory = 3;
+inline constexpr std::uint16_t kStatusInvalidParameter = 7;
+inline constexpr std::uint16_t kStatusNotAllowed = 401;
+inline constexpr std::uint16_t kStatusErrorState = 403;
+// The longest pass-through command.
+inline constexpr std::uint32_t kMaxPassThroughChunk = 0xFFFF;
+
+// The engine's last error for a framework status (0 for status 0).
+ULONG Win32ErrorOfStatus(std::uint16_t status);
+
+// What the call order depends on: the device state S, the PDEV phase P and the job's flags.
+struct CallState {
+  std::int32_t state = 0;
+  std::int32_t phase = 0;
+  bool in_page = false;
+  bool between_pages = false;
+  bool banding = false;
+  bool document_pending = false;
+};
+// 0 when the call of that code is allowed in that state, 401 when it is out of order, 403 in the
+// error state (S = 3), where only 6, 10, 12 and 14 are allowed.
+std::uint16_t CallOrderStatus(const CallState& state, std::uint32_t code);
+}  // namespace vel
+
+class GDeviceNT40 : public GRenderDevice, public GDriverObject {
+ public:
+  enum State : std::int32_t {
+    kClosed = 0,
+    kKeptForReset = 1,
+    kEnabled = 2,
+    kError = 3,
+    kInDocument = 4,
+  };
+  enum Phase : std::int32_t { kPdevEnabled = 0, kPdevCompleted = 1, kSurfaceEnabled = 2 };
+
+  explicit GDeviceNT40(HANDLE printer);
+  ~GDeviceNT40() override;
+
+  // --- Call order ------------------------------------------------------------------------------
+  // 0 allowed, 401 out of order, 403 in the error state (where only 6, 10, 12 and 14 pass).
+  std::uint16_t CheckCallOrder(std::uint32_t code) const;
+  // The engine's last error from the status; nothing for 0.
+  void ReportStatus(std::uint16_t status) const;
+
+  // --- PDEV and surface ------------------------------------------------------------------------
+  // Merges the DEVMODE, builds the job group and fills GDIINFO and DEVINFO: 1, or 0 when the
+  // printer has no text capabilities (112), no medium for the paper, no positive resolution or no
+  // palette.
+  virtual std::int32_t EnablePDEV(vel::PdevBlock* block,
+                                  DEVMODEW* pdm,
+                                  LPWSTR log_address,
+                                  ULONG patterns,
+                                  HSURF* pattern_surfaces,
+                                  ULONG caps_size,
+                                  ULONG* caps,
+                                  ULONG devinfo_size,
+                                  DEVINFO* devinfo,
+                                  HDEV hdev,
+                                  LPWSTR device_name,
+                                  HANDLE driver);
+  virtual void CompletePDEV(HDEV hdev);
+  virtual void DisablePDEV();
+  // This (old) device and `fresh` (the new one) exchange their settings, surface, hdev and PDEV
+  // blocks, so that the engine's new PDEV leads to this device, which keeps its document. FALSE
+  // with both devices as they were when a step fails.
+  virtual BOOL ResetPDEV(GDeviceNT40* fresh);
+  virtual HSURF EnableSurface();
+  virtual void DisableSurface();
+
+  // --- Document and page -----------------------------------------------------------------------
+  virtual BOOL StartDoc(LPWSTR document_name, DWORD job_id);
+  virtual BOOL StartPage(SURFOBJ* surface);
+  virtual BOOL SendPage();
+  virtual BOOL EndDoc(FLONG flags);
+  virtual BOOL StartBanding(POINTL* point);
+  virtual BOOL NextBand(POINTL* point);
+  virtual ULONG Escape(ULONG escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out);
+
+  // --- Drawing (accepted and ignored until the drawing bridge draws) --------------------------
+  // Each checks the call order (drawing needs a page) and answers TRUE; FALSE out of order.
+  virtual BOOL Draw();
+  virtual BOOL RealizeBrush();
+
+  // --- Render device ---------------------------------------------------------------------------
+  // Also the page rectangle back to none.
+  void ResetJob() override;
+  // Sends a pending document start (StartDocument); 0 when none is pending.
+  std::uint16_t EnsureDocumentStarted() override;
+  std::int32_t IsAborted() override = 0;
+  // Spooler forms (16384..17383, results from 16385 up become 16384) through the driver object's
+  // forms; every other id from the media pool at the job group's orientation and resolution.
+  GMedia* SelectMedia(std::uint16_t paper_id) override;
+  std::uint16_t GetErrorState() const { return 0; }
+  void Reopen(const GPrinterKey& key) override;
+
+  // --- Driver object ---------------------------------------------------------------------------
+  HANDLE GetPrinterHandle() override { return printer_; }
+  BOOL SpoolerGetPrinter(HANDLE printer,
+                         DWORD level,
+                         BYTE* buffer,
+                         DWORD size,
+                         DWORD* needed) override;
+  BOOL SpoolerEnumForms(HANDLE printer,
+                        DWORD level,
+                        BYTE* buffer,
+                        DWORD size,
+                        DWORD* needed,
+                        DWORD* returned) override;
+  BOOL SpoolerGetForm(HANDLE printer,
+                      const char16_t* name,
+                      DWORD level,
+                      BYTE* buffer,
+                      DWORD size,
+                      DWORD* needed) override;
+  BOOL SpoolerAddForm(HANDLE printer, const FORM_INFO_1W& form) override;
+  BOOL SpoolerSetForm(HANDLE printer, const char16_t* name, const FORM_INFO_1W& form) override;
+  BOOL SpoolerDeleteForm(HANDLE printer, const char16_t* name) override;
+
+  // --- Escapes ---------------------------------------------------------------------------------
+  ULONG QueryEscapeSupport(ULONG in_size, const void* in);
+  ULONG PassThrough(ULONG in_size, const void* in);
+  ULONG RopOverrideEscape(ULONG in_size, const void* in);
+  ULONG SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_size, void* out);
+
+  // --- Plain operations ------------------------------------------------------------------------
+  // The setting under `key` of the job group (parts 362 to 366 first), or null.
+  GBaseObject* FindSetting(std::uint32_t key);
+  vel::PdevBlock* GetPdevBlock() const { return block_; }
+  HDEV GetHdev() const { return hdev_; }
+  HSURF GetSurface() const { return surface_; }
+  SIZEL GetSurfaceSize() const { return surface_size_; }
+  std::int32_t GetPhase() const { return phase_; }
+  bool InPage() const { return in_page_; }
+  bool BetweenPages() const { return between_pages_; }
+  bool Banding() const { return banding_; }
+  const RWWString& GetDocumentName() const { return document_name_; }
+  const RWWString& GetOutputName() const { return output_name_; }
+  DWORD GetJobId() const { return job_id_; }
+  std::uint16_t GetRopOverride() const { return rop_override_; }
+  SURFOBJ* GetPageSurface() const { return page_surface_; }
+  LONG GetBandStep() const { return band_step_; }
+
+ protected:
+  void SetPrinterHandle(HANDLE printer) { printer_ = printer; }
+  void SetHdev(HDEV hdev) { hdev_ = hdev; }
+
+ private:
+  // The job group built afresh from the document settings: 1, or 0 when memory is short.
+  std::int32_t RebuildJobGroup();
+  // The resolution of the merged settings (322, 323): false when either is not positive.
+  bool Resolution(std::int32_t* x, std::int32_t* y);
+  bool FillGdiInfo(GDIINFO& info, std::int32_t x, std::int32_t y);
+  bool FillDevInfo(DEVINFO& info, std::int32_t y);
+
+  HANDLE printer_ = nullptr;
+  vel::PdevBlock* block_ = nullptr;
+  HDEV hdev_ = nullptr;
+  HSURF surface_ = nullptr;
+  SIZEL surface_size_{0, 0};
+  SIZEL printable_{0, 0};
+  std::int32_t phase_ = kPdevEnabled;
+  bool in_page_ = false;
+  bool between_pages_ = false;
+  bool banding_ = false;
+  RWWString document_name_;
+  RWWString output_name_;
+  DWORD job_id_ = 0;
+  SURFOBJ* page_surface_ = nullptr;
+  LONG band_x_ = 0;
+  LONG band_y_ = 0;
+  LONG band_step_ = 0;
+  std::uint16_t rop_override_ = 252;
+};
