@@ -378,4 +378,46 @@ inline constexpr std::uint32_t kQuickSetsRecordSlotHigh = 0x4000005B;
 inline constexpr std::uint32_t kWatermarkRecordSlot = 0x4000005D;
 inline constexpr std::uint32_t kWatermarkRecordSlotHigh = 0x4000005E;
 
+// What the option-conflict rules read of the settings being edited (the device part 365 inside
+// them holds the installed accessories), besides the job settings named above.
+inline constexpr std::uint32_t kPaperSources = 81;  // configuration: the sources the printer has
+inline constexpr std::uint32_t kPrinterDiskInstalled = kDetectedValue239;
+inline constexpr std::uint32_t kEnvelopeFeederInstalled = kDetectedTrayFlag;
+inline constexpr std::uint32_t kDuplexUnitInstalled = kDetectedValue308;
+inline constexpr std::uint32_t kStaplerInstalled = 311;
+inline constexpr std::uint32_t kInputAccessory = kModeFirst;
+inline constexpr std::uint32_t kOutputAccessory = kModeSecond;
+inline constexpr std::uint32_t kOutBinProcess = kRawPJL;        // the PJL line sent with the job
+inline constexpr std::uint32_t kBookletMakerInUse = kBookletSheetOrder;
+
+// The option-conflict rules' pairs in the UI-state group: a state (0 nothing, 1 conflict, 2 not
+// installed) and the string id of the message a Feature Tip shows.
+inline constexpr std::uint32_t kDuplexTipState = 0x4000001C;
+inline constexpr std::uint32_t kDuplexTipMessage = 0x4000001D;
+inline constexpr std::uint32_t kPagesPerSheetTipState = 0x4000001F;
+inline constexpr std::uint32_t kPagesPerSheetTipMessage = 0x40000020;
+inline constexpr std::uint32_t kScaleTipState = 0x40000022;
+inline constexpr std::uint32_t kScaleTipMessage = 0x40000023;
+inline constexpr std::uint32_t kBookletTipState = 0x40000025;
+inline constexpr std::uint32_t kBookletTipMessage = 0x40000026;
+inline constexpr std::uint32_t kFitTipState = 0x40000028;
+inline constexpr std::uint32_t kFitTipMessage = 0x40000029;
+inline constexpr std::uint32_t kStapleTipState = 0x4000002E;
+inline constexpr std::uint32_t kStapleTipMessage = 0x4000002F;
+inline constexpr std::uint32_t kPaperHandlingTipState = 0x40000031;
+inline constexpr std::uint32_t kPaperHandlingTipMessage = 0x40000032;
+inline constexpr std::uint32_t kAutoConfigTipState = 0x40000034;
+inline constexpr std::uint32_t kAutoConfigTipMessage = 0x40000035;
+inline constexpr std::uint32_t kDestinationBinTipState = 0x40000037;
+inline constexpr std::uint32_t kDestinationBinTipMessage = 0x40000038;
+inline constexpr std::uint32_t kPaperSizeNoteTipState = 0x4000003A;
+inline constexpr std::uint32_t kPaperSizeNoteTipMessage = 0x4000003B;
+inline constexpr std::uint32_t kSystemSettingsTipState = 0x4000003D;
+inline constexpr std::uint32_t kSystemSettingsTipMessage = 0x4000003E;
+inline constexpr std::uint32_t kResolutionState = 0x40000040;
+inline constexpr std::uint32_t kTrayMediaState = 0x40000042;
+// The paper sources the installed accessories leave (a group of one value per source id); when
+// present it replaces the configuration's list 81.
+inline constexpr std::uint32_t kOfferedSources = 0x40000048;
+
 }  // namespace vel::key
