@@ -37,6 +37,16 @@ void GStapleRule::CoupleBinAndStaple(const GAttributeList& changed) {
   }
 }
 
+void GStapleRule::TurnStapleOff() {
+  using namespace vel::key;
+  // The bin follows at once: seen in the next pass as a changed bin, a stapler bin left behind
+  // would switch Staple on again.
+  if (Value(kStapling) != 0 && Value(kOutputBin) == kStaplerBin) {
+    Set(kOutputBin, kTopBin);
+  }
+  Set(kStapling, 0);
+}
+
 void GStapleRule::Evaluate(const GAttributeList& changed, std::int32_t /*force*/) {
   using namespace vel::key;
   if (Value(kStaplerInstalled) == 0) {
@@ -60,14 +70,14 @@ void GStapleRule::Evaluate(const GAttributeList& changed, std::int32_t /*force*/
     (void)Ask(IDS_STAPLE_PAPER_SIZE);
   }
   if (size_refused()) {
-    Set(kStapling, 0);
+    TurnStapleOff();
     message = IDS_SET_LETTER_OR_A4;
   } else {
     if (Value(kStapling) == 1 && type_refused()) {
       (void)Ask(IDS_STAPLE_PAPER_TYPE);
     }
     if (type_refused()) {
-      Set(kStapling, 0);
+      TurnStapleOff();
       message = IDS_STAPLE_REFUSES_TYPE;
     }
   }

@@ -21,4 +21,6 @@ class GStapleRule : public GConflictRule {
 
  private:
   void CoupleBinAndStaple(const GAttributeList& changed);
+  // Staple off by a paper check, with the stapler bin left for the top bin.
+  void TurnStapleOff();
 };
