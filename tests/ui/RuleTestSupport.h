@@ -85,8 +85,7 @@ class RuleTest : public UiSessionTest {
   // Checks the settings (values and texts).
   void ExpectSettings(const Settings& expected);
   std::uint16_t UIValue(std::uint32_t key);
-
- private:
+  // A new session over fresh settings (the rules of the old one go with it).
   void ResetSettings();
 };
 
