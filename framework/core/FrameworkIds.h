@@ -378,4 +378,28 @@ inline constexpr std::uint32_t kQuickSetsRecordSlotHigh = 0x4000005B;
 inline constexpr std::uint32_t kWatermarkRecordSlot = 0x4000005D;
 inline constexpr std::uint32_t kWatermarkRecordSlotHigh = 0x4000005E;
 
+// The paper-type, accessory and Configure-tab controls: settings they write and read.
+inline constexpr std::uint32_t kOutputOperationMode = 213;     // 0 mailbox, 2 collator, 3, 4
+inline constexpr std::uint32_t kFontDimmSlot = 237;            // configuration: 1 a slot exists
+inline constexpr std::uint32_t kPrinterHardDisk = kDetectedValue239;
+inline constexpr std::uint32_t kEnvelopeFeeder = kDetectedTrayFlag;      // 275
+inline constexpr std::uint32_t kTrueTypeAsBitmaps = kDocumentStartFlag293;
+inline constexpr std::uint32_t kImageCompression = kDocumentStartValue297;  // 0 none, 3 RLE
+inline constexpr std::uint32_t kOptimizeForSpeed = 303;        // in the banding group 300
+inline constexpr std::uint32_t kDriverWorkSpace = kDetectedMemory;      // 307, hundredths
+inline constexpr std::uint32_t kDuplexUnitInstalled = kDetectedValue308;
+inline constexpr std::uint32_t kStaplerInstalled = 311;
+inline constexpr std::uint32_t kInputAccessory = kModeFirst;   // 315
+inline constexpr std::uint32_t kOutputAccessory = kModeSecond;  // 316
+inline constexpr std::uint32_t kFontDimm = kDetectedValue317;
+inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // configuration enumerations
+inline constexpr std::uint32_t kOfferedOperationModes = 212;
+inline constexpr std::uint32_t kOfferedInputAccessories = 214;
+inline constexpr std::uint32_t kStapleState = 0x4000002E;      // UI state: the staple rule's
+inline constexpr std::uint32_t kDestinationState = 0x40000037;  // UI state: the destination rule's
+inline constexpr std::uint32_t kPaperTabPageSet = 0x40000043;  // UI state: 0 first or all pages
+inline constexpr std::uint32_t kDestinationChanged = 0x4000004A;  // UI state: cleared on changes
+inline constexpr std::uint32_t kPictureMarkFirst = 0x40000051;  // UI state: 0x40000051-58
+inline constexpr std::uint32_t kPictureMarkLast = 0x40000058;
+
 }  // namespace vel::key
