@@ -84,6 +84,10 @@ class GUISession {
   virtual void PushTransaction();
   // Pops the innermost transaction; with restore 1 its recorded values are written back.
   virtual void PopTransaction(std::int32_t restore);
+  // The automatic configuration: the printer's configuration updated through the status agent
+  // (the driver object's store with 1), then what was detected taken into the settings
+  // (UI_CONFIGTOSETTINGS) and every control refreshed after the current message (pending 1).
+  // 1, or 0 when the update failed (the settings stay as they were).
   virtual std::int32_t UpdateFromPrinter();
   // The owner's two access bits: bit 0 set means the settings may not be changed.
   virtual std::uint32_t GetAccessBits() const;
