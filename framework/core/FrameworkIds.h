@@ -399,42 +399,40 @@ inline constexpr std::uint32_t kQuickSetsRecordSlotHigh = 0x4000005B;
 inline constexpr std::uint32_t kWatermarkRecordSlot = 0x4000005D;
 inline constexpr std::uint32_t kWatermarkRecordSlotHigh = 0x4000005E;
 
-// What the option-conflict rules read of the settings being edited (the device part 365 inside
-// them holds the installed accessories), besides the job settings named above.
-inline constexpr std::uint32_t kPaperSources = 81;  // configuration: the sources the printer has
-inline constexpr std::uint32_t kPrinterDiskInstalled = kDetectedValue239;
-inline constexpr std::uint32_t kEnvelopeFeederInstalled = kDetectedTrayFlag;
+// The paper-type, accessory and Configure-tab controls: settings they write and read.
+inline constexpr std::uint32_t kOutputOperationMode = 213;     // 0 mailbox, 2 collator, 3, 4
+inline constexpr std::uint32_t kFontDimmSlot = 237;            // configuration: 1 a slot exists
+inline constexpr std::uint32_t kPrinterHardDisk = kDetectedValue239;
+inline constexpr std::uint32_t kEnvelopeFeeder = kDetectedTrayFlag;      // 275
+inline constexpr std::uint32_t kTrueTypeAsBitmaps = kDocumentStartFlag293;
+inline constexpr std::uint32_t kImageCompression = kDocumentStartValue297;  // 0 none, 3 RLE
+inline constexpr std::uint32_t kOptimizeForSpeed = 303;        // in the banding group 300
+inline constexpr std::uint32_t kDriverWorkSpace = kDetectedMemory;      // 307, hundredths
 inline constexpr std::uint32_t kDuplexUnitInstalled = kDetectedValue308;
-inline constexpr std::uint32_t kStaplerInstalled = 311;
-inline constexpr std::uint32_t kInputAccessory = kModeFirst;
-inline constexpr std::uint32_t kOutputAccessory = kModeSecond;
-inline constexpr std::uint32_t kOutBinProcess = kRawPJL;        // the PJL line sent with the job
-inline constexpr std::uint32_t kBookletMakerInUse = kBookletSheetOrder;
+inline constexpr std::uint32_t kInputAccessory = kModeFirst;   // 315
+inline constexpr std::uint32_t kOutputAccessory = kModeSecond;  // 316
+inline constexpr std::uint32_t kFontDimm = kDetectedValue317;
+inline constexpr std::uint32_t kOfferedOperationModes = kOfferedOutputModes;
+inline constexpr std::uint32_t kPaperTabPageSet = 0x40000043;  // UI state: 0 first or all pages
+inline constexpr std::uint32_t kDestinationChanged = 0x4000004A;  // UI state: cleared on changes
+inline constexpr std::uint32_t kPictureMarkFirst = 0x40000051;  // UI state: 0x40000051-58
+inline constexpr std::uint32_t kPictureMarkLast = 0x40000058;
 
-// The option-conflict rules' pairs in the UI-state group: a state (0 nothing, 1 conflict, 2 not
-// installed) and the string id of the message a Feature Tip shows.
-inline constexpr std::uint32_t kDuplexTipState = 0x4000001C;
-inline constexpr std::uint32_t kDuplexTipMessage = 0x4000001D;
-inline constexpr std::uint32_t kPagesPerSheetTipState = 0x4000001F;
-inline constexpr std::uint32_t kPagesPerSheetTipMessage = 0x40000020;
-inline constexpr std::uint32_t kScaleTipState = 0x40000022;
-inline constexpr std::uint32_t kScaleTipMessage = 0x40000023;
-inline constexpr std::uint32_t kBookletTipState = 0x40000025;
-inline constexpr std::uint32_t kBookletTipMessage = 0x40000026;
-inline constexpr std::uint32_t kFitTipState = 0x40000028;
-inline constexpr std::uint32_t kFitTipMessage = 0x40000029;
-inline constexpr std::uint32_t kStapleTipState = 0x4000002E;
-inline constexpr std::uint32_t kStapleTipMessage = 0x4000002F;
-inline constexpr std::uint32_t kPaperHandlingTipState = 0x40000031;
-inline constexpr std::uint32_t kPaperHandlingTipMessage = 0x40000032;
-inline constexpr std::uint32_t kAutoConfigTipState = 0x40000034;
-inline constexpr std::uint32_t kAutoConfigTipMessage = 0x40000035;
-inline constexpr std::uint32_t kDestinationBinTipState = 0x40000037;
-inline constexpr std::uint32_t kDestinationBinTipMessage = 0x40000038;
-inline constexpr std::uint32_t kPaperSizeNoteTipState = 0x4000003A;
-inline constexpr std::uint32_t kPaperSizeNoteTipMessage = 0x4000003B;
-inline constexpr std::uint32_t kSystemSettingsTipState = 0x4000003D;
-inline constexpr std::uint32_t kSystemSettingsTipMessage = 0x4000003E;
+// What the option-conflict rules write besides, and the message ids of their Feature Tip pairs
+// (each under its state key + 1), with the states that have no message.
+inline constexpr std::uint32_t kOutBinProcess = kRawPJL;  // the PJL line sent with the job
+inline constexpr std::uint32_t kBookletMakerInUse = kBookletSheetOrder;
+inline constexpr std::uint32_t kDuplexTipMessage = kDuplexTipState + 1;
+inline constexpr std::uint32_t kPagesPerSheetTipMessage = kPagesPerSheetTipState + 1;
+inline constexpr std::uint32_t kScalePercentTipMessage = kScalePercentTipState + 1;
+inline constexpr std::uint32_t kBookletTipMessage = kBookletTipState + 1;
+inline constexpr std::uint32_t kFitToPaperTipMessage = kFitToPaperTipState + 1;
+inline constexpr std::uint32_t kStapleTipMessage = kStapleTipState + 1;
+inline constexpr std::uint32_t kPaperHandlingTipMessage = kPaperHandlingTipState + 1;
+inline constexpr std::uint32_t kAutoConfigTipMessage = kAutoConfigTipState + 1;
+inline constexpr std::uint32_t kDestinationBinTipMessage = kDestinationBinTipState + 1;
+inline constexpr std::uint32_t kPaperSizeNoteTipMessage = kPaperSizeNoteTipState + 1;
+inline constexpr std::uint32_t kSystemSettingsTipMessage = kSystemSettingsTipState + 1;
 inline constexpr std::uint32_t kResolutionState = 0x40000040;
 inline constexpr std::uint32_t kTrayMediaState = 0x40000042;
 // The paper sources the installed accessories leave (a group of one value per source id); when

@@ -132,16 +132,5 @@ TEST_F(GDuplexRuleTest, SizeTest) {
   }
 }
 
-TEST_F(GDuplexRuleTest, MeasuresAtTheLowerResolution) {
-  // At 300 dpi the papers of the pool (kept at 600 dpi only) are not found: refused.
-  GSettingsRef resolution = session_->GetSettings();
-  ASSERT_EQ(resolution.Descend(kPageStartGroup), 1);
-  ASSERT_EQ(resolution.SetValue(kResolutionY, 300), 1);
-  GDuplexRule rule(session_.get());
-  EXPECT_FALSE(rule.SizeAllowsDuplex(kPaper5x75, 6));
-  ASSERT_EQ(resolution.SetValue(kResolutionY, 1200), 1);
-  EXPECT_TRUE(rule.SizeAllowsDuplex(kPaper5x75, 6));
-}
-
 }  // namespace
 }  // namespace vel::test

@@ -52,7 +52,7 @@ TEST_F(GInputAccessoryRuleTest, OfferedSourcesPerAccessory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.accessory);
-    Apply({{kInputAccessory, 0, c.accessory}, {kEnvelopeFeederInstalled, c.envelope_feeder}});
+    Apply({{kInputAccessory, 0, c.accessory}, {kEnvelopeFeeder, c.envelope_feeder}});
     session_->AddListener(new GInputAccessoryRule(session_.get()));
     session_->Notify(1);
     EXPECT_EQ(StoredList(*session_), c.offered);
@@ -105,7 +105,7 @@ TEST_F(GInputAccessoryRuleTest, EnvelopeFeederRemovedMovesSource5) {
   session_->Notify(1);
   ASSERT_EQ(session_->GetSettings().ValueOr(kTraySelection, 0), 5);
   session_->BeginUpdate(kUpdateWindow);
-  Apply({{kEnvelopeFeederInstalled, 0}});
+  Apply({{kEnvelopeFeeder, 0}});
   session_->Notify(0);
   (void)session_->EndUpdate();
   EXPECT_EQ(session_->GetSettings().ValueOr(kTraySelection, 0), 19);

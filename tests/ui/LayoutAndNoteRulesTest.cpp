@@ -30,7 +30,7 @@ TEST_F(LayoutRulesTest, ScalePercent) {
             Forced("print document on", {{kSecondMediaRequest, 1}}, 1,
                    IDS_TURN_PRINT_DOCUMENT_ON_OFF),
             Forced("its own setting is no conflict", {{kScalePercentage, 90}}, 0, 0)},
-           One<GScalePercentRule>(), kScaleTipState, kScaleTipMessage);
+           One<GScalePercentRule>(), kScalePercentTipState, kScalePercentTipMessage);
 }
 
 TEST_F(LayoutRulesTest, FitToPaper) {
@@ -41,7 +41,7 @@ TEST_F(LayoutRulesTest, FitToPaper) {
                    IDS_TURN_BOOKLET_OFF),
             Forced("% of normal size", {{kScalePercentage, 90}}, 1, IDS_SET_SCALE_TO_100),
             Forced("its own setting is no conflict", {{kSecondMediaRequest, 1}}, 0, 0)},
-           One<GFitToPaperRule>(), kFitTipState, kFitTipMessage);
+           One<GFitToPaperRule>(), kFitToPaperTipState, kFitToPaperTipMessage);
 }
 
 TEST_F(LayoutRulesTest, PagesPerSheet) {
@@ -70,10 +70,10 @@ TEST_F(LayoutRulesTest, EachRuleReportsTheOtherFeature) {
   session_->Notify(0);
   (void)session_->EndUpdate();
   EXPECT_EQ(UIValue(kPagesPerSheetTipMessage), IDS_SET_SCALE_TO_100);
-  EXPECT_EQ(UIValue(kScaleTipMessage), IDS_SET_PAGES_PER_SHEET_TO_1);
-  EXPECT_EQ(UIValue(kFitTipMessage), IDS_SET_PAGES_PER_SHEET_TO_1);
+  EXPECT_EQ(UIValue(kScalePercentTipMessage), IDS_SET_PAGES_PER_SHEET_TO_1);
+  EXPECT_EQ(UIValue(kFitToPaperTipMessage), IDS_SET_PAGES_PER_SHEET_TO_1);
   EXPECT_EQ(UIValue(kPagesPerSheetTipState), 1);
-  EXPECT_EQ(UIValue(kScaleTipState), 1);
+  EXPECT_EQ(UIValue(kScalePercentTipState), 1);
 }
 
 TEST_F(NoteRulesTest, Resolution) {

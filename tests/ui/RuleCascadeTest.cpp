@@ -141,9 +141,9 @@ TEST_F(RuleCascadeTest, BookletSwitchedOffIsNoLayoutConflict) {
   session_->Notify(1);
   ExpectSettings({{kBookletMode, 0}});
   EXPECT_EQ(UIValue(kBookletTipMessage), IDS_NO_TIP);
-  EXPECT_EQ(UIValue(kScaleTipState), 0);
+  EXPECT_EQ(UIValue(kScalePercentTipState), 0);
   EXPECT_EQ(UIValue(kPagesPerSheetTipState), 0);
-  EXPECT_EQ(UIValue(kFitTipState), 0);
+  EXPECT_EQ(UIValue(kFitToPaperTipState), 0);
 }
 
 }  // namespace

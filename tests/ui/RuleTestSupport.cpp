@@ -25,7 +25,7 @@ const Settings& BaseSettings() {
   using namespace vel::key;
   static const Settings kBase = {
       {kOutputBin, 1},
-      {kPrinterDiskInstalled, 1},
+      {kPrinterHardDisk, 1},
       {kLaterPagesMediaType, 0, "Plain"},
       {kLaterPagesTraySelection, 6},
       {kUseLaterPagesTray, 0},
@@ -33,7 +33,7 @@ const Settings& BaseSettings() {
       {kScalePercentage, 100},
       {kSecondMediaRequest, 0},
       {kSecondMediaPaperId, 1},
-      {kEnvelopeFeederInstalled, 1},
+      {kEnvelopeFeeder, 1},
       {kStapling, 0},
       {kBookletMode, 0},
       {kJobRetention, 0},
@@ -89,7 +89,7 @@ void RuleTest::SetUp() {
   // the optional trays 13 and 20 to 26.
   auto* sources = new GEnumAttribute(vel::key::kPaperSources);
   for (const std::uint16_t source : {1, 3, 5, 6, 13, 18, 19, 20, 21, 22, 23, 24, 25, 26}) {
-    sources->Add(new GValueAttribute(static_cast<std::uint16_t>(10500 + source), source));
+    sources->Add(new GValueAttribute(source, source));
   }
   configuration_->Add(sources);
   auto* pool = new GMediaPool(vel::key::kMediaPool);

@@ -40,8 +40,8 @@ void GDestinationBinRule::Evaluate(const GAttributeList& changed, std::int32_t f
       !IsFaceDownOrUp(Value(kOutputBin))) {
     Set(kOutputBin, kTopBin);
   }
-  if (Triggered(changed, force, {kPrinterDiskInstalled, kJobRetention}) &&
-      Value(kPrinterDiskInstalled) == 0 &&
+  if (Triggered(changed, force, {kPrinterHardDisk, kJobRetention}) &&
+      Value(kPrinterHardDisk) == 0 &&
       IsOneOf(Value(kJobRetention, kStoredJob), {kQuickCopy, kStoredJob})) {
     Set(kJobRetention, 0);
   }

@@ -57,20 +57,30 @@ std::vector<std::uint16_t> KeysOf(const GBaseObject* group) {
 
 }  // namespace
 
-std::vector<std::uint16_t> GInputAccessoryRule::OfferedSources() const {
+std::vector<std::uint16_t> GInputAccessoryRule::OfferedSources() {
   const std::uint16_t first_missing = FirstMissingSource(Text(vel::key::kInputAccessory));
-  const bool envelope_feeder = Value(vel::key::kEnvelopeFeederInstalled) == 1;
+  const bool envelope_feeder = Value(vel::key::kEnvelopeFeeder) == 1;
+  // The printer's sources, as copied into the UI state with the current source selected.
+  GAttributeList sources;
+  (void)Settings().SetEnumSelection(vel::key::kPaperSources, Value(vel::key::kTraySelection));
+  if (session_->GetUIState().GetEnumIds(vel::key::kPaperSources, &sources) == 0) {
+    return {};
+  }
   std::vector<std::uint16_t> offered;
-  for (const std::uint16_t source :
-       KeysOf(session_->GetConfiguration().Find(vel::key::kPaperSources))) {
-    if (!Removed(source, first_missing, envelope_feeder)) {
-      offered.push_back(source);
+  for (const std::uint32_t source : sources) {
+    const auto id = static_cast<std::uint16_t>(source);
+    if (!Removed(id, first_missing, envelope_feeder)) {
+      offered.push_back(id);
     }
   }
   return offered;
 }
 
 void GInputAccessoryRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*force*/) {
+  // Without the printer's list there is nothing to narrow: an empty list would offer no source.
+  if (session_->GetConfiguration().Find(vel::key::kPaperSources) == nullptr) {
+    return;
+  }
   const std::vector<std::uint16_t> offered = OfferedSources();
   GBaseObject* stored = session_->FindUIStateItem(vel::key::kOfferedSources);
   if (stored != nullptr && KeysOf(stored) == offered) {

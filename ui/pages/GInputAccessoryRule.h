@@ -19,6 +19,7 @@ class GInputAccessoryRule : public GConflictRule {
   void Reset() override {}
   void Evaluate(const GAttributeList& changed, std::int32_t force) override;
 
-  // The sources of the configuration that the accessories leave, in the configuration's order.
-  std::vector<std::uint16_t> OfferedSources() const;
+  // The printer's sources (copied into the UI state by SetEnumSelection of 81) that the
+  // accessories leave, in the printer's order.
+  std::vector<std::uint16_t> OfferedSources();
 };

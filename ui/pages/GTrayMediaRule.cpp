@@ -81,7 +81,7 @@ void GTrayMediaRule::Evaluate(const GAttributeList& changed, std::int32_t force)
   using namespace vel::key;
   if (Triggered(changed, force,
                 {kInputAccessory, kTraySelection, kLaterPagesTraySelection,
-                 kEnvelopeFeederInstalled, kOfferedSources}) &&
+                 kEnvelopeFeeder, kOfferedSources}) &&
       !Offered(Value(kTraySelection))) {
     Set(kTraySelection, kAutomaticSelection);
   }

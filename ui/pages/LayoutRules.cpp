@@ -5,7 +5,7 @@
 #include "resources/ResourceIds.h"
 
 void GScalePercentRule::Reset() {
-  ResetPair(vel::key::kScaleTipState, vel::key::kScaleTipMessage);
+  ResetPair(vel::key::kScalePercentTipState, vel::key::kScalePercentTipMessage);
 }
 
 void GScalePercentRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*force*/) {
@@ -14,11 +14,11 @@ void GScalePercentRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t
                                 : Value(kBookletMode) != 0        ? IDS_TURN_BOOKLET_OFF
                                 : Value(kSecondMediaRequest) == 1 ? IDS_TURN_PRINT_DOCUMENT_ON_OFF
                                                                   : 0;
-  Raise(kScaleTipState, kScaleTipMessage, message);
+  Raise(kScalePercentTipState, kScalePercentTipMessage, message);
 }
 
 void GFitToPaperRule::Reset() {
-  ResetPair(vel::key::kFitTipState, vel::key::kFitTipMessage);
+  ResetPair(vel::key::kFitToPaperTipState, vel::key::kFitToPaperTipMessage);
 }
 
 void GFitToPaperRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*force*/) {
@@ -27,5 +27,5 @@ void GFitToPaperRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /
                                 : Value(kBookletMode) != 0             ? IDS_TURN_BOOKLET_OFF
                                 : Value(kScalePercentage, 100) != 100 ? IDS_SET_SCALE_TO_100
                                                                        : 0;
-  Raise(kFitTipState, kFitTipMessage, message);
+  Raise(kFitToPaperTipState, kFitToPaperTipMessage, message);
 }

@@ -13,9 +13,9 @@ struct PaperInches {
   double height = 0;
 };
 
-// The paper's width and height in inches: its dimensions in dots at the lower of the two
-// resolutions of the settings (322 and 323, 600 when absent), each divided by its resolution.
-// Not known when the paper cannot be found.
+// The paper's width and height in inches: the dimensions in dots of the settings' medium of that
+// id (GSettingsRef::GetMediaItem: the settings' resolution and orientation, spooler forms through
+// the form mapping), each divided by its resolution. Not known when there is no such medium.
 PaperInches MediaSizeInInches(GUISession& session, std::uint16_t media_id);
 
 }  // namespace vel::rules

@@ -2,6 +2,8 @@
 // and the printer picture.
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/ControlFactory.h"
+#include "ui/pages/GMediaTypeWrapper.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -13,6 +15,7 @@ GPropertyPage* BuildPaperPage(const PageContext& context) {
     return nullptr;
   }
   // The tab's controls, in order.
+  AddControlOf<GMediaTypeWrapper, GMediaTypeBinding>(*page, context.session, {IDC_TYPE_COMBO});
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SIZE_TIP, vel::key::kPaperSizeNoteTipState, kTipStyle);
