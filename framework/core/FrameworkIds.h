@@ -373,7 +373,7 @@ inline constexpr std::uint32_t kUIStateSnapshot = 0x40000017;
 // Enumerations of the configuration: lists of 16-bit ids in their stored order.
 inline constexpr std::uint32_t kPaperSources = 81;               // the paper sources offered
 inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // output accessory indices
-inline constexpr std::uint32_t kOfferedOutputModes = 212;        // output operation modes
+inline constexpr std::uint32_t kOfferedOperationModes = 212;     // output operation modes
 inline constexpr std::uint32_t kOfferedInputAccessories = 214;   // input accessory indices
 inline constexpr std::uint32_t kQuicksetPool = 0x4000004C;  // key of the Quick Sets pool
 // Slots of the records that the pages of one sheet share: the first key holds a token while the
