@@ -389,7 +389,7 @@ inline constexpr std::uint32_t kUIStateSnapshot = 0x40000017;
 // Enumerations of the configuration: lists of 16-bit ids in their stored order.
 inline constexpr std::uint32_t kPaperSources = 81;               // the paper sources offered
 inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // output accessory indices
-inline constexpr std::uint32_t kOfferedOutputModes = 212;        // output operation modes
+inline constexpr std::uint32_t kOfferedOperationModes = 212;     // output operation modes
 inline constexpr std::uint32_t kOfferedInputAccessories = 214;   // input accessory indices
 inline constexpr std::uint32_t kQuicksetPool = 0x4000004C;  // key of the Quick Sets pool
 // Slots of the records that the pages of one sheet share: the first key holds a token while the
@@ -412,7 +412,6 @@ inline constexpr std::uint32_t kDuplexUnitInstalled = kDetectedValue308;
 inline constexpr std::uint32_t kInputAccessory = kModeFirst;   // 315
 inline constexpr std::uint32_t kOutputAccessory = kModeSecond;  // 316
 inline constexpr std::uint32_t kFontDimm = kDetectedValue317;
-inline constexpr std::uint32_t kOfferedOperationModes = kOfferedOutputModes;
 inline constexpr std::uint32_t kPaperTabPageSet = 0x40000043;  // UI state: 0 first or all pages
 inline constexpr std::uint32_t kDestinationChanged = 0x4000004A;  // UI state: cleared on changes
 inline constexpr std::uint32_t kPictureMarkFirst = 0x40000051;  // UI state: 0x40000051-58
