@@ -2,8 +2,8 @@
 // that follows the list.
 #include <gtest/gtest.h>
 
-#include "framework/core/FrameworkIds.h"
 #include "framework/core/ForEachChild.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GState.h"
 #include "tests/ui/RuleTestSupport.h"
 #include "ui/pages/GInputAccessoryRule.h"

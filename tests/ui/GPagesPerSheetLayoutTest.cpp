@@ -41,8 +41,8 @@ class GPagesPerSheetLayoutTest : public RuleTest {
     dialog_ = CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_FINISHING), frame_,
                                  NoProcedure, 0);
     ASSERT_NE(dialog_, nullptr);
-    page_ = std::make_unique<GPropertyPage>(&record_, &page_record_, IDD_FINISHING,
-                                            session_.get(), 0, 300);
+    page_ = std::make_unique<GPropertyPage>(&record_, &page_record_, IDD_FINISHING, session_.get(),
+                                            0, 300);
     page_->SetWindow(dialog_);
   }
   void TearDown() override {

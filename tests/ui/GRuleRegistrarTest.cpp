@@ -38,10 +38,10 @@ TEST_F(GRuleRegistrarTest, RulesInTheirOrderThenTheFinishingPagesRule) {
   registrar.RegisterAll();
 
   const std::type_info* expected[] = {
-      &typeid(GPaperSizeNoteRule), &typeid(GDestinationBinRule), &typeid(GTrayMediaRule),
-      &typeid(GInputAccessoryRule), &typeid(GDuplexRule),        &typeid(GBookletRule),
-      &typeid(GStapleRule),         &typeid(GResolutionRule),    &typeid(GSystemSettingsRule),
-      &typeid(GScalePercentRule),   &typeid(GFitToPaperRule),    &typeid(GAutoConfigRule),
+      &typeid(GPaperSizeNoteRule),  &typeid(GDestinationBinRule), &typeid(GTrayMediaRule),
+      &typeid(GInputAccessoryRule), &typeid(GDuplexRule),         &typeid(GBookletRule),
+      &typeid(GStapleRule),         &typeid(GResolutionRule),     &typeid(GSystemSettingsRule),
+      &typeid(GScalePercentRule),   &typeid(GFitToPaperRule),     &typeid(GAutoConfigRule),
       &typeid(GPagesPerSheetRule),
   };
   const auto& rules = session_->Listeners();

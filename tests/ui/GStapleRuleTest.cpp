@@ -130,7 +130,8 @@ TEST_F(GStapleRuleTest, ProcessLinesAreTheJobsBytes) {
   session_->Notify(0);
   (void)session_->EndUpdate();
   const RWCString off = session_->GetSettings().GetString(kOutBinProcess);
-  EXPECT_EQ(std::string(off.Data(), off.Length()), std::string("@PJL SET OUTBINPROCESS =1 \r\n", 28));
+  EXPECT_EQ(std::string(off.Data(), off.Length()),
+            std::string("@PJL SET OUTBINPROCESS =1 \r\n", 28));
 }
 
 }  // namespace

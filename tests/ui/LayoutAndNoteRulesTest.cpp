@@ -22,23 +22,21 @@ RuleRow Forced(const char* name, Settings before, std::uint16_t state, std::uint
 }
 
 TEST_F(LayoutRulesTest, ScalePercent) {
-  RunTable({Forced("nothing", {}, 0, 0),
-            Forced("pages per sheet first", {{kPagesPerSheet, 2}, {kBookletMode, 1}}, 1,
-                   IDS_SET_PAGES_PER_SHEET_TO_1),
-            Forced("booklet", {{kBookletMode, 1}, {kSecondMediaRequest, 1}}, 1,
-                   IDS_TURN_BOOKLET_OFF),
-            Forced("print document on", {{kSecondMediaRequest, 1}}, 1,
-                   IDS_TURN_PRINT_DOCUMENT_ON_OFF),
-            Forced("its own setting is no conflict", {{kScalePercentage, 90}}, 0, 0)},
-           One<GScalePercentRule>(), kScalePercentTipState, kScalePercentTipMessage);
+  RunTable(
+      {Forced("nothing", {}, 0, 0),
+       Forced("pages per sheet first", {{kPagesPerSheet, 2}, {kBookletMode, 1}}, 1,
+              IDS_SET_PAGES_PER_SHEET_TO_1),
+       Forced("booklet", {{kBookletMode, 1}, {kSecondMediaRequest, 1}}, 1, IDS_TURN_BOOKLET_OFF),
+       Forced("print document on", {{kSecondMediaRequest, 1}}, 1, IDS_TURN_PRINT_DOCUMENT_ON_OFF),
+       Forced("its own setting is no conflict", {{kScalePercentage, 90}}, 0, 0)},
+      One<GScalePercentRule>(), kScalePercentTipState, kScalePercentTipMessage);
 }
 
 TEST_F(LayoutRulesTest, FitToPaper) {
   RunTable({Forced("nothing", {}, 0, 0),
             Forced("pages per sheet first", {{kPagesPerSheet, 4}, {kScalePercentage, 90}}, 1,
                    IDS_SET_PAGES_PER_SHEET_TO_1),
-            Forced("booklet", {{kBookletMode, 3}, {kScalePercentage, 90}}, 1,
-                   IDS_TURN_BOOKLET_OFF),
+            Forced("booklet", {{kBookletMode, 3}, {kScalePercentage, 90}}, 1, IDS_TURN_BOOKLET_OFF),
             Forced("% of normal size", {{kScalePercentage, 90}}, 1, IDS_SET_SCALE_TO_100),
             Forced("its own setting is no conflict", {{kSecondMediaRequest, 1}}, 0, 0)},
            One<GFitToPaperRule>(), kFitToPaperTipState, kFitToPaperTipMessage);
@@ -48,15 +46,14 @@ TEST_F(LayoutRulesTest, PagesPerSheet) {
   const RuleMaker make = [](GUISession& session) {
     session.AddListener(new GPagesPerSheetRule(&session, nullptr));
   };
-  RunTable({Forced("nothing", {}, 0, 0),
-            Forced("% of normal size first", {{kScalePercentage, 90}, {kBookletMode, 1}}, 1,
-                   IDS_SET_SCALE_TO_100),
-            Forced("booklet", {{kBookletMode, 1}, {kSecondMediaRequest, 1}}, 1,
-                   IDS_TURN_BOOKLET_OFF),
-            Forced("print document on", {{kSecondMediaRequest, 1}}, 1,
-                   IDS_TURN_PRINT_DOCUMENT_ON_OFF),
-            Forced("its own setting is no conflict", {{kPagesPerSheet, 4}}, 0, 0)},
-           make, kPagesPerSheetTipState, kPagesPerSheetTipMessage);
+  RunTable(
+      {Forced("nothing", {}, 0, 0),
+       Forced("% of normal size first", {{kScalePercentage, 90}, {kBookletMode, 1}}, 1,
+              IDS_SET_SCALE_TO_100),
+       Forced("booklet", {{kBookletMode, 1}, {kSecondMediaRequest, 1}}, 1, IDS_TURN_BOOKLET_OFF),
+       Forced("print document on", {{kSecondMediaRequest, 1}}, 1, IDS_TURN_PRINT_DOCUMENT_ON_OFF),
+       Forced("its own setting is no conflict", {{kPagesPerSheet, 4}}, 0, 0)},
+      make, kPagesPerSheetTipState, kPagesPerSheetTipMessage);
 }
 
 // Each layout rule names what is in its way: 4 pages per sheet at 90 % gives the Finishing tab
@@ -82,8 +79,8 @@ TEST_F(NoteRulesTest, Resolution) {
     std::uint16_t y;
     std::uint16_t state;
   };
-  for (const Case& c : {Case{1200, 1200, 1}, Case{1200, 600, 0}, Case{600, 1200, 0},
-                        Case{600, 600, 0}}) {
+  for (const Case& c :
+       {Case{1200, 1200, 1}, Case{1200, 600, 0}, Case{600, 1200, 0}, Case{600, 600, 0}}) {
     MakeSession();
     GSettingsRef group = session_->GetSettings();
     ASSERT_EQ(group.Descend(kPageStartGroup), 1);

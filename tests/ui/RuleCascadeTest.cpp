@@ -48,8 +48,8 @@ class RuleCascadeTest : public RuleTest {
   }
 
   void Expect(platform::ScriptedUser& user, std::uint32_t text_id, int answer) {
-    user.ExpectMessageBox(LoadResourceString(text_id),
-                          LoadResourceString(IDS_INCOMPATIBLE_OPTIONS), 0x41, answer);
+    user.ExpectMessageBox(LoadResourceString(text_id), LoadResourceString(IDS_INCOMPATIBLE_OPTIONS),
+                          0x41, answer);
   }
 
   void Change(const Settings& change) {
@@ -128,10 +128,8 @@ TEST_F(RuleCascadeTest, CancelUndoesTheChangeForTheLaterRules) {
   Change({{kFirstPageMediaType, 0, "Labels"}});
   EXPECT_EQ(user.PendingMessageBoxes(), 0U);
   EXPECT_TRUE(user.errors().empty()) << (user.errors().empty() ? "" : user.errors().front());
-  ExpectSettings({{kFirstPageMediaType, 0, "Plain"},
-                  {kOutputBin, 3},
-                  {kTraySelection, 1},
-                  {kStapling, 1}});
+  ExpectSettings(
+      {{kFirstPageMediaType, 0, "Plain"}, {kOutputBin, 3}, {kTraySelection, 1}, {kStapling, 1}});
 }
 
 // Booklet switched off by the booklet rule: the scale and pages-per-sheet rules after it in the

@@ -98,8 +98,8 @@ void RuleTest::SetUp() {
   pool->Add(Paper(kPaperBig, 4800, 6000));
   pool->Add(Paper(kPaperClass1, 4800, 6000));
   configuration_->Add(pool);
-  driver_.media_classes = {{kPaper5x75, 2}, {kPaper49x8, 2}, {kPaperBig, 2}, {kPaperClass1, 1},
-                           {30, 2}};
+  driver_.media_classes = {
+      {kPaper5x75, 2}, {kPaper49x8, 2}, {kPaperBig, 2}, {kPaperClass1, 1}, {30, 2}};
   ResetSettings();
 }
 

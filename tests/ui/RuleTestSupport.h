@@ -50,9 +50,9 @@ struct RuleRow {
 std::ostream& operator<<(std::ostream& out, const RuleRow& row);
 
 // Papers of the configuration's media pool that only some tests measure (600 dpi, portrait).
-inline constexpr std::uint16_t kPaper5x75 = 101;  // 5.0 x 7.5 inches, media class 2
-inline constexpr std::uint16_t kPaper49x8 = 102;  // 4.9 x 8 inches, media class 2
-inline constexpr std::uint16_t kPaperBig = 103;   // 8 x 10 inches, media class 2
+inline constexpr std::uint16_t kPaper5x75 = 101;    // 5.0 x 7.5 inches, media class 2
+inline constexpr std::uint16_t kPaper49x8 = 102;    // 4.9 x 8 inches, media class 2
+inline constexpr std::uint16_t kPaperBig = 103;     // 8 x 10 inches, media class 2
 inline constexpr std::uint16_t kPaperClass1 = 104;  // 8 x 10 inches, media class 1
 
 // The window that begins the updates of the rule tests.

@@ -44,10 +44,10 @@ void GDuplexRule::Evaluate(const GAttributeList& changed, std::int32_t force) {
     return;
   }
   std::uint16_t message = 0;
-  if (Triggered(changed, force, {kDuplex, kPaperId, kTraySelection, kSecondMediaRequest,
-                                 kSecondMediaPaperId})) {
-    if (Value(kDuplex) != 0 &&
-        !SizeAllowsDuplex(EffectiveSize(), Value(kTraySelection)) && Ask(IDS_DUPLEX_PAPER_SIZE)) {
+  if (Triggered(changed, force,
+                {kDuplex, kPaperId, kTraySelection, kSecondMediaRequest, kSecondMediaPaperId})) {
+    if (Value(kDuplex) != 0 && !SizeAllowsDuplex(EffectiveSize(), Value(kTraySelection)) &&
+        Ask(IDS_DUPLEX_PAPER_SIZE)) {
       Set(kDuplex, 0);
     }
     if (!SizeAllowsDuplex(EffectiveSize(), Value(kTraySelection))) {

@@ -1,9 +1,8 @@
 // GInputAccessoryRule: the offered paper sources.
 #include "ui/pages/GInputAccessoryRule.h"
 
-
-#include "framework/core/FrameworkIds.h"
 #include "framework/core/ForEachChild.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttribute.h"
 #include "framework/core/GState.h"
 #include "framework/core/GValueAttribute.h"

@@ -48,9 +48,8 @@ void GPagesPerSheetRule::Evaluate(const GAttributeList& /*changed*/, std::int32_
   using namespace vel::key;
   const std::uint16_t message = Value(kScalePercentage, 100) != 100 ? IDS_SET_SCALE_TO_100
                                 : Value(kBookletMode) != 0          ? IDS_TURN_BOOKLET_OFF
-                                : Value(kSecondMediaRequest) == 1
-                                    ? IDS_TURN_PRINT_DOCUMENT_ON_OFF
-                                    : 0;
+                                : Value(kSecondMediaRequest) == 1   ? IDS_TURN_PRINT_DOCUMENT_ON_OFF
+                                                                    : 0;
   Raise(kPagesPerSheetTipState, kPagesPerSheetTipMessage, message);
   LayOut();
 }
@@ -64,8 +63,7 @@ void GPagesPerSheetRule::LayOut() {
   for (const Placement& placement : kPlacements) {
     RECT anchor{};
     RECT item{};
-    if (!ItemRect(dialog, placement.anchor, &anchor) ||
-        !ItemRect(dialog, placement.item, &item)) {
+    if (!ItemRect(dialog, placement.anchor, &anchor) || !ItemRect(dialog, placement.item, &item)) {
       continue;
     }
     RECT gap{0, 0, 0, placement.below == kWithStapler ? stapler_gap : placement.below};

@@ -77,51 +77,50 @@ bool GTrayMediaRule::Offered(std::uint16_t source) const {
   return list->FindByKey(source) != nullptr;
 }
 
+template <typename Refuses>
+bool GTrayMediaRule::CheckSource(bool ask,
+                                 const Refuses& refuses,
+                                 std::uint32_t tell_id,
+                                 std::uint32_t ask_id) {
+  const auto refused = [this, &refuses] {
+    const std::uint16_t source = Value(vel::key::kTraySelection);
+    return source != kTray1 && refuses(source);
+  };
+  bool shown = false;
+  if (ask && refused()) {
+    shown = true;
+    // Told (and undone) when the user picked the tray, asked when the paper changed.
+    if (Changed(vel::key::kTraySelection)) {
+      Tell(tell_id);
+    } else {
+      (void)Ask(ask_id);
+    }
+  }
+  if (refused()) {
+    Set(vel::key::kTraySelection, kTray1);
+    RaiseState(vel::key::kTrayMediaState, 1);
+  }
+  return shown;
+}
+
 void GTrayMediaRule::Evaluate(const GAttributeList& changed, std::int32_t force) {
   using namespace vel::key;
   if (Triggered(changed, force,
-                {kInputAccessory, kTraySelection, kLaterPagesTraySelection,
-                 kEnvelopeFeeder, kOfferedSources}) &&
+                {kInputAccessory, kTraySelection, kLaterPagesTraySelection, kEnvelopeFeeder,
+                 kOfferedSources}) &&
       !Offered(Value(kTraySelection))) {
     Set(kTraySelection, kAutomaticSelection);
   }
 
-  // Type: asked when the paper changed, told (and undone) when the tray changed.
-  bool shown = false;
-  const auto type_refused = [this] {
-    const std::uint16_t source = Value(kTraySelection);
-    return source != kTray1 && SourceRefusesType(source, Text(kFirstPageMediaType));
-  };
-  if (Triggered(changed, force, {kFirstPageMediaType, kTraySelection}) && type_refused()) {
-    shown = true;
-    if (Changed(kTraySelection)) {
-      Tell(IDS_TRAY_REFUSES_TYPE);
-    } else {
-      (void)Ask(IDS_TYPE_NEEDS_TRAY_1);
-    }
-  }
-  if (type_refused()) {
-    Set(kTraySelection, kTray1);
-    RaiseState(kTrayMediaState, 1);
-  }
-
-  if (!Triggered(changed, force,
-                 {kPaperId, kTraySelection, kSecondMediaRequest, kSecondMediaPaperId})) {
-    return;
-  }
-  const auto size_refused = [this] {
-    const std::uint16_t source = Value(kTraySelection);
-    return source != kTray1 && SourceRefusesSize(source, EffectiveSize());
-  };
-  if (!shown && size_refused()) {
-    if (Changed(kTraySelection)) {
-      Tell(IDS_TRAY_REFUSES_SIZE);
-    } else {
-      (void)Ask(IDS_SIZE_NEEDS_TRAY_1);
-    }
-  }
-  if (size_refused()) {
-    Set(kTraySelection, kTray1);
-    RaiseState(kTrayMediaState, 1);
+  // The type question comes first; the size test runs only with its triggers.
+  const bool shown = CheckSource(
+      Triggered(changed, force, {kFirstPageMediaType, kTraySelection}),
+      [this](std::uint16_t source) { return SourceRefusesType(source, Text(kFirstPageMediaType)); },
+      IDS_TRAY_REFUSES_TYPE, IDS_TYPE_NEEDS_TRAY_1);
+  if (Triggered(changed, force,
+                {kPaperId, kTraySelection, kSecondMediaRequest, kSecondMediaPaperId})) {
+    (void)CheckSource(
+        !shown, [this](std::uint16_t source) { return SourceRefusesSize(source, EffectiveSize()); },
+        IDS_TRAY_REFUSES_SIZE, IDS_SIZE_NEEDS_TRAY_1);
   }
 }

@@ -24,4 +24,8 @@ class GTrayMediaRule : public GConflictRule {
 
  private:
   bool Offered(std::uint16_t source) const;
+  // One paper test of the source: with `ask`, a refused paper is told or asked about; then a
+  // source that still refuses it becomes Tray 1 and the state 1. Answers whether a box was shown.
+  template <typename Refuses>
+  bool CheckSource(bool ask, const Refuses& refuses, std::uint32_t tell_id, std::uint32_t ask_id);
 };

@@ -23,9 +23,9 @@ void GFitToPaperRule::Reset() {
 
 void GFitToPaperRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*force*/) {
   using namespace vel::key;
-  const std::uint16_t message = Value(kPagesPerSheet, 1) != 1          ? IDS_SET_PAGES_PER_SHEET_TO_1
-                                : Value(kBookletMode) != 0             ? IDS_TURN_BOOKLET_OFF
+  const std::uint16_t message = Value(kPagesPerSheet, 1) != 1         ? IDS_SET_PAGES_PER_SHEET_TO_1
+                                : Value(kBookletMode) != 0            ? IDS_TURN_BOOKLET_OFF
                                 : Value(kScalePercentage, 100) != 100 ? IDS_SET_SCALE_TO_100
-                                                                       : 0;
+                                                                      : 0;
   Raise(kFitToPaperTipState, kFitToPaperTipMessage, message);
 }
