@@ -111,5 +111,17 @@ TEST_F(GInputAccessoryRuleTest, EnvelopeFeederRemovedMovesSource5) {
   EXPECT_EQ(session_->GetSettings().ValueOr(kTraySelection, 0), 19);
 }
 
+// Without the printer's list there is nothing to narrow: no list is stored, and the tray rule,
+// finding none, keeps the source.
+TEST_F(GInputAccessoryRuleTest, NoSourceListOfThePrinterStoresNoList) {
+  delete configuration_->RemoveByKey(kPaperSources);
+  session_->AddListener(new GTrayMediaRule(session_.get()));
+  session_->AddListener(new GInputAccessoryRule(session_.get()));
+  Apply({{kTraySelection, 22}});
+  session_->Notify(1);
+  EXPECT_EQ(session_->FindUIStateItem(kOfferedSources), nullptr);
+  EXPECT_EQ(session_->GetSettings().ValueOr(kTraySelection, 0), 22);
+}
+
 }  // namespace
 }  // namespace vel::test
