@@ -3,8 +3,9 @@
 // every graphic the device sends. Each case compares its dump with a golden file of
 // golden/drawing/; regenerate them with VEL_UPDATE_GOLDEN=1 and review the difference.
 //
-// A dump line is the graphic's transcript line (class, key, bundle), then its object record in
-// the binary carrier, 32 bytes a line. Serial numbers taken during the call read "ss".
+// A dump is the graphic's transcript line (class, key, bundle), a line for each segment of a path
+// or for the image of a raster graphic, then its object record in the binary carrier, 32 bytes a
+// line. Serial numbers taken during the call read "ss".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,14 +71,22 @@ std::uint32_t NextSerial() {
   return probe.SerialNumber();
 }
 
+// The bytes in hex. An object record opens with ':', its 16-bit class id and '{', then the root
+// part: the version word 1, the key and the serial number. A serial number taken during the call
+// (from `first_serial` up to `last_serial`) reads "ss".
 std::string Hex(const std::vector<std::uint8_t>& bytes, std::uint32_t first_serial,
                 std::uint32_t last_serial) {
   std::vector<bool> serial(bytes.size(), false);
-  for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
-    const std::uint32_t value = bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
-                                (std::uint32_t{bytes[i + 3]} << 24);
+  for (std::size_t i = 0; i + 16 <= bytes.size(); ++i) {
+    if (bytes[i] != ':' || bytes[i + 3] != '{' || bytes[i + 4] != 1 || bytes[i + 5] != 0 ||
+        bytes[i + 6] != 0 || bytes[i + 7] != 0) {
+      continue;
+    }
+    const std::size_t at = i + 12;
+    const std::uint32_t value = bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                                (std::uint32_t{bytes[at + 3]} << 24);
     if (value >= first_serial && value < last_serial) {
-      serial[i] = serial[i + 1] = serial[i + 2] = serial[i + 3] = true;
+      serial[at] = serial[at + 1] = serial[at + 2] = serial[at + 3] = true;
     }
   }
   std::string text;
