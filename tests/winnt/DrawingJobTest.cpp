@@ -9,11 +9,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/GDocumentSettings.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GDriverServer.h"
+#include "framework/core/GValueAttribute.h"
+#include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/spooler/PrinterStore.h"
+#include "winnt/DdiEntries.h"
+#include "winnt/GDeviceNT40.h"
+#include "winnt/GPrinterHandleRecord.h"
 #include "tests/support/Ghostscript.h"
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/PclXlDecoder.h"
@@ -29,7 +40,13 @@ using vel::velprint::ReadText;
 
 class DrawingJobTest : public ::testing::Test {
  protected:
-  void SetUp() override { vel::platform::engine::SetDebugPrintEcho(false); }
+  void SetUp() override {
+    vel::platform::engine::SetDebugPrintEcho(false);
+    // The spool folder, where the booklet filter keeps its pages.
+    vel::platform::SetPlatformRoot(root_.Path().string());
+    std::filesystem::create_directories(root_.Path() / "C" / "WINNT" / "System32" / "Spool" /
+                                        "Printers");
+  }
 
   // The printer's bytes of the job played to the model ("pclxl" or "postscript").
   vel::test::Bytes Play(const std::filesystem::path& job_file, const std::string& model,
@@ -256,6 +273,92 @@ TEST_F(DrawingJobTest, PclXlPassesTheCheckerAndDecodesToItsGoldenSequence) {
     std::ofstream(golden, std::ios::binary) << signature;
   }
   EXPECT_EQ(signature, ReadText(golden)) << "regenerate with VEL_UPDATE_GOLDEN=1";
+}
+
+// The driver's whole DEVMODE record whose document settings hold `part` (the document bundle
+// settings), made by the render module's own settings over the PCL XL model.
+std::string DevmodeRecord(GAttributeComposite* part, const vel::test::TempDir& root) {
+  vel::platform::SetPlatformRoot(root.Path().string());
+  vel::platform::spooler::OpenStore("");
+  vel::platform::spooler::PrinterRecord record;
+  record.name = u"Office";
+  record.driver_name = u"vel-laser";
+  record.port_name = u"LPT1:";
+  const std::string data = std::string(VEL_MODELS_DIR) + "/pclxl.dat";
+  record.data_file = std::u16string(data.begin(), data.end());
+  EXPECT_TRUE(vel::platform::spooler::PutPrinter(record));
+  HANDLE printer = vel::platform::spooler::OpenPrinterHandle(u"Office", 8);
+  char hdev_cell = 0;
+  const auto hdev = reinterpret_cast<HDEV>(&hdev_cell);
+  vel::platform::engine::BindDevice(hdev, printer);
+  std::string blob;
+  DRVENABLEDATA enable{};
+  if (vel::velgr::EnableDriver(0x20000, sizeof enable, &enable)) {
+    std::uint32_t cookie = 0;
+    auto* key = new GPrinterHandleRecord(printer, RWWString(u"Office"), hdev);
+    auto* device = dynamic_cast<GDeviceNT40*>(GetDriverServer()->OpenRenderDriver(key, &cookie));
+    GDocumentSettings* settings = device != nullptr ? device->GetDocumentSettings() : nullptr;
+    std::unique_ptr<GAttributeComposite> defaults(
+        device != nullptr ? device->CreateDefaultAttributes() : nullptr);
+    auto* document = defaults != nullptr
+                         ? dynamic_cast<GAttributeComposite*>(
+                               defaults->FindByKey(vel::key::kDocumentBundleSettings))
+                         : nullptr;
+    if (settings != nullptr && document != nullptr) {
+      // The part's settings take the place of the defaults of the same keys.
+      while (part->Count() > 0) {
+        GBaseObject* setting = part->RemoveObject(part->ChildAt(0));
+        delete document->RemoveByKey(setting->GetKey());
+        document->Add(setting);
+      }
+      EXPECT_EQ(settings->StoreSettings(defaults.get()), 1);
+      const auto* bytes = reinterpret_cast<const char*>(settings->GetRecord());
+      blob.assign(bytes, bytes + settings->RecordSize());
+    }
+    defaults.reset();
+    vel::velgr::DisableDriver();
+  }
+  delete part;
+  vel::platform::engine::UnbindDevice(hdev);
+  vel::platform::spooler::ClosePrinterHandle(printer);
+  vel::platform::spooler::ResetStore();
+  return blob;
+}
+
+// Engine memory is not read after the call that handed it out: with poison on (every call's
+// memory overwritten before it is freed) the job prints the same bytes as with poison off, also
+// where a page filter keeps the pages (2-up).
+TEST_F(DrawingJobTest, PoisonedEngineMemoryChangesNothingUnderThePageFilters) {
+  namespace key = vel::key;
+  auto* two_up = new GAttributeComposite(key::kDocumentBundleSettings);
+  auto* nup = new GAttributeComposite(key::kNupGroup);
+  nup->Add(new GValueAttribute(2, key::kPagesPerSheet));
+  nup->Add(new GValueAttribute(0, key::kPageOrder));
+  nup->Add(new GValueAttribute(1, key::kNupFrames));
+  two_up->Add(nup);
+  std::vector<vel::test::Bytes> plain;
+  for (const char* model : {"pclxl", "postscript"}) {
+    plain.push_back(Play(kDrawingJob, model));
+  }
+  int filter = 0;
+  for (GAttributeComposite* part : {two_up}) {
+    const std::string record = DevmodeRecord(part, root_);
+    ASSERT_FALSE(record.empty());
+    const std::string file = root_.File("settings" + std::to_string(filter++) + ".dm");
+    std::ofstream(file, std::ios::binary) << record;
+    // The record is the printer's default DEVMODE; the DC's public fields merge into it.
+    const std::string printer = "printer \"Drawing\"";
+    const std::string with_record = printer + " devmode=\"" + file + "\"";
+    int model_index = 0;
+    for (const char* model : {"pclxl", "postscript"}) {
+      const vel::test::Bytes clean = Play(kDrawingJob, model, printer, with_record);
+      const vel::test::Bytes poisoned =
+          Play(kDrawingJob, model, printer, "engine poison=on\n" + with_record);
+      EXPECT_FALSE(clean.empty());
+      EXPECT_EQ(clean, poisoned) << model << " with filter " << filter;
+      EXPECT_NE(clean, plain[model_index++]) << model << ": the settings changed the output";
+    }
+  }
 }
 
 // The shared samples with shapes and images, and the demo document, through both models.
