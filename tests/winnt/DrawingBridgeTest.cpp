@@ -50,7 +50,7 @@
 #include "winnt/DdiEntries.h"
 #include "winnt/DrawingBridge.h"
 #include "winnt/GDeviceNT40.h"
-#include "winnt/GPrinterHandleRecord.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "VelTargetPaths.h"
 
 namespace {
@@ -262,21 +262,8 @@ class DrawingBridgeTest : public ::testing::Test {
     RegisterFormats();
     vel::platform::ClearFailures();
     engine::SetDebugPrintEcho(false);
-    vel::platform::SetPlatformRoot(root_.Path().string());
-    vel::platform::spooler::OpenStore("");
-    vel::platform::spooler::PrinterRecord record;
-    record.name = u"Office";
-    record.driver_name = u"vel-laser";
-    record.port_name = u"LPT1:";
-    const std::string data = std::string(VEL_MODELS_DIR) + "/pclxl.dat";
-    record.data_file = std::u16string(data.begin(), data.end());
-    ASSERT_TRUE(vel::platform::spooler::PutPrinter(record));
-    printer_ = vel::platform::spooler::OpenPrinterHandle(u"Office", 8);
-    engine::BindDevice(Hdev(), printer_);
-    DRVENABLEDATA data_out{};
-    ASSERT_TRUE(vel::velgr::EnableDriver(0x20000, sizeof data_out, &data_out));
-    auto* key = new GPrinterHandleRecord(printer_, RWWString(u"Office"), Hdev());
-    device_ = dynamic_cast<GDeviceNT40*>(GetDriverServer()->OpenRenderDriver(key, &cookie_));
+    model_ = std::make_unique<vel::test::ModelDevice>(root_.Path());
+    device_ = model_->device;
     ASSERT_NE(device_, nullptr);
     g_device = device_;
     std::vector<BYTE> devmode(sizeof(DEVMODEW), 0);
@@ -286,12 +273,12 @@ class DrawingBridgeTest : public ::testing::Test {
     dm->dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
     dm->dmPrintQuality = 600;
     dm->dmYResolution = 600;
-    block_.words[1] = cookie_;
+    block_.words[1] = model_->cookie;
     std::u16string port = u"LPT1:";
     ASSERT_EQ(device_->EnablePDEV(&block_, dm, port.data(), 0, nullptr, 0, nullptr, 0, nullptr,
-                                  Hdev(), nullptr, printer_),
+                                  model_->Hdev(), nullptr, model_->printer),
               1);
-    device_->CompletePDEV(Hdev());
+    device_->CompletePDEV(model_->Hdev());
     ASSERT_NE(device_->EnableSurface(), nullptr);
     InsertRecorder();
     ASSERT_TRUE(device_->StartDoc(nullptr, 1));
@@ -307,14 +294,9 @@ class DrawingBridgeTest : public ::testing::Test {
       device_->DisablePDEV();
     }
     g_device = nullptr;
-    vel::velgr::DisableDriver();
-    engine::UnbindDevice(Hdev());
-    vel::platform::spooler::ClosePrinterHandle(printer_);
-    vel::platform::spooler::ResetStore();
+    model_.reset();
     vel::platform::ClearFailures();
   }
-
-  HDEV Hdev() { return reinterpret_cast<HDEV>(&hdev_cell_); }
 
   // The recorder becomes the first stage of the head composite.
   void InsertRecorder() {
@@ -393,15 +375,17 @@ class DrawingBridgeTest : public ::testing::Test {
     });
   }
 
-  void ExpectGolden(const std::string& name) {
+  void ExpectGolden(const std::string& name) { ExpectGolden(name, recorder_->Dump()); }
+
+  static void ExpectGolden(const std::string& name, const std::string& dump) {
     const std::string path = std::string(VEL_WINNT_GOLDEN_DIR) + "/drawing/" + name + ".dump";
     if (std::getenv("VEL_UPDATE_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << recorder_->Dump();
+      std::ofstream(path, std::ios::binary) << dump;
     }
     std::ifstream in(path, std::ios::binary);
     std::stringstream golden;
     golden << in.rdbuf();
-    EXPECT_EQ(recorder_->Dump(), golden.str()) << "regenerate with VEL_UPDATE_GOLDEN=1";
+    EXPECT_EQ(dump, golden.str()) << "regenerate with VEL_UPDATE_GOLDEN=1";
   }
 
   static PathSpec Square(LONG left, LONG top, LONG size) {
@@ -414,9 +398,7 @@ class DrawingBridgeTest : public ::testing::Test {
   }
 
   vel::test::TempDir root_;
-  HANDLE printer_ = nullptr;
-  char hdev_cell_ = 0;
-  std::uint32_t cookie_ = 0;
+  std::unique_ptr<vel::test::ModelDevice> model_;
   vel::PdevBlock block_;
   GDeviceNT40* device_ = nullptr;
   RecordingStage* recorder_ = nullptr;  // held by the chain
@@ -702,14 +684,7 @@ TEST_F(RealizedBrushTest, RecordBytes) {
   add("8bpp", Record(Pattern(BMF_8BPP, 8, Rows(8, 0x30), true, {4})));
   add("24bpp", Record(Pattern(BMF_24BPP, 8, Rows(24, 0x40), true, {})));
   add("1bpp 5 wide", Record(Pattern(BMF_1BPP, 5, Rows(4, 0x50), true, {0, 0x00FFFFFF})));
-  const std::string path = std::string(VEL_WINNT_GOLDEN_DIR) + "/drawing/realized_brushes.dump";
-  if (std::getenv("VEL_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << dump;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(dump, golden.str()) << "regenerate with VEL_UPDATE_GOLDEN=1";
+  ExpectGolden("realized_brushes", dump);
 
   const std::vector<std::uint8_t> one_bit =
       Record(Pattern(BMF_1BPP, 8, Rows(4, 0x10), true, {0, 1}));

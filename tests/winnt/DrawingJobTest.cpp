@@ -17,14 +17,10 @@
 #include "common/GDocumentSettings.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
-#include "framework/core/GDriverServer.h"
 #include "framework/core/GValueAttribute.h"
 #include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
-#include "platform/spooler/PrinterStore.h"
-#include "winnt/DdiEntries.h"
 #include "winnt/GDeviceNT40.h"
-#include "winnt/GPrinterHandleRecord.h"
 #include "tests/support/Ghostscript.h"
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/PclXlDecoder.h"
@@ -32,6 +28,7 @@
 #include "tests/velprint/SampleJobs.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "VelTargetPaths.h"
 
 namespace {
@@ -248,15 +245,8 @@ TEST_F(DrawingJobTest, PclXlPassesTheCheckerAndDecodesToItsGoldenSequence) {
   const vel::test::Bytes out = Play(kDrawingJob, "pclxl");
   const vel::test::XlCheckResult result = CheckPclXl(out, "drawing");
   EXPECT_GE(result.job.rasters.size(), 8u);
-  // The XL stream lies between the envelope's ENTER LANGUAGE line and the closing UEL.
-  const std::string text(out.begin(), out.end());
-  const std::string enter = "@PJL ENTER LANGUAGE=PCLXL\r\n";
-  const std::size_t start = text.find(enter);
-  ASSERT_NE(start, std::string::npos);
-  const std::size_t end = text.find("\x1B%-12345X", start);
-  ASSERT_NE(end, std::string::npos);
-  const vel::test::Bytes stream(out.begin() + static_cast<std::ptrdiff_t>(start + enter.size()),
-                                out.begin() + static_cast<std::ptrdiff_t>(end));
+  const vel::test::Bytes stream = vel::test::XlStreamOf(out);
+  ASSERT_FALSE(stream.empty());
   const vel::test::XlDecoded decoded = vel::test::DecodePclXl(stream);
   ASSERT_TRUE(decoded.error.empty()) << decoded.error << " at " << decoded.error_offset;
   std::string signature;
@@ -278,50 +268,28 @@ TEST_F(DrawingJobTest, PclXlPassesTheCheckerAndDecodesToItsGoldenSequence) {
 // The driver's whole DEVMODE record whose document settings hold `part` (the document bundle
 // settings), made by the render module's own settings over the PCL XL model.
 std::string DevmodeRecord(GAttributeComposite* part, const vel::test::TempDir& root) {
-  vel::platform::SetPlatformRoot(root.Path().string());
-  vel::platform::spooler::OpenStore("");
-  vel::platform::spooler::PrinterRecord record;
-  record.name = u"Office";
-  record.driver_name = u"vel-laser";
-  record.port_name = u"LPT1:";
-  const std::string data = std::string(VEL_MODELS_DIR) + "/pclxl.dat";
-  record.data_file = std::u16string(data.begin(), data.end());
-  EXPECT_TRUE(vel::platform::spooler::PutPrinter(record));
-  HANDLE printer = vel::platform::spooler::OpenPrinterHandle(u"Office", 8);
-  char hdev_cell = 0;
-  const auto hdev = reinterpret_cast<HDEV>(&hdev_cell);
-  vel::platform::engine::BindDevice(hdev, printer);
   std::string blob;
-  DRVENABLEDATA enable{};
-  if (vel::velgr::EnableDriver(0x20000, sizeof enable, &enable)) {
-    std::uint32_t cookie = 0;
-    auto* key = new GPrinterHandleRecord(printer, RWWString(u"Office"), hdev);
-    auto* device = dynamic_cast<GDeviceNT40*>(GetDriverServer()->OpenRenderDriver(key, &cookie));
-    GDocumentSettings* settings = device != nullptr ? device->GetDocumentSettings() : nullptr;
-    std::unique_ptr<GAttributeComposite> defaults(
-        device != nullptr ? device->CreateDefaultAttributes() : nullptr);
-    auto* document = defaults != nullptr
-                         ? dynamic_cast<GAttributeComposite*>(
-                               defaults->FindByKey(vel::key::kDocumentBundleSettings))
-                         : nullptr;
-    if (settings != nullptr && document != nullptr) {
-      // The part's settings take the place of the defaults of the same keys.
-      while (part->Count() > 0) {
-        GBaseObject* setting = part->RemoveObject(part->ChildAt(0));
-        delete document->RemoveByKey(setting->GetKey());
-        document->Add(setting);
-      }
-      EXPECT_EQ(settings->StoreSettings(defaults.get()), 1);
-      const auto* bytes = reinterpret_cast<const char*>(settings->GetRecord());
-      blob.assign(bytes, bytes + settings->RecordSize());
+  vel::test::ModelDevice model(root.Path());
+  GDeviceNT40* device = model.device;
+  GDocumentSettings* settings = device != nullptr ? device->GetDocumentSettings() : nullptr;
+  std::unique_ptr<GAttributeComposite> defaults(
+      device != nullptr ? device->CreateDefaultAttributes() : nullptr);
+  auto* document = defaults != nullptr ? dynamic_cast<GAttributeComposite*>(defaults->FindByKey(
+                                             vel::key::kDocumentBundleSettings))
+                                       : nullptr;
+  if (settings != nullptr && document != nullptr) {
+    // The part's settings take the place of the defaults of the same keys.
+    while (part->Count() > 0) {
+      GBaseObject* setting = part->RemoveObject(part->ChildAt(0));
+      delete document->RemoveByKey(setting->GetKey());
+      document->Add(setting);
     }
-    defaults.reset();
-    vel::velgr::DisableDriver();
+    EXPECT_EQ(settings->StoreSettings(defaults.get()), 1);
+    const auto* bytes = reinterpret_cast<const char*>(settings->GetRecord());
+    blob.assign(bytes, bytes + settings->RecordSize());
   }
+  defaults.reset();
   delete part;
-  vel::platform::engine::UnbindDevice(hdev);
-  vel::platform::spooler::ClosePrinterHandle(printer);
-  vel::platform::spooler::ResetStore();
   return blob;
 }
 
