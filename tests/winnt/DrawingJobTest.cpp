@@ -295,9 +295,12 @@ std::string DevmodeRecord(GAttributeComposite* part, const vel::test::TempDir& r
 
 // Engine memory is not read after the call that handed it out: with poison on (every call's
 // memory overwritten before it is freed) the job prints the same bytes as with poison off, also
-// where a page filter keeps the pages (2-up).
+// where a page filter keeps the pages (booklet printing, 2-up).
 TEST_F(DrawingJobTest, PoisonedEngineMemoryChangesNothingUnderThePageFilters) {
   namespace key = vel::key;
+  auto* booklet = new GAttributeComposite(key::kDocumentBundleSettings);
+  booklet->Add(new GValueAttribute(1, key::kBookletMode));
+  booklet->Add(new GValueAttribute(1, key::kThirdMediaPaperId));
   auto* two_up = new GAttributeComposite(key::kDocumentBundleSettings);
   auto* nup = new GAttributeComposite(key::kNupGroup);
   nup->Add(new GValueAttribute(2, key::kPagesPerSheet));
@@ -309,7 +312,7 @@ TEST_F(DrawingJobTest, PoisonedEngineMemoryChangesNothingUnderThePageFilters) {
     plain.push_back(Play(kDrawingJob, model));
   }
   int filter = 0;
-  for (GAttributeComposite* part : {two_up}) {
+  for (GAttributeComposite* part : {booklet, two_up}) {
     const std::string record = DevmodeRecord(part, root_);
     ASSERT_FALSE(record.empty());
     const std::string file = root_.File("settings" + std::to_string(filter++) + ".dm");
@@ -325,6 +328,13 @@ TEST_F(DrawingJobTest, PoisonedEngineMemoryChangesNothingUnderThePageFilters) {
       EXPECT_FALSE(clean.empty());
       EXPECT_EQ(clean, poisoned) << model << " with filter " << filter;
       EXPECT_NE(clean, plain[model_index++]) << model << ": the settings changed the output";
+      // And the output stays sound.
+      if (std::string(model) == "pclxl") {
+        CheckPclXl(clean, "drawing under a page filter");
+      } else if (vel::test::GhostscriptAvailable()) {
+        const vel::test::GsRun run = vel::test::RunGhostscript(clean);
+        EXPECT_TRUE(run.Succeeded()) << run.output;
+      }
     }
   }
 }
