@@ -363,6 +363,29 @@ TEST_F(GTTFontFileNTTest, ABackwardsLocaEntryIsAnEmptyGlyph) {
   record->file_view = nullptr;
 }
 
+TEST_F(GTTFontFileNTTest, NamesAndCharacterSetsAreReadInsideTheMetricsBlock) {
+  const std::string path = Write("three.ttc", vel::test::MakeTestCollection());
+  auto spec = FontAt(path, 50, 2);
+  spec.vertical = true;
+  EngineFont font(spec);
+  IFIMETRICS* ifi = FONTOBJ_pifi(font.Get());
+  ASSERT_NE(ifi, nullptr);
+  EXPECT_EQ(vel::IfiName(ifi, ifi->dpwszFaceName, true), u"Vel Test C Italic");
+  EXPECT_EQ(vel::IfiName(ifi, ifi->dpwszFaceName, false), u"@Vel Test C Italic");
+  EXPECT_EQ(vel::IfiName(ifi, static_cast<PTRDIFF>(ifi->cjThis), false), u"");
+  EXPECT_EQ(vel::CharSetIndex(ifi, 128), 0u);  // Shift JIS only
+  EXPECT_EQ(vel::CharSetIndex(ifi, 0), vel::kNoCharSetIndex);
+  EXPECT_EQ(vel::CharSetIndex(ifi, 255), vel::kNoCharSetIndex);
+  // A font without a list: the start of the block is no list.
+  const PTRDIFF list = ifi->dpCharSets;
+  ifi->dpCharSets = 0;
+  EXPECT_EQ(vel::CharSetIndex(ifi, static_cast<std::uint8_t>(ifi->cjThis)), vel::kNoCharSetIndex);
+  ifi->dpCharSets = list;
+  const GTTFontKey key = GTTFontKey::Of(font.Get(), 9);
+  EXPECT_EQ(key, GTTFontKey(9, u"@Vel Test C", 1, 400));
+  EXPECT_FALSE(key == GTTFontKey(9, u"@Vel Test C", 0, 400));
+}
+
 // --- The pool ------------------------------------------------------------------------------------
 
 TEST_F(GTTFontFileNTTest, ThePoolKeepsOneReaderPerFaceAndFile) {
