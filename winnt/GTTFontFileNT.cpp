@@ -109,7 +109,10 @@ std::int32_t GTTFontFileNT::EmHeight(FONTOBJ* font) {
   FLOATOBJ_SetLong(&units, ifi->fwdUnitsPerEm);
   FLOATOBJ_Mul(&height, &units);
   FLOATOBJ half;
-  FLOATOBJ_SetFloat(&half, 0.5F);
+  FLOATOBJ two;
+  FLOATOBJ_SetLong(&half, 1);
+  FLOATOBJ_SetLong(&two, 2);
+  FLOATOBJ_Div(&half, &two);
   FLOATOBJ_Add(&height, &half);
   return FLOATOBJ_GetLong(&height);
 }

@@ -241,6 +241,11 @@ TEST_F(GTTFontFileNTTest, MetricsAreScaledToTheEmHeight) {
   EngineFont font(FontAt(Write("test.ttf", vel::test::MakeTestFont()), 50));
   ASSERT_NE(font.Record(), nullptr);
   EXPECT_EQ(GTTFontFileNT::EmHeight(font.Get()), 50);
+  // The em height is rounded to the nearest pixel.
+  EngineFont rounded(FontAt(Write("test.ttf", vel::test::MakeTestFont()), 50.6));
+  EXPECT_EQ(GTTFontFileNT::EmHeight(rounded.Get()), 51);
+  EngineFont truncated(FontAt(Write("test.ttf", vel::test::MakeTestFont()), 50.4));
+  EXPECT_EQ(GTTFontFileNT::EmHeight(truncated.Get()), 50);
   GTTFontFileNT reader;
   std::int32_t out[2] = {7, 7};
   EXPECT_EQ(reader.PlatformOperation1(font.Get(), 0, 0, out), 1);
