@@ -261,8 +261,15 @@ TEST_F(RenderFontsTest, DestroyFontDropsCachedFontsAndFreesTheRecord) {
     }
   }
   ASSERT_NE(destroy, nullptr);
+  // A copy kept past its call (as a page kept by a filter holds it).
+  const std::unique_ptr<GBaseObject> kept(cache.FindCopyWithState(vel::FontKeyOf(fo), 16));
+  ASSERT_NE(kept, nullptr);
   destroy(fo);
   EXPECT_EQ(cache.Count(2), 0u);
+  auto* kept_font = static_cast<GFont*>(kept.get());
+  EXPECT_EQ(kept_font->GetImplementation()->GetFontHandle(), nullptr);
+  GGlyphBitmap image;
+  EXPECT_EQ(kept_font->CodeBitmap('A', &image), 0);
   EXPECT_EQ(vel::ConsumerRecordOf(fo), nullptr);
   EXPECT_EQ(GFontUsageRegistry::Existing()->Count(), 0u);
   // A second DC's deletion finds nothing marked and frees nothing.
