@@ -25,18 +25,7 @@ using vel::test::FontAt;
 
 constexpr int kRounds = 40;
 
-class FontBridgeThreadsTest : public vel::test::WinntTest {
- protected:
-  void SetUp() override {
-    WinntTest::SetUp();
-    StartModule();
-    GTTFontPool::SetInstance(new GRenderFontPool);
-  }
-  void TearDown() override {
-    GTTFontPool::DestroyInstance();
-    WinntTest::TearDown();
-  }
-};
+class FontBridgeThreadsTest : public vel::test::FontPoolTest {};
 
 // What a text call does with a font: find the cached font for the state, or make and keep it, and
 // fetch the glyphs of the text.

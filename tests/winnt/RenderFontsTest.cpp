@@ -33,17 +33,8 @@ using vel::platform::engine::GlyphRequests;
 using vel::test::EngineFont;
 using vel::test::FontAt;
 
-class RenderFontsTest : public vel::test::WinntTest {
+class RenderFontsTest : public vel::test::FontPoolTest {
  protected:
-  void SetUp() override {
-    WinntTest::SetUp();
-    StartModule();
-    GTTFontPool::SetInstance(new GRenderFontPool);
-  }
-  void TearDown() override {
-    GTTFontPool::DestroyInstance();
-    WinntTest::TearDown();
-  }
   std::string TestFont(const vel::test::TestFontOptions& options = {}) {
     return vel::test::WriteFontFile(root_.File("test.ttf"), vel::test::MakeTestFont(options));
   }
@@ -334,14 +325,7 @@ TEST_F(RenderFontsTest, StoredFormsRoundTrip) {
   };
   for (const vel::test::FwSample& sample : samples) {
     SCOPED_TRACE(sample.name);
-    vel::test::CheckStoredSizes(sample);
-    for (const vel::test::Carrier carrier : vel::test::kAllCarriers) {
-      SCOPED_TRACE(vel::test::CarrierName(carrier));
-      vel::test::CheckRoundTrip(sample, carrier);
-      vel::test::CheckContentsRoundTrip(sample, carrier);
-      vel::test::CheckTruncations(sample, carrier);
-      vel::test::CheckVersionWords(sample, carrier);
-    }
+    vel::test::CheckEveryCarrier(sample);
   }
   // Nodes differ by their metrics as well as their bytes.
   auto* bits = new std::uint8_t[1]{7};

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/output/fonts/GTTFontPool.h"
 #include "platform/engine/EngineFonts.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "winnt/GFontConsumerRecord.h"
+#include "winnt/GRenderFontPool.h"
 
 namespace vel::test {
 
@@ -51,5 +54,19 @@ inline vel::platform::engine::FontSpec FontAt(const std::string& path, double em
   spec.em_pixels = em_pixels;
   return spec;
 }
+
+// The module's runtime and services, and the render module's font pool as the process's pool.
+class FontPoolTest : public WinntTest {
+ protected:
+  void SetUp() override {
+    WinntTest::SetUp();
+    StartModule();
+    GTTFontPool::SetInstance(new GRenderFontPool);
+  }
+  void TearDown() override {
+    GTTFontPool::DestroyInstance();
+    WinntTest::TearDown();
+  }
+};
 
 }  // namespace vel::test
