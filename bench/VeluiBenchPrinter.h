@@ -1,11 +1,17 @@
 // The printer of velui's benchmarks: a stand-in printer of the default model in a store under a
 // temporary folder, its driver data file written there, and the velui code linked into the
-// benchmark registered and loaded as its configuration module.
+// benchmark registered and loaded as its configuration module; and the copy of a record that the
+// benchmarks show beside their figures.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/MPersistentComposite.h"
@@ -41,6 +47,16 @@ inline std::string MakeVeluiPrinter(const char* folder,
   vel::platform::RegisterVirtualModule(vel::test::VeluiVirtualModule(velui_path));
   LoadLibraryW(u"velui.dll");
   return data_path;
+}
+
+// The floor of work on a record: one copy of it per iteration.
+inline void CopyRecord(benchmark::State& state, const std::vector<std::uint8_t>& record) {
+  std::vector<std::uint8_t> out(record.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), record.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
 }
 
 }  // namespace vel::bench

@@ -50,13 +50,7 @@ Host& Setup() {
 }
 
 void BM_CopyRecord(benchmark::State& state) {
-  Host& host = Setup();
-  std::vector<std::uint8_t> out(2884);
-  for (auto _ : state) {
-    std::memcpy(out.data(), host.record.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
+  vel::bench::CopyRecord(state, Setup().record);
 }
 BENCHMARK(BM_CopyRecord);
 
