@@ -246,16 +246,18 @@ std::set<std::string> DefinedExports(const std::string& path) {
   return names;
 }
 
-TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctions) {
-  const std::string path =
-      std::string(VELUI_MODULE_DIR) + "/velui" + vel::platform::ModuleFileSuffix();
-  EXPECT_EQ(
-      DefinedExports(path),
-      (std::set<std::string>{"DllMain", "DrvDeviceCapabilities", "DrvDocumentProperties",
-                             "DrvAdvancedDocumentProperties", "PrinterProperties",
-                             "DrvDocumentPropertySheets", "DrvConvertDevMode",
-                             "DrvDevicePropertySheets", "DevQueryPrintEx", "DrvUpgradePrinter",
-                             "DrvPrinterEvent", "DrvDocumentEvent", "VelModuleDescriptor"}));
+TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctionsAndThePagePlugInInterface) {
+  const std::string path = std::string(VELUI_MODULE_DIR) + "/velui" +
+                           vel::platform::ModuleFileSuffix();
+  EXPECT_EQ(DefinedExports(path),
+            (std::set<std::string>{"DllMain", "DrvDeviceCapabilities", "DrvDocumentProperties",
+                                   "DrvAdvancedDocumentProperties", "PrinterProperties",
+                                   "DrvDocumentPropertySheets", "DrvConvertDevMode",
+                                   "DrvDevicePropertySheets", "DevQueryPrintEx",
+                                   "DrvUpgradePrinter", "DrvPrinterEvent", "DrvDocumentEvent",
+                                   "UI_INTERFACEVERSION", "UI_INITIALIZE", "UI_DESTROY",
+                                   "UI_CONFIGTOSETTINGS", "UI_SETTINGSTOCONFIG",
+                                   "VelModuleDescriptor"}));
 }
 
 }  // namespace
