@@ -285,7 +285,11 @@ int Document(const Context& c) {
                            : result == IDCANCEL ? std::string("Cancel")
                                                 : "failed (" + std::to_string(result) + ")")
         << "\n";
-  if ((mode & DM_OUT_BUFFER) != 0) {
+  if ((mode & DM_OUT_BUFFER) == 0) {
+    c.out << "devmode: (not asked for)\n";
+  } else if (result != IDOK) {
+    c.out << "devmode: (not written)\n";
+  } else {
     PrintRecord(c, "devmode", output);
     if (!c.options.out.empty() && !WriteFile(c.options.out, output.data(), output.size())) {
       c.errors << "velsheet: cannot write " << c.options.out << "\n";
