@@ -192,7 +192,7 @@ std::set<std::string> DefinedExports(const std::string& path) {
   return names;
 }
 
-TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctions) {
+TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctionsAndThePagePlugInInterface) {
   const std::string path = std::string(VELUI_MODULE_DIR) + "/velui" +
                            vel::platform::ModuleFileSuffix();
   EXPECT_EQ(DefinedExports(path),
@@ -201,6 +201,8 @@ TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctions) {
                                    "DrvDocumentPropertySheets", "DrvConvertDevMode",
                                    "DrvDevicePropertySheets", "DevQueryPrintEx",
                                    "DrvUpgradePrinter", "DrvPrinterEvent", "DrvDocumentEvent",
+                                   "UI_INTERFACEVERSION", "UI_INITIALIZE", "UI_DESTROY",
+                                   "UI_CONFIGTOSETTINGS", "UI_SETTINGSTOCONFIG",
                                    "VelModuleDescriptor"}));
 }
 
