@@ -15,7 +15,16 @@ namespace {
 using vel::test::kSheetPrinter;
 using vel::test::ProgramRun;
 
-class ProgramTest : public vel::test::VelsheetProgram {};
+class ProgramTest : public vel::test::VelsheetProgram {
+ protected:
+  // The first sheet on a new printer stores its default parts and the write test's value, OK or
+  // Cancel; what a later sheet stores is compared with the store after that.
+  std::string StoreAfterFirstSheet() {
+    const ProgramRun first = Run({"document", kSheetPrinter, "-e", "cancel"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    return StoreText();
+  }
+};
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -64,12 +73,9 @@ TEST_F(ProgramTest, UsageAndSetupFaultsHaveTheirStatuses) {
 }
 
 TEST_F(ProgramTest, AModuleThatDoesNotLoadIsASetupFault) {
-  ASSERT_EQ(Run({"add-printer", "Broken", "--data", data_, "--velui", "/nonexistent/velui.so"})
-                .status,
-            0);
-  const ProgramRun run = Run({"caps", "Broken", "copies"});
+  const ProgramRun run = Run({"--velui", "/nonexistent/velui.so", "caps", kSheetPrinter, "copies"});
   EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(Has(run.err, "/nonexistent/velui.so does not load (error 126)")) << run.err;
+  EXPECT_TRUE(Has(run.err, "velui.dll does not load (error 126)")) << run.err;
   EXPECT_EQ(run.out, "");
 }
 
@@ -146,7 +152,7 @@ TEST_F(ProgramTest, OkOnTheDocumentSheetStoresWhatThePlugInTicked) {
 }
 
 TEST_F(ProgramTest, CancelOnTheDocumentSheetWritesNothing) {
-  const std::string before = StoreText();
+  const std::string before = StoreAfterFirstSheet();
   const std::string out = root_.File("out.dm");
   const ProgramRun run =
       Run({"document", kSheetPrinter, "--script", Script("document_cancel.vss"), "--out", out});
@@ -157,7 +163,7 @@ TEST_F(ProgramTest, CancelOnTheDocumentSheetWritesNothing) {
 }
 
 TEST_F(ProgramTest, ADisabledControlFailsTheScriptAtItsLine) {
-  const std::string before = StoreText();
+  const std::string before = StoreAfterFirstSheet();
   const ProgramRun run =
       Run({"document", kSheetPrinter, "--script", Script("disabled_control.vss")});
   EXPECT_EQ(run.status, 1) << run.err << run.out;

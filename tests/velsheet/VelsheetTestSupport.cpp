@@ -75,21 +75,14 @@ void VelsheetProgram::SetUp() {
   data_ = root_.File("vel-laser.dat");
   ASSERT_TRUE(vel::data::WriteDriverData(*model, data_));
 
-  // Bare module names are looked up in one folder: velres and the plug-in side by side.
-  modules_ = root_.File("modules");
-  std::filesystem::create_directories(modules_);
-  const std::filesystem::path velres = std::filesystem::path(VELRES_DIR) / "velres.so";
-  std::filesystem::create_symlink(velres, std::filesystem::path(modules_) / "velres.so");
-  std::filesystem::create_symlink(VEL_SHEETPAGES,
-                                  std::filesystem::path(modules_) / "sheetpages.so");
   state_ = root_.File("state");
   const ProgramRun added = Run({"add-printer", kSheetPrinter, "--data", data_});
   ASSERT_EQ(added.status, 0) << added.err;
 }
 
 ProgramRun VelsheetProgram::Run(const std::vector<std::string>& arguments) {
-  std::string command = std::string(VEL_VELSHEET) + " --state " + Quoted(state_) + " --modules " +
-                        Quoted(modules_) + " --root " + Quoted(root_.File("root"));
+  std::string command = std::string(VEL_VELSHEET) + " --state " + Quoted(state_) + " --root " +
+                        Quoted(root_.File("root")) + " --module " + Quoted(VEL_SHEETPAGES);
   for (const std::string& argument : arguments) {
     command += " " + Quoted(argument);
   }
@@ -106,7 +99,9 @@ ProgramRun VelsheetProgram::Run(const std::vector<std::string>& arguments) {
 std::string VelsheetProgram::StoreText() const {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(state_)) {
-    files.push_back(entry.path());
+    if (entry.is_regular_file()) {
+      files.push_back(entry.path());
+    }
   }
   std::sort(files.begin(), files.end());
   std::string text;

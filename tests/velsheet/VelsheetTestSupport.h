@@ -1,6 +1,6 @@
 // Running velsheet as a program on a fixture printer: a driver data file of the default model
-// whose page modules (attribute 63) name velui and then the test page plug-in, a module folder
-// holding velres and the plug-in, and a printer store of its own per test.
+// whose page modules (attribute 63) name velui and then the test page plug-in, which velsheet
+// links into its driver folder, and a printer store and platform root of its own per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,7 +34,6 @@ class VelsheetProgram : public ::testing::Test {
 
   TempDir root_;
   std::string state_;
-  std::string modules_;
   std::string data_;
 };
 

@@ -191,9 +191,10 @@ int AddPrinter(const Context& c) {
   printer.name = name;
   printer.driver_name = platform::ToUtf16(c.options.model);
   printer.port_name = platform::ToUtf16(c.options.port);
+  // The modules by their paths in the driver folder, as the spooler keeps them.
   if (!spooler::PutPrinter(printer) ||
-      !spooler::SetPrinterModules(name, platform::ToUtf16(c.options.velgr),
-                                  platform::ToUtf16(c.options.velui)) ||
+      !spooler::SetPrinterModules(name, std::u16string(kDriverFolder) + u"\\velgr.dll",
+                                  std::u16string(kDriverFolder) + u"\\velui.dll") ||
       !spooler::SetPrinterDataFile(
           name, platform::ToUtf16(std::filesystem::absolute(c.options.data).string()))) {
     c.errors << "velsheet: the store refused the printer \"" << c.options.arguments[1] << "\"\n";

@@ -18,11 +18,12 @@ inline constexpr int kScriptFailed = 1;
 inline constexpr int kUsage = 2;
 inline constexpr int kSetup = 3;
 
+// The printer driver folder. The spooler loads a printer's modules by their paths in it, and
+// velui loads velres and the page plug-ins by their names, which the loader looks up in it.
+inline constexpr char16_t kDriverFolder[] = u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2";
+
 struct Options {
   std::string state;    // the printer store's state folder
-  std::string modules;  // where bare module names are found (velres, page plug-ins)
-  std::string velui;    // the configuration module that add-printer records
-  std::string velgr;    // the render module that add-printer records
   std::string data;     // add-printer's driver data file
   std::string model = "vel-laser";  // add-printer's driver (model) name
   std::string port = "LPT1:";

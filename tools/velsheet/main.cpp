@@ -67,11 +67,14 @@ constexpr const char* kHelp =
     "  --user           run as a user who is no administrator: the printer is opened with\n"
     "                   use access and the module's own administer opens are refused\n"
     "  --hex            the records' and binary values' bytes in hex as well\n"
-    "  --root DIR       the folder that Windows names map to\n"
-    "  --modules DIR    where bare module names are found (velres, page plug-ins; default the\n"
-    "                   build's velres folder)\n"
-    "  --velui PATH     the configuration module add-printer records (default the build's)\n"
-    "  --velgr PATH     the render module add-printer records (default the build's)\n"
+    "  --root DIR       the folder that Windows names map to (default STATE/root); its\n"
+    "                   driver folder C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2 gets the\n"
+    "                   modules below, where the spooler and velui find them by name\n"
+    "  --velui PATH     the configuration module (default the build's velui)\n"
+    "  --velres PATH    the resource module (default the build's velres)\n"
+    "  --velgr PATH     the render module (default the build's velgr)\n"
+    "  --module PATH    one more module for the driver folder, e.g. a page plug-in named in\n"
+    "                   the driver data (may be repeated)\n"
     "  --model NAME     the driver (model) name add-printer records (default vel-laser)\n"
     "  --log FILE       the platform's call log (OpenPrinterW, SetPrinterW, ...) into FILE\n"
     "  --help\n"
@@ -81,7 +84,29 @@ constexpr const char* kHelp =
     "without Apply); 2 usage; 3 setup (no such printer, a module that does not load, a printer\n"
     "that cannot be opened, a sheet that does not open).\n";
 
-constexpr char16_t kDriverFolder[] = u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2";
+// Links each module into the driver folder under the platform root, by its file name, replacing
+// a link of that name; answers the folder's host path, or empty with `problem` set.
+std::string MakeDriverFolder(const std::vector<std::string>& modules, std::string* problem) {
+  const std::filesystem::path folder =
+      vel::platform::MapPlatformPath(std::u16string(vel::velsheet::kDriverFolder));
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    *problem = "cannot make the driver folder " + folder.string();
+    return std::string();
+  }
+  for (const std::string& module : modules) {
+    const std::filesystem::path target = std::filesystem::absolute(module);
+    const std::filesystem::path link = folder / target.filename();
+    std::filesystem::remove(link, error);
+    std::filesystem::create_symlink(target, link, error);
+    if (error) {
+      *problem = "cannot link " + target.string() + " into the driver folder " + folder.string();
+      return std::string();
+    }
+  }
+  return folder.string();
+}
 
 int Usage(const std::string& message) {
   std::cerr << "velsheet: " << message << " (see velsheet --help)\n";
@@ -93,9 +118,7 @@ int Usage(const std::string& message) {
 int main(int argc, char** argv) {
   using namespace vel::velsheet;
   Options options;
-  options.modules = VELRES_DIR;
-  options.velui = VELUI_MODULE;
-  options.velgr = VELGR_MODULE;
+  std::vector<std::string> modules = {VELUI_MODULE, VELRES_MODULE, VELGR_MODULE};
   std::string root;
   std::vector<std::string> expressions;
   std::string script_file;
@@ -134,15 +157,17 @@ int main(int argc, char** argv) {
       if (!value(&text)) return Usage("--mode needs flags");
       options.mode = ParseMode(text);
       if (!options.mode) return Usage("unknown mode " + text);
-    } else if (arg == "--state" || arg == "--root" || arg == "--modules" || arg == "--velui" ||
-               arg == "--velgr" || arg == "--model" || arg == "--data" || arg == "--in" ||
+    } else if (arg == "--state" || arg == "--root" || arg == "--module" || arg == "--velui" ||
+               arg == "--velres" || arg == "--velgr" || arg == "--model" || arg == "--data" ||
+               arg == "--in" ||
                arg == "--out" || arg == "--png" || arg == "--log" || arg == "--script") {
       if (!value(&text)) return Usage(arg + " needs a value");
       if (arg == "--state") options.state = text;
       if (arg == "--root") root = text;
-      if (arg == "--modules") options.modules = text;
-      if (arg == "--velui") options.velui = text;
-      if (arg == "--velgr") options.velgr = text;
+      if (arg == "--module") modules.push_back(text);
+      if (arg == "--velui") modules[0] = text;
+      if (arg == "--velres") modules[1] = text;
+      if (arg == "--velgr") modules[2] = text;
       if (arg == "--model") options.model = text;
       if (arg == "--data") options.data = text;
       if (arg == "--in") options.in = text;
@@ -189,12 +214,15 @@ int main(int argc, char** argv) {
       return Usage("cannot make the picture folder " + options.runner.png_folder);
     }
   }
-  // Module paths are recorded and looked up as absolute host paths.
-  options.velui = std::filesystem::absolute(options.velui).string();
-  options.velgr = std::filesystem::absolute(options.velgr).string();
-
-  if (!root.empty()) {
-    vel::platform::SetPlatformRoot(root);
+  if (root.empty()) {
+    root = (std::filesystem::path(options.state) / "root").string();
+  }
+  vel::platform::SetPlatformRoot(std::filesystem::absolute(root).string());
+  std::string problem;
+  const std::string drivers = MakeDriverFolder(modules, &problem);
+  if (drivers.empty()) {
+    std::cerr << "velsheet: " << problem << "\n";
+    return kSetup;
   }
   GRegisterFrameworkClasses();
   const vel::platform::spooler::LoadReport report =
@@ -203,7 +231,6 @@ int main(int argc, char** argv) {
     std::cerr << "velsheet: " << options.state << ": " << problem << "\n";
   }
   vel::platform::spooler::SetUserIsAdministrator(!options.user);
-  vel::platform::SetModuleFolder(std::filesystem::absolute(options.modules).string(),
-                                 kDriverFolder);
+  vel::platform::SetModuleFolder(drivers, kDriverFolder);
   return RunCommand(options, std::cin, std::cout, std::cerr);
 }
