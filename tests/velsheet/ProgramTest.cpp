@@ -174,6 +174,25 @@ TEST_F(ProgramTest, ADisabledControlFailsTheScriptAtItsLine) {
   EXPECT_EQ(StoreText(), before);
 }
 
+TEST_F(ProgramTest, ATerminalUserSeesThePageAfterEachCommandAndMayCorrectAMistake) {
+  const ProgramRun run = Run({"document", kSheetPrinter, "-i"},
+                             "page \"Plug-in\"\nclick 102\ncheck 101\nok\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The state of the first page, then of the plug-in's page before and after the tick.
+  EXPECT_TRUE(Has(run.out, "> page \"Plug-in\" of sheet \"Vel Laser\"")) << run.out;
+  EXPECT_TRUE(Has(run.out, "101 Button \"Print on both sides\" enabled visible focus kind=autocheck "
+                           "checked=1")) << run.out;
+  EXPECT_TRUE(Has(run.err, "terminal: line 2: ")) << run.err;  // the click is refused, not fatal
+  EXPECT_TRUE(Has(run.out, "result: OK\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, " 253 = 2\n")) << run.out;
+
+  // The end of the input with the sheet open cancels it.
+  const ProgramRun ended = Run({"document", kSheetPrinter, "-i"}, "page \"Plug-in\"\n");
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_TRUE(Has(ended.err, "end of input with the sheet open: Cancel")) << ended.err;
+  EXPECT_TRUE(Has(ended.out, "result: Cancel\n")) << ended.out;
+}
+
 TEST_F(ProgramTest, TheDeviceSheetStoresOnlyForAnAdministrator) {
   const std::string log = root_.File("calls.log");
   const std::string before = StoreText();

@@ -80,15 +80,18 @@ void VelsheetProgram::SetUp() {
   ASSERT_EQ(added.status, 0) << added.err;
 }
 
-ProgramRun VelsheetProgram::Run(const std::vector<std::string>& arguments) {
+ProgramRun VelsheetProgram::Run(const std::vector<std::string>& arguments,
+                                const std::string& terminal) {
   std::string command = std::string(VEL_VELSHEET) + " --state " + Quoted(state_) + " --root " +
                         Quoted(root_.File("root")) + " --module " + Quoted(VEL_SHEETPAGES);
   for (const std::string& argument : arguments) {
     command += " " + Quoted(argument);
   }
+  const std::string in = root_.File("run.in");
   const std::string out = root_.File("run.out");
   const std::string err = root_.File("run.err");
-  const int status = std::system((command + " </dev/null >" + out + " 2>" + err).c_str());
+  std::ofstream(in, std::ios::binary) << terminal;
+  const int status = std::system((command + " <" + in + " >" + out + " 2>" + err).c_str());
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = ReadWholeFile(out);

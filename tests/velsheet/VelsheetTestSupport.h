@@ -24,8 +24,9 @@ class VelsheetProgram : public ::testing::Test {
  protected:
   void SetUp() override;
 
-  // Runs velsheet with the fixture's store and module folder before `arguments`.
-  ProgramRun Run(const std::vector<std::string>& arguments);
+  // Runs velsheet with the fixture's store, platform root and plug-in before `arguments`, with
+  // `terminal` as its standard input.
+  ProgramRun Run(const std::vector<std::string>& arguments, const std::string& terminal = "");
   // The store's state folder files, to see that a run changed nothing.
   std::string StoreText() const;
   std::string Script(const std::string& name) const;

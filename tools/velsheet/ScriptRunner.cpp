@@ -111,7 +111,8 @@ void ScriptRunner::Install() {
 }
 
 bool ScriptRunner::Succeeded() const {
-  return !failed_ && user_ != nullptr && user_->errors().empty();
+  // A person at the terminal sees each refused command and goes on: only a script fails by one.
+  return !failed_ && user_ != nullptr && (options_.interactive || user_->errors().empty());
 }
 
 void ScriptRunner::RunSheet(platform::ScriptedUser& user) {
@@ -167,12 +168,18 @@ void ScriptRunner::RunScript(platform::ScriptedUser& user, HWND frame) {
 
 bool ScriptRunner::ReadTerminalCommand(std::string& text) {
   text.clear();
+  chunk_first_line_ = terminal_line_ + 1;
   int depth = 0;
   std::string line;
-  out_ << (depth == 0 ? "> " : ". ") << std::flush;
+  out_ << "> " << std::flush;
   while (std::getline(terminal_, line)) {
     ++terminal_line_;
     const std::string word = Trimmed(line);
+    if (text.empty() && word.empty()) {
+      chunk_first_line_ = terminal_line_ + 1;
+      out_ << "> " << std::flush;
+      continue;
+    }
     text += line + "\n";
     if (word.rfind("on ", 0) == 0) {
       ++depth;
@@ -198,9 +205,7 @@ void ScriptRunner::RunTerminal(platform::ScriptedUser& user, HWND frame) {
       return;
     }
     platform::Script script;
-    std::string error;
-    if (!platform::ParseUserScript(text, script, error)) {
-      errors_ << "terminal: " << error << "\n";
+    if (!ParseTerminalCommand(text, script)) {
       continue;
     }
     // A person corrects a command that failed: it does not fail the run.
@@ -215,6 +220,23 @@ void ScriptRunner::RunTerminal(platform::ScriptedUser& user, HWND frame) {
       out_ << user.State() << std::flush;
     }
   }
+}
+
+bool ScriptRunner::ParseTerminalCommand(const std::string& text, platform::Script& script) {
+  std::string error;
+  if (!platform::ParseUserScript(text, script, error)) {
+    errors_ << "terminal: " << error << "\n";
+    return false;
+  }
+  // Lines count from the start of the terminal's input, not of the command.
+  auto renumber = [&](auto& self, std::vector<platform::ScriptStatement>& statements) -> void {
+    for (platform::ScriptStatement& statement : statements) {
+      statement.line += chunk_first_line_ - 1;
+      self(self, statement.body);
+    }
+  };
+  renumber(renumber, script.statements);
+  return true;
 }
 
 bool ScriptRunner::RunStatement(platform::ScriptedUser& user, platform::Script script) {
@@ -237,9 +259,7 @@ bool ScriptRunner::AskDialog(platform::ScriptedUser& user, HWND dialog) {
       return false;
     }
     platform::Script script;
-    std::string error;
-    if (!platform::ParseUserScript(text, script, error)) {
-      errors_ << "terminal: " << error << "\n";
+    if (!ParseTerminalCommand(text, script)) {
       continue;
     }
     for (const platform::ScriptStatement& statement : script.statements) {

@@ -45,6 +45,8 @@ class ScriptRunner {
   void RunTerminal(vel::platform::ScriptedUser& user, HWND frame);
   // Reads one command (an on-block with its body) from the terminal; false at the end of input.
   bool ReadTerminalCommand(std::string& text);
+  // Parses what ReadTerminalCommand read, its lines numbered from the start of the input.
+  bool ParseTerminalCommand(const std::string& text, vel::platform::Script& script);
   // Runs one top-level statement, keeping its script alive for the handlers it registers.
   bool RunStatement(vel::platform::ScriptedUser& user, vel::platform::Script script);
   bool AskDialog(vel::platform::ScriptedUser& user, HWND dialog);
@@ -61,7 +63,8 @@ class ScriptRunner {
   HWND frame_ = nullptr;  // the sheet being answered
   bool failed_ = false;
   bool sheet_shown_ = false;
-  int terminal_line_ = 0;
+  int terminal_line_ = 0;     // lines read from the terminal
+  int chunk_first_line_ = 1;  // the terminal line of the command being read
 };
 
 }  // namespace vel::velsheet
