@@ -110,18 +110,23 @@ bool ProbeModule(const Context& c, const spooler::PrinterRecord& printer, const 
   return true;
 }
 
-// Opens the printer as an application of this user does: administer access for an
-// administrator, the default (use) access with --user.
-HANDLE OpenForUser(const Context& c, const std::string& name) {
+// Opens the printer with administer access, or with the default (use) access.
+HANDLE OpenPrinterAs(const Context& c, const std::string& name, bool administer) {
   std::u16string wide = platform::ToUtf16(name);
-  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
-  if (!OpenPrinterW(wide.data(), &handle, c.options.user ? nullptr : &administer)) {
+  if (!OpenPrinterW(wide.data(), &handle, administer ? &defaults : nullptr)) {
     c.errors << "velsheet: cannot open the printer \"" << name << "\" (" << LastErrorText()
              << ")\n";
     return nullptr;
   }
   return handle;
+}
+
+// Opens the printer as an application of this user does: administer access for an
+// administrator, the default (use) access with --user.
+HANDLE OpenForUser(const Context& c, const std::string& name) {
+  return OpenPrinterAs(c, name, !c.options.user);
 }
 
 class PrinterHandle {
@@ -166,6 +171,42 @@ bool Operands(const Context& c, std::size_t count, const char* usage) {
     return false;
   }
   return true;
+}
+
+// The common start of the commands on a printer: the operands, the printer, its module with
+// the export the command calls, and the --in record when one is given. kDone to go on, else the
+// status to exit with.
+int Begin(const Context& c, std::size_t operands, const char* usage, const char* export_name,
+          std::vector<std::uint8_t>* input, spooler::PrinterRecord* record = nullptr) {
+  if (!Operands(c, operands, usage)) {
+    return kUsage;
+  }
+  auto printer = FindPrinter(c, c.options.arguments[1]);
+  if (!printer || !ProbeModule(c, *printer, export_name)) {
+    return kSetup;
+  }
+  if (record != nullptr) {
+    *record = *printer;
+  }
+  if (input != nullptr && !c.options.in.empty()) {
+    auto read = ReadRecord(c, c.options.in);
+    if (!read) {
+      return kUsage;
+    }
+    *input = std::move(*read);
+  }
+  return kDone;
+}
+
+// The size of the module's DEVMODE records (DocumentPropertiesW without a mode); 0 or less with
+// the message written.
+LONG RecordSize(const Context& c, HANDLE handle, std::u16string device) {
+  const LONG size = DocumentPropertiesW(nullptr, handle, device.data(), nullptr, nullptr, 0);
+  if (size <= 0) {
+    c.errors << "velsheet: DocumentPropertiesW gives no record size (" << size << ", "
+             << LastErrorText() << ")\n";
+  }
+  return size;
 }
 
 // --- add-printer, printers --------------------------------------------------------------------
@@ -244,31 +285,21 @@ int RunSheet(const Context& c, const char* what, const std::function<LONG()>& op
 }
 
 int Document(const Context& c) {
-  if (!Operands(c, 1, "document NAME [--in DEVMODE] [--out DEVMODE] [--mode FLAGS]")) {
-    return kUsage;
+  std::vector<std::uint8_t> input;
+  if (const int status =
+          Begin(c, 1, "document NAME [--in DEVMODE] [--out DEVMODE] [--mode FLAGS]",
+                "DrvDocumentProperties", &input);
+      status != kDone) {
+    return status;
   }
   const std::string& name = c.options.arguments[1];
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "DrvDocumentProperties")) {
-    return kSetup;
-  }
-  std::vector<std::uint8_t> input;
-  if (!c.options.in.empty()) {
-    auto record = ReadRecord(c, c.options.in);
-    if (!record) {
-      return kUsage;
-    }
-    input = std::move(*record);
-  }
   PrinterHandle handle(OpenForUser(c, name));
   if (handle.Get() == nullptr) {
     return kSetup;
   }
   std::u16string device = platform::ToUtf16(name);
-  const LONG size = DocumentPropertiesW(nullptr, handle.Get(), device.data(), nullptr, nullptr, 0);
+  const LONG size = RecordSize(c, handle.Get(), device);
   if (size <= 0) {
-    c.errors << "velsheet: DocumentPropertiesW gives no record size (" << size << ", "
-             << LastErrorText() << ")\n";
     return kSetup;
   }
   const DWORD mode = c.options.mode.value_or(DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
@@ -302,14 +333,11 @@ int Document(const Context& c) {
 }
 
 int Device(const Context& c) {
-  if (!Operands(c, 1, "device NAME")) {
-    return kUsage;
+  if (const int status = Begin(c, 1, "device NAME", "PrinterProperties", nullptr);
+      status != kDone) {
+    return status;
   }
   const std::string& name = c.options.arguments[1];
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "PrinterProperties")) {
-    return kSetup;
-  }
   PrinterHandle handle(OpenForUser(c, name));
   if (handle.Get() == nullptr) {
     return kSetup;
@@ -367,7 +395,7 @@ std::string WideAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, s
 }
 
 int Caps(const Context& c) {
-  if (!Operands(c, 2, "caps NAME CAPABILITY")) {
+  if (!Operands(c, 2, "caps NAME CAPABILITY [--in DEVMODE]")) {
     return kUsage;
   }
   const std::string& name = c.options.arguments[1];
@@ -386,17 +414,11 @@ int Caps(const Context& c) {
     c.errors << ", or its number)\n";
     return kUsage;
   }
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "DrvDeviceCapabilities")) {
-    return kSetup;
-  }
   std::vector<std::uint8_t> input;
-  if (!c.options.in.empty()) {
-    auto record = ReadRecord(c, c.options.in);
-    if (!record) {
-      return kUsage;
-    }
-    input = std::move(*record);
+  if (const int status = Begin(c, 2, "caps NAME CAPABILITY [--in DEVMODE]",
+                               "DrvDeviceCapabilities", &input);
+      status != kDone) {
+    return status;
   }
   const std::u16string device = platform::ToUtf16(name);
   const INT count =
@@ -439,27 +461,18 @@ int Caps(const Context& c) {
 // --- convert, query, upgrade, event -----------------------------------------------------------
 
 int Convert(const Context& c) {
-  if (!Operands(c, 1, "convert NAME [--in A] --out B [--mode convert|convert351|driver_default]")) {
-    return kUsage;
+  std::vector<std::uint8_t> input;
+  if (const int status =
+          Begin(c, 1, "convert NAME [--in A] [--out B] [--mode convert|convert351|driver_default]",
+                "DrvConvertDevMode", &input);
+      status != kDone) {
+    return status;
   }
   const std::string& name = c.options.arguments[1];
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "DrvConvertDevMode")) {
-    return kSetup;
-  }
-  std::vector<std::uint8_t> input;
-  if (!c.options.in.empty()) {
-    auto record = ReadRecord(c, c.options.in);
-    if (!record) {
-      return kUsage;
-    }
-    input = std::move(*record);
-  }
   const DWORD mode = c.options.mode.value_or(input.empty() ? CDM_DRIVER_DEFAULT : CDM_CONVERT);
   std::u16string device = platform::ToUtf16(name);
-  const LONG size = DocumentPropertiesW(nullptr, nullptr, device.data(), nullptr, nullptr, 0);
+  const LONG size = RecordSize(c, nullptr, device);
   if (size <= 0) {
-    c.errors << "velsheet: DocumentPropertiesW gives no record size (" << size << ")\n";
     return kSetup;
   }
   std::vector<std::uint8_t> output(static_cast<std::size_t>(size), 0);
@@ -480,36 +493,26 @@ int Convert(const Context& c) {
 }
 
 int Query(const Context& c) {
-  if (!Operands(c, 1, "query NAME --in DEVMODE")) {
-    return kUsage;
-  }
   if (c.options.in.empty()) {
     c.errors << "velsheet: query needs --in DEVMODE\n";
     return kUsage;
   }
+  std::vector<std::uint8_t> record;
+  if (const int status = Begin(c, 1, "query NAME --in DEVMODE", "DevQueryPrintEx", &record);
+      status != kDone) {
+    return status;
+  }
   const std::string& name = c.options.arguments[1];
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "DevQueryPrintEx")) {
+  PrinterHandle handle(OpenPrinterAs(c, name, false));
+  if (handle.Get() == nullptr) {
     return kSetup;
   }
-  auto record = ReadRecord(c, c.options.in);
-  if (!record) {
-    return kUsage;
-  }
-  std::u16string device = platform::ToUtf16(name);
-  HANDLE opened = nullptr;
-  if (!OpenPrinterW(device.data(), &opened, nullptr)) {
-    c.errors << "velsheet: cannot open the printer \"" << name << "\" (" << LastErrorText()
-             << ")\n";
-    return kSetup;
-  }
-  PrinterHandle handle(opened);
   std::u16string message(256, u'\0');
   DEVQUERYPRINT_INFO info{};
   info.cbSize = sizeof(DEVQUERYPRINT_INFO);
   info.Level = 1;
   info.hPrinter = handle.Get();
-  info.pDevMode = AsRecord(*record);
+  info.pDevMode = AsRecord(record);
   info.pszErrorStr = message.data();
   info.cchErrorStr = static_cast<DWORD>(message.size());
   const BOOL ok = platform::SpoolerDevQueryPrintEx(&info);
@@ -523,14 +526,11 @@ int Query(const Context& c) {
 }
 
 int Upgrade(const Context& c) {
-  if (!Operands(c, 1, "upgrade NAME")) {
-    return kUsage;
+  if (const int status = Begin(c, 1, "upgrade NAME", "DrvUpgradePrinter", nullptr);
+      status != kDone) {
+    return status;
   }
   const std::string& name = c.options.arguments[1];
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "DrvUpgradePrinter")) {
-    return kSetup;
-  }
   std::u16string device = platform::ToUtf16(name);
   DRIVER_UPGRADE_INFO_1W info{device.data(), nullptr};
   const BOOL ok =
@@ -570,9 +570,9 @@ int Event(const Context& c) {
     c.errors << ", or its number)\n";
     return kUsage;
   }
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "DrvPrinterEvent")) {
-    return kSetup;
+  if (const int status = Begin(c, 2, "event NAME EVENT", "DrvPrinterEvent", nullptr);
+      status != kDone) {
+    return status;
   }
   std::u16string device = platform::ToUtf16(name);
   const BOOL ok = platform::SpoolerPrinterEvent(device.data(), *event, 0, 0);
@@ -584,25 +584,18 @@ int Event(const Context& c) {
 // --- doc-events -------------------------------------------------------------------------------
 
 int DocEvents(const Context& c) {
-  if (!Operands(c, 1, "doc-events NAME [--in DEVMODE] [--pages N]")) {
-    return kUsage;
+  std::vector<std::uint8_t> record;
+  spooler::PrinterRecord printer;
+  if (const int status = Begin(c, 1, "doc-events NAME [--in DEVMODE] [--pages N]",
+                               "DrvDocumentEvent", &record, &printer);
+      status != kDone) {
+    return status;
   }
   const std::string& name = c.options.arguments[1];
-  auto printer = FindPrinter(c, name);
-  if (!printer || !ProbeModule(c, *printer, "DrvDocumentEvent")) {
-    return kSetup;
-  }
-  std::vector<std::uint8_t> record;
   std::u16string device = platform::ToUtf16(name);
-  if (!c.options.in.empty()) {
-    auto read = ReadRecord(c, c.options.in);
-    if (!read) {
-      return kUsage;
-    }
-    record = std::move(*read);
-  } else {
+  if (record.empty()) {
     // The application's record: the printer's default as the module converts it.
-    const LONG size = DocumentPropertiesW(nullptr, nullptr, device.data(), nullptr, nullptr, 0);
+    const LONG size = RecordSize(c, nullptr, device);
     record.assign(size > 0 ? static_cast<std::size_t>(size) : 0, 0);
     LONG needed = size;
     if (size <= 0 || !platform::SpoolerConvertDevMode(device.data(), nullptr, AsRecord(record),
@@ -611,17 +604,14 @@ int DocEvents(const Context& c) {
       return kSetup;
     }
   }
-  HMODULE module = LoadLibraryW(printer->config_file.c_str());
+  HMODULE module = LoadLibraryW(printer.config_file.c_str());
   auto event_function =
       reinterpret_cast<DrvDocumentEventFunction>(GetProcAddress(module, "DrvDocumentEvent"));
-  HANDLE opened = nullptr;
-  if (!OpenPrinterW(device.data(), &opened, nullptr)) {
-    c.errors << "velsheet: cannot open the printer \"" << name << "\" (" << LastErrorText()
-             << ")\n";
+  PrinterHandle handle(OpenPrinterAs(c, name, false));
+  if (handle.Get() == nullptr) {
     FreeLibrary(module);
     return kSetup;
   }
-  PrinterHandle handle(opened);
   platform::PrinterDevice surface;
   surface.surface = true;
   platform::RegisterPrinterDevice(device, surface);

@@ -196,30 +196,43 @@ bool ScriptRunner::ReadTerminalCommand(std::string& text) {
 
 void ScriptRunner::RunTerminal(platform::ScriptedUser& user, HWND frame) {
   out_ << user.State() << std::flush;
+  const bool closed = RunTerminalCommands(user, [&] {
+    if (platform::user::SheetClosed(frame)) {
+      return false;
+    }
+    Pictures(user, frame);
+    return true;
+  });
+  if (!closed) {
+    out_ << "\n";
+    errors_ << "terminal: end of input with the sheet open: Cancel\n";
+    platform::user::CancelSheet(frame);
+  }
+}
+
+bool ScriptRunner::RunTerminalCommands(platform::ScriptedUser& user,
+                                       const std::function<bool()>& open) {
   std::string text;
-  while (!platform::user::SheetClosed(frame)) {
+  while (open()) {
     if (!ReadTerminalCommand(text)) {
-      out_ << "\n";
-      errors_ << "terminal: end of input with the sheet open: Cancel\n";
-      platform::user::CancelSheet(frame);
-      return;
+      return false;
     }
     platform::Script script;
     if (!ParseTerminalCommand(text, script)) {
       continue;
     }
-    // A person corrects a command that failed: it does not fail the run.
+    // A person corrects a command that failed: it does not end the commands.
     for (const platform::ScriptStatement& statement : script.statements) {
       platform::Script one;
       one.statements.push_back(statement);
       RunStatement(user, std::move(one));
     }
     out_ << user.TakeOutput();
-    if (!platform::user::SheetClosed(frame)) {
-      Pictures(user, frame);
+    if (open()) {
       out_ << user.State() << std::flush;
     }
   }
+  return true;
 }
 
 bool ScriptRunner::ParseTerminalCommand(const std::string& text, platform::Script& script) {
@@ -250,29 +263,9 @@ bool ScriptRunner::RunStatement(platform::ScriptedUser& user, platform::Script s
 }
 
 bool ScriptRunner::AskDialog(platform::ScriptedUser& user, HWND dialog) {
-  out_ << "unexpected " << platform::WindowLabel(dialog)
-       << ": commands for it until it closes\n"
+  out_ << "unexpected " << platform::WindowLabel(dialog) << ": commands for it until it closes\n"
        << user.State() << std::flush;
-  std::string text;
-  while (IsWindow(dialog) && IsWindowVisible(dialog)) {
-    if (!ReadTerminalCommand(text)) {
-      return false;
-    }
-    platform::Script script;
-    if (!ParseTerminalCommand(text, script)) {
-      continue;
-    }
-    for (const platform::ScriptStatement& statement : script.statements) {
-      platform::Script one;
-      one.statements.push_back(statement);
-      RunStatement(user, std::move(one));
-    }
-    out_ << user.TakeOutput();
-    if (IsWindow(dialog) && IsWindowVisible(dialog)) {
-      out_ << user.State() << std::flush;
-    }
-  }
-  return true;
+  return RunTerminalCommands(user, [&] { return IsWindow(dialog) && IsWindowVisible(dialog); });
 }
 
 int ScriptRunner::AskMessageBox(std::u16string_view text, std::u16string_view caption,

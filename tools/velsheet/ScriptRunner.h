@@ -3,6 +3,7 @@
 // page and of open modal dialogs after each command.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -43,6 +44,9 @@ class ScriptRunner {
   void RunSheet(vel::platform::ScriptedUser& user);
   void RunScript(vel::platform::ScriptedUser& user, HWND frame);
   void RunTerminal(vel::platform::ScriptedUser& user, HWND frame);
+  // Runs the terminal's commands while `open` answers true, the state printed after each; false
+  // when the input ended first.
+  bool RunTerminalCommands(vel::platform::ScriptedUser& user, const std::function<bool()>& open);
   // Reads one command (an on-block with its body) from the terminal; false at the end of input.
   bool ReadTerminalCommand(std::string& text);
   // Parses what ReadTerminalCommand read, its lines numbered from the start of the input.
