@@ -348,25 +348,35 @@ std::string PrinterDataText(const std::vector<spooler::PrinterDataValue>& values
     const std::map<std::u16string, const spooler::PrinterDataValue*>& values_;
   } seam(by_name);
 
-  // The chunk values of the parts found, left out of the plain listing.
-  std::map<std::u16string, bool> chunk_of_part;
+  // A part is a number (its chunk count) with a first chunk "name:0"; its chunks "name:i",
+  // i below the count, are listed with the part, not as values of their own.
+  auto part_count = [&](const std::u16string& name) -> std::optional<std::uint32_t> {
+    auto it = by_name.find(name);
+    if (it == by_name.end() || it->second->type != REG_DWORD || it->second->bytes.size() != 4 ||
+        by_name.count(name + u":0") == 0) {
+      return std::nullopt;
+    }
+    const std::vector<BYTE>& b = it->second->bytes;
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  };
+  auto is_chunk = [&](const std::u16string& name) {
+    const std::size_t colon = name.rfind(u':');
+    if (colon == std::u16string::npos || colon + 1 == name.size() || name.size() - colon > 11) {
+      return false;
+    }
+    std::uint64_t index = 0;
+    for (std::size_t i = colon + 1; i < name.size(); ++i) {
+      if (name[i] < u'0' || name[i] > u'9') {
+        return false;
+      }
+      index = index * 10 + static_cast<std::uint64_t>(name[i] - u'0');
+    }
+    const auto count = part_count(name.substr(0, colon));
+    return count && index < *count;
+  };
   std::string out;
   for (const spooler::PrinterDataValue& value : values) {
-    if (value.type != REG_DWORD || value.bytes.size() != 4) {
-      continue;
-    }
-    // A number with a first chunk "name:0" is a part's chunk count.
-    if (by_name.count(value.name + u":0") == 0) {
-      continue;
-    }
-    const std::uint32_t count = value.bytes[0] | (value.bytes[1] << 8) | (value.bytes[2] << 16) |
-                                (static_cast<std::uint32_t>(value.bytes[3]) << 24);
-    for (std::uint32_t i = 0; i < count && i < 0x10000; ++i) {
-      chunk_of_part[value.name + u":" + vel::platform::ToUtf16(std::to_string(i))] = true;
-    }
-  }
-  for (const spooler::PrinterDataValue& value : values) {
-    if (chunk_of_part.count(value.name) != 0) {
+    if (is_chunk(value.name)) {
       continue;
     }
     const std::string name = vel::platform::ToUtf8(value.name);
@@ -404,7 +414,7 @@ std::string PrinterDataText(const std::vector<spooler::PrinterDataValue>& values
         break;
     }
     out += line + "\n";
-    if (by_name.count(value.name + u":0") != 0 && value.type == REG_DWORD) {
+    if (part_count(value.name)) {
       std::uint32_t size = 0;
       const RWWString part_name(value.name.c_str());
       std::vector<std::uint8_t> bytes;
