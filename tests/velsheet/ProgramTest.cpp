@@ -102,6 +102,20 @@ TEST_F(ProgramTest, TheSpoolerCallsPrintStableText) {
   const ProgramRun query = Run({"query", kSheetPrinter, "--in", record});
   EXPECT_EQ(query.status, 0) << query.err;
   EXPECT_EQ(query.out, "result: printable\n");
+
+  const ProgramRun printers = Run({"printers"});
+  EXPECT_EQ(printers.out, "\"Vel Laser\" driver \"vel-laser\" port \"LPT1:\"\n");
+
+  // The spooler's own calls, and what they leave in the printer's data.
+  std::string spooler;
+  for (const std::vector<std::string>& call :
+       {std::vector<std::string>{"event", kSheetPrinter, "cache-refresh"},
+        std::vector<std::string>{"upgrade", kSheetPrinter}}) {
+    const ProgramRun run = Run(call);
+    EXPECT_EQ(run.status, 0) << run.err;
+    spooler += "$ velsheet " + call[0] + "\n" + run.out;
+  }
+  ExpectGolden("spooler_calls.txt", spooler);
 }
 
 TEST_F(ProgramTest, AQueryNamesWhatTheModuleRefuses) {
