@@ -207,6 +207,31 @@ TEST_F(ProgramTest, ATerminalUserSeesThePageAfterEachCommandAndMayCorrectAMistak
   EXPECT_TRUE(Has(ended.out, "result: Cancel\n")) << ended.out;
 }
 
+TEST_F(ProgramTest, AMessageBoxIsExpectedByTheScriptOrAskedAtTheTerminal) {
+  // Expected: answered as the script says.
+  const ProgramRun expected = Run({"document", kSheetPrinter, "-e",
+                                   "page \"Plug-in\"\n"
+                                   "expect box \"Print on both sides?\" \"Plug-in\" 4 yes\n"
+                                   "click 103\nok"});
+  EXPECT_EQ(expected.status, 0) << expected.err;
+  EXPECT_TRUE(Has(expected.out, " 253 = 2\n")) << expected.out;
+
+  // Unexpected: the script fails at the line that brought the box up.
+  const ProgramRun unexpected =
+      Run({"document", kSheetPrinter, "-e", "page \"Plug-in\"\nclick 103\nok"});
+  EXPECT_EQ(unexpected.status, 1) << unexpected.err;
+  EXPECT_TRUE(Has(unexpected.err, "-e: line 2: unexpected message box \"Print on both sides?\""))
+      << unexpected.err;
+  EXPECT_TRUE(Has(unexpected.out, "result: Cancel\n")) << unexpected.out;
+
+  // At the terminal: the person answers it.
+  const ProgramRun asked =
+      Run({"document", kSheetPrinter, "-i"}, "page \"Plug-in\"\nclick 103\nmaybe\nyes\nok\n");
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_TRUE(Has(asked.out, "message box \"Plug-in\": Print on both sides?\n")) << asked.out;
+  EXPECT_TRUE(Has(asked.out, " 253 = 2\n")) << asked.out;
+}
+
 TEST_F(ProgramTest, TheDeviceSheetStoresOnlyForAnAdministrator) {
   const std::string log = root_.File("calls.log");
   const std::string before = StoreText();

@@ -1,6 +1,7 @@
 // A page plug-in of the sheet host's tests: one page ("Plug-in") with a check box that writes
 // the duplex setting (253) into the settings group of the sheet's GUIData, 2 when ticked and 0
-// when not, and a button that is never enabled. Named after velui in the test printer's
+// when not, a button that is never enabled, and a button that asks "Print on both sides?" in a
+// message box and ticks the box on Yes. Named after velui in the test printer's
 // attribute 63, it shows that the host collects foreign pages and that OK stores what they set.
 //
 // The page only changes attributes that the settings already hold: an object made by this
@@ -22,6 +23,7 @@ namespace {
 
 constexpr WORD kPageDialog = 100;
 constexpr int kDuplexBox = 101;
+constexpr int kAskButton = 103;
 constexpr std::uint32_t kDuplexKey = 253;
 
 HINSTANCE g_module = nullptr;
@@ -71,8 +73,14 @@ INT_PTR CALLBACK PageProcedure(HWND dialog, UINT message, WPARAM wparam, LPARAM 
                    duplex != nullptr && duplex->GetValue() != 0 ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
   }
-  if (message == WM_COMMAND && LOWORD(wparam) == kDuplexBox && HIWORD(wparam) == BN_CLICKED &&
-      duplex != nullptr) {
+  if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED) {
+    return FALSE;
+  }
+  if (LOWORD(wparam) == kAskButton &&
+      MessageBoxW(dialog, u"Print on both sides?", u"Plug-in", MB_YESNO) == IDYES) {
+    CheckDlgButton(dialog, kDuplexBox, BST_CHECKED);
+  }
+  if ((LOWORD(wparam) == kDuplexBox || LOWORD(wparam) == kAskButton) && duplex != nullptr) {
     duplex->SetValue(IsDlgButtonChecked(dialog, kDuplexBox) == BST_CHECKED ? 2 : 0);
     return TRUE;
   }
