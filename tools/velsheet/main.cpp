@@ -76,6 +76,7 @@ constexpr const char* kHelp =
     "  --module PATH    one more module for the driver folder, e.g. a page plug-in named in\n"
     "                   the driver data (may be repeated)\n"
     "  --model NAME     the driver (model) name add-printer records (default vel-laser)\n"
+    "  --port PORT      the port add-printer records (default LPT1:)\n"
     "  --log FILE       the platform's call log (OpenPrinterW, SetPrinterW, ...) into FILE\n"
     "  --help\n"
     "\n"
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
       options.mode = ParseMode(text);
       if (!options.mode) return Usage("unknown mode " + text);
     } else if (arg == "--state" || arg == "--root" || arg == "--module" || arg == "--velui" ||
-               arg == "--velres" || arg == "--velgr" || arg == "--model" || arg == "--data" ||
+               arg == "--velres" || arg == "--velgr" || arg == "--model" || arg == "--port" ||
+               arg == "--data" ||
                arg == "--in" ||
                arg == "--out" || arg == "--png" || arg == "--log" || arg == "--script") {
       if (!value(&text)) return Usage(arg + " needs a value");
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
       if (arg == "--velres") modules[1] = text;
       if (arg == "--velgr") modules[2] = text;
       if (arg == "--model") options.model = text;
+      if (arg == "--port") options.port = text;
       if (arg == "--data") options.data = text;
       if (arg == "--in") options.in = text;
       if (arg == "--out") options.out = text;
