@@ -15,6 +15,7 @@
 #include "framework/core/GDriverServer.h"
 #include "winnt/DdiEntries.h"
 #include "winnt/GDeviceNT40.h"
+#include "winnt/GFontUsageRegistry.h"
 #include "winnt/GKernelModeOSServices.h"
 #include "winnt/GSpoolerProvider.h"
 #include "winnt/KernelRuntime.h"
@@ -109,6 +110,9 @@ void WinntTest::StartModule() {
 
 void WinntTest::TearDown() {
   vel::platform::ClearFailures();
+  // The module deletes the font-usage registry (made by the first device cache) when it is
+  // disabled; the library's tests do it here.
+  GFontUsageRegistry::DestroyInstance();
   if (services_ != nullptr) {
     delete services_;
     services_ = nullptr;
