@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
+#include "framework/core/GState.h"
 #include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/loader.h"
@@ -122,7 +124,12 @@ TEST_F(SheetBridgeTest, OkAfterTwoPagesSavesOnceAndCopiesTheRecordOut) {
       }
     }
     resource_loads = platform::ModuleLoadCount(GetModuleHandleW(u"velres"));
+    GUIData* data = OpenSheetData(user);
+    ASSERT_NE(data, nullptr);
     EXPECT_TRUE(user.Ok());
+    // The save worked on a copy: the live settings keep the UI-state group the pages used.
+    ASSERT_NE(data->session, nullptr);
+    EXPECT_EQ(data->settings->FindByKey(vel::key::kUIState), data->session->UIState());
   });
   EXPECT_EQ(result, IDOK);
   const std::vector<std::string> log = platform::CallLogSnapshot();

@@ -7,12 +7,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/DevModeLayout.h"
+#include "common/GDocumentSettings.h"
+#include "framework/core/ForEachChild.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GRangeAttribute.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
@@ -255,6 +264,144 @@ TEST_F(VeluiTabsTest, FeatureTipsOfEveryTabFollowTheirPairs) {
   EXPECT_NE(style(IDC_WATERMARK_PREVIEW) & WS_VISIBLE, 0);
   DestroyWindow(details);
   FreeLibrary(resources);
+}
+
+// A settings composite as text: class, key and value of every attribute, groups indented.
+std::string Describe(const GBaseObject& object, int depth = 0) {
+  std::ostringstream text;
+  text << std::string(static_cast<std::size_t>(depth) * 2, ' ') << object.IsA() << " "
+       << object.GetKey();
+  if (const auto* value = dynamic_cast<const GValueAttribute*>(&object)) {
+    text << " = " << value->GetValue();
+  } else if (const auto* range = dynamic_cast<const GRangeAttribute*>(&object)) {
+    text << " = " << range->GetValue() << " in " << range->GetMin() << ".." << range->GetMax();
+  } else if (const auto* string = dynamic_cast<const GStringAttribute*>(&object)) {
+    text << " = \"" << std::string(string->GetValue().Data(), string->GetValue().Length()) << "\"";
+  }
+  text << "\n";
+  vel::ForEachChild(&object, [&](GBaseObject* child) {
+    text << Describe(*child, depth + 1);
+    return true;
+  });
+  return text.str();
+}
+
+// The item's rectangle relative to the page window's own rectangle (the picture's origin).
+RECT ItemInPicture(HWND page, int id) {
+  RECT page_rect{};
+  RECT item{};
+  GetWindowRect(page, &page_rect);
+  GetWindowRect(GetDlgItem(page, id), &item);
+  return RECT{item.left - page_rect.left, item.top - page_rect.top, item.right - page_rect.left,
+              item.bottom - page_rect.top};
+}
+
+// Every tab painted with one forced Feature Tip: the page face, each hidden tip showing the face,
+// the forced one its bitmap; the pictures are sound PNG files. OK without a change gives the
+// printer's default record back, and the printer data stays as it was on Cancel.
+TEST_F(VeluiTabsTest, EveryTabPaintedWithItsForcedTip) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::vector<std::string> files;
+  auto paint_tab = [&](ScriptedUser& user, const Tab& tab) {
+    SCOPED_TRACE(std::string(tab.title, tab.title + std::char_traits<char16_t>::length(tab.title)));
+    ASSERT_TRUE(user.ActivatePage(tab.title));
+    HWND window = user.Target();
+    GPropertyPage* page = PageOf(window);
+    ASSERT_NE(page, nullptr);
+    ClearPairs(*page);
+    const Tip& forced = tab.tips.front();
+    SetPair(*page, forced.state, 1, 5101);
+    page->RefreshAll(1);
+    const platform::Image picture = platform::PaintWindowTree(window);
+    ASSERT_GT(picture.width, 2);
+    ASSERT_GT(picture.height, 2);
+    EXPECT_EQ(picture.At(1, 1), face);
+    EXPECT_EQ(picture.At(picture.width - 2, picture.height - 2), face);
+    for (const Tip& tip : tab.tips) {
+      const RECT rect = ItemInPicture(window, tip.item);
+      if (tip.state != forced.state) {
+        EXPECT_EQ(picture.At((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), face)
+            << tip.item;
+      }
+    }
+    HBITMAP bitmap = LoadBitmapW(vel::GetResourceModule(),
+                                 MAKEINTRESOURCEW(forced.style == 0 ? IDB_TIP_UP : IDB_NOTE_UP));
+    const platform::Image expected = platform::BitmapImage(bitmap);
+    DeleteObject(bitmap);
+    ASSERT_GT(expected.width, 0);
+    const RECT rect = ItemInPicture(window, forced.item);
+    int differing = 0;
+    bool any_other_than_face = false;
+    for (int y = 0; y < expected.height && rect.top + y < rect.bottom; ++y) {
+      for (int x = 0; x < expected.width && rect.left + x < rect.right; ++x) {
+        const COLORREF shown = picture.At(rect.left + x, rect.top + y);
+        // The item's edge carries the focus rectangle when the tip has the focus.
+        if (x > 0 && y > 0) {
+          differing += shown != expected.At(x, y) ? 1 : 0;
+        }
+        any_other_than_face = any_other_than_face || shown != face;
+      }
+    }
+    EXPECT_EQ(differing, 0) << forced.item;
+    EXPECT_TRUE(any_other_than_face) << forced.item;
+    std::string file(tab.title, tab.title + std::char_traits<char16_t>::length(tab.title));
+    file = root_.File(file + ".png");
+    EXPECT_TRUE(platform::WritePng(picture, file));
+    files.push_back(file);
+    ClearPairs(*page);
+  };
+
+  // The printer's default record as an application gets it.
+  std::u16string name = Name();
+  std::vector<std::uint8_t> in(2884, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(in), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  std::vector<std::uint8_t> out(in.size(), 0);
+  user_.OnSheet([&](ScriptedUser& user) {
+    for (const Tab& tab : kDocumentTabs) {
+      paint_tab(user, tab);
+    }
+    EXPECT_TRUE(user.Ok());
+  });
+  ASSERT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out),
+                                AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  // Nothing changed: the record's settings (the blob and its size word) are the printer
+  // default's.
+  GDocumentSettingsBase reader(nullptr);
+  const std::unique_ptr<GAttributeComposite> saved(
+      reader.RestoreObject(out.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
+  const std::unique_ptr<GAttributeComposite> printer_default(
+      reader.RestoreObject(in.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
+  ASSERT_NE(saved, nullptr);
+  ASSERT_NE(printer_default, nullptr);
+  const std::string described = Describe(*saved);
+  EXPECT_EQ(described, Describe(*printer_default));
+  EXPECT_GT(std::count(described.begin(), described.end(), '\n'), 20);
+
+  // The device sheet of a printer whose default record is stored: Cancel writes nothing.
+  user_.OnSheet([](ScriptedUser& user) { EXPECT_TRUE(user.Ok()); });
+  ASSERT_TRUE(PrinterProperties(nullptr, OpenPrinter(true)));
+  user_.OnSheet([&](ScriptedUser& user) {
+    paint_tab(user, kDeviceTab);
+    EXPECT_TRUE(user.Cancel());
+  });
+  const auto before = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  PrinterProperties(nullptr, OpenPrinter(true));
+  const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_TRUE(after[i].name == before[i].name && after[i].bytes == before[i].bytes);
+  }
+
+  ASSERT_EQ(files.size(), 6U);
+  if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "pngcheck is not installed";
+  }
+  for (const std::string& file : files) {
+    EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
+  }
 }
 
 }  // namespace
