@@ -1,6 +1,7 @@
 // UI_CONFIGTOSETTINGS: what the status agent detected (the device group 228 of the printer
 // configuration) taken over into the device settings (part 365 of the settings being edited), the
-// inverse of the device session's ApplyDetectedConfiguration.
+// inverse of the device session's ApplyDetectedConfiguration: the memory comes from where that
+// puts it (the language peripheral's range when it has one).
 #include <memory>
 #include <new>
 
@@ -8,11 +9,16 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GBin.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GDeviceSession.h"
 #include "framework/core/GPaperHandlingDevice.h"
+#include "framework/core/GPeripheralComposite.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "winnt40/GUIData.h"
+#include "winnt40/GUIDriverInterface.h"
+#include "winnt40/GUIDriverObject.h"
 #include "winnt40/UIPlugIn.h"
 
 namespace {
@@ -128,6 +134,24 @@ bool ModeOfOption(std::uint16_t option, std::int32_t& mode) {
   }
 }
 
+// Where the device session keeps the detected memory: the language peripheral's own range when
+// it has one, else the device group's.
+const GBaseObject* DetectedMemory(const GUIData& data, const GBaseObject& detected) {
+  GDeviceSession* session = data.printer != nullptr ? &data.printer->DriverObject() : nullptr;
+  const GPeripheral* printer = session != nullptr ? session->GetPrinterPeripheral() : nullptr;
+  const auto* language = dynamic_cast<const GPeripheral*>(
+      printer != nullptr ? printer->FindByKey(vel::key::kLanguagePeripheral) : nullptr);
+  const GBaseObject* configuration = nullptr;
+  if (const auto* composite = dynamic_cast<const GPeripheralComposite*>(language)) {
+    configuration = composite->OwnConfiguration();
+  } else if (language != nullptr) {
+    configuration = language->Configuration();
+  }
+  const GBaseObject* memory =
+      configuration != nullptr ? configuration->FindByKey(vel::key::kDeviceMemory) : nullptr;
+  return memory != nullptr ? memory : detected.FindByKey(vel::key::kDeviceMemory);
+}
+
 void TakeOutputAccessory(const GPaperHandlingDevice& device, Target& target) {
   RWCString name;
   device.GetName(name);
@@ -180,7 +204,10 @@ extern "C" WORD UI_CONFIGTOSETTINGS(GUIData* data) {
   if (status != kDetected) {
     return 0;
   }
-  target.CopyValue(*detected, vel::key::kDeviceMemory, vel::key::kDetectedMemory);
+  std::int32_t memory = 0;
+  if (ReadValue(DetectedMemory(*data, *detected), memory)) {
+    target.SetValue(vel::key::kDetectedMemory, memory);
+  }
   target.CopyValue(*detected, vel::key::kDeviceValue204, vel::key::kDetectedValue308);
   target.CopyValue(*detected, vel::key::kDeviceCopiesFlag231, vel::key::kDeviceMakesCopies);
   if (const GBaseObject* names = detected->FindByKey(vel::key::kMediaNames)) {
