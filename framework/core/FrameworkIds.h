@@ -386,6 +386,11 @@ inline constexpr std::uint32_t kPaperSizeNoteTipState = 0x4000003A;
 inline constexpr std::uint32_t kSystemSettingsTipState = 0x4000003D;
 inline constexpr std::uint32_t kWatermarkListTipState = 0x4000004E;
 inline constexpr std::uint32_t kUIStateSnapshot = 0x40000017;
+// Enumerations of the configuration: lists of 16-bit ids in their stored order.
+inline constexpr std::uint32_t kPaperSources = 81;               // the paper sources offered
+inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // output accessory indices
+inline constexpr std::uint32_t kOfferedOutputModes = 212;        // output operation modes
+inline constexpr std::uint32_t kOfferedInputAccessories = 214;   // input accessory indices
 inline constexpr std::uint32_t kQuicksetPool = 0x4000004C;  // key of the Quick Sets pool
 // Slots of the records that the pages of one sheet share: the first key holds a token while the
 // record exists, the second stays 0.
@@ -397,8 +402,8 @@ inline constexpr std::uint32_t kWatermarkRecordSlotHigh = 0x4000005E;
 // The paper-type, accessory and Configure-tab controls: settings they write and read.
 inline constexpr std::uint32_t kOutputOperationMode = 213;     // 0 mailbox, 2 collator, 3, 4
 inline constexpr std::uint32_t kFontDimmSlot = 237;            // configuration: 1 a slot exists
-inline constexpr std::uint32_t kPrinterHardDisk = kDetectedValue239;
-inline constexpr std::uint32_t kEnvelopeFeeder = kDetectedTrayFlag;      // 275
+inline constexpr std::uint32_t kPrinterDiskInstalled = kDetectedValue239;
+inline constexpr std::uint32_t kEnvelopeFeederInstalled = kDetectedTrayFlag;  // 275
 inline constexpr std::uint32_t kTrueTypeAsBitmaps = kDocumentStartFlag293;
 inline constexpr std::uint32_t kImageCompression = kDocumentStartValue297;  // 0 none, 3 RLE
 inline constexpr std::uint32_t kOptimizeForSpeed = 303;        // in the banding group 300
@@ -407,9 +412,6 @@ inline constexpr std::uint32_t kDuplexUnitInstalled = kDetectedValue308;
 inline constexpr std::uint32_t kInputAccessory = kModeFirst;   // 315
 inline constexpr std::uint32_t kOutputAccessory = kModeSecond;  // 316
 inline constexpr std::uint32_t kFontDimm = kDetectedValue317;
-inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // configuration enumerations
-inline constexpr std::uint32_t kOfferedOperationModes = 212;
-inline constexpr std::uint32_t kOfferedInputAccessories = 214;
 inline constexpr std::uint32_t kPaperTabPageSet = 0x40000043;  // UI state: 0 first or all pages
 inline constexpr std::uint32_t kDestinationChanged = 0x4000004A;  // UI state: cleared on changes
 inline constexpr std::uint32_t kPictureMarkFirst = 0x40000051;  // UI state: 0x40000051-58

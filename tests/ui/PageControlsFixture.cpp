@@ -38,11 +38,11 @@ void PageControlsTest::SetUp() {
                                                             {k::kUseLaterPagesTray, 0},
                                                             {k::kTrueTypeAsBitmaps, 0},
                                                             {k::kScalePatterns, 0},
-                                                            {k::kEnvelopeFeeder, 0},
+                                                            {k::kEnvelopeFeederInstalled, 0},
                                                             {k::kDeviceMakesCopies, 0},
                                                             {k::kCollate, 0},
                                                             {k::kDuplexUnitInstalled, 0},
-                                                            {k::kPrinterHardDisk, 0},
+                                                            {k::kPrinterDiskInstalled, 0},
                                                             {k::kDriverWorkSpace, 414},
                                                             {k::kFontDimm, 0},
                                                             {k::kStatusAgentAvailable, 1},
@@ -67,7 +67,7 @@ void PageControlsTest::SetUp() {
   configuration_->Add(new GRangeAttribute(100, 2000, 25, 414, k::kDeviceMemory));
   configuration_->Add(new GValueAttribute(1, k::kFontDimmSlot));
   Offer(k::kOfferedOutputAccessories, {0, 1, 2, 3, 4, 5, 6, 7});
-  Offer(k::kOfferedOperationModes, {0, 2, 3, 4});
+  Offer(k::kOfferedOutputModes, {0, 2, 3, 4});
   Offer(k::kOfferedInputAccessories, {0, 1, 2, 3, 4, 5, 6});
   MakeSession();
 }
