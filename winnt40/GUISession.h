@@ -144,6 +144,8 @@ class GUISession {
   GBaseObject* Configuration() const { return configuration_; }
   GState* UIState() const { return ui_state_; }
   const ChangeList& Changes() const { return changes_; }
+  // The rules in their registration order.
+  const std::vector<std::unique_ptr<GRule>>& Listeners() const { return listeners_; }
   const GAttributeList& ChangedKeys() const { return changed_keys_; }
   std::uint16_t UpdateDepth() const { return update_depth_; }
   std::int32_t GetPending() const { return pending_; }

@@ -56,7 +56,7 @@ TEST_F(ConfigureTest, HardDiskMovesTheWorkSpace) {
     OpenConfigure();
     EXPECT_EQ(Text(IDC_WORK_SPACE_EDIT), u"4" + separator + u"14");
     ASSERT_TRUE(user_.Check(IDC_HARD_DISK, true));
-    EXPECT_EQ(Value(k::kPrinterDiskInstalled), 1);
+    EXPECT_EQ(Value(k::kPrinterHardDisk), 1);
     EXPECT_EQ(Value(k::kDriverWorkSpace), 1157);
     EXPECT_EQ(Text(IDC_WORK_SPACE_EDIT), u"11" + separator + u"57");
     ASSERT_TRUE(user_.Check(IDC_HARD_DISK, false));

@@ -150,7 +150,7 @@ TEST_F(PageControlsTest, ReplicorWritesBothKeys) {
   EXPECT_EQ(Value(k::kDeviceMakesCopies), 1);
   EXPECT_EQ(Value(k::kCollate), 1);
   ASSERT_TRUE(user_.Check(IDC_ENVELOPE_FEEDER, true));
-  EXPECT_EQ(Value(k::kEnvelopeFeederInstalled), 1);
+  EXPECT_EQ(Value(k::kEnvelopeFeeder), 1);
 }
 
 // A binding whose value is the print-quality state the test sets.

@@ -50,7 +50,7 @@ class PrinterPictureTest : public PageControlsTest {
   void Install(const Configuration& c) {
     PutString(k::kInputAccessory, c.input);
     PutString(k::kOutputAccessory, c.output);
-    Put(k::kEnvelopeFeederInstalled, c.envelope_feeder);
+    Put(k::kEnvelopeFeeder, c.envelope_feeder);
   }
   GPrinterPictureWrapper* OpenPaper(std::int32_t style = GPrinterPictureWrapper::kHotStyle) {
     auto* picture =

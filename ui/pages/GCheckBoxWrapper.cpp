@@ -49,7 +49,7 @@ void GOptimizeForSpeedBinding::SetChecked(bool checked) {
 }
 
 GEnvelopeFeederBinding::GEnvelopeFeederBinding(GUISession* session)
-    : GCheckBoxBinding(session, vel::key::kEnvelopeFeederInstalled, 1, 0) {}
+    : GCheckBoxBinding(session, vel::key::kEnvelopeFeeder, 1, 0) {}
 
 GReplicorEnabledBinding::GReplicorEnabledBinding(GUISession* session)
     : GCheckBoxBinding(session, vel::key::kDeviceMakesCopies, 1, 0) {}
@@ -63,7 +63,7 @@ GDuplexUnitBinding::GDuplexUnitBinding(GUISession* session)
     : GCheckBoxBinding(session, vel::key::kDuplexUnitInstalled, 1, 0) {}
 
 GPrinterHardDiskBinding::GPrinterHardDiskBinding(GUISession* session)
-    : GCheckBoxBinding(session, vel::key::kPrinterDiskInstalled, 1, 0) {}
+    : GCheckBoxBinding(session, vel::key::kPrinterHardDisk, 1, 0) {}
 
 std::int32_t GPrinterHardDiskBinding::SetValue(std::uint16_t value) {
   if (value != GetValue()) {

@@ -32,7 +32,7 @@ GDriverWorkSpaceBinding::GDriverWorkSpaceBinding(GUISession* session)
 
 bool GDriverWorkSpaceBinding::HasChanged() {
   return GRangeBinding::HasChanged() ||
-         session_->GetSettings().HasChanged(vel::key::kPrinterDiskInstalled);
+         session_->GetSettings().HasChanged(vel::key::kPrinterHardDisk);
 }
 
 GDriverWorkSpaceWrapper::GDriverWorkSpaceWrapper(const GItemEntry* table,

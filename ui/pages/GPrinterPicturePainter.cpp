@@ -180,14 +180,14 @@ std::uint16_t GPrinterPicturePainter::GetConfigurationMask() {
   return pic::ConfigurationMask(
       vel::InputAccessoryIndex(std::string_view(input.Data(), input.Length())),
       vel::OutputAccessoryIndex(std::string_view(output.Data(), output.Length())),
-      settings.ValueOr(vel::key::kEnvelopeFeederInstalled, 0));
+      settings.ValueOr(vel::key::kEnvelopeFeeder, 0));
 }
 
 bool GPrinterPicturePainter::HasChanged() {
   const GSettingsRef settings = session_->GetSettings();
   return settings.HasChanged(vel::key::kInputAccessory) ||
          settings.HasChanged(vel::key::kOutputAccessory) ||
-         settings.HasChanged(vel::key::kEnvelopeFeederInstalled);
+         settings.HasChanged(vel::key::kEnvelopeFeeder);
 }
 
 void GPrinterPicturePainter::DrawMarkAt(HDC dc, POINT point) {
