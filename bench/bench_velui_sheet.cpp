@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "VelTargetPaths.h"
-#include "framework/core/FrameworkClasses.h"
-#include "framework/core/MPersistentComposite.h"
+#include "bench/VeluiBenchPrinter.h"
 #include "platform/CallLog.h"
-#include "platform/PathMap.h"
-#include "platform/spooler/PrinterStore.h"
-#include "platform/win32/loader.h"
 #include "platform/win32/spoolui.h"
 #include "platform/win32/user/ScriptedUser.h"
 #include "platform/win32/winspool.h"
-#include "tests/support/VeluiVirtualModule.h"
-#include "tools/veldata/DriverData.h"
 
 namespace {
 
@@ -38,27 +32,10 @@ struct Host {
 
 Host& Setup() {
   static Host host = [] {
-    GRegisterFrameworkClasses();
-    const auto root = std::filesystem::temp_directory_path() / "bench_velui_sheet";
-    std::filesystem::create_directories(root / "C" / "drivers");
-    vel::platform::SetPlatformRoot(root.string());
-    vel::platform::spooler::OpenStore("");
+    Host made;
+    made.data_path = vel::bench::MakeVeluiPrinter("bench_velui_sheet", kPrinter, kVelui);
     vel::platform::spooler::SetUserIsAdministrator(true);
     vel::platform::SetModuleFolder(VELRES_DIR, u"C:\\drivers");
-    Host made;
-    made.data_path = (root / "bench.gdd").string();
-    const std::unique_ptr<MPersistentComposite> model(
-        vel::data::BuildModel(vel::data::kDefaultModel));
-    vel::data::WriteDriverData(*model, made.data_path);
-    vel::platform::spooler::PrinterRecord printer;
-    printer.name = kPrinter;
-    printer.driver_name = u"vel-laser";
-    printer.port_name = u"LPT1:";
-    printer.data_file = std::u16string(made.data_path.begin(), made.data_path.end());
-    printer.config_file = kVelui;
-    vel::platform::spooler::PutPrinter(printer);
-    vel::platform::RegisterVirtualModule(vel::test::VeluiVirtualModule(kVelui));
-    LoadLibraryW(u"velui.dll");
     std::u16string name = kPrinter;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     OpenPrinterW(name.data(), &made.printer, &defaults);
@@ -73,13 +50,7 @@ Host& Setup() {
 }
 
 void BM_CopyRecord(benchmark::State& state) {
-  Host& host = Setup();
-  std::vector<std::uint8_t> out(2884);
-  for (auto _ : state) {
-    std::memcpy(out.data(), host.record.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
+  vel::bench::CopyRecord(state, Setup().record);
 }
 BENCHMARK(BM_CopyRecord);
 
@@ -100,10 +71,9 @@ void RunSheets(benchmark::State& state, bool every_page) {
   std::int64_t resource_loads = 0;
   std::int64_t runs = 0;
   for (auto _ : state) {
-    failures += DocumentPropertiesW(nullptr, host.printer, name.data(),
-                                    reinterpret_cast<DEVMODEW*>(out.data()),
-                                    reinterpret_cast<DEVMODEW*>(host.record.data()),
-                                    kSheetMode) != IDOK;
+    failures += DocumentPropertiesW(
+                    nullptr, host.printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                    reinterpret_cast<DEVMODEW*>(host.record.data()), kSheetMode) != IDOK;
     // The stand-ins' call log would grow with every run: count what matters and drop it.
     for (const std::string& line : vel::platform::CallLogSnapshot()) {
       resource_loads += line.rfind("LoadLibraryW(velres", 0) == 0 ? 1 : 0;

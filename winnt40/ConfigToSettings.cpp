@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "common/SettingsAccess.h"
 #include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
@@ -33,17 +34,8 @@ constexpr std::int16_t kFirstListedBin = 4;
 constexpr std::int16_t kLastListedBin = 17;
 constexpr std::uint16_t kDetected = 2;
 
-// The 16-bit value of a value or range attribute.
 bool ReadValue(const GBaseObject* object, std::int32_t& value) {
-  if (const auto* v = dynamic_cast<const GValueAttribute*>(object)) {
-    value = v->GetValue();
-    return true;
-  }
-  if (const auto* r = dynamic_cast<const GRangeAttribute*>(object)) {
-    value = r->GetValue();
-    return true;
-  }
-  return false;
+  return vel::settings::ReadValue(object, &value);
 }
 
 // The settings part being written.

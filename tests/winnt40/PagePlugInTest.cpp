@@ -8,6 +8,7 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/user/prsht.h"
 #include "tests/winnt40/UiTestPrinter.h"
+#include "ui/pages/GRuleRegistrar.h"
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/PageUtilities.h"
@@ -25,7 +26,8 @@ class PagePlugInTest : public UiSessionTest {
     data_.session = nullptr;
   }
   void TearDown() override {
-    if (data_.session != nullptr) {
+    // A session that UI_INITIALIZE made (not the fixture's own).
+    if (data_.session != nullptr && session_ == nullptr) {
       UI_DESTROY(&data_);
     }
     UiSessionTest::TearDown();
@@ -116,6 +118,27 @@ TEST_F(PagePlugInTest, PageArrayOverrunIsRefused) {
   EXPECT_EQ(vel::ResourceModuleUsers(), users);
   EXPECT_EQ(UI_INITIALIZE(&data_, 0), 5);
   EXPECT_EQ(UI_SETTINGSTOCONFIG(&data_), 0);
+}
+
+// Rules that pages make wait until the sheet's rules are registered and follow them in the order
+// they were made; the registrar deletes those it never handed over.
+TEST_F(PagePlugInTest, RegistrarHandsDeferredRulesOverInOrder) {
+  MakeSession();
+  std::vector<int> order;
+  {
+    GRuleRegistrar rules(session_.get());
+    for (int i = 0; i < 2; ++i) {
+      auto* rule = new ScriptedRule(session_.get());
+      rule->on_evaluate = [&order, i](ScriptedRule&, const GAttributeList&) { order.push_back(i); };
+      rules.Defer(rule);
+    }
+    rules.Defer(nullptr);
+    rules.RegisterAll();
+  }
+  session_->Notify(1);
+  EXPECT_EQ(order, (std::vector<int>{0, 1}));
+  GRuleRegistrar unused(session_.get());
+  unused.Defer(new ScriptedRule(session_.get()));
 }
 
 }  // namespace
