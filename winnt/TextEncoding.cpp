@@ -1,0 +1,285 @@
+// Text encoding codes, character sets and the name-table code page.
+#include "winnt/TextEncoding.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+namespace vel::text {
+
+namespace {
+
+using truetype::ByteView;
+
+constexpr std::uint32_t kTagTtcf = truetype::Tag("ttcf");
+constexpr std::uint32_t kTagName = truetype::Tag("name");
+
+}  // namespace
+
+std::uint8_t CharSetOfCodePage(std::uint32_t code_page) {
+  switch (code_page) {
+    case 874:
+      return 222;  // Thai
+    case 932:
+      return 128;  // Shift JIS
+    case 936:
+      return 134;  // GB2312
+    case 949:
+      return 129;  // Hangeul
+    case 950:
+      return 136;  // Big5
+    case 1250:
+      return 238;  // East European
+    case 1251:
+      return 204;  // Russian
+    case 1252:
+      return 0;  // ANSI
+    case 1253:
+      return 161;  // Greek
+    case 1254:
+      return 162;  // Turkish
+    case 1255:
+      return 177;  // Hebrew
+    case 1256:
+      return 178;  // Arabic
+    case 1257:
+      return 186;  // Baltic
+    case 1361:
+      return 130;  // Johab
+    default:
+      return kNoCharSet;
+  }
+}
+
+std::uint32_t Gb2312Code(std::string_view family) {
+  static constexpr std::string_view kAscii = "GB2312";
+  static constexpr std::string_view kWideGB = "\xA3\xC7\xA3\xC2";
+  static constexpr std::string_view kDigits = "2312";
+  static constexpr std::string_view kWideDigits = "\xA3\xB2\xA3\xB3\xA3\xB1\xA3\xB2";
+  if (family.empty()) {
+    return kCodeGBK;
+  }
+  for (std::size_t at = 0; at < family.size(); ++at) {
+    const std::string_view rest = family.substr(at);
+    if (rest.starts_with(kAscii)) {
+      return kCodeGB2312;
+    }
+    if (rest.starts_with(kWideGB)) {
+      const std::string_view after = rest.substr(kWideGB.size());
+      return after.starts_with(kDigits) || after.starts_with(kWideDigits) ? kCodeGB2312
+                                                                           : kCodeGBK;
+    }
+  }
+  return kCodeGBK;
+}
+
+std::uint32_t EncodingCodeOfCharSet(std::uint8_t char_set, std::string_view family) {
+  switch (char_set) {
+    case 0:
+      return 4;
+    case 2:
+      return kCodeSymbol;
+    case 128:
+      return 17;
+    case 129:
+      return 21;
+    case 130:
+      return 22;
+    case 134:
+      return Gb2312Code(family);
+    case 136:
+      return 23;
+    case 161:
+      return 7;
+    case 162:
+      return 6;
+    case 177:
+      return 8;
+    case 178:
+      return 9;
+    case 186:
+      return 12;
+    case 204:
+      return 14;
+    case 222:
+      return 15;
+    case 238:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t EncodingCode(std::uint32_t selection, std::uint8_t win_char_set,
+                           std::uint8_t char_set, std::string_view family) {
+  const bool symbol = win_char_set == SYMBOL_CHARSET;
+  if (selection < kCharSetPositions) {
+    return symbol ? kCodeSymbol : EncodingCodeOfCharSet(char_set, family);
+  }
+  switch (selection) {
+    case kSelectionNone:
+      return symbol ? kCodeSymbol : kCodeUnicode;
+    case kSelectionResident:
+      return kCodeUnicode;
+    case kSelectionGlyphIndex:
+    case kSelectionGlyphIndex + 1:
+      return kCodeGlyphIndex;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+// The font's character-set list inside its IFIMETRICS block, at most 16 bytes; empty without
+// one.
+std::span<const BYTE> CharSetList(const IFIMETRICS& ifi) {
+  if (ifi.dpCharSets <= 0 || static_cast<std::uint64_t>(ifi.dpCharSets) >= ifi.cjThis) {
+    return {};
+  }
+  const auto offset = static_cast<std::size_t>(ifi.dpCharSets);
+  const std::size_t size = std::min<std::size_t>(kCharSetPositions, ifi.cjThis - offset);
+  return {reinterpret_cast<const BYTE*>(&ifi) + offset, size};
+}
+
+}  // namespace
+
+std::uint32_t CharSetPosition(const IFIMETRICS& ifi, std::uint8_t char_set) {
+  if (char_set == kNoCharSet) {
+    return kSelectionNone;
+  }
+  const std::span<const BYTE> list = CharSetList(ifi);
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    if (list[i] == char_set) {
+      return i;
+    }
+  }
+  return kSelectionNone;
+}
+
+std::uint8_t CharSetAt(const IFIMETRICS& ifi, std::uint32_t position) {
+  const std::span<const BYTE> list = CharSetList(ifi);
+  return position < list.size() ? list[position] : kNoCharSet;
+}
+
+bool FindTable(ByteView file, std::uint32_t face_offset, std::uint32_t tag, ByteView* table) {
+  std::uint16_t count = 0;
+  if (!file.U16(static_cast<std::uint64_t>(face_offset) + 4, count)) {
+    return false;
+  }
+  bool found = false;
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t entry = static_cast<std::uint64_t>(face_offset) + 12 + 16ULL * i;
+    std::uint32_t entry_tag = 0;
+    if (!file.U32(entry, entry_tag) || !file.Has(entry, 16)) {
+      return false;
+    }
+    if (entry_tag == tag) {
+      found = file.U32(entry + 8, offset) && file.U32(entry + 12, length);
+    }
+  }
+  if (!found || !file.Has(offset, length)) {
+    return false;
+  }
+  *table = ByteView(file.Data() + offset, length);
+  return true;
+}
+
+std::uint32_t ScanNameTable(ByteView table) {
+  std::uint16_t format = 0;
+  std::uint16_t count = 0;
+  std::uint16_t storage = 0;
+  if (table.Size() < 6 || !table.U16(0, format) || !table.U16(2, count) ||
+      !table.U16(4, storage) || format != 0 || count == 0 || storage > table.Size() ||
+      6 + 12U * count > storage) {
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t record = 6 + 12 * i;
+    std::uint16_t platform = 0;
+    std::uint16_t language = 0;
+    if (!table.U16(record, platform) || !table.U16(record + 4, language) || platform != 3) {
+      continue;
+    }
+    switch (language) {
+      case 0x0411:
+        return 932;
+      case 0x0404:
+      case 0x0C04:
+        return 950;
+      case 0x0412:
+        return 949;
+      case 0x0804:
+      case 0x1004:
+        return 936;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+std::uint32_t NameTableCodePage(ByteView file) {
+  std::uint32_t tag = 0;
+  if (!file.U32(0, tag)) {
+    return 0;
+  }
+  ByteView table;
+  if (tag != kTagTtcf) {
+    return FindTable(file, 0, kTagName, &table) ? ScanNameTable(table) : 0;
+  }
+  std::uint32_t fonts = 0;
+  if (!file.U32(8, fonts)) {
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < fonts; ++i) {
+    std::uint32_t face = 0;
+    if (!file.U32(12 + 4ULL * i, face)) {
+      return 0;
+    }
+    if (FindTable(file, face, kTagName, &table)) {
+      if (const std::uint32_t code_page = ScanNameTable(table); code_page != 0) {
+        return code_page;
+      }
+    }
+  }
+  return 0;
+}
+
+bool TableHoldsCharacter(const std::uint16_t* table, std::uint16_t character) {
+  if (table == nullptr) {
+    return true;
+  }
+  const std::uint32_t words = table[0];
+  if (words < 5) {
+    return false;
+  }
+  const std::uint32_t segments = table[1] / 2;
+  // Length, 2 x count, search range, entry selector, range shift, the ends, a pad, the starts.
+  if (5 + 2 * segments + 1 > words) {
+    return false;
+  }
+  const std::uint16_t* ends = table + 5;
+  const std::uint16_t* starts = ends + segments + 1;
+  std::uint32_t low = 0;
+  std::uint32_t high = segments;
+  // Binary steps narrow a long table down; the linear scan finds the first segment.
+  while (high - low >= 8) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (ends[middle] < character) {
+      low = middle + 1;
+    } else {
+      high = middle + 1;
+    }
+  }
+  for (std::uint32_t i = low; i < segments; ++i) {
+    if (ends[i] >= character) {
+      return starts[i] <= character;
+    }
+  }
+  return false;
+}
+
+}  // namespace vel::text
