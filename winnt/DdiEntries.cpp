@@ -250,16 +250,19 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest,
 }
 
 BOOL DrvTextOut(SURFOBJ* pso,
-                STROBJ*,
-                FONTOBJ*,
-                CLIPOBJ*,
-                RECTL*,
-                RECTL*,
-                BRUSHOBJ*,
-                BRUSHOBJ*,
-                POINTL*,
-                MIX) {
-  return Drawing(pso);
+                STROBJ* pstro,
+                FONTOBJ* pfo,
+                CLIPOBJ* pco,
+                RECTL* prclExtra,
+                RECTL* prclOpaque,
+                BRUSHOBJ* pboFore,
+                BRUSHOBJ* pboOpaque,
+                POINTL* pptlOrg,
+                MIX mix) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->TextOut(pstro, pfo, pco, prclExtra, prclOpaque, pboFore,
+                                             pboOpaque, pptlOrg, mix)
+                           : FALSE;
 }
 
 // No device is involved; the font bridge that caches per font comes with the engine fonts.
