@@ -355,8 +355,8 @@ TEST_F(VelgrTest, ADocumentNameWithQuotesAndLineEndsLeavesThePjlLinesWhole) {
   EXPECT_GE(count, 2);
 }
 
-// After a failed page start nothing draws, the page end reports the error state (1906), and the
-// document end and the DC's deletion still succeed.
+// After a failed page start nothing draws (a drawing call is accepted and ignored), the page end
+// reports the error state (1906), and the document end and the DC's deletion still succeed.
 TEST_F(VelgrTest, AfterAFailedPageStartOnlyTheEndsSucceed) {
   ASSERT_NE(Dc(Devmode(kLetter, 600)), nullptr);
   ASSERT_TRUE(dc_->StartDoc(u"Failing", 1));
@@ -366,7 +366,7 @@ TEST_F(VelgrTest, AfterAFailedPageStartOnlyTheEndsSucceed) {
   EXPECT_EQ(EngGetLastError(), 1223u);
   vel::platform::ClearFailures();
   vel::platform::engine::ClipSpec clip;
-  EXPECT_FALSE(dc_->Paint(clip, vel::platform::engine::BrushSpec::Solid(0), POINTL{0, 0}, 0x0D0D));
+  EXPECT_TRUE(dc_->Paint(clip, vel::platform::engine::BrushSpec::Solid(0), POINTL{0, 0}, 0x0D0D));
   EngSetLastError(0);
   EXPECT_FALSE(dc_->EndPage());
   EXPECT_EQ(EngGetLastError(), 1906u);
