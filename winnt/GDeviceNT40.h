@@ -205,6 +205,18 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   // device meets it first) and only read afterwards: the resident-font query runs then.
   virtual BOOL TextOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                        BRUSHOBJ* fore, BRUSHOBJ* opaque_brush, POINTL* brush_origin, MIX mix);
+  // The text encoding selection of the string in the font (see winnt/TextEncoding.h).
+  std::uint32_t SelectTextEncoding(FONTOBJ* font, STROBJ* string);
+  // The framework's description of the engine font under a selection.
+  void DescribeFont(GFontFaceRecord& face, FONTOBJ* font, std::uint32_t selection);
+  // A new framework font of the engine font: a TrueType font whose file holds the ten tables the
+  // back ends need, else a bitmap font; null when memory is short. `truetype_as_bitmaps` not 0
+  // makes every font a bitmap font.
+  GFont* MakeFont(FONTOBJ* font, std::uint32_t selection, std::uint32_t truetype_as_bitmaps);
+  // 1 when the language back end holds a printer font matching the face, else 0. With a record,
+  // the character table the back end answers is copied into it (the record being made).
+  std::uint32_t QueryResidentFont(const GFontFaceRecord& face, std::int32_t kind, FONTOBJ* font,
+                                  GFontConsumerRecord* record = nullptr);
   // Whole degrees 0 to 359 of the font's escapement.
   static std::int32_t EscapementAngle(FONTOBJ* font);
   // The string as a text-string graphic in `font` (taken over); null on failure.
