@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <span>
 
+#include "winnt/SfntDirectory.h"
+
 namespace vel::text {
 
 namespace {
 
 using truetype::ByteView;
-
-constexpr std::uint32_t kTagTtcf = truetype::Tag("ttcf");
-constexpr std::uint32_t kTagName = truetype::Tag("name");
 
 }  // namespace
 
@@ -162,87 +161,51 @@ std::uint8_t CharSetAt(const IFIMETRICS& ifi, std::uint32_t position) {
   return position < list.size() ? list[position] : kNoCharSet;
 }
 
-bool FindTable(ByteView file, std::uint32_t face_offset, std::uint32_t tag, ByteView* table) {
-  std::uint16_t count = 0;
-  if (!file.U16(static_cast<std::uint64_t>(face_offset) + 4, count)) {
-    return false;
-  }
-  bool found = false;
-  std::uint32_t offset = 0;
-  std::uint32_t length = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint64_t entry = static_cast<std::uint64_t>(face_offset) + 12 + 16ULL * i;
-    std::uint32_t entry_tag = 0;
-    if (!file.U32(entry, entry_tag) || !file.Has(entry, 16)) {
-      return false;
-    }
-    if (entry_tag == tag) {
-      found = file.U32(entry + 8, offset) && file.U32(entry + 12, length);
-    }
-  }
-  if (!found || !file.Has(offset, length)) {
-    return false;
-  }
-  *table = ByteView(file.Data() + offset, length);
-  return true;
-}
-
 std::uint32_t ScanNameTable(ByteView table) {
-  std::uint16_t format = 0;
-  std::uint16_t count = 0;
-  std::uint16_t storage = 0;
-  if (table.Size() < 6 || !table.U16(0, format) || !table.U16(2, count) ||
-      !table.U16(4, storage) || format != 0 || count == 0 || storage > table.Size() ||
-      6 + 12U * count > storage) {
-    return 0;
-  }
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t record = 6 + 12 * i;
-    std::uint16_t platform = 0;
-    std::uint16_t language = 0;
-    if (!table.U16(record, platform) || !table.U16(record + 4, language) || platform != 3) {
-      continue;
-    }
-    switch (language) {
-      case 0x0411:
-        return 932;
-      case 0x0404:
-      case 0x0C04:
-        return 950;
-      case 0x0412:
-        return 949;
-      case 0x0804:
-      case 0x1004:
-        return 936;
-      default:
-        break;
-    }
-  }
-  return 0;
+  std::uint32_t code_page = 0;
+  (void)sfnt::ForEachNameRecord(
+      table, [&](std::uint16_t platform, std::uint16_t /*encoding*/, std::uint16_t language,
+                 std::uint16_t /*name_id*/, const std::uint8_t* /*text*/,
+                 std::uint16_t /*length*/) {
+        if (platform != 3) {
+          return false;
+        }
+        switch (language) {
+          case 0x0411:
+            code_page = 932;
+            break;
+          case 0x0404:
+          case 0x0C04:
+            code_page = 950;
+            break;
+          case 0x0412:
+            code_page = 949;
+            break;
+          case 0x0804:
+          case 0x1004:
+            code_page = 936;
+            break;
+          default:
+            break;
+        }
+        return code_page != 0;
+      });
+  return code_page;
 }
 
 std::uint32_t NameTableCodePage(ByteView file) {
-  std::uint32_t tag = 0;
-  if (!file.U32(0, tag)) {
-    return 0;
+  std::uint32_t faces = 0;
+  if (!sfnt::CollectionFaceCount(file, faces)) {
+    return ScanNameTable(sfnt::TableView(file, 0, sfnt::kTagName));
   }
-  ByteView table;
-  if (tag != kTagTtcf) {
-    return FindTable(file, 0, kTagName, &table) ? ScanNameTable(table) : 0;
-  }
-  std::uint32_t fonts = 0;
-  if (!file.U32(8, fonts)) {
-    return 0;
-  }
-  for (std::uint32_t i = 0; i < fonts; ++i) {
+  for (std::uint32_t i = 0; i < faces; ++i) {
     std::uint32_t face = 0;
-    if (!file.U32(12 + 4ULL * i, face)) {
+    if (!sfnt::CollectionFaceOffset(file, i, face)) {
       return 0;
     }
-    if (FindTable(file, face, kTagName, &table)) {
-      if (const std::uint32_t code_page = ScanNameTable(table); code_page != 0) {
-        return code_page;
-      }
+    if (const std::uint32_t code_page = ScanNameTable(sfnt::TableView(file, face, sfnt::kTagName));
+        code_page != 0) {
+      return code_page;
     }
   }
   return 0;

@@ -62,14 +62,9 @@ std::uint8_t CharSetAt(const IFIMETRICS& ifi, std::uint32_t position);
 // Japanese, Chinese or Korean language; 0 when none. Every read is bounded by the file.
 std::uint32_t NameTableCodePage(truetype::ByteView file);
 
-// The 'name' table scan of one face's table bytes: the code page, or 0.
+// The 'name' table scan of one face's table bytes: the code page of the first Microsoft-platform
+// record in one of those languages, or 0 (also for a damaged table).
 std::uint32_t ScanNameTable(truetype::ByteView table);
-
-// The bytes of a table of the face whose directory starts at `face_offset` of the file: the last
-// directory entry with the tag wins. False when the directory, the entry or the table does not
-// lie inside the file, or no entry has the tag.
-bool FindTable(truetype::ByteView file, std::uint32_t face_offset, std::uint32_t tag,
-               truetype::ByteView* table);
 
 // A printer font's character table (16-bit words in host order): its length in words, 2 x the
 // segment count, search range, entry selector, range shift, the segment end codes, one pad word

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/SfntBuilder.h"
+#include "winnt/SfntDirectory.h"
 
 namespace vel::text {
 namespace {
@@ -193,11 +194,10 @@ TEST(TextEncodingTest, DamagedNameTablesGiveNone) {
     EXPECT_TRUE(code_page == 0 || code_page == 932) << size;
   }
   // A directory entry whose table runs past the file.
-  auto tables = test::TestFontTables();
   auto single = test::BuildSfnt(FaceWithName(NameTable({0x0411})));
-  ByteView table;
-  ASSERT_TRUE(FindTable(ByteView(single.data(), static_cast<std::uint32_t>(single.size())), 0,
-                        truetype::Tag("name"), &table));
+  const ByteView table = sfnt::TableView(
+      ByteView(single.data(), static_cast<std::uint32_t>(single.size())), 0, sfnt::kTagName);
+  ASSERT_NE(table.Data(), nullptr);
   const auto at = static_cast<std::size_t>(table.Data() - single.data());
   single.resize(at + table.Size() - 1);
   EXPECT_EQ(NameTableCodePage(ByteView(single.data(), static_cast<std::uint32_t>(single.size()))),
