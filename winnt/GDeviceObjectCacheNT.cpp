@@ -1,6 +1,8 @@
 // GDeviceObjectCacheNT.
 #include "winnt/GDeviceObjectCacheNT.h"
 
+#include "framework/output/fonts/GFont.h"
+
 namespace {
 
 GFontUsageRegistry* Registry() {
@@ -90,5 +92,11 @@ void GDeviceObjectCacheNT::HandOverStates(GDeviceObjectCache& other) {
 }
 
 void GDeviceObjectCacheNT::FontGone(std::uintptr_t font_key, std::uint32_t state) {
-  GDeviceObjectCache::RemoveWithState(font_key, state);
+  bool found = false;
+  GCountedPtr object = TakeState(font_key, state, found);
+  // Copies of the font may live on in graphics kept past their call: none of them may reach the
+  // engine's font object from now on.
+  if (auto* font = dynamic_cast<GFont*>(object.Get())) {
+    (void)font->DetachImplementation();
+  }
 }

@@ -31,6 +31,7 @@ class GDeviceObjectCacheNT : public GDeviceObjectCache, public GFontUsageOwner {
   // marks it there), then empties this cache's second table and forgets this cache.
   void HandOverStates(GDeviceObjectCache& other) override;
 
-  // The registry's call: drops the entry, without telling the registry.
+  // The registry's call: drops the entry, without telling the registry. A font's implementation
+  // lets go of the engine font object (copies kept elsewhere then read nothing from it).
   void FontGone(std::uintptr_t font_key, std::uint32_t state) override;
 };

@@ -42,7 +42,7 @@ GTTFontFile* GRenderFontPool::OpenFontFile(void* font_object) {
     }
     ids_.erase(known);
   }
-  auto* reader = new (std::nothrow) GTTFontFileNT;
+  auto* reader = new (std::nothrow) GTTFontFileNT(NextFontId());
   if (reader == nullptr) {
     return nullptr;
   }

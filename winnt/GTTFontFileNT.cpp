@@ -109,7 +109,10 @@ std::int32_t GTTFontFileNT::EmHeight(FONTOBJ* font) {
   FLOATOBJ_SetLong(&units, ifi->fwdUnitsPerEm);
   FLOATOBJ_Mul(&height, &units);
   FLOATOBJ half;
-  FLOATOBJ_SetFloat(&half, 0.5F);
+  FLOATOBJ two;
+  FLOATOBJ_SetLong(&half, 1);
+  FLOATOBJ_SetLong(&two, 2);
+  FLOATOBJ_Div(&half, &two);
   FLOATOBJ_Add(&height, &half);
   return FLOATOBJ_GetLong(&height);
 }
@@ -291,31 +294,16 @@ std::uint32_t GTTFontFileNT::GetGlyphData(GTTFontHandle font, bool cache, std::u
     }
     glyph_index_format_ = static_cast<std::uint8_t>((raw[0] << 8 | raw[1]) & 0xFF);
   }
-  // Two neighbouring 'loca' entries; the bounded read fails for a glyph beyond the table.
+  // Two neighbouring 'loca' entries; the bounded read fails for a glyph beyond the table. An
+  // entry that runs backwards describes no outline: an empty glyph.
+  const bool long_offsets = glyph_index_format_ == 1;
   std::uint8_t entries[8];
-  std::uint32_t start = 0;
-  std::uint32_t next = 0;
-  if (glyph_index_format_ == 1) {
-    if (ReadTableRange(font, vel::sfnt::kTagLoca, 4u * glyph, entries, 8) != 8) {
-      return 0;
-    }
-    const vel::sfnt::ByteView view(entries, 8);
-    (void)view.U32(0, start);
-    (void)view.U32(4, next);
-  } else {
-    if (ReadTableRange(font, vel::sfnt::kTagLoca, 2u * glyph, entries, 4) != 4) {
-      return 0;
-    }
-    const vel::sfnt::ByteView view(entries, 4);
-    std::uint16_t short_start = 0;
-    std::uint16_t short_next = 0;
-    (void)view.U16(0, short_start);
-    (void)view.U16(2, short_next);
-    start = 2u * short_start;
-    next = 2u * short_next;
+  const std::uint32_t pair = vel::truetype::LocaPairSize(long_offsets);
+  if (ReadTableRange(font, vel::sfnt::kTagLoca, vel::truetype::LocaPairOffset(glyph, long_offsets),
+                     entries, pair) != pair) {
+    return 0;
   }
-  // An entry that runs backwards describes no outline: an empty glyph.
-  const std::uint32_t length = next > start ? next - start : 0;
+  const auto [start, length] = vel::truetype::DecodeLocaPair(entries, long_offsets);
   std::uint8_t* data = nullptr;
   if (length != 0) {
     if (std::uint64_t{start} + length > GetTableLength(font, vel::sfnt::kTagGlyf)) {

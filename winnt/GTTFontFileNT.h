@@ -18,7 +18,7 @@
 #include "platform/engine/winddi.h"
 #include "winnt/GTTFontKey.h"
 
-class GFontConsumerRecord;
+struct GFontConsumerRecord;
 
 class GTTFontFileNT : public GTTFontReader {
  public:

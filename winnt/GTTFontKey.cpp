@@ -1,32 +1,8 @@
 // GTTFontKey.
 #include "winnt/GTTFontKey.h"
 
-#include <cstring>
 #include <tuple>
 
-namespace vel {
-
-std::u16string IfiName(const IFIMETRICS* ifi, PTRDIFF offset, bool skip_at) {
-  std::u16string name;
-  if (ifi == nullptr || offset <= 0 || static_cast<std::uint64_t>(offset) >= ifi->cjThis) {
-    return name;
-  }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ifi);
-  for (std::uint64_t at = static_cast<std::uint64_t>(offset); at + 2 <= ifi->cjThis; at += 2) {
-    char16_t unit = 0;
-    std::memcpy(&unit, bytes + at, sizeof unit);  // host order, as the engine wrote it
-    if (unit == 0) {
-      break;
-    }
-    name.push_back(unit);
-  }
-  if (skip_at && !name.empty() && name.front() == u'@') {
-    name.erase(0, 1);
-  }
-  return name;
-}
-
-}  // namespace vel
 
 GTTFontKey GTTFontKey::Of(FONTOBJ* font, std::uint32_t value) {
   const IFIMETRICS* ifi = font != nullptr ? FONTOBJ_pifi(font) : nullptr;

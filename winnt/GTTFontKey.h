@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/winddi.h"
+#include "winnt/IfiMetricsReader.h"
 
 class GTTFontKey {
  public:
@@ -40,11 +41,3 @@ class GTTFontKey {
   std::uint32_t weight_ = 0;
 };
 
-namespace vel {
-
-// The zero-terminated UTF-16 name at `offset` of the font's IFIMETRICS block, read no further than
-// the block's end (cjThis); empty when the offset lies outside the block. `skip_at` leaves out one
-// leading "@".
-std::u16string IfiName(const IFIMETRICS* ifi, PTRDIFF offset, bool skip_at);
-
-}  // namespace vel
