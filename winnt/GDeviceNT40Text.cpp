@@ -17,6 +17,7 @@
 #include "winnt/GDeviceObjectCache.h"
 #include "winnt/GFontConsumerRecord.h"
 #include "winnt/GTTFont.h"
+#include "winnt/IfiMetricsReader.h"
 #include "winnt/TextEncoding.h"
 #include "winnt/TextStrings.h"
 
@@ -35,27 +36,16 @@ bool IsTrueType(const FONTOBJ* font) { return (font->flFontType & FO_TYPE_TRUETY
 // with "@" (a vertical font), which the name leaves out.
 RWCString FamilyName(const IFIMETRICS& ifi, bool* vertical) {
   *vertical = false;
-  if (ifi.dpwszFamilyName <= 0 || static_cast<std::uint64_t>(ifi.dpwszFamilyName) >= ifi.cjThis) {
-    return RWCString();
-  }
-  // The name lies inside the IFIMETRICS block; its characters end at a 0 or at the block's end.
-  const auto* base = reinterpret_cast<const std::uint8_t*>(&ifi);
-  const auto offset = static_cast<std::size_t>(ifi.dpwszFamilyName);
-  const std::size_t room = (ifi.cjThis - offset) / 2;
-  const auto* name = reinterpret_cast<const char16_t*>(base + offset);
-  std::size_t length = 0;
-  while (length < room && name[length] != 0) {
-    ++length;
-  }
-  const std::size_t capacity = 2 * length + 2;
+  std::u16string name = vel::IfiName(&ifi, ifi.dpwszFamilyName, false);
+  const std::size_t capacity = 2 * name.size() + 2;
   std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
   if (!bytes) {
     return RWCString();
   }
   ULONG written = 0;
   EngUnicodeToMultiByteN(bytes.get(), static_cast<ULONG>(capacity), &written,
-                         const_cast<PWSTR>(reinterpret_cast<const WCHAR*>(name)),
-                         static_cast<ULONG>(2 * length));
+                         reinterpret_cast<PWSTR>(name.data()),
+                         static_cast<ULONG>(2 * name.size()));
   written = std::min<ULONG>(written, static_cast<ULONG>(capacity));
   std::size_t start = 0;
   if (written > 0 && bytes[0] == '@') {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "winnt/IfiMetricsReader.h"
 #include "winnt/SfntDirectory.h"
 
 namespace vel::text {
@@ -144,16 +145,7 @@ std::span<const BYTE> CharSetList(const IFIMETRICS& ifi) {
 }  // namespace
 
 std::uint32_t CharSetPosition(const IFIMETRICS& ifi, std::uint8_t char_set) {
-  if (char_set == kNoCharSet) {
-    return kSelectionNone;
-  }
-  const std::span<const BYTE> list = CharSetList(ifi);
-  for (std::uint32_t i = 0; i < list.size(); ++i) {
-    if (list[i] == char_set) {
-      return i;
-    }
-  }
-  return kSelectionNone;
+  return char_set == kNoCharSet ? kSelectionNone : CharSetIndex(&ifi, char_set);
 }
 
 std::uint8_t CharSetAt(const IFIMETRICS& ifi, std::uint32_t position) {
