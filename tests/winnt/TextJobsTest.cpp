@@ -59,7 +59,7 @@ std::string JobPath(const std::string& name) {
   return std::string(VEL_WINNT_JOBS_DIR) + "/" + name;
 }
 std::string SamplePath(const std::string& name) {
-  return std::string(VEL_VELPRINT_SAMPLES_DIR) + "/" + name;
+  return std::string(VEL_SAMPLES_DIR) + "/" + name;
 }
 
 bool FontsInstalled() {

@@ -25,6 +25,7 @@
 #include "tests/support/Ghostscript.h"
 #include "tests/support/PclXlDecoder.h"
 #include "tests/support/TempDir.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "VelTargetPaths.h"
 
 namespace {
@@ -444,15 +445,8 @@ TEST_F(VelgrTest, FivePagesToPclXlDecodeToTheirGoldenSignature) {
   FivePages(*dc_);
   dc_.reset();
   const std::vector<BYTE> out = Output();
-  // The XL stream lies between the PJL envelope's ENTER LANGUAGE line and the closing UEL.
-  const std::string text(out.begin(), out.end());
-  const std::string enter = "@PJL ENTER LANGUAGE=PCLXL\r\n";
-  const std::size_t start = text.find(enter);
-  ASSERT_NE(start, std::string::npos);
-  const std::size_t end = text.find("\x1B%-12345X", start);
-  ASSERT_NE(end, std::string::npos);
-  const vel::test::Bytes stream(out.begin() + static_cast<std::ptrdiff_t>(start + enter.size()),
-                                out.begin() + static_cast<std::ptrdiff_t>(end));
+  const vel::test::Bytes stream = vel::test::XlStreamOf(out);
+  ASSERT_FALSE(stream.empty());
   const vel::test::XlDecoded decoded = vel::test::DecodePclXl(stream);
   ASSERT_TRUE(decoded.error.empty()) << decoded.error << " at " << decoded.error_offset;
   const std::string signature = vel::test::XlSignature(decoded.items) + "\n";
