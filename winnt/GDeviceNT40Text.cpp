@@ -1,4 +1,6 @@
 // GDeviceNT40: text output.
+#include "winnt/GDeviceNT40.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -13,7 +15,6 @@
 #include "winnt/DrawingBridge.h"
 #include "winnt/FontMeasures.h"
 #include "winnt/GBitmapFont.h"
-#include "winnt/GDeviceNT40.h"
 #include "winnt/GDeviceObjectCache.h"
 #include "winnt/GFontConsumerRecord.h"
 #include "winnt/GTTFont.h"
