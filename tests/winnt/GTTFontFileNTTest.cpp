@@ -98,6 +98,8 @@ TEST_F(GTTFontFileNTTest, EachFaceOfACollectionIsFoundByItsNameAlsoWithALeadingA
       ASSERT_NE(font.Record(), nullptr);
       EXPECT_EQ(font.Record()->face_offset, offset);
       EXPECT_EQ(font.Record()->file_size, file.size());
+      // The engine's private block past the FONTOBJ is never read.
+      EXPECT_EQ(font.Record()->word9, 0u);
       ExpectTablesOfFreeType(font.Get(), path, face);
     }
   }
