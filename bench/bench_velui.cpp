@@ -10,14 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/FrameworkClasses.h"
-#include "framework/core/MPersistentComposite.h"
-#include "platform/PathMap.h"
-#include "platform/spooler/PrinterStore.h"
-#include "platform/win32/loader.h"
+#include "bench/VeluiBenchPrinter.h"
 #include "platform/win32/winspool.h"
-#include "tests/support/VeluiVirtualModule.h"
-#include "tools/veldata/DriverData.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -33,25 +27,8 @@ struct Host {
 
 Host& Setup() {
   static Host host = [] {
-    GRegisterFrameworkClasses();
-    const auto root = std::filesystem::temp_directory_path() / "bench_velui";
-    std::filesystem::create_directories(root / "C" / "drivers");
-    vel::platform::SetPlatformRoot(root.string());
-    vel::platform::spooler::OpenStore("");
     Host made;
-    made.data_path = (root / "bench.gdd").string();  // a host path, opened as it is
-    const std::unique_ptr<MPersistentComposite> model(
-        vel::data::BuildModel(vel::data::kDefaultModel));
-    vel::data::WriteDriverData(*model, made.data_path);
-    vel::platform::spooler::PrinterRecord printer;
-    printer.name = kPrinter;
-    printer.driver_name = u"vel-laser";
-    printer.port_name = u"LPT1:";
-    printer.data_file = std::u16string(made.data_path.begin(), made.data_path.end());
-    printer.config_file = kVelui;
-    vel::platform::spooler::PutPrinter(printer);
-    vel::platform::RegisterVirtualModule(vel::test::VeluiVirtualModule(kVelui));
-    LoadLibraryW(u"velui.dll");
+    made.data_path = vel::bench::MakeVeluiPrinter("bench_velui", kPrinter, kVelui);
     std::u16string name = kPrinter;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     OpenPrinterW(name.data(), &made.printer, &defaults);
@@ -67,13 +44,7 @@ Host& Setup() {
 }
 
 void BM_CopyRecord(benchmark::State& state) {
-  Host& host = Setup();
-  std::vector<std::uint8_t> out(2884);
-  for (auto _ : state) {
-    std::memcpy(out.data(), host.record.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
+  vel::bench::CopyRecord(state, Setup().record);
 }
 BENCHMARK(BM_CopyRecord);
 
@@ -85,13 +56,12 @@ void BM_ConvertDevMode(benchmark::State& state) {
   for (auto _ : state) {
     std::memcpy(out.data(), host.record.data(), out.size());
     LONG needed = 2884;
-    failures += DrvConvertDevMode(name.data(), reinterpret_cast<DEVMODEW*>(host.record.data()),
-                                  reinterpret_cast<DEVMODEW*>(out.data()), &needed,
-                                  CDM_CONVERT) == 0;
+    failures +=
+        DrvConvertDevMode(name.data(), reinterpret_cast<DEVMODEW*>(host.record.data()),
+                          reinterpret_cast<DEVMODEW*>(out.data()), &needed, CDM_CONVERT) == 0;
   }
   state.counters["failures"] = static_cast<double>(failures);
-  state.counters["data_file_reads_per_call"] =
-      std::filesystem::exists(host.data_path) ? 1 : 0;
+  state.counters["data_file_reads_per_call"] = std::filesystem::exists(host.data_path) ? 1 : 0;
 }
 BENCHMARK(BM_ConvertDevMode);
 
@@ -101,8 +71,8 @@ void BM_DeviceCapabilitiesPapers(benchmark::State& state) {
   std::vector<WORD> papers(256);
   std::int64_t failures = 0;
   for (auto _ : state) {
-    failures += DrvDeviceCapabilities(host.printer, name.data(), DC_PAPERS, papers.data(),
-                                      nullptr) == 0;
+    failures +=
+        DrvDeviceCapabilities(host.printer, name.data(), DC_PAPERS, papers.data(), nullptr) == 0;
   }
   state.counters["failures"] = static_cast<double>(failures);
   state.counters["data_file_reads_per_call"] = 0;
@@ -117,8 +87,8 @@ void BM_DocumentEventEndPage(benchmark::State& state) {
   DrvDocumentEvent(host.printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, 0, nullptr, 0, nullptr);
   std::int64_t failures = 0;
   for (auto _ : state) {
-    failures += DrvDocumentEvent(host.printer, nullptr, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0,
-                                 nullptr) != 1;
+    failures +=
+        DrvDocumentEvent(host.printer, nullptr, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) != 1;
   }
   DrvDocumentEvent(host.printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
   state.counters["failures"] = static_cast<double>(failures);

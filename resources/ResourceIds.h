@@ -30,6 +30,7 @@
 #define IDC_QUICK_SETS_TIP 1013
 #define IDC_BANNER 1060
 #define IDC_FEATURE_TIP 1070
+#define IDC_PAGE_PREVIEW 1070  // the same item on Basics
 #define IDC_PRINTER_PICTURE 2021
 
 // ---- Basics (1000) ----
@@ -128,7 +129,7 @@
 #define IDC_SCALE_LABEL 6022
 #define IDC_SCALE_BAR 6023
 #define IDC_PRINT_DOCUMENT_ON 6024
-#define IDC_PERCENT_RADIO 6025
+#define IDC_SCALE_TIP 6025
 #define IDC_FIT_TIP 6026
 #define IDC_PRINT_ON_COMBO 6033
 #define IDC_SCALE_TO_FIT 6034

@@ -335,7 +335,14 @@ GClipAttribute* ConvertClip(CLIPOBJ* clip) {
           }
         }
       }
-      return new (std::nothrow) GClipToRectangle(rectangles, kInterior, kWinding, 0);
+      auto* made = new (std::nothrow) GClipToRectangle(rectangles, kInterior, kWinding, 0);
+      if (made != nullptr && made->GetRectangleCount() != rectangles.Count()) {
+        // The copy of the list found no memory: a clip without its rectangles would hide
+        // everything, so there is none.
+        delete made;
+        made = nullptr;
+      }
+      return made;
     }
   }
   if (!as_path) {

@@ -1,8 +1,12 @@
 // GSettingsRef: typed reads and announced writes of one attribute composite of a sheet.
 #include "winnt40/GSettingsRef.h"
 
+#include "common/GDriverObject.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
+#include "framework/core/GEnumAttribute.h"
+#include "framework/core/GMedia.h"
+#include "framework/core/GMediaPool.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
@@ -28,6 +32,54 @@ const GStringAttribute* AsString(const GBaseObject* object) {
   return object != nullptr && object->IsKindOf(GStringAttribute::ClassId())
              ? static_cast<const GStringAttribute*>(object)
              : nullptr;
+}
+
+GEnumAttribute* AsEnum(GBaseObject* object) {
+  return object != nullptr && object->IsKindOf(GEnumAttribute::ClassId())
+             ? static_cast<GEnumAttribute*>(object)
+             : nullptr;
+}
+
+// The id by which a choice of an enumeration is named: a medium's paper id, a value attribute's
+// value, else the key.
+std::uint16_t ChoiceId(const GBaseObject& choice) {
+  if (choice.IsKindOf(GMedia::ClassId())) {
+    return static_cast<std::uint16_t>(static_cast<const GMedia&>(choice).GetPaperId());
+  }
+  if (const GValueAttribute* value = AsValue(&choice)) {
+    return value->GetValue();
+  }
+  return static_cast<std::uint16_t>(choice.GetKey());
+}
+
+// The choice named `id`. Among media, the one of the orientation and resolution asked (a
+// resolution of 0 matches any), else the first of that paper id.
+GBaseObject* FindChoice(const GEnumAttribute& list,
+                        std::uint16_t id,
+                        std::int16_t x,
+                        std::int16_t y,
+                        std::int32_t rotation) {
+  const bool media = list.IsKindOf(GMediaPool::ClassId());
+  const std::int32_t orientation = rotation == 90 || rotation == 270 ? 90 : 0;
+  GBaseObject* first = nullptr;
+  for (std::uint32_t i = 0; i < list.Count(); ++i) {
+    GBaseObject* choice = list.ChildAt(i);
+    if (choice == nullptr || ChoiceId(*choice) != id) {
+      continue;
+    }
+    if (!media || !choice->IsKindOf(GMedia::ClassId())) {
+      return choice;
+    }
+    const auto& medium = static_cast<const GMedia&>(*choice);
+    if (medium.GetOrientation() == orientation && (x <= 0 || medium.GetResolutionX() == x) &&
+        (y <= 0 || medium.GetResolutionY() == y)) {
+      return choice;
+    }
+    if (first == nullptr) {
+      first = choice;
+    }
+  }
+  return first;
 }
 
 }  // namespace
@@ -229,4 +281,100 @@ bool GSettingsRef::HasChanged(std::uint32_t key) const {
 
 GSettingsRef GSettingsRef::FindUIStateGroup() const {
   return session_ != nullptr ? session_->GetUIState() : GSettingsRef();
+}
+
+std::int32_t GSettingsRef::SetEnumSelection(std::uint32_t key, std::uint16_t value) {
+  if (key == vel::key::kPaperSources) {
+    return SelectPaperSource(value);
+  }
+  if (read_only_ != 0) {
+    return 0;
+  }
+  GEnumAttribute* list = AsEnum(Find(key));
+  if (list == nullptr) {
+    return 0;
+  }
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  if (session_ != nullptr) {
+    session_->GetSettingsResolution(&x, &y, &rotation);
+  }
+  GBaseObject* choice = FindChoice(*list, value, x, y, rotation);
+  if (choice == nullptr) {
+    return 0;
+  }
+  if (choice == list->GetCurrent()) {
+    return 1;
+  }
+  // The record keeps a copy that shares the choices and remembers the current one.
+  if (session_ != nullptr) {
+    session_->AnnounceChange(*list, {});
+  }
+  return list->Select(choice) != nullptr ? 1 : 0;
+}
+
+std::int32_t GSettingsRef::SelectPaperSource(std::uint16_t value) {
+  if (session_ == nullptr || session_->UIState() == nullptr) {
+    return 0;
+  }
+  GSettingsRef configuration = session_->GetConfiguration();
+  const GEnumAttribute* offered = AsEnum(configuration.Find(vel::key::kPaperSources));
+  if (offered == nullptr) {
+    return 0;
+  }
+  // A deep copy: narrowing it must not reach the configuration's choices.
+  auto* copy = dynamic_cast<GEnumAttribute*>(offered->DeepCopy());
+  if (copy == nullptr) {
+    return 0;
+  }
+  GBaseObject* choice = FindChoice(*copy, value, 0, 0, 0);
+  if (choice != nullptr) {
+    copy->Select(choice);
+  }
+  session_->AddUIStateItem(copy);
+  return choice != nullptr ? 1 : 0;
+}
+
+std::int32_t GSettingsRef::GetEnumIds(std::uint32_t key, GAttributeList* ids) const {
+  const GEnumAttribute* list = AsEnum(Find(key));
+  if (list == nullptr) {
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < list->Count(); ++i) {
+    if (const GBaseObject* choice = list->ChildAt(i); choice != nullptr && ids != nullptr) {
+      ids->push_back(ChoiceId(*choice));
+    }
+  }
+  return 1;
+}
+
+std::unique_ptr<GAttribute> GSettingsRef::GetMediaItem(std::uint16_t id) const {
+  if (id >= vel::kFirstFormMediaId && id <= vel::kLastFormMediaId) {
+    return session_ != nullptr ? session_->GetFormMedia(id) : nullptr;
+  }
+  GBaseObject* found = Find(vel::key::kMediaPool);
+  if (found == nullptr && session_ != nullptr && session_->Configuration() != nullptr) {
+    found = session_->Configuration()->FindByKey(vel::key::kMediaPool);
+  }
+  const GEnumAttribute* pool = AsEnum(found);
+  if (pool == nullptr) {
+    return nullptr;
+  }
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  if (session_ != nullptr) {
+    session_->GetSettingsResolution(&x, &y, &rotation);
+  }
+  const GBaseObject* medium = FindChoice(*pool, id, x, y, rotation);
+  if (medium == nullptr) {
+    return nullptr;
+  }
+  GBaseObject* copy = medium->DeepCopy();
+  GAttribute* attribute = copy != nullptr ? copy->AsAttribute() : nullptr;
+  if (attribute == nullptr) {
+    delete copy;
+  }
+  return std::unique_ptr<GAttribute>(attribute);
 }

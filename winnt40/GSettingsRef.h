@@ -13,12 +13,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "rw/RWCString.h"
 #include "winnt40/GAttributeList.h"
 
+class GAttribute;
 class GBaseObject;
 class GUISession;
 
@@ -51,6 +53,27 @@ class GSettingsRef {
   // Adds a value attribute unless the key is present: 1 when added.
   std::int32_t AddValue(std::uint32_t key, std::uint16_t value);
 
+  // Makes the choice `value` current in the enumeration under `key` and announces the change: 1,
+  // or 0 (read-only handle, no enumeration, no such choice); the current choice again answers 1
+  // and announces nothing. A choice is named by its value (a value attribute), else by its key.
+  // Two enumerations have their own handling:
+  // - the media pool (189): media are named by paper id; the medium of the settings' orientation
+  //   (265) and resolution (322 and 323 of group 249; any without the group) is chosen, else the
+  //   first of that paper id;
+  // - the paper sources (81) belong to the configuration and are never changed there: a copy of
+  //   the configuration's list goes into the session's UI-state group in place of an earlier copy
+  //   (announcing nothing, from any handle of the session), with `value` current when the list
+  //   holds it (1), else with its first choice current (0). The option rules narrow the copy.
+  std::int32_t SetEnumSelection(std::uint32_t key, std::uint16_t value);
+  // The ids of the choices of the enumeration under `key`, in its order (as SetEnumSelection
+  // names them), appended to `ids`: 1, or 0 when the key holds no enumeration.
+  std::int32_t GetEnumIds(std::uint32_t key, GAttributeList* ids) const;
+  // A medium for a media id, owned by the caller, or null. Ids 16384 to 17383 are spooler forms
+  // and go through the session's form mapping (a medium of the pool of the form's size, else a
+  // custom size of the form); other ids are the media pool's (189 of the handle's composite, else
+  // of the session's configuration), chosen as SetEnumSelection chooses them, and copied.
+  std::unique_ptr<GAttribute> GetMediaItem(std::uint16_t id) const;
+
   bool Has(std::uint32_t key) const;
   GBaseObject* Find(std::uint32_t key) const;
   // Moves the handle into the child group of that key: 1, or 0 (the handle stays) when absent.
@@ -66,6 +89,8 @@ class GSettingsRef {
 
  private:
   bool IsUIState() const;
+  // The paper sources' own handling of SetEnumSelection.
+  std::int32_t SelectPaperSource(std::uint16_t value);
   // Replaces the attribute found under the key by `replacement`, announcing the old one.
   std::int32_t Replace(const GBaseObject& old_attribute, const GBaseObject& replacement);
   template <typename Field>

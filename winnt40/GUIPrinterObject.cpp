@@ -9,22 +9,31 @@
 
 #include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
 #include "framework/core/GOSServices.h"
+#include "framework/core/GProviderRegistry.h"
+#include "framework/core/GValueAttribute.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
+#include "winnt40/GCPSOSUI.h"
+#include "winnt40/GSheetRecord.h"
+#include "winnt40/GUIExtensionManager.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
 
-constexpr DWORD kBadArgument = 87;     // ERROR_INVALID_PARAMETER
-constexpr DWORD kShortBuffer = 122;    // ERROR_INSUFFICIENT_BUFFER
+constexpr DWORD kBadArgument = 87;   // ERROR_INVALID_PARAMETER
+constexpr DWORD kShortBuffer = 122;  // ERROR_INSUFFICIENT_BUFFER
 constexpr std::uint32_t kMessageCapacity = 256;
 constexpr DWORD kAdvancedMode = DM_ADVANCED | DM_IN_PROMPT | DM_OUT_BUFFER;  // 22
+// The provider flag of a status provider.
+constexpr std::uint32_t kStatusProviderFlag = 0x10000;
 
 // The string of the resource module that names the refused dmFields bits.
 UINT RefusalMessage(std::uint32_t refused) {
@@ -67,20 +76,28 @@ HANDLE OpenByName(const char16_t* name, ACCESS_MASK access) {
 
 }  // namespace
 
-GUIPrinterObject::GUIPrinterObject(HANDLE printer, const RWWString& printer_name,
-                                   const RWWString& driver_name, const RWWString& port_name)
+GUIPrinterObject::GUIPrinterObject(HANDLE printer,
+                                   const RWWString& printer_name,
+                                   const RWWString& driver_name,
+                                   const RWWString& port_name)
     : GDeviceSession(printer_name, driver_name, port_name),
       GUIDriverObject(printer, printer_name, driver_name, port_name),
       job_hook_(nullptr) {}
 
-GUIPrinterObject::~GUIPrinterObject() = default;
+GUIPrinterObject::~GUIPrinterObject() {
+  RemovePages();
+  DeleteSheetRecord();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Document and printer properties
 
-std::int32_t GUIPrinterObject::DocumentProperties(HWND window, HANDLE printer,
-                                                  const char16_t* device_name, DEVMODEW* output,
-                                                  const DEVMODEW* input, DWORD mode) {
+std::int32_t GUIPrinterObject::DocumentProperties(HWND window,
+                                                  HANDLE printer,
+                                                  const char16_t* device_name,
+                                                  DEVMODEW* output,
+                                                  const DEVMODEW* input,
+                                                  DWORD mode) {
   if (mode != 0 && output != nullptr) {
     const LONG result = RunDocumentProperties(window, printer, device_name, output, input, mode);
     if (result > 0) {
@@ -91,21 +108,24 @@ std::int32_t GUIPrinterObject::DocumentProperties(HWND window, HANDLE printer,
   return static_cast<std::int32_t>(vel::devmode::kRecordSize);
 }
 
-std::int32_t GUIPrinterObject::AdvancedDocumentProperties(HWND window, HANDLE printer,
+std::int32_t GUIPrinterObject::AdvancedDocumentProperties(HWND window,
+                                                          HANDLE printer,
                                                           const char16_t* device_name,
                                                           DEVMODEW* output,
                                                           const DEVMODEW* input) {
   if (output == nullptr) {
     return static_cast<std::int32_t>(vel::devmode::kRecordSize);
   }
-  return RunDocumentProperties(window, printer, device_name, output, input, kAdvancedMode) > 0
-             ? 1
-             : 0;
+  return RunDocumentProperties(window, printer, device_name, output, input, kAdvancedMode) > 0 ? 1
+                                                                                               : 0;
 }
 
-LONG GUIPrinterObject::RunDocumentProperties(HWND window, HANDLE printer,
-                                             const char16_t* device_name, DEVMODEW* output,
-                                             const DEVMODEW* input, DWORD mode) {
+LONG GUIPrinterObject::RunDocumentProperties(HWND window,
+                                             HANDLE printer,
+                                             const char16_t* device_name,
+                                             DEVMODEW* output,
+                                             const DEVMODEW* input,
+                                             DWORD mode) {
   DOCUMENTPROPERTYHEADER header{};
   header.cbSize = sizeof(DOCUMENTPROPERTYHEADER);
   header.Reserved = 0;
@@ -155,18 +175,64 @@ std::int32_t GUIPrinterObject::PrinterProperties(HWND window, HANDLE printer) {
 // Sheets
 
 std::int32_t GUIPrinterObject::CreateSheetRecord() {
-  sheet_record_.reset(new (std::nothrow) SheetRecord);
-  return sheet_record_ != nullptr ? 1 : 0;
+  DeleteSheetRecord();
+  std::unique_ptr<GSheetRecord> record(new (std::nothrow) GSheetRecord);
+  if (record == nullptr) {
+    return 0;
+  }
+  record->printer = this;
+  record->settings = DelegateToOwner();
+  if (record->settings == nullptr) {
+    return 0;
+  }
+  if (auto* status = dynamic_cast<GValueAttribute*>(
+          record->settings->FindByKey(vel::key::kStatusAgentAvailable))) {
+    status->SetValue(GProviderRegistry::Instance().CountSupporting(kStatusProviderFlag) != 0 ? 1
+                                                                                             : 0);
+  }
+  record->configuration = GetPrinterConfiguration();
+  record->module = OwnModule();
+  sheet_record_ = std::move(record);
+  return 1;
 }
 
-void GUIPrinterObject::DeleteSheetRecord() { sheet_record_.reset(); }
+void GUIPrinterObject::DeleteSheetRecord() {
+  if (sheet_record_ != nullptr) {
+    delete sheet_record_->settings;
+    sheet_record_.reset();
+  }
+}
 
-std::int32_t GUIPrinterObject::AddPages() { return 0; }
+std::int32_t GUIPrinterObject::AddPages() {
+  if (host_ == nullptr) {
+    host_.reset(new (std::nothrow) GUIExtensionManager);
+  }
+  return GCPSOSUI::AddPages(host_.get(), sheet_record_.get());
+}
 
-void GUIPrinterObject::RemovePages() {}
+void GUIPrinterObject::RemovePages() {
+  (void)GCPSOSUI::RemovePages(host_.get(), sheet_record_.get());
+  host_.reset();
+}
 
 std::int32_t GUIPrinterObject::SheetPermission() const {
-  return sheet_record_ != nullptr ? sheet_record_->permission : 0;
+  return sheet_record_ != nullptr ? static_cast<std::int32_t>(sheet_record_->permissions) : 0;
+}
+
+std::int32_t GUIPrinterObject::SaveSheetSettings(const SETRESULT_INFO& result,
+                                                 std::int32_t store_parts) {
+  if (result.Result != CPSUI_OK || !GCPSOSUI::SavesResult(sheet_record_.get(), result.hSetResult)) {
+    return 0;
+  }
+  // The sheet's settings when one is open, else those of the record.
+  std::unique_ptr<GAttributeComposite> restored;
+  GAttributeComposite* edited = sheet_record_ != nullptr ? sheet_record_->settings : nullptr;
+  if (edited == nullptr) {
+    GDocumentSettings* settings = GetDocumentSettings();
+    restored.reset(settings != nullptr ? settings->RestoreSettings() : nullptr);
+    edited = restored.get();
+  }
+  return edited != nullptr ? SaveSettings(edited, store_parts) : 0;
 }
 
 std::int32_t GUIPrinterObject::DocumentPermission(DWORD mode) {
@@ -192,8 +258,8 @@ std::int32_t GUIPrinterObject::DocumentPermission(DWORD mode) {
 }
 
 LONG GUIPrinterObject::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
-  const auto* header = reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(
-      info != nullptr ? info->lParamInit : lparam);
+  const auto* header =
+      reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(info != nullptr ? info->lParamInit : lparam);
   if (header == nullptr) {
     return -1;
   }
@@ -206,10 +272,10 @@ LONG GUIPrinterObject::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lpa
       if (CreateSheetRecord() == 0) {
         return 0;
       }
-      sheet_record_->sheet = info->hComPropSheet;
-      sheet_record_->function = reinterpret_cast<void*>(info->pfnComPropSheet);
-      sheet_record_->kind = kDocumentSheet;
-      sheet_record_->permission = DocumentPermission(header->fMode);
+      sheet_record_->sheet_handle = info->hComPropSheet;
+      sheet_record_->sheet_callback = info->pfnComPropSheet;
+      sheet_record_->sheet_kind = kDocumentSheet;
+      sheet_record_->permissions = static_cast<std::uint32_t>(DocumentPermission(header->fMode));
       const std::int32_t added = AddPages();
       info->Result = 0;
       return added > 0 ? 1 : 0;
@@ -244,18 +310,16 @@ LONG GUIPrinterObject::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lpa
 }
 
 LONG GUIPrinterObject::SetDocumentResult(PROPSHEETUI_INFO* info,
-                                         const DOCUMENTPROPERTYHEADER* header, LPARAM lparam) {
+                                         const DOCUMENTPROPERTYHEADER* header,
+                                         LPARAM lparam) {
   const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lparam);
   if (result == nullptr) {
     return 0;
   }
-  if (result->Result == CPSUI_OK) {
+  if (result->Result == CPSUI_OK &&
+      GCPSOSUI::SavesResult(sheet_record_.get(), result->hSetResult)) {
+    (void)SaveSheetSettings(*result, SheetPermission() == 0 ? 1 : 0);
     GDocumentSettings* settings = GetDocumentSettings();
-    const std::unique_ptr<GAttributeComposite> edited(
-        settings != nullptr ? settings->RestoreSettings() : nullptr);
-    if (edited) {
-      (void)SaveSettings(edited.get(), SheetPermission() == 0 ? 1 : 0);
-    }
     if ((header->fMode & (DM_UPDATE | DM_OUT_BUFFER)) != 0 && header->pdmOut != nullptr &&
         settings != nullptr) {
       (void)settings->CopyOut(header->pdmOut);
@@ -276,10 +340,10 @@ LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lpara
       if (CreateSheetRecord() == 0) {
         return 0;
       }
-      sheet_record_->sheet = info->hComPropSheet;
-      sheet_record_->function = reinterpret_cast<void*>(info->pfnComPropSheet);
-      sheet_record_->kind = kDeviceSheet;
-      sheet_record_->permission =
+      sheet_record_->sheet_handle = info->hComPropSheet;
+      sheet_record_->sheet_callback = info->pfnComPropSheet;
+      sheet_record_->sheet_kind = kDeviceSheet;
+      sheet_record_->permissions =
           (header->Flags & DPS_NOPERMISSION) != 0 ? kNoPermission : kNoDevicePart;
       AddPages();
       info->Result = 0;
@@ -305,13 +369,8 @@ LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lpara
       if (result == nullptr) {
         return 0;
       }
-      if (result->Result == CPSUI_OK && (SheetPermission() & kNoPermission) == 0) {
-        GDocumentSettings* settings = GetDocumentSettings();
-        const std::unique_ptr<GAttributeComposite> edited(
-            settings != nullptr ? settings->RestoreSettings() : nullptr);
-        if (edited && SaveSettings(edited.get(), 1) != 0) {
-          (void)SetPrinterDefaultDevMode();
-        }
+      if ((SheetPermission() & kNoPermission) == 0 && SaveSheetSettings(*result, 1) != 0) {
+        (void)SetPrinterDefaultDevMode();
       }
       info->Result = static_cast<ULONG_PTR>(result->Result);
       return 1;
@@ -324,8 +383,11 @@ LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lpara
 // ---------------------------------------------------------------------------------------------
 // Conversion, the print-time check, upgrade
 
-BOOL GUIPrinterObject::ConvertDevMode(const char16_t* printer_name, const DEVMODEW* input,
-                                      DEVMODEW* output, LONG* needed, DWORD mode) {
+BOOL GUIPrinterObject::ConvertDevMode(const char16_t* printer_name,
+                                      const DEVMODEW* input,
+                                      DEVMODEW* output,
+                                      LONG* needed,
+                                      DWORD mode) {
   DropDocumentSettings();
   GDocumentSettings* settings = GetDocumentSettings();
   if (settings == nullptr) {
@@ -493,7 +555,9 @@ BOOL GUIPrinterObject::UpgradePrinter(DWORD level, BYTE* info) {
 // ---------------------------------------------------------------------------------------------
 // Printer events
 
-BOOL GUIPrinterObject::PrinterEvent(const char16_t* printer_name, INT event, DWORD flags,
+BOOL GUIPrinterObject::PrinterEvent(const char16_t* printer_name,
+                                    INT event,
+                                    DWORD flags,
                                     LPARAM lparam) {
   switch (event) {
     case PRINTER_EVENT_INITIALIZE:
@@ -513,12 +577,24 @@ BOOL GUIPrinterObject::PrinterEvent(const char16_t* printer_name, INT event, DWO
   }
 }
 
-BOOL GUIPrinterObject::OnPrinterInitialize(const char16_t*, DWORD) { return 1; }
-BOOL GUIPrinterObject::OnPrinterDelete(const char16_t*, DWORD) { return 1; }
-BOOL GUIPrinterObject::OnAddConnection(const char16_t*, DWORD) { return 1; }
-BOOL GUIPrinterObject::OnDeleteConnection(const char16_t*, DWORD) { return 1; }
-BOOL GUIPrinterObject::OnCacheDelete(const char16_t*, DWORD) { return 1; }
-BOOL GUIPrinterObject::OnOtherPrinterEvent(const char16_t*, INT, DWORD, LPARAM) { return 0; }
+BOOL GUIPrinterObject::OnPrinterInitialize(const char16_t*, DWORD) {
+  return 1;
+}
+BOOL GUIPrinterObject::OnPrinterDelete(const char16_t*, DWORD) {
+  return 1;
+}
+BOOL GUIPrinterObject::OnAddConnection(const char16_t*, DWORD) {
+  return 1;
+}
+BOOL GUIPrinterObject::OnDeleteConnection(const char16_t*, DWORD) {
+  return 1;
+}
+BOOL GUIPrinterObject::OnCacheDelete(const char16_t*, DWORD) {
+  return 1;
+}
+BOOL GUIPrinterObject::OnOtherPrinterEvent(const char16_t*, INT, DWORD, LPARAM) {
+  return 0;
+}
 
 BOOL GUIPrinterObject::OnCacheRefresh(const char16_t* printer_name, DWORD /*flags*/) {
   HANDLE handle = OpenByName(printer_name, PRINTER_ALL_ACCESS);

@@ -17,7 +17,10 @@
 #include "winnt40/GUIDriverObject.h"
 #include "winnt40/PageWatermark.h"
 
+class GUIExtensionManager;
 struct DOCUMENTPROPERTYHEADER;
+struct GSheetRecord;
+struct SETRESULT_INFO;
 struct DOCINFOW;
 
 class GUIPrinterObject : public GUIDriverObject {
@@ -30,42 +33,69 @@ class GUIPrinterObject : public GUIDriverObject {
   // The device sheet's icon.
   static constexpr ULONG_PTR kDeviceSheetIcon = 64082;
 
-  GUIPrinterObject(HANDLE printer, const RWWString& printer_name, const RWWString& driver_name,
+  GUIPrinterObject(HANDLE printer,
+                   const RWWString& printer_name,
+                   const RWWString& driver_name,
                    const RWWString& port_name);
   ~GUIPrinterObject() override;
 
   // --- Document and printer properties ----------------------------------------------------------
   // With a mode and an output record: the sheet or the silent copy, mapped to 1 (OK), 2 (Cancel)
   // or a negative failure; otherwise the record's size.
-  std::int32_t DocumentProperties(HWND window, HANDLE printer, const char16_t* device_name,
-                                  DEVMODEW* output, const DEVMODEW* input, DWORD mode) override;
-  std::int32_t AdvancedDocumentProperties(HWND window, HANDLE printer,
-                                          const char16_t* device_name, DEVMODEW* output,
+  std::int32_t DocumentProperties(HWND window,
+                                  HANDLE printer,
+                                  const char16_t* device_name,
+                                  DEVMODEW* output,
+                                  const DEVMODEW* input,
+                                  DWORD mode) override;
+  std::int32_t AdvancedDocumentProperties(HWND window,
+                                          HANDLE printer,
+                                          const char16_t* device_name,
+                                          DEVMODEW* output,
                                           const DEVMODEW* input) override;
   std::int32_t PrinterProperties(HWND window, HANDLE printer) override;
-  virtual LONG RunDocumentProperties(HWND window, HANDLE printer, const char16_t* device_name,
-                                     DEVMODEW* output, const DEVMODEW* input, DWORD mode);
+  virtual LONG RunDocumentProperties(HWND window,
+                                     HANDLE printer,
+                                     const char16_t* device_name,
+                                     DEVMODEW* output,
+                                     const DEVMODEW* input,
+                                     DWORD mode);
   virtual LONG SilentDocumentProperties(const DOCUMENTPROPERTYHEADER* header);
 
   // --- Exported functions' bodies --------------------------------------------------------------
   LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) override;
   LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) override;
-  BOOL ConvertDevMode(const char16_t* printer_name, const DEVMODEW* input, DEVMODEW* output,
-                      LONG* needed, DWORD mode) override;
+  BOOL ConvertDevMode(const char16_t* printer_name,
+                      const DEVMODEW* input,
+                      DEVMODEW* output,
+                      LONG* needed,
+                      DWORD mode) override;
   BOOL QueryPrintEx(DEVQUERYPRINT_INFO* info) override;
   BOOL UpgradePrinter(DWORD level, BYTE* info) override;
   BOOL PrinterEvent(const char16_t* printer_name, INT event, DWORD flags, LPARAM lparam) override;
-  INT DocumentEvent(HANDLE printer, void* dc, INT event, ULONG in_size, PVOID input,
-                    ULONG out_size, PVOID output) override;
+  INT DocumentEvent(HANDLE printer,
+                    void* dc,
+                    INT event,
+                    ULONG in_size,
+                    PVOID input,
+                    ULONG out_size,
+                    PVOID output) override;
 
   // --- Sheets -----------------------------------------------------------------------------------
-  // The per-sheet record: the sheet's handle and function, its kind and permission flags.
+  // The per-sheet record: this object, the settings being edited (the settings of the record
+  // restored, with 313 telling whether a status provider is registered; the record owns them),
+  // the printer configuration and the module handle. 1, or 0 when no settings could be made (no
+  // record then).
   virtual std::int32_t CreateSheetRecord();
+  // Deletes the record with its settings.
   virtual void DeleteSheetRecord();
-  // Adds the sheet's pages: the number added (none yet: the pages come with the sheet bridge).
+  // Adds the pages of every page plug-in to the sheet (the sheet bridge): the number added.
   virtual std::int32_t AddPages();
+  // Releases the pages and the plug-in host.
   virtual void RemovePages();
   std::int32_t SheetPermission() const;
+  // The open sheet's record (null outside a sheet).
+  GSheetRecord* SheetRecord() const { return sheet_record_.get(); }
 
   // --- Printer events ---------------------------------------------------------------------------
   virtual BOOL OnPrinterInitialize(const char16_t* printer_name, DWORD flags);
@@ -74,7 +104,9 @@ class GUIPrinterObject : public GUIDriverObject {
   virtual BOOL OnAddConnection(const char16_t* printer_name, DWORD flags);
   virtual BOOL OnDeleteConnection(const char16_t* printer_name, DWORD flags);
   virtual BOOL OnCacheDelete(const char16_t* printer_name, DWORD flags);
-  virtual BOOL OnOtherPrinterEvent(const char16_t* printer_name, INT event, DWORD flags,
+  virtual BOOL OnOtherPrinterEvent(const char16_t* printer_name,
+                                   INT event,
+                                   DWORD flags,
                                    LPARAM lparam);
 
   // --- Document events --------------------------------------------------------------------------
@@ -89,13 +121,6 @@ class GUIPrinterObject : public GUIDriverObject {
   const GJobHookLibrary* JobHook() const { return job_hook_.get(); }
 
  private:
-  struct SheetRecord {
-    HANDLE sheet = nullptr;
-    void* function = nullptr;
-    std::int32_t kind = 0;
-    std::int32_t permission = 0;
-  };
-
   // Merges the DC's record and rebuilds the derived settings group: 1, or -1.
   INT ApplyDcRecord(const DEVMODEW* record);
   void StartDocument(const DOCINFOW* info);
@@ -105,7 +130,8 @@ class GUIPrinterObject : public GUIDriverObject {
   bool RebuildAttributeGroup();
   // The permission flags of a document sheet opened with `mode`.
   std::int32_t DocumentPermission(DWORD mode);
-  LONG SetDocumentResult(PROPSHEETUI_INFO* info, const DOCUMENTPROPERTYHEADER* header,
+  LONG SetDocumentResult(PROPSHEETUI_INFO* info,
+                         const DOCUMENTPROPERTYHEADER* header,
                          LPARAM lparam);
 
   std::uint32_t pending_sheet_ = 0;
@@ -113,5 +139,8 @@ class GUIPrinterObject : public GUIDriverObject {
   std::unique_ptr<GJobHookLibrary> job_hook_;
   std::int32_t page_counter_ = 0;
   PageWatermark watermark_;
-  std::unique_ptr<SheetRecord> sheet_record_;
+  std::unique_ptr<GSheetRecord> sheet_record_;
+  std::unique_ptr<GUIExtensionManager> host_;
+  // Saves the edited settings at an OK result that saves (once per apply): 1 when saved.
+  std::int32_t SaveSheetSettings(const SETRESULT_INFO& result, std::int32_t store_parts);
 };

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "common/GDriverObject.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GOSServices.h"
@@ -327,6 +328,34 @@ std::int32_t GUISession::MapFormToMedia(GDeviceSession::FormCallback callback, v
   return driver_ != nullptr ? driver_->MapFormToMedia(callback, context, settings_) : 0;
 }
 
+std::unique_ptr<GAttribute> GUISession::GetFormMedia(std::uint16_t media_id) {
+  auto* object = dynamic_cast<GDriverObject*>(driver_);
+  if (object == nullptr || media_id < vel::kFirstFormMediaId || media_id > vel::kLastFormMediaId) {
+    return nullptr;
+  }
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int32_t rotation = 0;
+  GetSettingsResolution(&x, &y, &rotation);
+  return std::unique_ptr<GAttribute>(object->GetMediaForId(media_id, x, y, rotation));
+}
+
+void GUISession::GetSettingsResolution(std::int16_t* x,
+                                       std::int16_t* y,
+                                       std::int32_t* rotation) const {
+  const GSettingsRef settings(settings_, nullptr, 1);
+  std::uint16_t value = 0;
+  *rotation = settings.GetValue(vel::key::kOrientation, &value) != 0 ? value : 0;
+  GSettingsRef group = settings;
+  if (group.Descend(vel::key::kPageStartGroup) == 0) {
+    *x = 0;
+    *y = 0;
+    return;
+  }
+  *x = static_cast<std::int16_t>(group.ValueOr(vel::key::kResolutionX, 0));
+  *y = static_cast<std::int16_t>(group.ValueOr(vel::key::kResolutionY, 0));
+}
+
 RWWString GUISession::GetHelpFilePath() {
   RWWString file;
   if (driver_composite_ != nullptr) {
@@ -359,7 +388,9 @@ RWWString GUISession::GetHelpFilePath() {
   return result;
 }
 
-void GUISession::SnapshotToUIState(std::uint32_t key) {
+void GUISession::SnapshotToUIState(std::uint32_t key, std::uint32_t a, std::uint32_t b) {
+  snapshot_a_ = a;
+  snapshot_b_ = b;
   if (settings_ == nullptr || ui_state_ == nullptr) {
     return;
   }

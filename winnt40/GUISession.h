@@ -87,6 +87,9 @@ class GUISession {
   virtual std::int32_t UpdateFromPrinter();
   // The owner's two access bits: bit 0 set means the settings may not be changed.
   virtual std::uint32_t GetAccessBits() const;
+  // The two values given with the last SnapshotToUIState (0 before any).
+  virtual std::uint32_t GetSnapshotValueA() const { return snapshot_a_; }
+  virtual std::uint32_t GetSnapshotValueB() const { return snapshot_b_; }
   virtual HWND GetUpdateWindow() const { return update_window_; }
   // The pending value, but 0 inside a nested update.
   virtual std::int32_t GetPendingIfOuter() const { return update_depth_ > 1 ? 0 : pending_; }
@@ -107,12 +110,21 @@ class GUISession {
   bool HasChange(std::uint32_t key, const GAttributeList& keys) const;
   // The driver object's form walk with these settings.
   std::int32_t MapFormToMedia(GDeviceSession::FormCallback callback, void* context);
+  // The medium of a custom paper (media id 16384 + the form's position) at the settings'
+  // resolution and orientation: a copy of the pool's medium of the form's size, else a custom
+  // size of the form; owned by the caller, null without a driver object or such a form.
+  std::unique_ptr<GAttribute> GetFormMedia(std::uint16_t media_id);
+  // The settings' resolution (322 and 323 of group 249; 0 when missing) and orientation (265; 0
+  // when missing).
+  void GetSettingsResolution(std::int16_t* x, std::int16_t* y, std::int32_t* rotation) const;
   // The help file (attribute 374) in the resource module's folder: the folder of the name that the
   // driver object gives, or of the loaded module of that name when it is a bare name; without a
   // folder the file name alone.
   RWWString GetHelpFilePath();
-  // A copy of the settings' attribute `key` stored in the UI state under 0x40000017.
-  void SnapshotToUIState(std::uint32_t key);
+  // A copy of the settings' attribute `key` stored in the UI state under 0x40000017 in place of
+  // the previous one; `a` and `b` are kept beside it for the page that reads the snapshot back
+  // (GetSnapshotValueA, GetSnapshotValueB).
+  void SnapshotToUIState(std::uint32_t key, std::uint32_t a, std::uint32_t b);
   // Adds the attribute to the UI-state group (which takes it over; one of the same key goes).
   void AddUIStateItem(GAttribute* attribute);
   // Writes a copy of the attribute into the UI-state group in place of one of the same key.
@@ -156,4 +168,6 @@ class GUISession {
   HWND update_window_ = nullptr;
   GState* ui_state_ = nullptr;
   std::map<std::uint32_t, void*> shared_records_;
+  std::uint32_t snapshot_a_ = 0;
+  std::uint32_t snapshot_b_ = 0;
 };

@@ -3,13 +3,28 @@
 
 #include <cstddef>
 
+#include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "winnt40/GAttributeList.h"
+#include "winnt40/GSettingsRef.h"
 
 namespace vel {
 
 namespace {
 
 constexpr std::int32_t kNoString = -1;
+constexpr std::int32_t kNoEnumeration = 65535;
+
+std::int32_t ThroughEnumeration(const GSettingsRef& configuration,
+                                std::uint32_t key,
+                                std::uint16_t value,
+                                std::int32_t (*map)(std::uint16_t)) {
+  GAttributeList offered;
+  if (configuration.GetEnumIds(key, &offered) == 0) {
+    return kNoEnumeration;
+  }
+  return ListHasKey(offered, value) ? map(value) : kNoString;
+}
 
 template <std::size_t N>
 std::int32_t Lookup(const std::int32_t (&ids)[N], std::uint16_t value) {
@@ -52,6 +67,17 @@ std::int32_t OffOnStringId(std::uint16_t value) {
 
 std::int32_t NoYesStringId(std::uint16_t value) {
   return value <= 1 ? IDS_NO_YES_BASE + value : kNoString;
+}
+
+std::int32_t OfferedOutputAccessoryStringId(const GSettingsRef& configuration,
+                                            std::uint16_t value) {
+  return ThroughEnumeration(configuration, key::kOfferedOutputAccessories, value,
+                            &OutputAccessoryStringId);
+}
+
+std::int32_t OfferedInputAccessoryStringId(const GSettingsRef& configuration, std::uint16_t value) {
+  return ThroughEnumeration(configuration, key::kOfferedInputAccessories, value,
+                            &InputAccessoryStringId);
 }
 
 }  // namespace vel

@@ -26,6 +26,7 @@
 #include "winnt40/GUIDriverObject.h"
 #include "winnt40/GUserModeOSServices.h"
 #include "winnt40/GUserModePrinterKey.h"
+#include "winnt40/UIPlugIn.h"
 
 extern "C" BOOL PrinterProperties(HWND window, HANDLE printer);
 
@@ -364,7 +365,12 @@ std::vector<std::pair<std::string, FARPROC>> ExportTable() {
           entry("DevQueryPrintEx", &DevQueryPrintEx),
           entry("DrvUpgradePrinter", &DrvUpgradePrinter),
           entry("DrvPrinterEvent", &DrvPrinterEvent),
-          entry("DrvDocumentEvent", &DrvDocumentEvent)};
+          entry("DrvDocumentEvent", &DrvDocumentEvent),
+          entry(kUIInterfaceVersionName, &UI_INTERFACEVERSION),
+          entry(kUIInitializeName, &UI_INITIALIZE),
+          entry(kUIDestroyName, &UI_DESTROY),
+          entry(kUIConfigToSettingsName, &UI_CONFIGTOSETTINGS),
+          entry(kUISettingsToConfigName, &UI_SETTINGSTOCONFIG)};
 }
 
 }  // namespace vel::velui

@@ -42,7 +42,8 @@ INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG in_size, PVOID inp
 
 namespace vel::velui {
 
-// The exports by name, PrinterProperties included (a host registers them for its loader).
+// The exports by name, PrinterProperties and the page plug-in interface included (a host
+// registers them for its loader).
 std::vector<std::pair<std::string, FARPROC>> ExportTable();
 
 // The module's state, for tests: the number of document-DC entries, the pinned module (null when

@@ -381,7 +381,28 @@ inline constexpr std::uint32_t kWatermarkBlue = 400;
 // UI-state group (283).
 inline constexpr std::uint32_t kOutputBinNames = 314;    // the output accessory's bin names
 inline constexpr std::uint32_t kHelpFileName = 374;      // configuration: the help file's name
+inline constexpr std::uint32_t kPageModules = 63;  // the page plug-in modules (string attributes)
+inline constexpr std::uint32_t kStaplerInstalled = 311;
+// The state and message-id pairs that the option-conflict rules leave for the Feature Tip buttons
+// (the message id under the state key + 1).
+inline constexpr std::uint32_t kDuplexTipState = 0x4000001C;
+inline constexpr std::uint32_t kPagesPerSheetTipState = 0x4000001F;
+inline constexpr std::uint32_t kScalePercentTipState = 0x40000022;
+inline constexpr std::uint32_t kBookletTipState = 0x40000025;
+inline constexpr std::uint32_t kFitToPaperTipState = 0x40000028;
+inline constexpr std::uint32_t kStapleTipState = 0x4000002E;
+inline constexpr std::uint32_t kPaperHandlingTipState = 0x40000031;
+inline constexpr std::uint32_t kAutoConfigTipState = 0x40000034;
+inline constexpr std::uint32_t kDestinationBinTipState = 0x40000037;
+inline constexpr std::uint32_t kPaperSizeNoteTipState = 0x4000003A;
+inline constexpr std::uint32_t kSystemSettingsTipState = 0x4000003D;
+inline constexpr std::uint32_t kWatermarkListTipState = 0x4000004E;
 inline constexpr std::uint32_t kUIStateSnapshot = 0x40000017;
+// Enumerations of the configuration: lists of 16-bit ids in their stored order.
+inline constexpr std::uint32_t kPaperSources = 81;               // the paper sources offered
+inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // output accessory indices
+inline constexpr std::uint32_t kOfferedOperationModes = 212;     // output operation modes
+inline constexpr std::uint32_t kOfferedInputAccessories = 214;   // input accessory indices
 inline constexpr std::uint32_t kQuicksetPool = 0x4000004C;  // key of the Quick Sets pool
 // Slots of the records that the pages of one sheet share: the first key holds a token while the
 // record exists, the second stays 0.

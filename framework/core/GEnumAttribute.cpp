@@ -51,6 +51,16 @@ std::uint32_t GEnumAttribute::ChoiceIndex(const GBaseObject* object) const {
   return object != nullptr ? Children().IndexOf(object) : GCountedPtrArray::kNotFound;
 }
 
+GBaseObject* GEnumAttribute::DeepCopy() const {
+  GBaseObject* copy = GAttributeComposite::DeepCopy();
+  auto* list = dynamic_cast<GEnumAttribute*>(copy);
+  const std::uint32_t index = ChoiceIndex(GetCurrent());
+  if (list != nullptr && index != GCountedPtrArray::kNotFound && index < list->Count()) {
+    list->current_ = list->ChildAt(index);
+  }
+  return copy;
+}
+
 GBaseObject* GEnumAttribute::GetCurrent() const {
   return ChoiceIndex(current_) != GCountedPtrArray::kNotFound ? current_ : nullptr;
 }

@@ -55,6 +55,9 @@ class GEnumAttribute : public GAttributeComposite {
   GBaseObject* RemoveByClassId(RWClassID id) override;
   // The group's Clear; no current choice (the choice class stays).
   void Clear() override;
+  // The group's deep copy with the choice at the current choice's position current, so that the
+  // copy is equal to the enumeration.
+  GBaseObject* DeepCopy() const override;
   // 764 for every enumeration.
   RWClassID CategoryId() const override;
   // Nothing: an enumeration is not merged. Answers 0.

@@ -167,6 +167,16 @@ TEST(GEnumAttributeTest, CopiesShareChoicesAndEqualityLooksAtTheCurrentChoice) {
   EXPECT_FALSE(copy->IsSameKey(choices.get()));
   EXPECT_EQ(choices->Count(), 3u);
 
+  // A deep copy has choices of its own and keeps the current one by position.
+  choices->SelectNext();
+  choices->SelectNext();
+  std::unique_ptr<GBaseObject> deep(choices->DeepCopy());
+  auto* deep_choices = dynamic_cast<GEnumAttribute*>(deep.get());
+  ASSERT_NE(deep_choices, nullptr);
+  EXPECT_NE(deep_choices->ChildAt(2), choices->ChildAt(2));
+  EXPECT_EQ(deep_choices->GetCurrent(), deep_choices->ChildAt(2));
+  EXPECT_TRUE(deep_choices->IsSameKey(choices.get()));
+
   GEnumAttribute no_choice;
   GEnumAttribute other_class;
   other_class.Add(new GStringAttribute("a", 1));

@@ -26,6 +26,7 @@
 #include "framework/core/GPeripheralComposite.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/pipeline/GCap.h"
+#include "framework/pipeline/GClipAttribute.h"
 #include "framework/pipeline/GClipToRectangle.h"
 #include "framework/pipeline/GColorPaint.h"
 #include "framework/pipeline/GDashedPen.h"
@@ -43,6 +44,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/EngineObjects.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tests/support/FailingAllocation.h"
 #include "tests/support/FwTranscript.h"
 #include "tests/support/FwTranscriptPeripheral.h"
 #include "tests/support/RwPersistTestClasses.h"
@@ -765,6 +767,75 @@ TEST_F(RealizedBrushTest, DamagedRecordsMakeNoPaint) {
   const GRGBColor white(0xFF, 0xFF, 0xFF, 0xFF);
   EXPECT_TRUE(colours->GetEntry(0)->IsSameKey(&black));
   EXPECT_TRUE(colours->GetEntry(1)->IsSameKey(&white));
+}
+
+}  // namespace
+
+namespace {
+
+// The number of segments of a path and its nested paths.
+std::uint32_t Segments(const GPathGraphic& path) {
+  std::uint32_t count = 0;
+  std::unique_ptr<GIterator> children(path.GGraphicComposite::CreateIterator());
+  while (children->Advance() != 0) {
+    const auto* nested = dynamic_cast<const GPathGraphic*>(children->Current());
+    count += nested != nullptr ? Segments(*nested) : 1;
+  }
+  return count;
+}
+
+// Every refused allocation while a path, a clip or a source bitmap is converted leaves a sound
+// result with the part that could not be made left out (a record whose points find no memory is
+// missing from its subpath), or none; never a crash or a leak.
+TEST(DrawingBridgeMemoryTest, RefusedAllocationsLeavePartsOut) {
+  engine::PathFigure figure;
+  figure.start = Fix(1, 1);
+  figure.runs.push_back({false, {Fix(5, 1), Fix(5, 5)}});
+  figure.runs.push_back({true, {Fix(6, 6), Fix(7, 7), Fix(8, 5)}});
+  figure.closed = true;
+  const PathSpec spec{figure, figure};
+  std::uint32_t full = 0;
+  {
+    auto path = detail::MakePath(spec);
+    std::unique_ptr<GPathGraphic> converted(vel::draw::ConvertPath(&path->po, nullptr));
+    ASSERT_NE(converted, nullptr);
+    full = Segments(*converted);
+    EXPECT_EQ(full, 4u);
+  }
+  bool refused_any = true;
+  for (int skip = 0; refused_any; ++skip) {
+    auto path = detail::MakePath(spec);
+    std::unique_ptr<GPathGraphic> converted;
+    {
+      vel::test::FailingAllocation failing(skip);
+      converted.reset(vel::draw::ConvertPath(&path->po, nullptr));
+      refused_any = failing.Refused() > 0;
+    }
+    if (converted != nullptr) {
+      EXPECT_LE(Segments(*converted), full) << skip;
+      EXPECT_EQ(Segments(*converted) < full, refused_any) << skip;
+    }
+  }
+
+  const RECTL surface{0, 0, 1000, 1000};
+  ClipSpec rectangles;
+  for (int i = 0; i < 70; ++i) {
+    rectangles.rectangles.push_back(RECTL{10 * i, 0, 10 * i + 5, 5});
+  }
+  BitmapSpec runs = Bitmap(BMF_8RLE, 2, 2, {0x02, 1, 0x00, 0x00, 0x02, 2, 0x00, 0x01});
+  for (int skip = 0, refused = 1; refused > 0; ++skip) {
+    bool outside = false;
+    auto clip = detail::MakeClip(rectangles, POINTL{0, 0}, surface, surface, &outside);
+    Surface source(runs);
+    vel::test::FailingAllocation failing(skip);
+    std::unique_ptr<GClipAttribute> made(vel::draw::ConvertClip(&clip->co));
+    const GBitmap bitmap = vel::draw::ConvertSourceBitmap(
+        source.Get(), nullptr, GRect{0, 0, 2, 2}, vel::draw::SourceOptions{});
+    if (const auto* list = dynamic_cast<const GClipToRectangle*>(made.get())) {
+      EXPECT_EQ(list->GetRectangleCount(), 70u) << skip;
+    }
+    refused = failing.Refused();
+  }
 }
 
 }  // namespace

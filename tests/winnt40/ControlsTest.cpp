@@ -6,6 +6,11 @@
 #include <string>
 
 #include "framework/core/FrameworkIds.h"
+#include "framework/core/GEnumAttribute.h"
+#include "framework/core/GMedia.h"
+#include "framework/core/GMediaPool.h"
+#include "framework/core/GState.h"
+#include "framework/core/GValueAttribute.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/winuser.h"
@@ -223,6 +228,142 @@ TEST_F(ControlsTest, SettingsHandleReads) {
   EXPECT_EQ(settings.FindUIStateGroup().Composite(), session_->GetUIState().Composite());
 }
 
+// An enumeration of value attributes whose values are the ids.
+GEnumAttribute* IdList(std::uint32_t key, std::initializer_list<std::uint16_t> ids) {
+  auto* list = new GEnumAttribute(key);
+  for (const std::uint16_t id : ids) {
+    list->Add(new GValueAttribute(id, 600U + id));
+  }
+  return list;
+}
+
+GMedia* Medium(std::int16_t paper_id, std::int32_t orientation, std::uint16_t dpi) {
+  const std::int16_t size[2] = {static_cast<std::int16_t>(dpi * 8),
+                                static_cast<std::int16_t>(dpi * 11)};
+  const std::int16_t origin[2] = {0, 0};
+  return new GMedia("Paper", size, size, origin, orientation, paper_id, dpi, dpi, vel::key::kMedia,
+                    0, "Paper", "Plain");
+}
+
+GMediaPool* Pool() {
+  auto* pool = new GMediaPool(vel::key::kMediaPool);
+  pool->Add(Medium(7, 0, 300));
+  pool->Add(Medium(1, 0, 300));
+  pool->Add(Medium(1, 90, 600));
+  pool->Add(Medium(1, 0, 600));
+  return pool;
+}
+
+std::uint16_t CurrentId(const GBaseObject* list) {
+  const auto* choices = dynamic_cast<const GEnumAttribute*>(list);
+  const auto* current =
+      choices != nullptr ? dynamic_cast<const GValueAttribute*>(choices->GetCurrent()) : nullptr;
+  return current != nullptr ? current->GetValue() : 0;
+}
+
+TEST_F(ControlsTest, EnumerationSelectionIsAnnouncedAndReverted) {
+  settings_->Add(IdList(500, {3, 5, 7}));
+  MakeSession();
+  GSettingsRef settings = session_->GetSettings();
+  ASSERT_EQ(settings.SetEnumSelection(500, 7), 1);
+  session_->BeginUpdate(nullptr);
+  EXPECT_EQ(settings.SetEnumSelection(500, 5), 1);
+  EXPECT_EQ(CurrentId(settings.Find(500)), 5);
+  EXPECT_EQ(settings.SetEnumSelection(500, 5), 1);  // the current choice again
+  EXPECT_EQ(settings.SetEnumSelection(500, 9), 0);  // no such choice
+  EXPECT_EQ(settings.SetEnumSelection(260, 1), 0);  // not an enumeration
+  EXPECT_EQ(session_->Changes().size(), 1U);
+  EXPECT_TRUE(settings.HasChanged(500));
+  session_->RevertChanges();
+  EXPECT_EQ(CurrentId(settings.Find(500)), 7);
+  (void)session_->EndUpdate();
+
+  configuration_->Add(IdList(501, {1, 2}));
+  EXPECT_EQ(session_->GetConfiguration().SetEnumSelection(501, 2), 0);  // read only
+  EXPECT_EQ(CurrentId(configuration_->FindByKey(501)), 1);
+  GAttributeList ids;
+  EXPECT_EQ(session_->GetConfiguration().GetEnumIds(501, &ids), 1);
+  EXPECT_EQ(settings.GetEnumIds(260, &ids), 0);
+  EXPECT_EQ(ids, (GAttributeList{1, 2}));
+}
+
+TEST_F(ControlsTest, MediaAreChosenByPaperIdAtTheSettingsGeometry) {
+  settings_->Add(Pool());
+  MakeSession();
+  GSettingsRef settings = session_->GetSettings();
+  const auto current = [&] {
+    const auto* pool = dynamic_cast<const GEnumAttribute*>(settings.Find(vel::key::kMediaPool));
+    return dynamic_cast<const GMedia*>(pool->GetCurrent());
+  };
+  // Without a resolution group the first medium of the paper.
+  ASSERT_EQ(settings.SetEnumSelection(vel::key::kMediaPool, 1), 1);
+  EXPECT_EQ(current()->GetResolutionX(), 300);
+  ASSERT_EQ(settings.AddGroup(vel::key::kPageStartGroup,
+                              {vel::key::kResolutionX, vel::key::kResolutionY}),
+            1);
+  GSettingsRef group = settings;
+  ASSERT_EQ(group.Descend(vel::key::kPageStartGroup), 1);
+  ASSERT_EQ(group.SetValue(vel::key::kResolutionX, 600), 1);
+  ASSERT_EQ(group.SetValue(vel::key::kResolutionY, 600), 1);
+  ASSERT_EQ(settings.SetValue(vel::key::kOrientation, 90), 1);
+  ASSERT_EQ(settings.SetEnumSelection(vel::key::kMediaPool, 1), 1);
+  EXPECT_EQ(current()->GetOrientation(), 90);
+  EXPECT_EQ(current()->GetResolutionX(), 600);
+  EXPECT_EQ(settings.SetEnumSelection(vel::key::kMediaPool, 2), 0);
+  GAttributeList ids;
+  ASSERT_EQ(settings.GetEnumIds(vel::key::kMediaPool, &ids), 1);
+  EXPECT_EQ(ids, (GAttributeList{7, 1, 1, 1}));
+
+  // A media item is a copy of the pool's medium, found the same way.
+  const std::unique_ptr<GAttribute> item = settings.GetMediaItem(1);
+  const auto* medium = dynamic_cast<const GMedia*>(item.get());
+  ASSERT_NE(medium, nullptr);
+  EXPECT_NE(static_cast<const GBaseObject*>(medium), static_cast<const GBaseObject*>(current()));
+  EXPECT_EQ(medium->GetPaperId(), 1);
+  EXPECT_EQ(medium->GetOrientation(), 90);
+  EXPECT_EQ(settings.GetMediaItem(2), nullptr);
+  // Spooler forms need the driver object's form mapping, which this printer lacks.
+  EXPECT_EQ(settings.GetMediaItem(16384), nullptr);
+}
+
+TEST_F(ControlsTest, MediaItemsComeFromTheConfigurationsPool) {
+  configuration_->Add(Pool());
+  MakeSession();
+  const std::unique_ptr<GAttribute> item = session_->GetSettings().GetMediaItem(7);
+  const auto* medium = dynamic_cast<const GMedia*>(item.get());
+  ASSERT_NE(medium, nullptr);
+  EXPECT_EQ(medium->GetPaperId(), 7);
+}
+
+TEST_F(ControlsTest, PaperSourcesAreCopiedIntoTheUIState) {
+  configuration_->Add(IdList(vel::key::kPaperSources, {6, 19, 13, 20}));
+  MakeSession();
+  session_->BeginUpdate(nullptr);
+  EXPECT_EQ(session_->GetConfiguration().SetEnumSelection(vel::key::kPaperSources, 13), 1);
+  const GBaseObject* copy = session_->FindUIStateItem(vel::key::kPaperSources);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(CurrentId(copy), 13);
+  GAttributeList ids;
+  ASSERT_EQ(session_->GetUIState().GetEnumIds(vel::key::kPaperSources, &ids), 1);
+  EXPECT_EQ(ids, (GAttributeList{6, 19, 13, 20}));
+  // The configuration's own list keeps its choice, and narrowing the copy leaves it whole.
+  const GBaseObject* offered = configuration_->FindByKey(vel::key::kPaperSources);
+  EXPECT_EQ(CurrentId(offered), 6);
+  auto* narrowed = const_cast<GBaseObject*>(copy);
+  delete narrowed->RemoveByKey(600 + 20);
+  EXPECT_EQ(offered->Count(), 4U);
+
+  // A source the printer does not offer: a fresh copy all the same, in place of the first.
+  EXPECT_EQ(session_->GetSettings().SetEnumSelection(vel::key::kPaperSources, 99), 0);
+  copy = session_->FindUIStateItem(vel::key::kPaperSources);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Count(), 4U);
+  EXPECT_EQ(CurrentId(copy), 6);
+  EXPECT_EQ(session_->UIState()->Count(), 1U);
+  EXPECT_TRUE(session_->Changes().empty());
+  (void)session_->EndUpdate();
+}
+
 TEST_F(ControlsTest, RangeBindingLimitsComeFromTheConfiguration) {
   GRangeBinding missing(session_.get(), 291, 777);
   EXPECT_EQ(missing.GetMaximum(), 32767);
@@ -321,6 +462,23 @@ TEST_F(ControlsTest, ValueMapsNameVelresTexts) {
       EXPECT_EQ(LoadResourceString(static_cast<UINT>(id)), c.text) << id;
     }
   }
+}
+
+TEST_F(ControlsTest, OfferedAccessoriesMapThroughTheConfigurationsEnumeration) {
+  configuration_->Add(IdList(vel::key::kOfferedOutputAccessories, {0, 1, 4, 9}));
+  const GSettingsRef configuration = session_->GetConfiguration();
+  struct Case {
+    std::uint16_t value;
+    std::int32_t id;
+  };
+  for (const Case& c : {Case{0, 11150}, Case{4, 11183}, Case{2, -1}, Case{9, -1}}) {
+    EXPECT_EQ(OfferedOutputAccessoryStringId(configuration, c.value), c.id) << c.value;
+  }
+  // No enumeration of input accessories.
+  EXPECT_EQ(OfferedInputAccessoryStringId(configuration, 0), 65535);
+  configuration_->Add(IdList(vel::key::kOfferedInputAccessories, {0, 2}));
+  EXPECT_EQ(OfferedInputAccessoryStringId(configuration, 2), 11161);
+  EXPECT_EQ(OfferedInputAccessoryStringId(configuration, 1), -1);
 }
 
 }  // namespace

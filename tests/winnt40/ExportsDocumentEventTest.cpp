@@ -2,13 +2,23 @@
 // DC's record, the pages without a watermark, and the per-job hook.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GDriverServer.h"
+#include "framework/core/GPeripheralComposite.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "framework/core/MPersistentComposite.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/winspool.h"
 #include "tests/support/FakeJobHook.h"
 #include "tests/winnt40/VeluiFixture.h"
+#include "tools/veldata/DriverData.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -19,6 +29,7 @@ class DocumentEventTest : public vel::test::VeluiFixture {
  protected:
   void SetUp() override {
     VeluiFixture::SetUp();
+    PrepareDriverData();
     vel::platform::RegisterPrinterDevice(kVeluiPrinter(), vel::platform::PrinterDevice{});
     dc_ = CreateDCW(nullptr, kVeluiPrinter(), nullptr, nullptr);
     ASSERT_NE(dc_, nullptr);
@@ -30,6 +41,8 @@ class DocumentEventTest : public vel::test::VeluiFixture {
     VeluiFixture::TearDown();
   }
   static const char16_t* kVeluiPrinter() { return vel::test::kVeluiPrinter; }
+  // Before anything reads the driver data file.
+  virtual void PrepareDriverData() {}
 
   INT Event(INT event, void* input = nullptr, void* output = nullptr) {
     return DrvDocumentEvent(printer_, dc_, event, 0, input, 0, output);
@@ -70,8 +83,8 @@ TEST_F(DocumentEventTest, AJobReachesTheHookPageByPage) {
   const auto calls = FakeJobHookCalls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].entry, "ksBeginJobEx");
-  EXPECT_EQ(calls[0].strings, (std::vector<std::u16string>{u"Application", u"Letter",
-                                                           u"Vel Laser", u"LPT1:", u"LPT1:"}));
+  EXPECT_EQ(calls[0].strings, (std::vector<std::u16string>{u"Application", u"Letter", u"Vel Laser",
+                                                           u"LPT1:", u"LPT1:"}));
   ASSERT_EQ(calls[0].record.size(), 32u);
   EXPECT_EQ(calls[0].record[4], 4);
   EXPECT_EQ(calls[0].record[8], 4);
@@ -129,6 +142,125 @@ TEST_F(DocumentEventTest, AResetCopiesTheRecordPointer) {
   EXPECT_EQ(out, in);
   EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST, &in), 1);
   Event(DOCUMENTEVENT_DELETEDC);
+}
+
+// --- The page watermark through the events -----------------------------------------------------
+
+GAttributeComposite* Group(std::uint32_t key) {
+  return new GAttributeComposite(key);
+}
+
+// The printer configuration's parts that a DC's settings group copies: the chosen watermark
+// "Draft" (on every page, or on the first page only) in part 365, and the list of watermarks in
+// part 366.
+void AddWatermark(GBaseObject& configuration, std::uint16_t pages) {
+  GAttributeComposite* chosen = Group(vel::key::kWatermarkGroup);
+  chosen->Add(new GValueAttribute(pages, vel::key::kWatermarkPages));
+  chosen->Add(new GValueAttribute(0, vel::key::kWatermarkNamed));
+  chosen->Add(new GStringAttribute("Draft", vel::key::kJobOptionsName));
+  GAttributeComposite* options = Group(vel::key::kJobOptions);
+  options->Add(chosen);
+  GAttributeComposite* part = Group(vel::key::kDetectedConfiguration);
+  part->Add(options);
+  configuration.Add(part);
+
+  GAttributeComposite* entry = Group(0);
+  entry->Add(new GStringAttribute("Draft", vel::key::kJobOptionsEntryName));
+  entry->Add(new GStringAttribute("DRAFT", vel::key::kWatermarkText));
+  entry->Add(new GStringAttribute("Arial", vel::key::kWatermarkFontName));
+  entry->Add(new GValueAttribute(0, vel::key::kWatermarkValue387));
+  entry->Add(new GValueAttribute(1, vel::key::kWatermarkStyle));
+  entry->Add(new GValueAttribute(48, vel::key::kWatermarkSize));
+  entry->Add(new GValueAttribute(1, vel::key::kWatermarkValue393));
+  entry->Add(new GValueAttribute(0, vel::key::kWatermarkValue394));
+  GAttributeComposite* list = Group(vel::key::kNamedJobOptions);
+  list->Add(entry);
+  GAttributeComposite* further = Group(vel::key::kFurtherSettings);
+  further->Add(list);
+  configuration.Add(further);
+}
+
+// Document events on a printer whose driver data file names the watermark "Draft" for every page
+// (0) or for the first page only (1).
+template <std::uint16_t kPages>
+class WatermarkEventTest : public DocumentEventTest {
+ protected:
+  void PrepareDriverData() override {
+    const std::unique_ptr<MPersistentComposite> model(
+        vel::data::BuildModel(vel::data::kDefaultModel));
+    ASSERT_NE(model, nullptr);
+    // The printer's own configuration: the one it hands out is rebuilt from it.
+    auto* printer =
+        dynamic_cast<GPeripheralComposite*>(model->FindByKey(vel::key::kPrinterPeripheral));
+    ASSERT_NE(printer, nullptr);
+    ASSERT_NE(printer->OwnConfiguration(), nullptr);
+    AddWatermark(*printer->OwnConfiguration(), kPages);
+    ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
+  }
+  // The names of the drawing calls since the journal was last cleared.
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const auto& line : vel::platform::GdiJournal()) {
+      calls.push_back(line.substr(0, line.find('(')));
+    }
+    return calls;
+  }
+};
+using EveryPageWatermarkTest = WatermarkEventTest<0>;
+using FirstPageWatermarkTest = WatermarkEventTest<1>;
+
+TEST_F(EveryPageWatermarkTest, EachPageEndDrawsInsideTheEscapeBracket) {
+  vel::test::RegisterFakeJobHook();
+  CreateDc();
+  StartDocument();
+  const int live = vel::platform::LiveGdiObjects();
+  for (int page = 0; page < 2; ++page) {
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), 1);
+    vel::platform::ClearGdiJournal();
+    EXPECT_EQ(Event(DOCUMENTEVENT_ENDPAGE), 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "SaveDC", "CreateFontIndirectW", "SelectObject", "SetTextColor",
+                           "SetBkMode", "SetTextCharacterExtra", "ExtEscape", "ExtTextOutW",
+                           "SelectObject", "DeleteObject", "SetTextColor", "SetTextCharacterExtra",
+                           "ExtEscape", "RestoreDC"}));
+    EXPECT_EQ(vel::platform::LiveGdiObjects(), live);
+  }
+  const auto escapes = vel::platform::EscapeCalls();
+  ASSERT_EQ(escapes.size(), 4u);
+  EXPECT_EQ(escapes[0].escape, 0x303EB8ED);
+  EXPECT_EQ(escapes[0].input,
+            (std::vector<std::uint8_t>{0x12, 0x47, 0xC1, 0xCF, 0xA8, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOC), 0);
+  EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOCPOST), 0);
+  EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), 0);
+  // The hook saw the job around the drawn pages.
+  const auto calls = FakeJobHookCalls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].entry, "ksBeginJobEx");
+  EXPECT_EQ(calls[1].entry, "ksEndPage");
+  EXPECT_EQ(calls[2].entry, "ksEndPage");
+  EXPECT_EQ(calls[3].entry, "ksEndJob");
+}
+
+TEST_F(FirstPageWatermarkTest, DrawsOncePerJobAndAnAbortEndsTheHook) {
+  vel::test::RegisterFakeJobHook();
+  CreateDc();
+  for (int job = 0; job < 2; ++job) {
+    StartDocument();
+    for (int page = 0; page < 3; ++page) {
+      EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), 1);
+      EXPECT_EQ(Event(DOCUMENTEVENT_ENDPAGE), 1);
+    }
+    EXPECT_EQ(vel::platform::EscapeCalls().size(), 2u * (job + 1)) << job;
+    EXPECT_EQ(Event(job == 0 ? DOCUMENTEVENT_ABORTDOC : DOCUMENTEVENT_ENDDOCPOST), 0);
+  }
+  EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), 0);
+  const auto calls = FakeJobHookCalls();
+  ASSERT_EQ(calls.size(), 10u);  // two jobs of a start, three page ends and an end
+  EXPECT_EQ(calls[4].entry, "ksEndJob");
+  EXPECT_EQ(calls[4].aborted, 1u);
+  EXPECT_EQ(calls[9].entry, "ksEndJob");
+  EXPECT_EQ(calls[9].aborted, 0u);
 }
 
 }  // namespace

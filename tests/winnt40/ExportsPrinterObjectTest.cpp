@@ -3,9 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GMedia.h"
+#include "framework/core/GMediaPool.h"
+#include "framework/core/GPeripheral.h"
+#include "framework/core/GValueAttribute.h"
+#include "framework/core/MPersistentComposite.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/spoolui.h"
@@ -14,6 +24,8 @@
 #include "platform/win32/winspool.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
+#include "winnt40/GUIDriverInterface.h"
+#include "winnt40/GUIPrinterObject.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -67,6 +79,48 @@ TEST_F(PrinterObjectTest, Capabilities) {
   // Through the spooler's forwarder, as an application asks.
   EXPECT_EQ(DeviceCapabilitiesW(Name().c_str(), u"LPT1:", DC_PAPERS, nullptr, nullptr),
             static_cast<INT>(facts.papers));
+}
+
+// A model whose custom sizes at 100 dots per inch reach past what the extents can report: the
+// largest is 25801 dots wide (65535 tenths of a millimetre) and an inch high.
+void WriteWideCustomSizeModel(const std::string& path) {
+  const std::unique_ptr<MPersistentComposite> model(
+      vel::data::BuildModel(vel::data::kDefaultModel));
+  ASSERT_NE(model, nullptr);
+  auto* printer = dynamic_cast<GPeripheral*>(model->FindByKey(vel::key::kPrinterPeripheral));
+  ASSERT_NE(printer, nullptr);
+  GConfiguration* configuration = printer->Configuration();
+  ASSERT_NE(configuration, nullptr);
+  auto* pool = dynamic_cast<GMediaPool*>(configuration->FindByKey(vel::key::kMediaPool));
+  GBaseObject* modes = configuration->FindByKey(vel::key::kSupportedModes);
+  ASSERT_NE(pool, nullptr);
+  ASSERT_NE(modes, nullptr);
+  auto* mode = new GAttributeComposite(0);
+  mode->Add(new GValueAttribute(100, vel::key::kResolutionX));
+  mode->Add(new GValueAttribute(100, vel::key::kResolutionY));
+  mode->Add(new GValueAttribute(1, vel::key::kBitsPerPixel));
+  modes->Add(mode);
+  const std::int16_t origin[2] = {0, 0};
+  const std::int16_t largest[2] = {25801, 100};
+  const std::int16_t smallest[2] = {300, 500};
+  pool->Add(new GMedia("MaxSize", largest, largest, origin, 0, 17384, 100, 100, vel::key::kMedia, 0,
+                       "MaxSize", ""));
+  pool->Add(new GMedia("MinSize", smallest, smallest, origin, 0, 17385, 100, 100, vel::key::kMedia,
+                       0, "MinSize", ""));
+  ASSERT_TRUE(vel::data::WriteDriverData(*model, path));
+}
+
+TEST_F(PrinterObjectTest, ExtentsPastTheirFieldAnswerZero) {
+  WriteWideCustomSizeModel(root_.File("vel-laser.dat"));
+  std::vector<std::uint8_t> record = DefaultRecord();
+  AsRecord(record)->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  AsRecord(record)->dmPrintQuality = 100;
+  AsRecord(record)->dmYResolution = 100;
+  // 300 x 500 dots: 762 x 1270 tenths of a millimetre, the height in the high half.
+  EXPECT_EQ(Capability(DC_MINEXTENT, nullptr, AsRecord(record)), 1270u << 16 | 762u);
+  EXPECT_EQ(Capability(DC_MAXEXTENT, nullptr, AsRecord(record)), 0u);
+  // At the record's usual resolution the sizes fit.
+  EXPECT_NE(Capability(DC_MAXEXTENT), 0u);
 }
 
 TEST_F(PrinterObjectTest, ConvertDevMode) {
@@ -133,6 +187,13 @@ TEST_F(PrinterObjectTest, QueryPrintRefusesWithTheReasonsText) {
        u"Paper size not supported on the device"},
       {"tray", DM_DEFAULTSOURCE, [](DEVMODEW& r) { r.dmDefaultSource = 999; },
        u"Mismatch: User selected a tray that has not been installed."},
+      {"duplex", DM_DUPLEX, [](DEVMODEW& r) { r.dmDuplex = 7; },
+       u"Mismatch: User selected duplexing when duplex unit not installed."},
+      {"collation", DM_COLLATE, [](DEVMODEW& r) { r.dmCollate = 2; },
+       u"Mismatch: User selected collation when Printer Based Collation not enabled."},
+      {"anything else", DM_ORIENTATION, [](DEVMODEW& r) { r.dmOrientation = 5; },
+       u"Invalid DEVMODE structure"},
+      {"copies", DM_COPIES, [](DEVMODEW& r) { r.dmCopies = 5000; }, u"Invalid DEVMODE structure"},
   };
   const int velres_loads = vel::platform::ModuleLoadCount(GetModuleHandleW(u"velres.dll"));
   for (const QueryCase& c : cases) {
@@ -164,9 +225,8 @@ TEST_F(PrinterObjectTest, QueryPrintKeepsTheMessageInsideTheBuffer) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {0, true, 0, u""},          {1, true, 0, u""},
-      {2, true, 1, u""},          {3, true, 1, u""},
-      {300, true, 150, text},     {0x80000014, true, 10, text.substr(0, 9)},
+      {0, true, 0, u""},    {1, true, 0, u""},      {2, true, 1, u""},
+      {3, true, 1, u""},    {300, true, 150, text}, {0x80000014, true, 10, text.substr(0, 9)},
       {300, false, 0, u""},
   };
   for (const Case& c : cases) {
@@ -217,6 +277,41 @@ TEST_F(PrinterObjectTest, UpgradeRepairsAPrinterWithoutARecordOfThisDriver) {
   std::vector<std::uint8_t> record = DefaultRecord();
   ASSERT_TRUE(vel::platform::spooler::SetPrinterDevMode(vel::test::kVeluiPrinterView(), record));
   EXPECT_EQ(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&upgrade)), 1);
+}
+
+TEST_F(PrinterObjectTest, UpgradeReportsAFailingStep) {
+  std::u16string name = Name();
+  std::u16string unknown = u"No Such Printer";
+  std::u16string old_directory = u"C:\\old";
+  struct Case {
+    const char* what;
+    std::u16string* printer;
+    const char* failing;  // the platform call made to fail
+    DWORD error;          // 0: any error
+  };
+  const Case cases[] = {
+      {"the printer does not open", &unknown, nullptr, 87},
+      {"the printer's record cannot be read", &name, "GetPrinterW", 0},
+      {"the defaults cannot be stored", &name, "SetPrinterDataW", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vel::platform::spooler::SetPrinterDevMode(vel::test::kVeluiPrinterView(), {}));
+    if (c.failing != nullptr) {
+      vel::platform::FailCalls(c.failing, 0, -1);
+    }
+    DRIVER_UPGRADE_INFO_1W upgrade{c.printer->data(), old_directory.data()};
+    SetLastError(0);
+    EXPECT_EQ(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&upgrade)), 0);
+    if (c.error != 0) {
+      EXPECT_EQ(GetLastError(), c.error);
+    } else {
+      EXPECT_NE(GetLastError(), 0u);
+    }
+    vel::platform::ClearFailures();
+    EXPECT_TRUE(
+        vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode.empty());
+  }
 }
 
 TEST_F(PrinterObjectTest, PrinterEventsByKind) {
@@ -282,6 +377,65 @@ TEST_F(PrinterObjectTest, DocumentSheetHeaderAndResult) {
   }
 }
 
+bool LoggedRegWriteTest() {
+  for (const std::string& line : vel::platform::CallLogSnapshot()) {
+    if (line.find("RegWriteTest") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(PrinterObjectTest, DocumentSheetPermissions) {
+  std::u16string name = Name();
+  struct Case {
+    const char* what;
+    DWORD mode;
+    bool connection;
+    bool administrator;      // the user may open the printer to administer it
+    bool administer_header;  // the sheet's own handle may administer
+    std::int32_t permission;
+    bool write_test;
+    bool admin_handle;  // the administrator handle in use afterwards
+  };
+  const Case cases[] = {
+      {"no permission", DM_NOPERMISSION | DM_ADVANCED, false, true, false, 1, false, false},
+      {"advanced", DM_ADVANCED | DM_USER_DEFAULT, false, true, false, 2, false, false},
+      {"user default", DM_USER_DEFAULT, false, true, true, 0, false, false},
+      {"connection", DM_IN_PROMPT, true, true, true, 2, false, false},
+      {"own handle writes", DM_IN_PROMPT, false, true, true, 0, true, false},
+      {"administrator handle writes", DM_IN_PROMPT, false, true, false, 0, true, true},
+      {"nobody writes", DM_IN_PROMPT, false, false, false, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto record = *vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView());
+    record.attributes = c.connection ? PRINTER_ATTRIBUTE_NETWORK : 0;
+    ASSERT_TRUE(vel::platform::spooler::PutPrinter(record));
+    HANDLE printer = OpenPrinter(c.administer_header);
+    vel::platform::spooler::SetUserIsAdministrator(c.administrator);
+    vel::platform::ClearCallLog();
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof(header);
+    header.hPrinter = printer;
+    header.pszPrinterName = name.data();
+    header.fMode = c.mode;
+    SheetRun run;
+    run.info.cbSize = sizeof(run.info);
+    run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_INIT);
+    auto* object = reinterpret_cast<GUIDriverInterface*>(run.info.UserData);
+    ASSERT_NE(object, nullptr);
+    auto& printer_object = static_cast<GUIPrinterObject&>(object->DriverObject());
+    EXPECT_EQ(printer_object.SheetPermission(), c.permission);
+    EXPECT_EQ(LoggedRegWriteTest(), c.write_test);
+    EXPECT_EQ(printer_object.GetAdminHandle() != nullptr, c.admin_handle);
+    EXPECT_EQ(printer_object.GetAdminMode(), c.admin_handle ? 1 : 0);
+    EXPECT_EQ(run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_DESTROY), 1);
+    vel::platform::spooler::SetUserIsAdministrator(true);
+  }
+}
+
 TEST_F(PrinterObjectTest, DeviceSheetCancelStoresNothing) {
   DEVICEPROPERTYHEADER header{};
   header.cbSize = sizeof(header);
@@ -297,15 +451,18 @@ TEST_F(PrinterObjectTest, DeviceSheetCancelStoresNothing) {
   EXPECT_EQ(frame.Flags, 6);
   EXPECT_EQ(frame.IconID, 64082u);
   const auto before = vel::platform::spooler::DumpPrinterData(vel::test::kVeluiPrinterView());
-  const auto record_before = vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode;
+  const auto record_before =
+      vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode;
   SETRESULT_INFO result{};
   result.Result = CPSUI_CANCEL;
   EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_SET_RESULT,
                      reinterpret_cast<LPARAM>(&result)),
             1);
   EXPECT_EQ(run.info.Result, static_cast<ULONG_PTR>(CPSUI_CANCEL));
-  EXPECT_EQ(vel::platform::spooler::DumpPrinterData(vel::test::kVeluiPrinterView()).size(), before.size());
-  EXPECT_EQ(vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode, record_before);
+  EXPECT_EQ(vel::platform::spooler::DumpPrinterData(vel::test::kVeluiPrinterView()).size(),
+            before.size());
+  EXPECT_EQ(vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode,
+            record_before);
   EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_DESTROY), 1);
 }
 

@@ -10,7 +10,10 @@
 
 #include "VelTargetPaths.h"
 #include "framework/core/DriverError.h"
+#include "framework/core/GDriverServer.h"
+#include "framework/core/GOSServices.h"
 #include "framework/core/GProviderRegistry.h"
+#include "framework/core/MPersistentComposite.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/spooler/PrinterStore.h"
@@ -18,11 +21,11 @@
 #include "platform/win32/spoolui.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
-#include "framework/core/MPersistentComposite.h"
 #include "tests/support/TempDir.h"
 #include "tests/winnt40/VeluiFixture.h"
-#include "tools/veldata/DriverData.h"
 #include "tests/winnt40/VeluiTestSupport.h"
+#include "tools/veldata/DriverData.h"
+#include "winnt40/GUserModeOSServices.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -87,6 +90,57 @@ TEST_F(ExportsTest, DocumentDcsPinTheModuleUntilTheirLastDelete) {
   EXPECT_EQ(vel::velui::PinnedModule(), nullptr);
   EXPECT_EQ(vel::platform::ModuleLoadCount(velui_), loads);
   EXPECT_EQ(Event(printer, DOCUMENTEVENT_STARTPAGE), -1);  // gone with its DC
+}
+
+// The user-mode services, except that a printer's object can be refused: the driver server then
+// has no object to open.
+class RefusingServices : public GUserModeOSServices {
+ public:
+  GDeviceSession* CreateUIDriverObject(const GPrinterKey& key) override {
+    return refuse ? nullptr : GUserModeOSServices::CreateUIDriverObject(key);
+  }
+  bool refuse = false;
+};
+
+TEST_F(ExportsTest, ADcWithoutAnObjectKeepsNoEntryAndNoPin) {
+  // The module attaches to services that can refuse objects.
+  FreeLibrary(velui_);
+  vel::DeleteOSServices();
+  auto* services = new RefusingServices;
+  velui_ = LoadLibraryW(u"velui.dll");
+  ASSERT_NE(velui_, nullptr);
+  ASSERT_EQ(GetOSServices(), services);
+  GDriverServer* server = GetDriverServer();
+  ASSERT_NE(server, nullptr);
+  const int loads = vel::platform::ModuleLoadCount(velui_);
+  HANDLE first = OpenPrinter();
+  HANDLE second = OpenPrinter();
+
+  ASSERT_EQ(CreateDc(first), 1);
+  EXPECT_EQ(vel::velui::PinnedModule(), velui_);
+  const std::uint32_t objects = server->UICount();
+  services->refuse = true;
+  // Closed objects go at once: no spare stands in for a refused one.
+  server->DisableSpares();
+  // A second DC of the handle without an object: the first DC's entry, object and pin go too.
+  EXPECT_EQ(CreateDc(first), -1);
+  EXPECT_EQ(vel::velui::DocumentDcCount(), 0u);
+  EXPECT_EQ(vel::velui::PinnedModule(), nullptr);
+  EXPECT_EQ(vel::platform::ModuleLoadCount(velui_), loads);
+  EXPECT_EQ(server->UICount(), objects - 1);
+  for (INT event : {DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_DELETEDC}) {
+    EXPECT_EQ(Event(first, event), -1) << event;
+  }
+  // A handle never seen: nothing is kept at all.
+  EXPECT_EQ(CreateDc(second), -1);
+  EXPECT_EQ(vel::velui::DocumentDcCount(), 0u);
+  EXPECT_EQ(vel::velui::PinnedModule(), nullptr);
+  EXPECT_EQ(vel::platform::ModuleLoadCount(velui_), loads);
+
+  services->refuse = false;
+  EXPECT_EQ(CreateDc(second), 1);
+  EXPECT_EQ(Event(second, DOCUMENTEVENT_DELETEDC), 0);
+  EXPECT_EQ(vel::platform::ModuleLoadCount(velui_), loads);
 }
 
 TEST_F(ExportsTest, EventsOfAHandleNeverSeenAnswerFailure) {
@@ -192,7 +246,7 @@ std::set<std::string> DefinedExports(const std::string& path) {
   return names;
 }
 
-TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctions) {
+TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctionsAndThePagePlugInInterface) {
   const std::string path = std::string(VELUI_MODULE_DIR) + "/velui" +
                            vel::platform::ModuleFileSuffix();
   EXPECT_EQ(DefinedExports(path),
@@ -201,6 +255,8 @@ TEST(VeluiModuleTest, ExportsExactlyTheDriverFunctions) {
                                    "DrvDocumentPropertySheets", "DrvConvertDevMode",
                                    "DrvDevicePropertySheets", "DevQueryPrintEx",
                                    "DrvUpgradePrinter", "DrvPrinterEvent", "DrvDocumentEvent",
+                                   "UI_INTERFACEVERSION", "UI_INITIALIZE", "UI_DESTROY",
+                                   "UI_CONFIGTOSETTINGS", "UI_SETTINGSTOCONFIG",
                                    "VelModuleDescriptor"}));
 }
 
@@ -219,7 +275,8 @@ TEST(VeluiModuleTest, LoadedThroughThePrintersConfigurationModule) {
   const std::string suffix = vel::platform::ModuleFileSuffix();
   std::filesystem::copy_file(std::string(VELUI_MODULE_DIR) + "/velui" + suffix,
                              root.Path() / "C" / "drivers" / ("velui" + suffix));
-  const std::unique_ptr<MPersistentComposite> model(vel::data::BuildModel(vel::data::kDefaultModel));
+  const std::unique_ptr<MPersistentComposite> model(
+      vel::data::BuildModel(vel::data::kDefaultModel));
   const std::string data_path = root.File("vel-laser.dat");
   ASSERT_TRUE(vel::data::WriteDriverData(*model, data_path));
   vel::platform::spooler::PrinterRecord printer;

@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
+#include "framework/core/GCustomMediaSize.h"
+#include "framework/core/GMedia.h"
 #include "framework/core/GStringAttribute.h"
 #include "tests/winnt40/HostFixture.h"
+#include "winnt40/GSettingsRef.h"
 #include "winnt40/GSheetRecord.h"
 #include "winnt40/GUIData.h"
 #include "winnt40/GUISession.h"
@@ -66,6 +70,49 @@ TEST_F(GUISessionDriverTest, SessionReachesTheDriverObject) {
       new GStringAttribute("velui.hlp", vel::key::kHelpFileName));
   EXPECT_EQ(std::u16string(session.GetHelpFilePath().Data()),
             u"C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2\\velui.hlp");
+}
+
+TEST_F(GUISessionDriverTest, CustomPapersAreMediaOfTheFormMapping) {
+  // A user form of the size of Letter, and one that only fits as a custom size.
+  std::u16string letter_size = u"My Letter";
+  std::u16string card = u"Card 5x7";
+  for (auto [name, cx, cy] :
+       {std::tuple{&letter_size, 215900, 279400}, std::tuple{&card, 127000, 177800}}) {
+    FORM_INFO_1W form{};
+    form.pName = name->data();
+    form.Size = {cx, cy};
+    form.ImageableArea = {0, 0, cx, cy};
+    ASSERT_TRUE(AddFormW(object_->GetPrinterHandle(), 1, reinterpret_cast<const BYTE*>(&form)));
+  }
+  const auto media_id = [&](const std::u16string& name) -> std::uint16_t {
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumFormsW(object_->GetPrinterHandle(), 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(EnumFormsW(object_->GetPrinterHandle(), 1, buffer.data(), needed, &needed, &count));
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+      if (name == forms[i].pName) {
+        return static_cast<std::uint16_t>(16384 + i);
+      }
+    }
+    ADD_FAILURE() << "no form";
+    return 0;
+  };
+  GUISession session(&data_);
+  const GSettingsRef settings = session.GetSettings();
+  const std::unique_ptr<GAttribute> letter = settings.GetMediaItem(media_id(letter_size));
+  const auto* medium = dynamic_cast<const GMedia*>(letter.get());
+  ASSERT_NE(medium, nullptr);
+  EXPECT_EQ(medium->GetPaperId(), 1);
+  const std::unique_ptr<GAttribute> custom = settings.GetMediaItem(media_id(card));
+  const auto* size = dynamic_cast<const GCustomMediaSize*>(custom.get());
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->GetName(), RWCString("Card 5x7"));
+  EXPECT_EQ(settings.GetMediaItem(17383), nullptr);  // no form there
+  // Ids below the custom papers are the pool's.
+  const std::unique_ptr<GAttribute> a4 = settings.GetMediaItem(23);
+  ASSERT_NE(dynamic_cast<const GMedia*>(a4.get()), nullptr);
 }
 
 TEST_F(GUISessionDriverTest, NewSettingsComeFromTheDriverObject) {

@@ -280,6 +280,24 @@ TEST_F(GUISessionTest, SharedRecordSlotsHoldATokenNotAnAddress) {
   EXPECT_EQ(ui_state.ValueOr(vel::key::kQuickSetsRecordSlot, 9), 0);
 }
 
+TEST_F(GUISessionTest, SnapshotsReplaceEachOtherAndKeepTheirTwoValues) {
+  EXPECT_EQ(session_->GetSnapshotValueA(), 0U);
+  EXPECT_EQ(session_->GetSnapshotValueB(), 0U);
+  session_->SnapshotToUIState(261, 3, 0x40000018);
+  ASSERT_EQ(session_->GetSettings().SetString(261, "Labels"), 1);
+  session_->SnapshotToUIState(260, 7, 9);
+  EXPECT_EQ(session_->GetSnapshotValueA(), 7U);
+  EXPECT_EQ(session_->GetSnapshotValueB(), 9U);
+  GSettingsRef snapshot = session_->GetUIState();
+  ASSERT_EQ(snapshot.Descend(vel::key::kUIStateSnapshot), 1);
+  EXPECT_EQ(snapshot.Composite()->Count(), 1U);  // the second snapshot alone
+  EXPECT_EQ(snapshot.ValueOr(260, 0), 1);
+  // A copy: changing the setting leaves the snapshot as it was.
+  ASSERT_EQ(session_->GetSettings().SetValue(260, 23), 1);
+  EXPECT_EQ(snapshot.ValueOr(260, 0), 1);
+  EXPECT_EQ(session_->UIState()->Count(), 1U);
+}
+
 TEST_F(GUISessionTest, FirstPageMessageNotifiesOnce) {
   ScriptedRule* rule = AddRule(*session_);
   session_->OnPageMessage(nullptr, 0x0110, 0, 0);

@@ -364,6 +364,11 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildAllowedOrientations());
   configuration->Add(BuildDocumentPart());
   configuration->Add(new GStringAttribute("velres", vel::key::kResourceModuleName));
+  // The page plug-in modules of the property sheets, velui first, and the help file.
+  auto* page_modules = new GAttributeComposite(vel::key::kPageModules);
+  page_modules->Add(new GStringAttribute("velui", 0));
+  configuration->Add(page_modules);
+  configuration->Add(new GStringAttribute("velui.hlp", vel::key::kHelpFileName));
   AddStatusAgentParts(configuration);
   configuration->Add(BuildTextCapabilities());
   return configuration;

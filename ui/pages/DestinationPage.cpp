@@ -1,0 +1,25 @@
+// The Destination tab: the output bin with its picture, the printer picture, the destination
+// features and job retention.
+#include "framework/core/FrameworkIds.h"
+#include "resources/ResourceIds.h"
+#include "ui/pages/PageBuilders.h"
+#include "winnt40/GPropertyPage.h"
+
+namespace vel::pages {
+
+GPropertyPage* BuildDestinationPage(const PageContext& context) {
+  GPropertyPage* page = MakePage(context, IDD_DESTINATION, 400);
+  if (page == nullptr) {
+    return nullptr;
+  }
+  // The tab's controls, in order.
+
+  // Feature Tips.
+  AddFeatureTip(*page, context.session, IDC_STAPLER_TIP, vel::key::kStapleTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_BIN_TIP, vel::key::kDestinationBinTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_QUICK_SETS_TIP, vel::key::kSystemSettingsTipState,
+                kNoteStyle);
+  return page;
+}
+
+}  // namespace vel::pages

@@ -1,0 +1,29 @@
+// The Effects tab: fit to paper and scaling with the effects picture, the watermark controls with
+// the Watermark Details dialog.
+#include "framework/core/FrameworkIds.h"
+#include "resources/ResourceIds.h"
+#include "ui/pages/PageBuilders.h"
+#include "winnt40/GPropertyPage.h"
+
+namespace vel::pages {
+
+GPropertyPage* BuildEffectsPage(const PageContext& context) {
+  GPropertyPage* page = MakePage(context, IDD_EFFECTS, 500);
+  if (page == nullptr) {
+    return nullptr;
+  }
+  // The tab's controls, in order.
+
+  // Feature Tips.
+  AddFeatureTip(*page, context.session, IDC_SCALE_TIP, vel::key::kScalePercentTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_FIT_TIP, vel::key::kFitToPaperTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_WATERMARK_TIP, vel::key::kSystemSettingsTipState,
+                kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_FEATURE_TIP, vel::key::kWatermarkListTipState,
+                kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_QUICK_SETS_TIP, vel::key::kSystemSettingsTipState,
+                kNoteStyle);
+  return page;
+}
+
+}  // namespace vel::pages

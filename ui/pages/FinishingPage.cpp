@@ -1,0 +1,30 @@
+// The Finishing tab: the document options (two-sided printing, booklet, pages per sheet, staple),
+// print quality with its details dialog, Tonersave and the quality summary.
+#include "framework/core/FrameworkIds.h"
+#include "resources/ResourceIds.h"
+#include "ui/pages/PageBuilders.h"
+#include "winnt40/GPropertyPage.h"
+
+namespace vel::pages {
+
+GPropertyPage* BuildFinishingPage(const PageContext& context) {
+  GPropertyPage* page = MakePage(context, IDD_FINISHING, 300);
+  if (page == nullptr) {
+    return nullptr;
+  }
+  // The tab's controls, in order.
+
+  // Feature Tips.
+  AddFeatureTip(*page, context.session, IDC_BOTH_SIDES_TIP, vel::key::kDuplexTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_PAGES_PER_SHEET_TIP, vel::key::kPagesPerSheetTipState,
+                kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_BOOKLET_TIP, vel::key::kBookletTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_STAPLE_TIP, vel::key::kStapleTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_QUICK_SETS_TIP, vel::key::kSystemSettingsTipState,
+                kNoteStyle);
+  // Rules made with this page are deferred to after the sheet's own rules: the pages-per-sheet
+  // rule of this page goes here (context.rules->Defer(...)).
+  return page;
+}
+
+}  // namespace vel::pages

@@ -1,0 +1,26 @@
+// The Paper tab: paper source and size with the custom size dialog, the first-page tabs, media type
+// and the printer picture.
+#include "framework/core/FrameworkIds.h"
+#include "resources/ResourceIds.h"
+#include "ui/pages/PageBuilders.h"
+#include "winnt40/GPropertyPage.h"
+
+namespace vel::pages {
+
+GPropertyPage* BuildPaperPage(const PageContext& context) {
+  GPropertyPage* page = MakePage(context, IDD_PAPER, 200);
+  if (page == nullptr) {
+    return nullptr;
+  }
+  // The tab's controls, in order.
+
+  // Feature Tips.
+  AddFeatureTip(*page, context.session, IDC_SIZE_TIP, vel::key::kPaperSizeNoteTipState, kTipStyle);
+  AddFeatureTip(*page, context.session, IDC_SOURCE_TIP, vel::key::kSystemSettingsTipState,
+                kNoteStyle);
+  AddFeatureTip(*page, context.session, IDC_QUICK_SETS_TIP, vel::key::kSystemSettingsTipState,
+                kNoteStyle);
+  return page;
+}
+
+}  // namespace vel::pages
