@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/GDriverServer.h"
 #include "framework/output/fonts/GFontRecords.h"
 #include "platform/CallLog.h"
-#include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/EngineFonts.h"
 #include "platform/engine/EngineObjects.h"
@@ -21,15 +19,13 @@
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/SfntBuilder.h"
 #include "tests/support/TempDir.h"
-#include "winnt/DdiEntries.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "winnt/GBitmapFont.h"
 #include "winnt/GDeviceNT40.h"
 #include "winnt/GDeviceObjectCache.h"
 #include "winnt/GFontConsumerRecord.h"
-#include "winnt/GPrinterHandleRecord.h"
 #include "winnt/GTTFont.h"
 #include "winnt/TextEncoding.h"
-#include "VelTargetPaths.h"
 
 namespace {
 
@@ -40,50 +36,24 @@ namespace text = vel::text;
 constexpr std::uint8_t kRectanglePath = 0xA1;
 constexpr std::uint8_t kText = 0xA8;
 
-std::vector<BYTE> Devmode() {
-  std::vector<BYTE> record(sizeof(DEVMODEW), 0);
-  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
-  dm->dmSpecVersion = 0x0401;
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmFields = DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION;
-  dm->dmPaperSize = 1;
-  dm->dmPrintQuality = 600;
-  dm->dmYResolution = 600;
-  return record;
-}
-
 // A device of the started module in a page of a PCL XL job; its output in memory.
 class TextOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vel::platform::ClearFailures();
     engine::SetDebugPrintEcho(false);
-    vel::platform::SetPlatformRoot(root_.Path().string());
-    spooler::OpenStore("");
     engine::ClearLedgers();
-    spooler::PrinterRecord record;
-    record.name = u"Office";
-    record.driver_name = u"vel-laser";
-    record.port_name = u"LPT1:";
-    const std::string data = std::string(VEL_MODELS_DIR) + "/pclxl.dat";
-    record.data_file = std::u16string(data.begin(), data.end());
-    ASSERT_TRUE(spooler::PutPrinter(record));
-    printer_ = spooler::OpenPrinterHandle(u"Office", 8);
-    engine::BindDevice(Hdev(), printer_);
-    DRVENABLEDATA enable{};
-    ASSERT_TRUE(vel::velgr::EnableDriver(0x20000, sizeof enable, &enable));
-    auto* key = new GPrinterHandleRecord(printer_, RWWString(u"Office"), Hdev());
-    std::uint32_t cookie = 0;
-    device_ = dynamic_cast<GDeviceNT40*>(GetDriverServer()->OpenRenderDriver(key, &cookie));
+    model_ = std::make_unique<vel::test::ModelDevice>(root_.Path());
+    device_ = model_->device;
     ASSERT_NE(device_, nullptr);
-    block_.words[1] = cookie;
-    std::vector<BYTE> devmode = Devmode();
+    block_.words[1] = model_->cookie;
+    std::vector<BYTE> devmode = vel::test::Devmode(1, 600);
     std::u16string port = u"LPT1:";
     ASSERT_EQ(device_->EnablePDEV(&block_, reinterpret_cast<DEVMODEW*>(devmode.data()),
-                                  port.data(), 0, nullptr, 0, nullptr, 0, nullptr, Hdev(),
-                                  nullptr, printer_),
+                                  port.data(), 0, nullptr, 0, nullptr, 0, nullptr, model_->Hdev(),
+                                  nullptr, model_->printer),
               1);
-    device_->CompletePDEV(Hdev());
+    device_->CompletePDEV(model_->Hdev());
     ASSERT_NE(device_->EnableSurface(), nullptr);
     ASSERT_TRUE(device_->StartDoc(nullptr, 1));
     ASSERT_TRUE(device_->StartPage(nullptr));
@@ -97,10 +67,7 @@ class TextOutputTest : public ::testing::Test {
       vel::ReleaseEngineFont(font);
       engine::DeleteFontObject(font);
     }
-    vel::velgr::DisableDriver();
-    engine::UnbindDevice(Hdev());
-    spooler::ClosePrinterHandle(printer_);
-    spooler::ResetStore();
+    model_.reset();
     vel::platform::ClearFailures();
     for (const std::string& problem : engine::LedgerProblems()) {
       if (problem.find("semaphore(s) never deleted") == std::string::npos) {
@@ -109,14 +76,12 @@ class TextOutputTest : public ::testing::Test {
     }
   }
 
-  HDEV Hdev() { return reinterpret_cast<HDEV>(&hdev_cell_); }
-
   // Ends the page and the document: the job's bytes.
   vel::test::Bytes Finish() {
     finished_ = true;
     EXPECT_TRUE(device_->SendPage());
     EXPECT_TRUE(device_->EndDoc(0));
-    const std::vector<BYTE> out = spooler::OutputBytes(printer_);
+    const std::vector<BYTE> out = spooler::OutputBytes(model_->printer);
     return vel::test::Bytes(out.begin(), out.end());
   }
 
@@ -175,8 +140,7 @@ class TextOutputTest : public ::testing::Test {
   }
 
   vel::test::TempDir root_;
-  HANDLE printer_ = nullptr;
-  char hdev_cell_ = 0;
+  std::unique_ptr<vel::test::ModelDevice> model_;
   vel::PdevBlock block_;
   GDeviceNT40* device_ = nullptr;
   bool finished_ = false;

@@ -17,24 +17,13 @@
 #include "platform/spooler/PrinterStore.h"
 #include "tests/support/FreeTypeFace.h"
 #include "tests/support/TempDir.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "VelTargetPaths.h"
 
 namespace {
 
 namespace engine = vel::platform::engine;
 namespace spooler = vel::platform::spooler;
-
-std::vector<BYTE> Devmode() {
-  std::vector<BYTE> record(sizeof(DEVMODEW), 0);
-  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
-  dm->dmSpecVersion = 0x0401;
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmFields = DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION;
-  dm->dmPaperSize = 1;
-  dm->dmPrintQuality = 600;
-  dm->dmYResolution = 600;
-  return record;
-}
 
 struct FontDeleter {
   void operator()(FONTOBJ* font) const { engine::DeleteFontObject(font); }
@@ -82,7 +71,7 @@ TEST(VelgrTextThreadsTest, ASharedFontDestroyedOnOneThreadWhileTheOtherDraws) {
     ASSERT_NE(host, nullptr) << error;
     std::unique_ptr<engine::DeviceContext> dcs[2];
     for (int i = 0; i < 2; ++i) {
-      dcs[i] = host->CreateDC({printers[i], i == 0 ? u"Left" : u"Right", u"LPT1:", Devmode()});
+      dcs[i] = host->CreateDC({printers[i], i == 0 ? u"Left" : u"Right", u"LPT1:", vel::test::Devmode(1, 600)});
       ASSERT_NE(dcs[i], nullptr);
       ASSERT_TRUE(dcs[i]->StartDoc(u"Threads", 1));
       ASSERT_TRUE(dcs[i]->StartPage());
