@@ -190,7 +190,10 @@ void GPreviewBinding::SwitchUnit() {
   if (unit == 0) {
     unit = ProfileMeasure() == 1 ? 1 : 2;
   }
-  settings.SetValue(kUnitKey, unit == 1 ? 2 : 1);
+  const std::uint16_t next = unit == 1 ? 2 : 1;
+  if (settings.SetValue(kUnitKey, next) == 0) {
+    settings.AddValue(kUnitKey, next);
+  }
 }
 
 std::u16string PreviewSizeText(GUISession* session) {
@@ -212,9 +215,12 @@ std::u16string PreviewSizeText(GUISession* session) {
   std::int16_t y = 0;
   std::int32_t rotation = 0;
   session->GetSettingsResolution(&x, &y, &rotation);
-  if (medium == nullptr || x <= 0 || y <= 0) {
+  if (medium == nullptr) {
     return {};
   }
+  // Without a resolution group the media are measured at the picture's default.
+  x = x > 0 ? x : 600;
+  y = y > 0 ? y : 600;
   const double first = static_cast<double>(medium->GetSize()[0]) / x;
   const double second = static_cast<double>(medium->GetSize()[1]) / y;
   double smaller = std::min(first, second);
