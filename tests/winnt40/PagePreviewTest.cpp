@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/gdi/GdiFixture.h"
 #include "tests/platform_gdi/GdiTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/winnt40/UiTestPrinter.h"
 #include "ui/pages/PagePreview.h"
 
@@ -484,6 +486,89 @@ TEST_F(PagePreviewTest, DisabledPictureWashesItsColours) {
   const auto journal = Draw(picture);
   EXPECT_TRUE(Has(journal, "CreateSolidBrush(#FF8080)"));  // the emblem's blue, washed
   EXPECT_TRUE(Has(journal, "CreatePen(PS_SOLID, 1, #C0C0C0)"));  // the text lines' grey
+}
+
+// Pictures for people: written as PNG files that pngcheck accepts, checked by probes at the
+// sheet's corners and at the page images' centres (the text comes from the machine's fonts, so
+// the pictures are not compared whole).
+TEST_F(PagePreviewTest, PicturesForPeople) {
+  struct Case {
+    const char* name;
+    PreviewPicture picture;
+  };
+  std::vector<Case> cases;
+  {
+    PreviewPicture two = Letter(0);
+    two.pages_per_sheet = 2;
+    two.page_borders = true;
+    cases.push_back({"two-per-sheet", two});
+    PreviewPicture sixteen = Letter(0);
+    sixteen.pages_per_sheet = 16;
+    sixteen.page_order = 3;
+    cases.push_back({"sixteen-per-sheet", sixteen});
+    PreviewPicture booklet = Letter(0);
+    booklet.booklet_paper = 21;
+    booklet.booklet_width = 6600;
+    booklet.booklet_height = 10200;
+    booklet.two_sided = 1;
+    cases.push_back({"booklet", booklet});
+    PreviewPicture envelope = Letter(90);
+    envelope.envelope = true;
+    envelope.width = 5700;
+    envelope.height = 2475;
+    cases.push_back({"envelope", envelope});
+    PreviewPicture watermark = Letter(0);
+    watermark.watermark = {true, u"SAMPLE", u"Arial", DEFAULT_CHARSET, 72, 11062, 11069, false};
+    cases.push_back({"watermark", watermark});
+  }
+  TempDir root;
+  std::vector<std::string> files;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF white = RGB(255, 255, 255);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto journal = Draw(c.picture, 240);
+    const platform::Image image = canvas_->Pixels();
+    const Box sheet = Sheets(journal).at(0);
+    // Just inside each corner the white sheet, just outside the face.
+    const POINT inside[] = {{sheet.left + 2, sheet.top + 2},
+                            {sheet.right - 3, sheet.top + 2},
+                            {sheet.left + 2, sheet.bottom - 3},
+                            {sheet.right - 3, sheet.bottom - 3}};
+    for (const POINT& p : inside) {
+      EXPECT_EQ(image.At(p.x, p.y), white) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(image.At(sheet.left - 2, sheet.top - 2), face);
+    EXPECT_EQ(image.At(sheet.right + 1, sheet.bottom + 1), face);
+    // Each page image's centre lies on the sheet.
+    for (const Box& cell : Clips(journal)) {
+      EXPECT_NE(image.At((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), face);
+    }
+    if (c.picture.watermark.selected) {
+      // The watermark's dark grey crosses the page's middle.
+      const Box cell = Clips(journal).at(0);
+      int grey = 0;
+      for (int y = cell.top; y < cell.bottom; ++y) {
+        for (int x = cell.left; x < cell.right; ++x) {
+          const COLORREF colour = image.At(x, y);
+          grey += colour == RGB(110, 110, 110) ? 1 : 0;
+        }
+      }
+      EXPECT_GT(grey, 20);
+    }
+    const std::string file = root.File(std::string("preview-") + c.name + ".png");
+    EXPECT_TRUE(platform::WritePng(image, file));
+    if (const char* keep = std::getenv("VEL_PREVIEW_PNG_DIR")) {
+      platform::WritePng(image, std::string(keep) + "/preview-" + c.name + ".png");
+    }
+    files.push_back(file);
+  }
+  if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "pngcheck is not installed";
+  }
+  for (const std::string& file : files) {
+    EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
+  }
 }
 
 }  // namespace
