@@ -22,6 +22,7 @@
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GDeviceSession.h"
+#include "fuzz/VeluiFuzzPrinter.h"
 #include "framework/core/MPersistentComposite.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
@@ -38,14 +39,11 @@
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Fuzz Laser";
-constexpr char16_t kVelui[] = u"C:\\drivers\\velui.dll";
-
-void IgnoreErrors(const RWErrorBase&) {}
+using vel::fuzz::kFuzzPrinter;
 
 class AgentSession : public GUIDeviceSession {
  public:
-  AgentSession() : GDeviceSession(kPrinter, u"vel-laser", u"LPT1:") {}
+  AgentSession() : GDeviceSession(kFuzzPrinter, u"vel-laser", u"LPT1:") {}
   GUIDriverInterface* GetUIInterface() override { return nullptr; }
   GAttributeComposite* CreateDefaultAttributes() override { return nullptr; }
   GAttributeComposite* CreateAttributeGroup() override { return nullptr; }
@@ -59,52 +57,17 @@ struct Host {
 
 Host& Setup() {
   static Host host = [] {
-    SetErrorHook(&IgnoreErrors);
-    GRegisterFrameworkClasses();
-    const auto root = std::filesystem::temp_directory_path() / "fuzz_velui_exports";
-    std::filesystem::create_directories(root / "C" / "drivers");
-    vel::platform::SetPlatformRoot(root.string());
-    vel::platform::spooler::OpenStore("");
-    const std::unique_ptr<MPersistentComposite> model(
-        vel::data::BuildModel(vel::data::kDefaultModel));
-    // The data file by its host path, which the UI flavour's files open as it is.
-    const std::string data_path = (root / "fuzz.gdd").string();
-    vel::data::WriteDriverData(*model, data_path);
-    vel::platform::spooler::PrinterRecord printer;
-    printer.name = kPrinter;
-    printer.driver_name = u"vel-laser";
-    printer.port_name = u"LPT1:";
-    printer.data_file = std::u16string(data_path.begin(), data_path.end());
-    printer.config_file = kVelui;
-    vel::platform::spooler::PutPrinter(printer);
-    vel::platform::RegisterVirtualModule(vel::test::VeluiVirtualModule(kVelui));
+    vel::fuzz::InstallFuzzPrinter("fuzz_velui_exports");
     if (LoadLibraryW(u"velui.dll") == nullptr) {
       std::abort();
     }
     Host made;
-    std::u16string name = kPrinter;
+    std::u16string name = kFuzzPrinter;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     OpenPrinterW(name.data(), &made.printer, &defaults);
     return made;
   }();
   return host;
-}
-
-// The application's record: the input's bytes in a buffer of its two size words.
-std::vector<std::uint8_t> Record(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> header(72, 0);
-  std::memcpy(header.data(), data, std::min<std::size_t>(size, header.size()));
-  std::uint16_t dm_size = static_cast<std::uint16_t>(header[68] | header[69] << 8);
-  const std::uint16_t extra = static_cast<std::uint16_t>(header[70] | header[71] << 8);
-  if (dm_size < 72) {
-    dm_size = 72;
-    header[68] = 72;
-    header[69] = 0;
-  }
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(dm_size) + extra, 0);
-  std::memcpy(record.data(), data, std::min(size, record.size()));
-  std::memcpy(record.data() + 68, header.data() + 68, 2);
-  return record;
 }
 
 std::uint32_t Word(const std::uint8_t* data, std::size_t size) {
@@ -123,7 +86,7 @@ void AgentAnswers(const std::uint8_t* data, std::size_t size) {
       u"MEDIA2-NAME",         u"hrDiskStorageMedia1",  u"hrDiskStorageMedia2",
       u"prtOutputName1",      u"prtOutputName2",       u"OrbdbUpdateRequest"};
   vel::test::FakeAgentOptions agent;
-  agent.printer = kPrinter;
+  agent.printer = kFuzzPrinter;
   // Records of: name index, type, length, bytes.
   std::size_t at = 0;
   while (at + 3 <= size) {
@@ -159,10 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t path = data[0] % 5;
   data += 1;
   size -= 1;
-  std::u16string name = kPrinter;
+  std::u16string name = kFuzzPrinter;
   switch (path) {
     case 0: {
-      std::vector<std::uint8_t> input = Record(data, size);
+      std::vector<std::uint8_t> input = vel::fuzz::ApplicationRecord(data, size);
       std::vector<std::uint8_t> output(2884, 0);
       LONG needed = static_cast<LONG>(output.size());
       const DWORD mode = size > 4 ? data[4] % 6 : 1;
@@ -171,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 1: {
-      std::vector<std::uint8_t> input = Record(data, size);
+      std::vector<std::uint8_t> input = vel::fuzz::ApplicationRecord(data, size);
       const DWORD claimed = Word(data + std::min<std::size_t>(size, 8), size > 8 ? size - 8 : 0);
       // The application's buffer holds what it claims, up to a sane size.
       const std::size_t characters = std::min<std::size_t>((claimed & 0x7FFFFFFF) / 2, 4096);
@@ -187,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 2: {
-      std::vector<std::uint8_t> input = Record(data, size);
+      std::vector<std::uint8_t> input = vel::fuzz::ApplicationRecord(data, size);
       const WORD capability = size > 2 ? data[2] % 20 : 2;
       std::vector<std::uint8_t> output(1 << 16);
       DrvDeviceCapabilities(host.printer, name.data(), capability, output.data(),
@@ -195,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 3: {
-      std::vector<std::uint8_t> input = Record(data, size);
+      std::vector<std::uint8_t> input = vel::fuzz::ApplicationRecord(data, size);
       DEVMODEW* record = reinterpret_cast<DEVMODEW*>(input.data());
       DOCEVENT_CREATEDCPRE pre{nullptr, nullptr, record, FALSE};
       DEVMODEW* out = nullptr;

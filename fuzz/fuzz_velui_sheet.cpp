@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "VelTargetPaths.h"
+#include "fuzz/VeluiFuzzPrinter.h"
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/MPersistentComposite.h"
 #include "platform/CallLog.h"
@@ -32,11 +33,8 @@
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Fuzz Laser";
-constexpr char16_t kVelui[] = u"C:\\drivers\\velui.dll";
+using vel::fuzz::kFuzzPrinter;
 const char16_t* const kTitles[] = {u"Effects", u"Paper", u"Destination", u"Basics"};
-
-void IgnoreErrors(const RWErrorBase&) {}
 
 struct Host {
   HANDLE printer = nullptr;
@@ -47,33 +45,16 @@ struct Host {
 
 Host& Setup() {
   static Host host = [] {
-    SetErrorHook(&IgnoreErrors);
-    GRegisterFrameworkClasses();
-    const auto root = std::filesystem::temp_directory_path() / "fuzz_velui_sheet";
-    std::filesystem::create_directories(root / "C" / "drivers");
-    vel::platform::SetPlatformRoot(root.string());
-    vel::platform::spooler::OpenStore("");
+    vel::fuzz::InstallFuzzPrinter("fuzz_velui_sheet");
     vel::platform::spooler::SetUserIsAdministrator(true);
     vel::platform::SetModuleFolder(VELRES_DIR, u"C:\\drivers");
-    const std::unique_ptr<MPersistentComposite> model(
-        vel::data::BuildModel(vel::data::kDefaultModel));
-    const std::string data_path = (root / "fuzz.gdd").string();
-    vel::data::WriteDriverData(*model, data_path);
-    vel::platform::spooler::PrinterRecord printer;
-    printer.name = kPrinter;
-    printer.driver_name = u"vel-laser";
-    printer.port_name = u"LPT1:";
-    printer.data_file = std::u16string(data_path.begin(), data_path.end());
-    printer.config_file = kVelui;
-    vel::platform::spooler::PutPrinter(printer);
-    vel::platform::RegisterVirtualModule(vel::test::VeluiVirtualModule(kVelui));
     // velres stays loaded: a module whose coverage counters the fuzzer reads must not be
     // unloaded when a sheet ends.
     if (LoadLibraryW(u"velui.dll") == nullptr || LoadLibraryW(u"velres") == nullptr) {
       std::abort();
     }
     Host made;
-    std::u16string name = kPrinter;
+    std::u16string name = kFuzzPrinter;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     OpenPrinterW(name.data(), &made.printer, &defaults);
     made.user = new vel::platform::ScriptedUser;
@@ -81,23 +62,6 @@ Host& Setup() {
     return made;
   }();
   return host;
-}
-
-// The application's record: the input's bytes in a buffer of its two size words.
-std::vector<std::uint8_t> Record(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> header(72, 0);
-  std::memcpy(header.data(), data, std::min<std::size_t>(size, header.size()));
-  std::uint16_t dm_size = static_cast<std::uint16_t>(header[68] | header[69] << 8);
-  const std::uint16_t extra = static_cast<std::uint16_t>(header[70] | header[71] << 8);
-  if (dm_size < 72) {
-    dm_size = 72;
-    header[68] = 72;
-    header[69] = 0;
-  }
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(dm_size) + extra, 0);
-  std::memcpy(record.data(), data, std::min(size, record.size()));
-  std::memcpy(record.data() + 68, header.data() + 68, 2);
-  return record;
 }
 
 }  // namespace
@@ -116,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)(host.ok ? user.Ok() : user.Cancel());
   });
-  std::vector<std::uint8_t> input = Record(data + 1, size - 1);
+  std::vector<std::uint8_t> input = vel::fuzz::ApplicationRecord(data + 1, size - 1);
   std::vector<std::uint8_t> output(2884, 0);
-  std::u16string name = kPrinter;
+  std::u16string name = kFuzzPrinter;
   DocumentPropertiesW(
       nullptr, host.printer, name.data(), reinterpret_cast<DEVMODEW*>(output.data()),
       reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
