@@ -22,8 +22,8 @@
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GDeviceSession.h"
-#include "fuzz/VeluiFuzzPrinter.h"
 #include "framework/core/MPersistentComposite.h"
+#include "fuzz/VeluiFuzzPrinter.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/spooler/PrinterStore.h"
@@ -80,11 +80,10 @@ std::uint32_t Word(const std::uint8_t* data, std::size_t size) {
 
 void AgentAnswers(const std::uint8_t* data, std::size_t size) {
   static const char16_t* const kNames[] = {
-      u"MODEL_NAME",          u"prtMediaPathType2",    u"hrMemorySize",
-      u"CPYX_MODE",           u"PHD1-MODEL",           u"PHD1-DEVICE-MEMORY",
-      u"PHD2-MODEL",          u"PHD2-DEVICE-MEMORY",   u"MEDIA1-NAME",
-      u"MEDIA2-NAME",         u"hrDiskStorageMedia1",  u"hrDiskStorageMedia2",
-      u"prtOutputName1",      u"prtOutputName2",       u"OrbdbUpdateRequest"};
+      u"MODEL_NAME",     u"prtMediaPathType2",  u"hrMemorySize",        u"CPYX_MODE",
+      u"PHD1-MODEL",     u"PHD1-DEVICE-MEMORY", u"PHD2-MODEL",          u"PHD2-DEVICE-MEMORY",
+      u"MEDIA1-NAME",    u"MEDIA2-NAME",        u"hrDiskStorageMedia1", u"hrDiskStorageMedia2",
+      u"prtOutputName1", u"prtOutputName2",     u"OrbdbUpdateRequest"};
   vel::test::FakeAgentOptions agent;
   agent.printer = kFuzzPrinter;
   // Records of: name index, type, length, bytes.

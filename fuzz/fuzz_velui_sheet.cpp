@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "VelTargetPaths.h"
-#include "fuzz/VeluiFuzzPrinter.h"
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/MPersistentComposite.h"
+#include "fuzz/VeluiFuzzPrinter.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/spooler/PrinterStore.h"
