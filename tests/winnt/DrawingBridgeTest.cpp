@@ -236,7 +236,8 @@ BOOL Realize(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
   return g_device->RealizeBrush(brush, target, pattern, mask, translation, hatch);
 }
 
-// An engine bitmap surface of the spec (its own copy of the bits), deleted with the holder.
+// An engine bitmap surface made from a BitmapSpec (its own copy of the bits), deleted with the
+// holder.
 struct Surface {
   explicit Surface(const BitmapSpec& spec) : handle(detail::MakeBitmapSurface(spec, true)) {}
   ~Surface() { EngDeleteSurface(handle); }
