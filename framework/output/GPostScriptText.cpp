@@ -1,10 +1,18 @@
-// The PostScript back end: text in printer-resident fonts.
+// The PostScript back end: text in printer-resident fonts and in downloaded bitmap fonts.
 //
 // A resident font is used under a copy of itself re-encoded with a symbol-set vector
 // (SymbolEcoding<set>, defined once a job) and scaled by a font matrix in page pixels: the size,
 // the font's two scales, a shear for simulated italics and a rotation by the character angle. The
 // text goes out as one byte per character in the code set of that vector.
+//
+// A font that matches no resident font and allows bitmap download is sent as Type 3 bitmap fonts
+// (the emitter's bitmap fonts): each character's glyph bitmap, as the font renders it, the first
+// time a text of the job uses it. The characters take slots in the order they are first sent;
+// every 256 slots make one PostScript font ("<n>BM<face>-<part>"), so that any number of
+// characters fit. A text goes out in runs of characters of one part, each run from where the one
+// before ended.
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -14,6 +22,7 @@
 #include "framework/output/GTextString.h"
 #include "framework/output/fonts/GDownloadedFont.h"
 #include "framework/output/fonts/GFont.h"
+#include "framework/output/fonts/GGlyphBitmap.h"
 #include "framework/output/fonts/GPSDownloadedFont.h"
 #include "framework/output/fonts/GPSFontDownloader.h"
 #include "framework/pipeline/GTextStringGraphic.h"
@@ -25,6 +34,12 @@ constexpr std::uint32_t kGlyphIndexes = 1;
 constexpr std::uint32_t kDeviceCodes = 2;
 constexpr std::uint32_t kWesternLatin = 4;
 constexpr std::uint32_t kUnicode = GTextString::kTranslatorKind;
+
+// Codes of one downloaded bitmap font part; the printer memory charged for a part's definition and
+// for a glyph besides its rows.
+constexpr std::uint32_t kCodesPerPart = 256;
+constexpr std::uint32_t kBitmapPartBytes = 1024;
+constexpr std::uint32_t kBitmapGlyphBytes = 32;
 
 // The weight of the fallback font, and the shear of a simulated italic (per unit of height).
 constexpr std::uint16_t kRegularWeight = 400;
@@ -147,8 +162,13 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   }
   const std::uint32_t kind = text->GetEncoding();
 
-  // The resident font of the text's font: registered in this job, or matched now.
+  // The font of the text's font: listed in this job (resident or downloaded), else a resident
+  // font matched now, else a bitmap font downloaded now when the font allows it.
   GDownloadedFont* resident = downloader->Find(*font);
+  if (resident != nullptr && resident->IsValid() != 0 &&
+      resident->GetState() == GDownloadedFontImp::kBitmap) {
+    return WriteBitmapText(*font, *resident, *text, escapements, origin);
+  }
   if (resident != nullptr &&
       (resident->IsValid() == 0 || resident->GetState() != GDownloadedFontImp::kResident)) {
     delete font->TakeDownloadedFont();
@@ -156,6 +176,11 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   }
   if (resident == nullptr && kind != kGlyphIndexes) {
     resident = RegisterResidentFont(*font);
+  }
+  if (resident == nullptr && (font->GetFlags() & GFontInstanceRecord::kBitmapDownload) != 0) {
+    if (GDownloadedFont* bitmap = AddBitmapFont(*font)) {
+      return WriteBitmapText(*font, *bitmap, *text, escapements, origin);
+    }
   }
   const auto* description =
       resident != nullptr ? reinterpret_cast<const GDeviceFontDescription*>(resident->GetId())
@@ -286,5 +311,157 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
     (void)w.XShow(bytes.data(), count, dxs.data(), count);
   }
   (void)w.GRestore();
+  return TakeStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Downloaded bitmap fonts
+
+GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
+  GPSFontDownloader* downloader = PSFontDownloader();
+  if (downloader == nullptr) {
+    return nullptr;
+  }
+  auto* listed = new (std::nothrow) GPSDownloadedFontHandle(this);
+  if (listed == nullptr || listed->Body() == nullptr) {
+    delete listed;
+    return nullptr;
+  }
+  // "<n>BM" and the face name's letters and digits: a plain PostScript name.
+  char number[16];
+  std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(font_number_++));
+  RWCString name(number);
+  name.Append("BM");
+  const RWCString& face = font.GetMetricBlock().name;
+  for (std::size_t i = 0; i < face.Length(); ++i) {
+    const char c = face.Data()[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      name.Append(c);
+    }
+  }
+  listed->SetName(name);
+  listed->SetState(GDownloadedFontImp::kBitmap);
+  GDownloadedFont* attached = listed->Clone();
+  if (attached == nullptr) {
+    delete listed;
+    return nullptr;
+  }
+  if (downloader->Add(font.GetMetricBlock(), font.GetTransform(), listed) == 0) {
+    delete attached;
+    return nullptr;
+  }
+  return font.SetDownloadedFont(attached);
+}
+
+namespace {
+
+// The PostScript name of part `part` of a downloaded bitmap font.
+RWCString PartName(const GDownloadedFont& font, std::uint32_t part) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "-%u", static_cast<unsigned>(part));
+  RWCString name(font.GetName());
+  name.Append(suffix);
+  return name;
+}
+
+}  // namespace
+
+std::uint16_t GPostScript::WriteBitmapText(GFont& font, GDownloadedFont& downloaded,
+                                           const GTextString& text,
+                                           const GTextEscapements* escapements, GPoint origin) {
+  auto* body = dynamic_cast<GPSDownloadedFont*>(downloaded.Body());
+  if (body == nullptr) {
+    ++text_diagnostics_.skipped;
+    return TakeStatus();
+  }
+  ++text_diagnostics_.bitmap;
+  GPSLibWriter& w = *writer_;
+  // A font without printer memory is new, or was forgotten (at the end of a job, or when every
+  // font using it went): its parts are defined again and every character sent again.
+  if (downloaded.GetByteCount() == 0) {
+    body->Release();
+  }
+
+  // Each character's slot, its glyph sent the first time.
+  const std::uint16_t length = text.GetLength();
+  const std::int16_t* xs = escapements != nullptr ? escapements->GetXData() : nullptr;
+  const std::int16_t* ys = escapements != nullptr ? escapements->GetYData() : nullptr;
+  const std::uint32_t advances = escapements != nullptr ? escapements->GetCount() : 0;
+  std::vector<std::uint32_t> slots(length);
+  std::vector<std::int16_t> dxs(length);
+  std::vector<std::int16_t> dys(length);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    dxs[i] = static_cast<std::int16_t>(xs != nullptr && i < advances ? xs[i] : 0);
+    dys[i] = static_cast<std::int16_t>(ys != nullptr && i < advances ? ys[i] : 0);
+    const std::uint16_t character = text.GetCharAt(i);
+    if (body->FindSlot(character, slots[i])) {
+      continue;
+    }
+    slots[i] = body->AddSlot(character);
+    const std::uint32_t part = slots[i] / kCodesPerPart;
+    const RWCString name = PartName(downloaded, part);
+    if (slots[i] % kCodesPerPart == 0) {
+      (void)w.DefineBitmapFont(name.Data());
+      downloaded.AddBytes(kBitmapPartBytes);
+      if (text_.font_name == name) {
+        text_.font_name = "No Font";  // the font of that name is a new one
+      }
+    }
+    // A character the font cannot render stays an empty glyph.
+    GGlyphBitmap bitmap;
+    if (font.CodeBitmap(character, &bitmap) != 0 && bitmap.width > 0 && bitmap.height > 0 &&
+        bitmap.pitch > 0 &&
+        bitmap.bits.size() >= static_cast<std::size_t>(bitmap.pitch) *
+                                  static_cast<std::size_t>(bitmap.height)) {
+      (void)w.AddBitmapGlyph(name.Data(), static_cast<std::uint8_t>(slots[i] % kCodesPerPart),
+                             bitmap.width, bitmap.height, bitmap.left, bitmap.top,
+                             bitmap.bits.data(), bitmap.pitch);
+      downloaded.AddBytes(static_cast<std::uint32_t>(bitmap.bits.size()) + kBitmapGlyphBytes);
+    } else {
+      downloaded.AddBytes(kBitmapGlyphBytes);
+    }
+  }
+
+  // The runs of one part, each shown from where the one before ended.
+  const bool has_x = xs != nullptr;
+  const bool has_y = ys != nullptr;
+  std::int32_t x = origin.x;
+  std::int32_t y = origin.y;
+  std::vector<char> bytes;
+  for (std::uint32_t first = 0; first < length;) {
+    const std::uint32_t part = slots[first] / kCodesPerPart;
+    std::uint32_t end = first;
+    bytes.clear();
+    std::int32_t run_x = 0;
+    std::int32_t run_y = 0;
+    while (end < length && slots[end] / kCodesPerPart == part) {
+      bytes.push_back(static_cast<char>(slots[end] % kCodesPerPart));
+      run_x += dxs[end];
+      run_y += dys[end];
+      ++end;
+    }
+    const RWCString name = PartName(downloaded, part);
+    if (!(text_.font_name == name)) {
+      (void)w.SelectBitmapFont(name.Data());
+      text_ = TextState();
+      text_.font_name = name;
+    }
+    const auto count = static_cast<std::uint32_t>(bytes.size());
+    (void)w.GSave();
+    (void)w.MoveTo(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    (void)w.UseBrush();
+    if (has_x && has_y) {
+      (void)w.XYShow(bytes.data(), count, dxs.data() + first, count, dys.data() + first, count);
+    } else if (has_y) {
+      (void)w.YShow(bytes.data(), count, dys.data() + first, count);
+    } else {
+      (void)w.XShow(bytes.data(), count, dxs.data() + first, count);
+    }
+    (void)w.GRestore();
+    x += run_x;
+    y += run_y;
+    first = end;
+  }
+  downloaded.SetLastUse(use_counter_++);
   return TakeStatus();
 }
