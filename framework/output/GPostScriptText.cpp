@@ -9,7 +9,7 @@
 // (the emitter's bitmap fonts): each character's glyph bitmap, as the font renders it, the first
 // time a text of the job uses it. The characters take slots in the order they are first sent;
 // every 256 slots make one PostScript font ("<n>BM<face>-<part>"), so that any number of
-// characters fit. A text goes out in runs of characters of one part, each run from where the one
+// characters fit, and each slot of a part has its code, the ones a string holds unescaped first. A text goes out in runs of characters of one part, each run from where the one
 // before ended.
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +40,30 @@ constexpr std::uint32_t kUnicode = GTextString::kTranslatorKind;
 constexpr std::uint32_t kCodesPerPart = 256;
 constexpr std::uint32_t kBitmapPartBytes = 1024;
 constexpr std::uint32_t kBitmapGlyphBytes = 32;
+
+// The code of each slot of a part: first the codes a PostScript string holds as they are (the
+// blank to the tilde without "(", ")" and "\", then 128 to 255), last those it escapes, so that
+// the text of a part's first 220 characters goes out one byte a character.
+struct PartCodes {
+  std::uint8_t code[kCodesPerPart];
+  constexpr PartCodes() : code() {
+    std::uint32_t slot = 0;
+    const auto escaped = [](std::uint32_t c) {
+      return c < 32 || c == 127 || c == '(' || c == ')' || c == '\\';
+    };
+    for (std::uint32_t c = 0; c < kCodesPerPart; ++c) {
+      if (!escaped(c)) {
+        code[slot++] = static_cast<std::uint8_t>(c);
+      }
+    }
+    for (std::uint32_t c = 0; c < kCodesPerPart; ++c) {
+      if (escaped(c)) {
+        code[slot++] = static_cast<std::uint8_t>(c);
+      }
+    }
+  }
+};
+constexpr PartCodes kPartCodes;
 
 // The weight of the fallback font, and the shear of a simulated italic (per unit of height).
 constexpr std::uint16_t kRegularWeight = 400;
@@ -413,7 +437,7 @@ std::uint16_t GPostScript::WriteBitmapText(GFont& font, GDownloadedFont& downloa
         bitmap.pitch > 0 &&
         bitmap.bits.size() >= static_cast<std::size_t>(bitmap.pitch) *
                                   static_cast<std::size_t>(bitmap.height)) {
-      (void)w.AddBitmapGlyph(name.Data(), static_cast<std::uint8_t>(slots[i] % kCodesPerPart),
+      (void)w.AddBitmapGlyph(name.Data(), kPartCodes.code[slots[i] % kCodesPerPart],
                              bitmap.width, bitmap.height, bitmap.left, bitmap.top,
                              bitmap.bits.data(), bitmap.pitch);
       downloaded.AddBytes(static_cast<std::uint32_t>(bitmap.bits.size()) + kBitmapGlyphBytes);
@@ -435,7 +459,7 @@ std::uint16_t GPostScript::WriteBitmapText(GFont& font, GDownloadedFont& downloa
     std::int32_t run_x = 0;
     std::int32_t run_y = 0;
     while (end < length && slots[end] / kCodesPerPart == part) {
-      bytes.push_back(static_cast<char>(slots[end] % kCodesPerPart));
+      bytes.push_back(static_cast<char>(kPartCodes.code[slots[end] % kCodesPerPart]));
       run_x += dxs[end];
       run_y += dys[end];
       ++end;

@@ -379,16 +379,16 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchIsSentAsBitmapGlyphsOnceAJob) {
     EXPECT_EQ(BackEnd().GetTextDiagnostics().bitmap, 2u);
     EXPECT_EQ(BackEnd().GetTextDiagnostics().courier, 0u);
 
-    // One part defined and selected, each of the four characters sent once, shown by its slot;
+    // One part defined and selected, each of the four characters sent once, shown by its slot's
+    // code (the first slots take the codes from the blank on);
     // no resident font, no encoding vector. The next job sends them all again.
     const std::string text = PostScript();
     EXPECT_EQ(Count(text, "BMDejaVuSans-0 8 dict dup begin /FontType 3 def"), 1u);
     EXPECT_EQ(Count(text, " findfont /Procs get "), 4u);
     EXPECT_EQ(Count(text, "[1 0 0 -1 0 0] /0BMDejaVuSans-0 MF\r\n"), 1u);
     EXPECT_EQ(Count(text, " reencode\r\n"), 0u);
-    EXPECT_NE(text.find("600 600 moveto  brush (\\000\\001\\002\\002\\003)[60 60 60 60 0 ] xshow"),
-              std::string::npos);
-    EXPECT_NE(text.find("600 900 moveto  brush (\\000\\003\\002\\001)[60 60 60 0 ] xshow"),
+    EXPECT_NE(text.find("600 600 moveto  brush ( !\"\"#)[60 60 60 60 0 ] xshow"), std::string::npos);
+    EXPECT_NE(text.find("600 900 moveto  brush ( #\"!)[60 60 60 0 ] xshow"),
               std::string::npos);
   }
   ExpectGhostscriptRuns();
@@ -464,9 +464,9 @@ TEST_F(PostScriptText, ManyCharactersFillSeveralPartsOfTheBitmapFont) {
   EXPECT_EQ(Count(text, "BMDejaVuSans-2"), 0u);
   EXPECT_NE(text.find("3160 600 moveto"), std::string::npos);
   // Characters sent before: three runs (parts 0, 1, 0), no glyph again.
-  EXPECT_NE(text.find("600 900 moveto  brush (\\001)[10 ] xshow"), std::string::npos);
-  EXPECT_NE(text.find("610 900 moveto  brush (\\000)[10 ] xshow"), std::string::npos);
-  EXPECT_NE(text.find("620 900 moveto  brush (\\002)[0 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("600 900 moveto  brush (!)[10 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("610 900 moveto  brush ( )[10 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("620 900 moveto  brush (\")[0 ] xshow"), std::string::npos);
   ExpectGhostscriptRuns();
 }
 
