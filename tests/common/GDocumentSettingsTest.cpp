@@ -433,12 +433,15 @@ TEST_F(DocumentSettingsTest, PublicColourSetsTheJobOptionsColourSwitch) {
     EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), colour == 2 ? 0 : 1);
     EXPECT_EQ(options->Count(), 1u) << "changed in place";
   }
-  // Job options without the switch get it; a record without DM_COLOR, or settings without a
-  // colour mode, leave the settings alone.
+  // Job options without the switch get it for colour; for monochrome its absence (grey) stays. A
+  // record without DM_COLOR, or settings without a colour mode, leave the settings alone.
   GAttributeComposite settings(0);
   settings.Add(new GValueAttribute(4, vel::key::kColourMode));
   auto* options = new GAttributeComposite(vel::key::kJobOptions);
   settings.Add(options);
+  Record().dmColor = 1;
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(options->FindByKey(vel::key::kDocumentStartValue296), nullptr);
   Record().dmColor = 2;
   Settings().PublicToSettings(&Record(), &settings);
   EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), 0);
