@@ -284,6 +284,9 @@ class GPostScript : public GLanguagePeripheral {
   // Registers the first device font description that matches `font` as a resident font of the
   // job, charging its memory, and gives `font` a handle on it; null when none matches.
   GDownloadedFont* RegisterResidentFont(GFont& font);
+  // Adds `listed` (taken over) to the downloaded-font list, charges it `bytes`, and gives `font` a
+  // handle on it, which is answered; null (`listed` deleted) when memory is short.
+  GDownloadedFont* ListFont(GFont& font, GDownloadedFont* listed, std::uint32_t bytes);
   // Lists a new downloaded bitmap font ("<n>BM" and the face name's letters and digits) for
   // `font` and gives `font` a handle on it; null when memory is short.
   GDownloadedFont* AddBitmapFont(GFont& font);

@@ -129,6 +129,24 @@ std::vector<char> ToBytes(const std::vector<Character>& characters, std::uint32_
   return bytes;
 }
 
+// The show of `count` bytes at `at` with the brush, leaving the graphic state as it was: xyshow
+// with both advances, yshow with y advances only, else xshow (without advances every character
+// at `at`: a single character has none).
+void Show(GPSLibWriter& w, GPoint at, const char* bytes, std::uint32_t count,
+          const std::int16_t* dxs, const std::int16_t* dys) {
+  (void)w.GSave();
+  (void)w.MoveTo(at.x, at.y);
+  (void)w.UseBrush();
+  if (dxs != nullptr && dys != nullptr) {
+    (void)w.XYShow(bytes, count, dxs, count, dys, count);
+  } else if (dys != nullptr) {
+    (void)w.YShow(bytes, count, dys, count);
+  } else {
+    (void)w.XShow(bytes, count, dxs, dxs != nullptr ? count : 0);
+  }
+  (void)w.GRestore();
+}
+
 }  // namespace
 
 GDownloadedFont* GPostScript::RegisterResidentFont(GFont& font) {
@@ -156,8 +174,14 @@ GDownloadedFont* GPostScript::RegisterResidentFont(GFont& font) {
   listed->SetState(GDownloadedFontImp::kResident);
   listed->SetId(reinterpret_cast<std::uintptr_t>(kept));
   listed->SetName(kept->GetSecondName().Length() == 0 ? kept->GetName() : kept->GetSecondName());
+  return ListFont(font, listed, ResidentFontBytes(font.GetMetricBlock()));
+}
+
+GDownloadedFont* GPostScript::ListFont(GFont& font, GDownloadedFont* listed, std::uint32_t bytes) {
+  GPSFontDownloader* downloader = PSFontDownloader();
   GDownloadedFont* attached = listed->Clone();
-  if (attached == nullptr) {
+  if (downloader == nullptr || attached == nullptr) {
+    delete attached;
     delete listed;
     return nullptr;
   }
@@ -165,7 +189,9 @@ GDownloadedFont* GPostScript::RegisterResidentFont(GFont& font) {
     delete attached;
     return nullptr;
   }
-  listed->AddBytes(ResidentFontBytes(font.GetMetricBlock()));
+  if (bytes != 0) {
+    listed->AddBytes(bytes);
+  }
   return font.SetDownloadedFont(attached);
 }
 
@@ -322,19 +348,8 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   const bool has_x = xs != nullptr;
   const bool has_y = ys != nullptr;
   const auto count = static_cast<std::uint32_t>(bytes.size());
-  GPSLibWriter& w = *writer_;
-  (void)w.GSave();
-  (void)w.MoveTo(origin.x, origin.y);
-  (void)w.UseBrush();
-  if (has_x && has_y) {
-    (void)w.XYShow(bytes.data(), count, dxs.data(), count, dys.data(), count);
-  } else if (has_y) {
-    (void)w.YShow(bytes.data(), count, dys.data(), count);
-  } else {
-    // Also without advances: every character at the origin (a single character has none).
-    (void)w.XShow(bytes.data(), count, dxs.data(), count);
-  }
-  (void)w.GRestore();
+  Show(*writer_, origin, bytes.data(), count, has_x ? dxs.data() : nullptr,
+       has_y ? dys.data() : nullptr);
   return TakeStatus();
 }
 
@@ -342,10 +357,6 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
 // Downloaded bitmap fonts
 
 GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
-  GPSFontDownloader* downloader = PSFontDownloader();
-  if (downloader == nullptr) {
-    return nullptr;
-  }
   auto* listed = new (std::nothrow) GPSDownloadedFontHandle(this);
   if (listed == nullptr || listed->Body() == nullptr) {
     delete listed;
@@ -365,16 +376,7 @@ GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
   }
   listed->SetName(name);
   listed->SetState(GDownloadedFontImp::kBitmap);
-  GDownloadedFont* attached = listed->Clone();
-  if (attached == nullptr) {
-    delete listed;
-    return nullptr;
-  }
-  if (downloader->Add(font.GetMetricBlock(), font.GetTransform(), listed) == 0) {
-    delete attached;
-    return nullptr;
-  }
-  return font.SetDownloadedFont(attached);
+  return ListFont(font, listed, 0);
 }
 
 namespace {
@@ -470,18 +472,9 @@ std::uint16_t GPostScript::WriteBitmapText(GFont& font, GDownloadedFont& downloa
       text_ = TextState();
       text_.font_name = name;
     }
-    const auto count = static_cast<std::uint32_t>(bytes.size());
-    (void)w.GSave();
-    (void)w.MoveTo(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-    (void)w.UseBrush();
-    if (has_x && has_y) {
-      (void)w.XYShow(bytes.data(), count, dxs.data() + first, count, dys.data() + first, count);
-    } else if (has_y) {
-      (void)w.YShow(bytes.data(), count, dys.data() + first, count);
-    } else {
-      (void)w.XShow(bytes.data(), count, dxs.data() + first, count);
-    }
-    (void)w.GRestore();
+    Show(w, GPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}, bytes.data(),
+         static_cast<std::uint32_t>(bytes.size()), has_x ? dxs.data() + first : nullptr,
+         has_y ? dys.data() + first : nullptr);
     x += run_x;
     y += run_y;
     first = end;
