@@ -291,8 +291,11 @@ class GPostScript : public GLanguagePeripheral {
   // `font` and gives `font` a handle on it; null when memory is short.
   GDownloadedFont* AddBitmapFont(GFont& font);
   // The text in the downloaded bitmap font: glyphs not sent yet are sent, then the runs shown.
-  std::uint16_t WriteBitmapText(GFont& font, GDownloadedFont& downloaded, const GTextString& text,
-                                const GTextEscapements* escapements, GPoint origin);
+  std::uint16_t WriteBitmapText(GFont& font,
+                                GDownloadedFont& downloaded,
+                                const GTextString& text,
+                                const GTextEscapements* escapements,
+                                GPoint origin);
   // The fonts of the job are released (their memory goes back to the budget); the downloader
   // forgets the encoding vectors written.
   void EndFontJob();

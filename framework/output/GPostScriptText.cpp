@@ -9,8 +9,8 @@
 // (the emitter's bitmap fonts): each character's glyph bitmap, as the font renders it, the first
 // time a text of the job uses it. The characters take slots in the order they are first sent;
 // every 256 slots make one PostScript font ("<n>BM<face>-<part>"), so that any number of
-// characters fit, and each slot of a part has its code, the ones a string holds unescaped first. A text goes out in runs of characters of one part, each run from where the one
-// before ended.
+// characters fit, and each slot of a part has its code, the ones a string holds unescaped first. A
+// text goes out in runs of characters of one part, each run from where the one before ended.
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -132,8 +132,12 @@ std::vector<char> ToBytes(const std::vector<Character>& characters, std::uint32_
 // The show of `count` bytes at `at` with the brush, leaving the graphic state as it was: xyshow
 // with both advances, yshow with y advances only, else xshow (without advances every character
 // at `at`: a single character has none).
-void Show(GPSLibWriter& w, GPoint at, const char* bytes, std::uint32_t count,
-          const std::int16_t* dxs, const std::int16_t* dys) {
+void Show(GPSLibWriter& w,
+          GPoint at,
+          const char* bytes,
+          std::uint32_t count,
+          const std::int16_t* dxs,
+          const std::int16_t* dys) {
   (void)w.GSave();
   (void)w.MoveTo(at.x, at.y);
   (void)w.UseBrush();
@@ -392,9 +396,11 @@ RWCString PartName(const GDownloadedFont& font, std::uint32_t part) {
 
 }  // namespace
 
-std::uint16_t GPostScript::WriteBitmapText(GFont& font, GDownloadedFont& downloaded,
+std::uint16_t GPostScript::WriteBitmapText(GFont& font,
+                                           GDownloadedFont& downloaded,
                                            const GTextString& text,
-                                           const GTextEscapements* escapements, GPoint origin) {
+                                           const GTextEscapements* escapements,
+                                           GPoint origin) {
   auto* body = dynamic_cast<GPSDownloadedFont*>(downloaded.Body());
   if (body == nullptr) {
     ++text_diagnostics_.skipped;
@@ -437,11 +443,11 @@ std::uint16_t GPostScript::WriteBitmapText(GFont& font, GDownloadedFont& downloa
     GGlyphBitmap bitmap;
     if (font.CodeBitmap(character, &bitmap) != 0 && bitmap.width > 0 && bitmap.height > 0 &&
         bitmap.pitch > 0 &&
-        bitmap.bits.size() >= static_cast<std::size_t>(bitmap.pitch) *
-                                  static_cast<std::size_t>(bitmap.height)) {
-      (void)w.AddBitmapGlyph(name.Data(), kPartCodes.code[slots[i] % kCodesPerPart],
-                             bitmap.width, bitmap.height, bitmap.left, bitmap.top,
-                             bitmap.bits.data(), bitmap.pitch);
+        bitmap.bits.size() >=
+            static_cast<std::size_t>(bitmap.pitch) * static_cast<std::size_t>(bitmap.height)) {
+      (void)w.AddBitmapGlyph(name.Data(), kPartCodes.code[slots[i] % kCodesPerPart], bitmap.width,
+                             bitmap.height, bitmap.left, bitmap.top, bitmap.bits.data(),
+                             bitmap.pitch);
       downloaded.AddBytes(static_cast<std::uint32_t>(bitmap.bits.size()) + kBitmapGlyphBytes);
     } else {
       downloaded.AddBytes(kBitmapGlyphBytes);

@@ -387,9 +387,9 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchIsSentAsBitmapGlyphsOnceAJob) {
     EXPECT_EQ(Count(text, " findfont /Procs get "), 4u);
     EXPECT_EQ(Count(text, "[1 0 0 -1 0 0] /0BMDejaVuSans-0 MF\r\n"), 1u);
     EXPECT_EQ(Count(text, " reencode\r\n"), 0u);
-    EXPECT_NE(text.find("600 600 moveto  brush ( !\"\"#)[60 60 60 60 0 ] xshow"), std::string::npos);
-    EXPECT_NE(text.find("600 900 moveto  brush ( #\"!)[60 60 60 0 ] xshow"),
+    EXPECT_NE(text.find("600 600 moveto  brush ( !\"\"#)[60 60 60 60 0 ] xshow"),
               std::string::npos);
+    EXPECT_NE(text.find("600 900 moveto  brush ( #\"!)[60 60 60 0 ] xshow"), std::string::npos);
   }
   ExpectGhostscriptRuns();
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "VelTargetPaths.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/engine/EngineFixture.h"
@@ -30,7 +31,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
-#include "VelTargetPaths.h"
 
 namespace {
 

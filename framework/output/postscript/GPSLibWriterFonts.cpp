@@ -44,8 +44,7 @@ std::int32_t GPSLibWriter::AddBitmapGlyph(const char* name,
                                           const std::uint8_t* rows,
                                           std::int32_t pitch) {
   const std::int64_t row_bytes = (static_cast<std::int64_t>(width) + 7) / 8;
-  if (width <= 0 || height <= 0 || rows == nullptr || pitch < row_bytes ||
-      row_bytes > kMaxString) {
+  if (width <= 0 || height <= 0 || rows == nullptr || pitch < row_bytes || row_bytes > kMaxString) {
     return kOk;
   }
   FirstFailure status;
@@ -59,7 +58,8 @@ std::int32_t GPSLibWriter::AddBitmapGlyph(const char* name,
   status += WriteInt(left + width);
   status += WriteInt(top);
   status += Append("setcachedevice\r\n");
-  const auto band_rows = static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxString / row_bytes));
+  const auto band_rows =
+      static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxString / row_bytes));
   for (std::int32_t first = 0; first < height; first += band_rows) {
     const std::int32_t count = std::min(band_rows, height - first);
     status += WriteInt(width);
