@@ -3,18 +3,19 @@
 #include "ui/pages/GQuickSets.h"
 
 #include <new>
+#include <vector>
 
 #include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GCustomMediaSize.h"
 #include "framework/core/GDeviceSession.h"
-#include "framework/core/GMedia.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/GCustomPaper.h"
 #include "winnt40/GComboBox.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/GGetStringDialog.h"
@@ -61,6 +62,30 @@ void PutName(GAttributeComposite& set, const std::u16string& name) {
   set.Add(new (std::nothrow) GStringAttribute(Narrow(name), key::kQuickSetName));
 }
 
+// Gives `fresh` the serial number of `old`, and each member of `fresh` the serial number of the
+// first member of `old` with its key and class not yet taken (members of groups in turn). Serial
+// numbers come from a process-wide counter, so a set that is rebuilt unchanged would otherwise be
+// stored with other bytes every time.
+void TakeSerialNumbers(GBaseObject& fresh, const GBaseObject& old) {
+  fresh.SetSerialNumber(old.SerialNumber());
+  std::vector<const GBaseObject*> members;
+  vel::ForEachChild(&old, [&](GBaseObject* member) {
+    members.push_back(member);
+    return true;
+  });
+  vel::ForEachChild(&fresh, [&](GBaseObject* member) {
+    for (const GBaseObject*& candidate : members) {
+      if (candidate != nullptr && candidate->GetKey() == member->GetKey() &&
+          candidate->IsA() == member->IsA()) {
+        TakeSerialNumbers(*member, *candidate);
+        candidate = nullptr;
+        break;
+      }
+    }
+    return true;
+  });
+}
+
 std::u16string Trimmed(const std::u16string& text) {
   const std::size_t first = text.find_first_not_of(u" \t");
   if (first == std::u16string::npos) {
@@ -72,8 +97,11 @@ std::u16string Trimmed(const std::u16string& text) {
 }  // namespace
 
 struct GQuickSetsBinding::Shared {
+  explicit Shared(GUISession* session) : papers(session) {}
   std::int32_t uses = 0;
   std::uint16_t limit = kPoolLimit;
+  // The sheet's custom papers: the names that sets keep of them, and the fallback paper.
+  GPaperSizeBinding papers;
   WrapperState* wrappers = nullptr;
 };
 
@@ -84,7 +112,7 @@ GQuickSetsBinding::GQuickSetsBinding(GUISession* session)
   }
   shared_ = static_cast<Shared*>(session_->GetSharedRecord(key::kQuickSetsRecordSlot));
   if (shared_ == nullptr) {
-    shared_ = new (std::nothrow) Shared;
+    shared_ = new (std::nothrow) Shared(session_);
     if (shared_ == nullptr) {
       return;
     }
@@ -196,17 +224,19 @@ std::vector<std::u16string> GQuickSetsBinding::Names() {
 }
 
 std::u16string GQuickSetsBinding::CustomPaperName(std::uint16_t media_id) {
-  if (!IsCustomPaper(media_id) || session_ == nullptr) {
+  if (!IsCustomPaper(media_id) || shared_ == nullptr) {
     return {};
   }
-  const std::unique_ptr<GAttribute> medium = session_->GetFormMedia(media_id);
-  if (const auto* custom = dynamic_cast<const GCustomMediaSize*>(medium.get())) {
-    return Wide(custom->GetName());
+  const GCustomMediaSize* paper = shared_->papers.FindMediaById(media_id);
+  return paper != nullptr ? Wide(paper->GetName()) : std::u16string();
+}
+
+bool GQuickSetsBinding::HasCustomPaper(const std::u16string& name, std::uint16_t media_id) {
+  if (shared_ == nullptr) {
+    return false;
   }
-  if (const auto* pooled = dynamic_cast<const GMedia*>(medium.get())) {
-    return Wide(pooled->GetName());
-  }
-  return {};
+  const GCustomMediaSize* paper = shared_->papers.FindByName(vel::platform::NarrowAnsi(name));
+  return paper != nullptr && static_cast<std::uint16_t>(paper->GetMediaId()) == media_id;
 }
 
 std::unique_ptr<GAttributeComposite> GQuickSetsBinding::Capture() {
@@ -326,8 +356,13 @@ void GQuickSetsBinding::RebuildFactoryDefaults(const std::u16string& name) {
   if (pool == nullptr) {
     return;
   }
+  // The set it replaces lends the rebuilt one its serial numbers: unchanged, it stays the same.
+  std::unique_ptr<GBaseObject> replaced;
   while (GAttributeComposite* old = FindSet(name)) {
-    delete pool->RemoveObject(old);
+    std::unique_ptr<GBaseObject> removed(pool->RemoveObject(old));
+    if (replaced == nullptr) {
+      replaced = std::move(removed);
+    }
   }
   const GBaseObject* source = session_->GetConfiguration().Find(key::kQuickSetTemplate);
   auto* set = source != nullptr ? dynamic_cast<GAttributeComposite*>(source->DeepCopy()) : nullptr;
@@ -345,6 +380,9 @@ void GQuickSetsBinding::RebuildFactoryDefaults(const std::u16string& name) {
     set->Add(new (std::nothrow) GValueAttribute(paper, key::kPaperId));
   }
   PutName(*set, name);
+  if (replaced != nullptr) {
+    TakeSerialNumbers(*set, *replaced);
+  }
   pool->Add(set);
 }
 
@@ -387,8 +425,11 @@ void GQuickSetsBinding::ApplyQuickSet(const std::u16string& name) {
   session_->RestoreAttributes(records);
   session_->SetPending(1);
   const std::uint16_t paper = session_->GetSettings().ValueOr(key::kPaperId, 0);
-  if (IsCustomPaper(paper) && (paper_name.empty() || CustomPaperName(paper) != paper_name)) {
-    // The set's custom paper is gone: the set no longer names it.
+  if (!paper_name.empty() && HasCustomPaper(paper_name, paper)) {
+    return;
+  }
+  if (IsCustomPaper(paper)) {
+    // The set's custom paper is gone (or another paper took its id): the set no longer names it.
     (void)session_->GetSettings().SetValue(key::kPaperId, kFallbackPaper);
     (void)StoreQuickSet(name);
   }
