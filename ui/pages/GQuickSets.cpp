@@ -3,7 +3,6 @@
 #include "ui/pages/GQuickSets.h"
 
 #include <new>
-#include <vector>
 
 #include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
@@ -60,30 +59,6 @@ bool SetName(const GBaseObject* member, std::u16string* name) {
 void PutName(GAttributeComposite& set, const std::u16string& name) {
   delete set.RemoveByKey(key::kQuickSetName);
   set.Add(new (std::nothrow) GStringAttribute(Narrow(name), key::kQuickSetName));
-}
-
-// Gives `fresh` the serial number of `old`, and each member of `fresh` the serial number of the
-// first member of `old` with its key and class not yet taken (members of groups in turn). Serial
-// numbers come from a process-wide counter, so a set that is rebuilt unchanged would otherwise be
-// stored with other bytes every time.
-void TakeSerialNumbers(GBaseObject& fresh, const GBaseObject& old) {
-  fresh.SetSerialNumber(old.SerialNumber());
-  std::vector<const GBaseObject*> members;
-  vel::ForEachChild(&old, [&](GBaseObject* member) {
-    members.push_back(member);
-    return true;
-  });
-  vel::ForEachChild(&fresh, [&](GBaseObject* member) {
-    for (const GBaseObject*& candidate : members) {
-      if (candidate != nullptr && candidate->GetKey() == member->GetKey() &&
-          candidate->IsA() == member->IsA()) {
-        TakeSerialNumbers(*member, *candidate);
-        candidate = nullptr;
-        break;
-      }
-    }
-    return true;
-  });
 }
 
 std::u16string Trimmed(const std::u16string& text) {
@@ -356,13 +331,8 @@ void GQuickSetsBinding::RebuildFactoryDefaults(const std::u16string& name) {
   if (pool == nullptr) {
     return;
   }
-  // The set it replaces lends the rebuilt one its serial numbers: unchanged, it stays the same.
-  std::unique_ptr<GBaseObject> replaced;
   while (GAttributeComposite* old = FindSet(name)) {
-    std::unique_ptr<GBaseObject> removed(pool->RemoveObject(old));
-    if (replaced == nullptr) {
-      replaced = std::move(removed);
-    }
+    delete pool->RemoveObject(old);
   }
   const GBaseObject* source = session_->GetConfiguration().Find(key::kQuickSetTemplate);
   auto* set = source != nullptr ? dynamic_cast<GAttributeComposite*>(source->DeepCopy()) : nullptr;
@@ -380,9 +350,6 @@ void GQuickSetsBinding::RebuildFactoryDefaults(const std::u16string& name) {
     set->Add(new (std::nothrow) GValueAttribute(paper, key::kPaperId));
   }
   PutName(*set, name);
-  if (replaced != nullptr) {
-    TakeSerialNumbers(*set, *replaced);
-  }
   pool->Add(set);
 }
 
