@@ -16,9 +16,11 @@
 #include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GPeripheral.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
-#include "platform/CallLog.h"
+#include "framework/core/MPersistentComposite.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/spoolui.h"
@@ -405,6 +407,63 @@ TEST_F(QuickSetsSheetTest, ModesOfPickingTypingDeletingAndTheLockedPool) {
           group->UpdateState();
           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_QUICK_SETS_BUTTON)));
           ASSERT_EQ(session.GetUIState().SetValue(k::kSystemSettingsTipState, 0), 1);
+        },
+        false);
+}
+
+// The first object of that key, depth first.
+GBaseObject* FindDeep(GBaseObject* in, std::uint32_t key) {
+  GBaseObject* found = nullptr;
+  ForEachChild(in, [&](GBaseObject* child) {
+    found = child->GetKey() == key ? child : FindDeep(child, key);
+    return found == nullptr;
+  });
+  return found;
+}
+
+// A printer whose predefined sets (431) give the pool's names from 432, not from their own 376:
+// "Draft" (its 376 "Stale"), "Own" (no 432: its 376), and entries that make no set (a copy of the
+// template, key 375; a value; a composite without a name).
+class PredefinedQuickSetsTest : public QuickSetsSheetTest {
+ protected:
+  void AdjustModel(MPersistentComposite& model) override {
+    auto* printer = dynamic_cast<GPeripheral*>(FindDeep(&model, k::kPrinterPeripheral));
+    ASSERT_TRUE(printer != nullptr && printer->Configuration() != nullptr);
+    GBaseObject* list = printer->Configuration()->FindByKey(k::kPredefinedQuickSets);
+    ASSERT_NE(list, nullptr);
+    const GStringAttribute stale("Stale", k::kQuickSetName);
+    ASSERT_EQ(list->Count(), 1U);
+    ASSERT_NE(list->FindByKey(k::kQuickSetNameId), nullptr);
+    ForEachChild(list, [&](GBaseObject* draft) {
+      EXPECT_NE(draft->ReplaceByKey(k::kQuickSetName, &stale), 0);
+      return true;
+    });
+    auto* own = new GAttributeComposite(0);
+    own->Add(new GValueAttribute(2, k::kRequestedCopies));
+    own->Add(new GValueAttribute(1, k::kPaperId));
+    own->Add(new GStringAttribute("Own", k::kQuickSetName));
+    list->Add(own);
+    auto* template_copy = new GAttributeComposite(k::kQuickSetTemplate);
+    template_copy->Add(new GStringAttribute("Template", k::kQuickSetName));
+    list->Add(template_copy);
+    list->Add(new GValueAttribute(3, 0));
+    auto* nameless = new GAttributeComposite(0);
+    nameless->Add(new GValueAttribute(4, k::kRequestedCopies));
+    list->Add(nameless);
+  }
+};
+
+TEST_F(PredefinedQuickSetsTest, ANewPoolIsFilledWithTheSetsNamedFrom432) {
+  Sheet(DefaultRecord(),
+        [&](ScriptedUser&, GUISession& session) {
+          GQuickSetsBinding model(&session);
+          EXPECT_EQ(model.Names(), (std::vector<std::u16string>{u"Draft", u"Own", kFactory}));
+          // Their paper is the printer's default paper.
+          const std::int32_t paper = ValueIn(model.FindSet(kFactory), k::kPaperId);
+          EXPECT_GT(paper, 0);
+          EXPECT_EQ(ValueIn(model.FindSet(u"Draft"), k::kPaperId), paper);
+          EXPECT_EQ(ValueIn(model.FindSet(u"Own"), k::kPaperId), paper);
+          EXPECT_EQ(ValueIn(model.FindSet(u"Own"), k::kRequestedCopies), 2);
         },
         false);
 }

@@ -147,9 +147,14 @@ void GQuickSetsBinding::FillPredefined(GAttributeComposite& pool) {
   const std::uint16_t paper =
       session_->DriverSession() != nullptr ? session_->DriverSession()->GetDefaultPaperId() : 0;
   vel::ForEachChild(list, [&](GBaseObject* entry) {
-    auto* copy = dynamic_cast<GAttributeComposite*>(entry->DeepCopy());
-    if (copy == nullptr || copy->GetKey() == key::kQuickSetTemplate) {
-      delete copy;
+    // An entry that is no set (not a composite, or the template) is not copied.
+    if (dynamic_cast<const GAttributeComposite*>(entry) == nullptr ||
+        entry->GetKey() == key::kQuickSetTemplate) {
+      return true;
+    }
+    std::unique_ptr<GBaseObject> made(entry->DeepCopy());
+    auto* copy = dynamic_cast<GAttributeComposite*>(made.get());
+    if (copy == nullptr) {
       return true;
     }
     if (paper != 0 && copy->FindByKey(key::kPaperId) != nullptr) {
@@ -164,11 +169,9 @@ void GQuickSetsBinding::FillPredefined(GAttributeComposite& pool) {
       PutName(*copy, vel::LoadResourceString(static_cast<UINT>(id)));
     }
     std::u16string name;
-    if (!SetName(copy, &name) || name.empty()) {
-      delete copy;
-      return true;
+    if (SetName(copy, &name) && !name.empty()) {
+      pool.Add(made.release());
     }
-    pool.Add(copy);
     return true;
   });
 }
