@@ -28,6 +28,7 @@
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/prsht.h"
 #include "platform/win32/user/winuser.h"
+#include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/PngCheck.h"
@@ -153,7 +154,7 @@ class QuickSetsSheetTest : public VeluiSheetFixture {
   // written out is answered.
   std::vector<std::uint8_t> Sheet(std::vector<std::uint8_t> in,
                                   const std::function<void(ScriptedUser&, GUISession&)>& body,
-                                  bool ok) {
+                                  bool ok, DWORD mode = 0) {
     std::vector<std::uint8_t> out(in.size(), 0);
     user_.OnSheet([&](ScriptedUser& user) {
       ASSERT_TRUE(user.ActivatePage(u"Finishing"));
@@ -164,7 +165,7 @@ class QuickSetsSheetTest : public VeluiSheetFixture {
     });
     std::u16string name = Name();
     (void)DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out), AsRecord(in),
-                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | mode);
     return out;
   }
   // Types a name and saves it with the push button.
@@ -542,6 +543,45 @@ TEST_F(QuickSetsSheetTest, ASetWhoseCustomPaperWentIsRewrittenWithLetter) {
                     (std::vector<std::pair<std::string, std::uint16_t>>{{"B", ids[u"A"]}}));
         },
         false);
+}
+
+// A sheet whose user may not change the printer's own part (opened with DM_ADVANCED): the
+// system-settings rule forbids changes of the pool, so the push button stays disabled in every
+// mode while the rest of the group works, and its Feature Tip shows.
+TEST_F(QuickSetsSheetTest, ThePoolIsLockedWithoutRightsToThePrintersPart) {
+  Sheet(DefaultRecord(),
+        [&](ScriptedUser& user, GUISession& session) {
+          HWND page = user.Target();
+          GQuickSetsWrapper* group = GroupOf(page);
+          ASSERT_NE(group, nullptr);
+          EXPECT_NE(session.GetUIState().ValueOr(k::kSystemSettingsTipState, 0), 0);
+          EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_QUICK_SETS_TIP)));
+          struct Step {
+            const char* action;
+            std::uint16_t mode;
+          };
+          const Step steps[] = {{"pick Draft", 1}, {"type", 3}, {"pick factory", 0},
+                                {"type", 4},       {"change copies", 2}};
+          for (const Step& step : steps) {
+            const std::string action = step.action;
+            if (action == "pick Draft") {
+              ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
+            } else if (action == "pick factory") {
+              ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, kFactory));
+            } else if (action == "type") {
+              ASSERT_TRUE(user.Type(IDC_QUICK_SETS_COMBO, u"x"));
+            } else {
+              ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
+              ASSERT_EQ(session.GetSettings().SetValue(k::kRequestedCopies, 6), 1);
+              ASSERT_TRUE(user.ActivatePage(u"Paper"));
+              ASSERT_TRUE(user.ActivatePage(u"Finishing"));
+            }
+            EXPECT_EQ(group->Mode(), step.mode) << action;
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_QUICK_SETS_COMBO))) << action;
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_QUICK_SETS_BUTTON))) << action;
+          }
+        },
+        false, DM_ADVANCED);
 }
 
 TEST_F(QuickSetsSheetTest, DamagedPoolAndVanishedCustomPaper) {
