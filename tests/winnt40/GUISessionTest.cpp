@@ -197,8 +197,8 @@ TEST_F(GUISessionTest, EqualPoolsAreStoredAsEqualBytes) {
     }
     // An object of another class stands for no pool: a new one is made.
     GStringAttribute foreign("not a pool", vel::key::kQuicksetPool);
-    EXPECT_EQ(
-        GetOSServices()->StorePrinterDataObject(&driver_session_, u"QuicksetPool", &foreign), 1);
+    EXPECT_EQ(GetOSServices()->StorePrinterDataObject(&driver_session_, u"QuicksetPool", &foreign),
+              1);
     MakeSession();
     std::int32_t created = -1;
     GAttributeComposite* pool = session_->GetQuicksetPool(&created);

@@ -154,7 +154,8 @@ class QuickSetsSheetTest : public VeluiSheetFixture {
   // written out is answered.
   std::vector<std::uint8_t> Sheet(std::vector<std::uint8_t> in,
                                   const std::function<void(ScriptedUser&, GUISession&)>& body,
-                                  bool ok, DWORD mode = 0) {
+                                  bool ok,
+                                  DWORD mode = 0) {
     std::vector<std::uint8_t> out(in.size(), 0);
     user_.OnSheet([&](ScriptedUser& user) {
       ASSERT_TRUE(user.ActivatePage(u"Finishing"));
@@ -204,8 +205,7 @@ TEST_F(QuickSetsSheetTest, SavedOnFinishingShownOnPaperStoredAndPickedByTheNextS
                     (std::vector<std::u16string>{u"Draft", kFactory}));
           EXPECT_EQ(group->Mode(), 0);
           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(finishing, IDC_QUICK_SETS_BUTTON)));
-          EXPECT_EQ(DarkPixels(picture(finishing, "factory"), finishing, IDC_QUICK_SETS_BUTTON),
-                    0);
+          EXPECT_EQ(DarkPixels(picture(finishing, "factory"), finishing, IDC_QUICK_SETS_BUTTON), 0);
           // Two-sided printing (portrait: 2, flipped on the long edge): the settings differ, mode 2
           // at the next display.
           ASSERT_TRUE(user.Check(IDC_BOTH_SIDES, true));
@@ -274,11 +274,9 @@ TEST_F(QuickSetsSheetTest, SavedOnFinishingShownOnPaperStoredAndPickedByTheNextS
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(ValueIn(saved.get(), k::kDuplex), 2);
   EXPECT_NE(AsRecord(out)->dmDuplex, 1);  // not simplex
-  EXPECT_EQ(saved->FindByKey(k::kQuickSetName) != nullptr
-                ? dynamic_cast<const GStringAttribute*>(saved->FindByKey(k::kQuickSetName))
-                      ->GetValue()
-                : RWCString(),
-            RWCString("Both Sides"));
+  const auto* name = dynamic_cast<const GStringAttribute*>(saved->FindByKey(k::kQuickSetName));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->GetValue(), RWCString("Both Sides"));
   ExpectPngcheckAccepts(files);
 }
 
@@ -286,23 +284,25 @@ TEST_F(QuickSetsSheetTest, SavedOnFinishingShownOnPaperStoredAndPickedByTheNextS
 // set saved and a set deleted before Cancel stay so for the next sheet.
 TEST_F(QuickSetsSheetTest, CancelKeepsSavedAndDeletedSets) {
   std::vector<std::uint8_t> in = DefaultRecord();
-  Sheet(in,
-        [&](ScriptedUser& user, GUISession& session) {
-          ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
-          ASSERT_TRUE(user.Click(IDC_QUICK_SETS_BUTTON));  // mode 1: Delete
-          ASSERT_EQ(session.GetSettings().SetValue(k::kRequestedCopies, 5), 1);
-          SaveAs(user, u"Five");
-        },
-        false);
-  Sheet(in,
-        [&](ScriptedUser&, GUISession& session) {
-          GQuickSetsBinding model(&session);
-          EXPECT_EQ(model.Names(), (std::vector<std::u16string>{u"Five", kFactory}));
-          EXPECT_EQ(ValueIn(model.FindSet(u"Five"), k::kRequestedCopies), 5);
-          // The record of the cancelled sheet was not taken: the settings are the default's.
-          EXPECT_EQ(session.GetSettings().ValueOr(k::kRequestedCopies, 0), 1);
-        },
-        false);
+  Sheet(
+      in,
+      [&](ScriptedUser& user, GUISession& session) {
+        ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
+        ASSERT_TRUE(user.Click(IDC_QUICK_SETS_BUTTON));  // mode 1: Delete
+        ASSERT_EQ(session.GetSettings().SetValue(k::kRequestedCopies, 5), 1);
+        SaveAs(user, u"Five");
+      },
+      false);
+  Sheet(
+      in,
+      [&](ScriptedUser&, GUISession& session) {
+        GQuickSetsBinding model(&session);
+        EXPECT_EQ(model.Names(), (std::vector<std::u16string>{u"Five", kFactory}));
+        EXPECT_EQ(ValueIn(model.FindSet(u"Five"), k::kRequestedCopies), 5);
+        // The record of the cancelled sheet was not taken: the settings are the default's.
+        EXPECT_EQ(session.GetSettings().ValueOr(k::kRequestedCopies, 0), 1);
+      },
+      false);
 }
 
 TEST_F(QuickSetsSheetTest, PromptsRefusalsAndTheLimit) {
@@ -455,18 +455,19 @@ class PredefinedQuickSetsTest : public QuickSetsSheetTest {
 };
 
 TEST_F(PredefinedQuickSetsTest, ANewPoolIsFilledWithTheSetsNamedFrom432) {
-  Sheet(DefaultRecord(),
-        [&](ScriptedUser&, GUISession& session) {
-          GQuickSetsBinding model(&session);
-          EXPECT_EQ(model.Names(), (std::vector<std::u16string>{u"Draft", u"Own", kFactory}));
-          // Their paper is the printer's default paper.
-          const std::int32_t paper = ValueIn(model.FindSet(kFactory), k::kPaperId);
-          EXPECT_GT(paper, 0);
-          EXPECT_EQ(ValueIn(model.FindSet(u"Draft"), k::kPaperId), paper);
-          EXPECT_EQ(ValueIn(model.FindSet(u"Own"), k::kPaperId), paper);
-          EXPECT_EQ(ValueIn(model.FindSet(u"Own"), k::kRequestedCopies), 2);
-        },
-        false);
+  Sheet(
+      DefaultRecord(),
+      [&](ScriptedUser&, GUISession& session) {
+        GQuickSetsBinding model(&session);
+        EXPECT_EQ(model.Names(), (std::vector<std::u16string>{u"Draft", u"Own", kFactory}));
+        // Their paper is the printer's default paper.
+        const std::int32_t paper = ValueIn(model.FindSet(kFactory), k::kPaperId);
+        EXPECT_GT(paper, 0);
+        EXPECT_EQ(ValueIn(model.FindSet(u"Draft"), k::kPaperId), paper);
+        EXPECT_EQ(ValueIn(model.FindSet(u"Own"), k::kPaperId), paper);
+        EXPECT_EQ(ValueIn(model.FindSet(u"Own"), k::kRequestedCopies), 2);
+      },
+      false);
 }
 
 // Adds a user form of 5 by 8 inches: a custom paper of the sheet.
@@ -486,102 +487,105 @@ TEST_F(QuickSetsSheetTest, ASetWhoseCustomPaperWentIsRewrittenWithLetter) {
   AddForm(forms, u"A");
   AddForm(forms, u"B");
   AddForm(forms, u"C");
-  Sheet(DefaultRecord(),
-        [&](ScriptedUser& user, GUISession& session) {
-          GPaperSizeBinding papers(&session);
-          std::map<std::u16string, std::uint16_t> ids;
-          for (const auto& [name, id] : papers.Papers()) {
-            ids[std::u16string(name.begin(), name.end())] = id;
-          }
-          ASSERT_EQ(ids.size(), 3U);
-          // Sets saved on B and on C, each from the factory defaults.
-          for (const char16_t* name : {u"B", u"C"}) {
-            ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, kFactory));
-            ASSERT_EQ(session.GetSettings().SetValue(k::kPaperId, ids[name]), 1);
-            SaveAs(user, std::u16string(u"On ") + name);
-          }
-          GQuickSetsBinding model(&session);
-          const GAttributeComposite* on_b = model.FindSet(u"On B");
-          ASSERT_NE(on_b, nullptr);
-          EXPECT_EQ(ValueIn(on_b, k::kPaperId), ids[u"B"]);
-          const auto* paper_name =
-              dynamic_cast<const GStringAttribute*>(on_b->FindByKey(k::kQuickSetPaperName));
-          ASSERT_NE(paper_name, nullptr);
-          EXPECT_EQ(paper_name->GetValue(), RWCString("B"));
-          ASSERT_TRUE(user.ActivatePage(u"Paper"));
+  Sheet(
+      DefaultRecord(),
+      [&](ScriptedUser& user, GUISession& session) {
+        GPaperSizeBinding papers(&session);
+        std::map<std::u16string, std::uint16_t> ids;
+        for (const auto& [name, id] : papers.Papers()) {
+          ids[std::u16string(name.begin(), name.end())] = id;
+        }
+        ASSERT_EQ(ids.size(), 3U);
+        // Sets saved on B and on C, each from the factory defaults.
+        for (const char16_t* name : {u"B", u"C"}) {
+          ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, kFactory));
+          ASSERT_EQ(session.GetSettings().SetValue(k::kPaperId, ids[name]), 1);
+          SaveAs(user, std::u16string(u"On ") + name);
+        }
+        GQuickSetsBinding model(&session);
+        const GAttributeComposite* on_b = model.FindSet(u"On B");
+        ASSERT_NE(on_b, nullptr);
+        EXPECT_EQ(ValueIn(on_b, k::kPaperId), ids[u"B"]);
+        const auto* paper_name =
+            dynamic_cast<const GStringAttribute*>(on_b->FindByKey(k::kQuickSetPaperName));
+        ASSERT_NE(paper_name, nullptr);
+        EXPECT_EQ(paper_name->GetValue(), RWCString("B"));
+        ASSERT_TRUE(user.ActivatePage(u"Paper"));
 
-          struct Step {
-            const char16_t* deleted;  // the form deleted before the pick, or null
-            const char16_t* set;
-            std::uint16_t paper;  // the settings' paper after the pick (0: the set's own)
-          };
-          const Step steps[] = {{nullptr, u"On B", 0}, {u"C", u"On C", 1}, {u"A", u"On B", 1}};
-          for (const Step& step : steps) {
-            const std::u16string set_name = step.set;
-            SCOPED_TRACE(std::string(set_name.begin(), set_name.end()));
-            if (step.deleted != nullptr) {
-              ASSERT_TRUE(DeleteFormW(forms, step.deleted));
-            }
-            const GAttributeComposite* before = model.FindSet(set_name);
-            const std::uint16_t stored_paper = static_cast<std::uint16_t>(ValueIn(before, k::kPaperId));
-            ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, kFactory));
-            ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, set_name));
-            const std::uint16_t paper = session.GetSettings().ValueOr(k::kPaperId, 0);
-            const GAttributeComposite* after = model.FindSet(set_name);
-            ASSERT_NE(after, nullptr);
-            if (step.paper == 0) {
-              EXPECT_EQ(paper, stored_paper);
-              EXPECT_EQ(after, before);  // not stored again
-            } else {
-              EXPECT_EQ(paper, step.paper);
-              EXPECT_EQ(ValueIn(after, k::kPaperId), step.paper);
-              EXPECT_EQ(after->FindByKey(k::kQuickSetPaperName), nullptr);
-            }
+        struct Step {
+          const char16_t* deleted;  // the form deleted before the pick, or null
+          const char16_t* set;
+          std::uint16_t paper;  // the settings' paper after the pick (0: the set's own)
+        };
+        const Step steps[] = {{nullptr, u"On B", 0}, {u"C", u"On C", 1}, {u"A", u"On B", 1}};
+        for (const Step& step : steps) {
+          const std::u16string set_name = step.set;
+          SCOPED_TRACE(std::string(set_name.begin(), set_name.end()));
+          if (step.deleted != nullptr) {
+            ASSERT_TRUE(DeleteFormW(forms, step.deleted));
           }
-          // B is still a custom paper, now at A's id.
-          EXPECT_EQ(papers.Papers(),
-                    (std::vector<std::pair<std::string, std::uint16_t>>{{"B", ids[u"A"]}}));
-        },
-        false);
+          const GAttributeComposite* before = model.FindSet(set_name);
+          const std::uint16_t stored_paper =
+              static_cast<std::uint16_t>(ValueIn(before, k::kPaperId));
+          ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, kFactory));
+          ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, set_name));
+          const std::uint16_t paper = session.GetSettings().ValueOr(k::kPaperId, 0);
+          const GAttributeComposite* after = model.FindSet(set_name);
+          ASSERT_NE(after, nullptr);
+          if (step.paper == 0) {
+            EXPECT_EQ(paper, stored_paper);
+            EXPECT_EQ(after, before);  // not stored again
+          } else {
+            EXPECT_EQ(paper, step.paper);
+            EXPECT_EQ(ValueIn(after, k::kPaperId), step.paper);
+            EXPECT_EQ(after->FindByKey(k::kQuickSetPaperName), nullptr);
+          }
+        }
+        // B is still a custom paper, now at A's id.
+        EXPECT_EQ(papers.Papers(),
+                  (std::vector<std::pair<std::string, std::uint16_t>>{{"B", ids[u"A"]}}));
+      },
+      false);
 }
 
 // A sheet whose user may not change the printer's own part (opened with DM_ADVANCED): the
 // system-settings rule forbids changes of the pool, so the push button stays disabled in every
 // mode while the rest of the group works, and its Feature Tip shows.
 TEST_F(QuickSetsSheetTest, ThePoolIsLockedWithoutRightsToThePrintersPart) {
-  Sheet(DefaultRecord(),
-        [&](ScriptedUser& user, GUISession& session) {
-          HWND page = user.Target();
-          GQuickSetsWrapper* group = GroupOf(page);
-          ASSERT_NE(group, nullptr);
-          EXPECT_NE(session.GetUIState().ValueOr(k::kSystemSettingsTipState, 0), 0);
-          EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_QUICK_SETS_TIP)));
-          struct Step {
-            const char* action;
-            std::uint16_t mode;
-          };
-          const Step steps[] = {{"pick Draft", 1}, {"type", 3}, {"pick factory", 0},
-                                {"type", 4},       {"change copies", 2}};
-          for (const Step& step : steps) {
-            const std::string action = step.action;
-            if (action == "pick Draft") {
-              ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
-            } else if (action == "pick factory") {
-              ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, kFactory));
-            } else if (action == "type") {
-              ASSERT_TRUE(user.Type(IDC_QUICK_SETS_COMBO, u"x"));
-            } else {
-              ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
-              ASSERT_EQ(session.GetSettings().SetValue(k::kRequestedCopies, 6), 1);
-              ASSERT_TRUE(user.ActivatePage(u"Paper"));
-              ASSERT_TRUE(user.ActivatePage(u"Finishing"));
-            }
-            EXPECT_EQ(group->Mode(), step.mode) << action;
-            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_QUICK_SETS_COMBO))) << action;
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_QUICK_SETS_BUTTON))) << action;
+  Sheet(
+      DefaultRecord(),
+      [&](ScriptedUser& user, GUISession& session) {
+        HWND page = user.Target();
+        GQuickSetsWrapper* group = GroupOf(page);
+        ASSERT_NE(group, nullptr);
+        EXPECT_NE(session.GetUIState().ValueOr(k::kSystemSettingsTipState, 0), 0);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_QUICK_SETS_TIP)));
+        struct Step {
+          const char* action;
+          std::uint16_t mode;
+        };
+        const Step steps[] = {
+            {"pick Draft", 1}, {"type", 3}, {"pick factory", 0}, {"type", 4}, {"change copies", 2}};
+        for (const Step& step : steps) {
+          const std::string action = step.action;
+          if (action == "pick Draft") {
+            ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
+          } else if (action == "pick factory") {
+            ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, kFactory));
+          } else if (action == "type") {
+            ASSERT_TRUE(user.Type(IDC_QUICK_SETS_COMBO, u"x"));
+          } else {
+            ASSERT_TRUE(user.SelectText(IDC_QUICK_SETS_COMBO, u"Draft"));
+            ASSERT_EQ(session.GetSettings().SetValue(k::kRequestedCopies, 6), 1);
+            ASSERT_TRUE(user.ActivatePage(u"Paper"));
+            ASSERT_TRUE(user.ActivatePage(u"Finishing"));
           }
-        },
-        false, DM_ADVANCED);
+          EXPECT_EQ(group->Mode(), step.mode) << action;
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_QUICK_SETS_COMBO))) << action;
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_QUICK_SETS_BUTTON))) << action;
+        }
+      },
+      false, DM_ADVANCED);
 }
 
 TEST_F(QuickSetsSheetTest, DamagedPoolAndVanishedCustomPaper) {

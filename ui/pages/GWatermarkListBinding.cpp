@@ -85,8 +85,10 @@ std::uint16_t NumberString(UINT id, std::uint16_t fallback) {
 }
 
 // One default record.
-GAttributeComposite* DefaultRecord(const std::u16string& text, std::uint16_t size,
-                                   const vel::WatermarkFont& font, const GBaseObject* size_range) {
+GAttributeComposite* DefaultRecord(const std::u16string& text,
+                                   std::uint16_t size,
+                                   const vel::WatermarkFont& font,
+                                   const GBaseObject* size_range) {
   auto* record = new (std::nothrow) GAttributeComposite(0);
   if (record == nullptr) {
     return nullptr;
@@ -153,7 +155,8 @@ vel::WatermarkFont GWatermarkListBinding::DefaultFont() {
 }
 
 std::unique_ptr<GAttributeComposite> GWatermarkListBinding::BuildDefaultList(
-    const vel::WatermarkFont& font, const GBaseObject* size_range) {
+    const vel::WatermarkFont& font,
+    const GBaseObject* size_range) {
   std::unique_ptr<GAttributeComposite> list(new (std::nothrow)
                                                 GAttributeComposite(key::kNamedJobOptions));
   if (list == nullptr) {
