@@ -59,7 +59,8 @@ class GUISession {
   GUISession(const GUISession&) = delete;
   GUISession& operator=(const GUISession&) = delete;
   // Deletes the rules and the records; a loaded Quick Sets pool is stored back as "QuicksetPool"
-  // in the printer's data and freed.
+  // in the printer's data (its objects numbered 1, 2, 3... in walk order, so that equal pools are
+  // stored as equal bytes) and freed.
   virtual ~GUISession();
 
   // Runs the change notification; force runs one pass even without changed keys.

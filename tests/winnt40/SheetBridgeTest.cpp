@@ -92,14 +92,6 @@ std::map<std::string, int> WritesAfterOk(const std::vector<std::string>& log) {
   return writes;
 }
 
-std::vector<platform::spooler::PrinterDataValue> WithoutPool(
-    std::vector<platform::spooler::PrinterDataValue> values) {
-  std::erase_if(values, [](const platform::spooler::PrinterDataValue& value) {
-    return value.name.rfind(u"QuicksetPool", 0) == 0;
-  });
-  return values;
-}
-
 bool SameData(const std::vector<platform::spooler::PrinterDataValue>& a,
               const std::vector<platform::spooler::PrinterDataValue>& b) {
   if (a.size() != b.size()) {
@@ -198,9 +190,15 @@ TEST_F(SheetBridgeTest, CancelChangesNeitherPrinterDataNorTheCallersRecord) {
   const std::vector<std::string> log = platform::CallLogSnapshot();
   EXPECT_EQ(CountLines(log, "SET_RESULT"), 0U);
   EXPECT_EQ(CountLines(log, "SetPrinterW("), 0U);
-  // The Quick Sets pool is stored when the session ends, after Cancel too; nothing else changes.
-  EXPECT_TRUE(SameData(WithoutPool(platform::spooler::DumpPrinterData(kVeluiPrinter)),
-                       WithoutPool(before)));
+  // The Quick Sets pool is stored when the session ends, after Cancel too, with the same bytes;
+  // nothing else changes.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.rfind("SetPrinterDataW(", 0) == 0 &&
+                                   line.find(", QuicksetPool,") != std::string::npos;
+                          }),
+            1);
+  EXPECT_TRUE(SameData(platform::spooler::DumpPrinterData(kVeluiPrinter), before));
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0xCD; }));
   EXPECT_EQ(GetModuleHandleW(u"velres"), nullptr);
 }
