@@ -109,9 +109,12 @@ void GUISession::Notify(std::int32_t force) {
         }
       }
     }
+    // Force makes the first pass check everything; the passes after it see only the cascade of
+    // what the rules changed, so a question answered in the first pass is not asked again.
+    const std::int32_t pass_force = pass == 0 ? force : 0;
     for (const auto& rule : listeners_) {
       if (rule) {
-        rule->Evaluate(changed, force);
+        rule->Evaluate(changed, pass_force);
       }
     }
     changed = std::move(changed_keys_);

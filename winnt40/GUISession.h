@@ -63,7 +63,8 @@ class GUISession {
   // stored as equal bytes) and freed.
   virtual ~GUISession();
 
-  // Runs the change notification; force runs one pass even without changed keys.
+  // Runs the change notification; force runs the first pass even without changed keys and with
+  // every check of every rule (the later passes get force 0).
   virtual void Notify(std::int32_t force);
   // The session takes the rule over (null is kept and skipped).
   virtual void AddListener(GRule* rule);

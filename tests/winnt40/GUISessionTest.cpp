@@ -83,6 +83,8 @@ TEST_F(GUISessionTest, NotifyInsideNotifyReturnsAtOnce) {
   EXPECT_EQ(rule->resets, 1);
   ASSERT_EQ(rule->seen.size(), 2U);
   EXPECT_EQ(rule->seen[1], GAttributeList{253});
+  // Force is the first pass's alone: the cascade runs unforced.
+  EXPECT_EQ(rule->forces, (std::vector<std::int32_t>{1, 0}));
 }
 
 TEST_F(GUISessionTest, AnnouncedWritesRecordTheOldValueOnce) {
