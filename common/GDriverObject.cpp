@@ -191,6 +191,12 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   // Page-local values of the UI session are never stored.
   delete copy->RemoveByKey(vel::key::kUIState);
   ApplyDetectedConfiguration(copy);
+  // Settings that never held the watermark list (a record that could not take it, the
+  // configuration's parts) leave the printer's part 366 as it is stored: never an empty one over
+  // the printer's list.
+  const bool keep_stored_list = store_parts == 1 &&
+                                copy->FindByKey(vel::key::kNamedJobOptions) == nullptr &&
+                                HasNamedPart(vel::key::kFurtherSettings);
   bool stored = true;
   static constexpr std::uint32_t kParts[] = {vel::key::kDevicePart367, vel::key::kDevicePart368,
                                              vel::key::kFurtherSettings,
@@ -205,14 +211,30 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
       }
       copy->Add(part);
     }
-    if (store_parts == 1 && (part == nullptr || StoreNamedPart(part) == 0)) {
+    if (store_parts != 1 || (key == vel::key::kFurtherSettings && keep_stored_list)) {
+      continue;
+    }
+    if (part == nullptr || StoreNamedPart(part) == 0) {
       stored = false;
     }
   }
-  if (document->StoreSettings(copy) == 0) {
-    stored = false;
+  if (document->StoreSettings(copy) != 0) {
+    return stored ? 1 : 0;
   }
-  return stored ? 1 : 0;
+  // The composite does not fit the blob: it is written again with part 366 (the watermark list,
+  // which alone can grow past the blob) left empty. The part's home is the printer's data, where
+  // it was stored above when asked; readers of the record take the list from there
+  // (RestoreWatermarkList). The other parts stay in the blob, where the render module reads them.
+  auto* further = dynamic_cast<GAttributeComposite*>(copy->FindByKey(vel::key::kFurtherSettings));
+  if (further == nullptr || further->Count() == 0) {
+    return 0;
+  }
+  further->Clear();
+  if (document->StoreSettings(copy) == 0) {
+    return 0;
+  }
+  // Without the parts stored, the part's contents are kept nowhere.
+  return stored && store_parts == 1 ? 1 : 0;
 }
 
 GAttributeComposite* GDriverObject::LoadNamedPart(std::uint32_t key) {
@@ -234,6 +256,50 @@ std::int32_t GDriverObject::StoreNamedPart(const GAttributeComposite* part) {
     return 0;
   }
   return services->StorePrinterDataObject(this, Decimal(part->GetKey()), part);
+}
+
+bool GDriverObject::HasNamedPart(std::uint32_t key) {
+  GOSServices* services = GetOSServices();
+  std::uint32_t size = 0;
+  return services != nullptr &&
+         services->GetPrinterDataBinary(this, Decimal(key), nullptr, 0, &size) == 1 && size != 0;
+}
+
+GBaseObject* GDriverObject::RestoreWatermarkList(GAttributeComposite* settings) {
+  if (settings == nullptr) {
+    return nullptr;
+  }
+  if (GBaseObject* own = settings->FindByKey(vel::key::kNamedJobOptions)) {
+    return own;
+  }
+  const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
+  const auto* list = dynamic_cast<const GAttributeComposite*>(
+      stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr);
+  std::unique_ptr<GBaseObject> copy(list != nullptr ? list->DeepCopy() : nullptr);
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  GAttributeComposite* further = FurtherSettingsOf(*settings);
+  if (further == nullptr) {
+    return nullptr;
+  }
+  further->Add(copy.release());
+  return settings->FindByKey(vel::key::kNamedJobOptions);
+}
+
+GAttributeComposite* GDriverObject::FurtherSettingsOf(GAttributeComposite& settings) {
+  auto* further =
+      dynamic_cast<GAttributeComposite*>(settings.FindByKey(vel::key::kFurtherSettings));
+  if (further != nullptr) {
+    return further;
+  }
+  // A part 366 that is no group (damaged data) is replaced.
+  delete settings.RemoveByKey(vel::key::kFurtherSettings);
+  further = new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings);
+  if (further != nullptr) {
+    settings.Add(further);
+  }
+  return further;
 }
 
 // ---------------------------------------------------------------------------------------------

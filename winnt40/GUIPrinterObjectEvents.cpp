@@ -2,6 +2,7 @@
 // hook.
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "common/SettingsAccess.h"
 #include "framework/core/FrameworkIds.h"
@@ -10,7 +11,9 @@
 #include "framework/output/GDeviceFontListComposite.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
+#include "ui/pages/GWatermarkListBinding.h"
 #include "winnt40/GUIPrinterObject.h"
+#include "winnt40/PageUtilities.h"
 
 namespace {
 
@@ -69,7 +72,58 @@ INT GUIPrinterObject::ApplyDcRecord(const DEVMODEW* record) {
   if (Initialise(record) == 0) {
     return -1;
   }
-  return RebuildAttributeGroup() ? 1 : -1;
+  if (!RebuildAttributeGroup()) {
+    return -1;
+  }
+  AddDocumentParts(GetJobAttributeGroup());
+  return 1;
+}
+
+void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
+  const std::unique_ptr<GAttributeComposite> settings(DelegateToOwner());
+  if (group == nullptr || settings == nullptr) {
+    return;
+  }
+  // The record's job options are the job's: none of the configuration's parts stands before them.
+  if (GBaseObject* options = settings->RemoveByKey(vel::key::kJobOptions)) {
+    while (GBaseObject* other = group->RemoveByKey(vel::key::kJobOptions)) {
+      delete other;
+    }
+    group->Add(options);
+  }
+  // The record's own list, else the printer's, else the configuration's part 366 keeps its own;
+  // only without any the default list (what the sheet showed then).
+  GBaseObject* list = RestoreWatermarkList(settings.get());
+  if (list == nullptr && group->FindByKey(vel::key::kNamedJobOptions) != nullptr) {
+    return;
+  }
+  std::unique_ptr<GAttributeComposite> defaults;
+  if (list == nullptr) {
+    // The default watermarks take their texts from the resource module, held while they are made.
+    RWWString module_name;
+    GetResourceModuleName(module_name);
+    if (vel::LoadResourceModule(std::u16string_view(module_name.Data(), module_name.Length())) ==
+        nullptr) {
+      return;
+    }
+    const GConfiguration* configuration = GetPrinterConfiguration();
+    defaults = GWatermarkListBinding::BuildDefaultList(
+        GWatermarkListBinding::DefaultFont(),
+        configuration != nullptr ? configuration->FindByKey(vel::key::kWatermarkSizeRange)
+                                 : nullptr);
+    vel::FreeResourceModule();
+    list = defaults.get();
+  }
+  std::unique_ptr<GBaseObject> copy(list != nullptr ? list->DeepCopy() : nullptr);
+  if (copy == nullptr) {
+    return;
+  }
+  GAttributeComposite* further = FurtherSettingsOf(*group);
+  if (further == nullptr) {
+    return;
+  }
+  delete further->RemoveByKey(vel::key::kNamedJobOptions);
+  further->Add(copy.release());
 }
 
 void GUIPrinterObject::StartDocument(const DOCINFOW* info) {
