@@ -1,0 +1,227 @@
+// The Configure tab of the real device sheet and the paper and destination pictures of the real
+// document sheet, on velui loaded through the fixture printer's configuration module and driven by
+// the scripted user: what the controls write reaches the printer's data (part "365") only for an
+// administrator, and the pictures show and choose what the settings hold.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/DevModeLayout.h"
+#include "common/GDocumentSettings.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GEnumAttribute.h"
+#include "framework/core/GPeripheralComposite.h"
+#include "framework/core/GRangeAttribute.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "framework/core/MPersistentComposite.h"
+#include "platform/spooler/PrinterStore.h"
+#include "platform/win32/gdi/GdiFixture.h"
+#include "platform/win32/spoolui.h"
+#include "platform/win32/user/ScriptedUser.h"
+#include "platform/win32/user/UserFixture.h"
+#include "platform/win32/user/winuser.h"
+#include "platform/win32/winspool.h"
+#include "resources/ResourceIds.h"
+#include "tests/winnt40/VeluiFixture.h"
+#include "tools/veldata/DriverData.h"
+#include "ui/pages/GPrinterPictureWrapper.h"
+#include "winnt40/GPageRecord.h"
+#include "winnt40/GPropertyPage.h"
+#include "winnt40/GUIDriverObject.h"
+
+namespace vel::test {
+namespace {
+
+namespace k = vel::key;
+using platform::ScriptedUser;
+
+// The accessories and the work space of the Configure tab in the fixture model: the installed
+// options as the default settings' device part holds them, the accessories and modes offered, the font DIMM slot and
+// the work-space range (ahead of the device group, whose memory range has the same key).
+void AddConfigureParts(MPersistentComposite& model) {
+  auto* head = dynamic_cast<GPeripheralComposite*>(model.FindByKey(k::kHeadPeripheral));
+  ASSERT_NE(head, nullptr);
+  auto* printer = dynamic_cast<GPeripheralComposite*>(head->FindByKey(k::kPrinterPeripheral));
+  ASSERT_NE(printer, nullptr);
+  GBaseObject* configuration = printer->OwnConfiguration();
+  ASSERT_NE(configuration, nullptr);
+  auto* device = new GAttributeComposite(k::kDetectedConfiguration);
+  for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
+           {k::kDuplexUnitInstalled, 0},
+           {k::kPrinterHardDisk, 0},
+           {k::kDriverWorkSpace, 414},
+           {k::kStatusAgentAvailable, 1},
+           {k::kOutputOperationMode, 0},
+           {k::kStaplerInstalled, 0},
+           {k::kEnvelopeFeeder, 0},
+           {k::kDeviceMakesCopies, 0},
+           {k::kFontDimm, 0}}) {
+    device->Add(new GValueAttribute(value, key));
+  }
+  device->Add(new GStringAttribute("", k::kInputAccessory));
+  device->Add(new GStringAttribute("", k::kOutputAccessory));
+  // The default settings are a copy of the document part: the device part's defaults go there.
+  GBaseObject* defaults = configuration->FindByKey(k::kDocumentPart);
+  ASSERT_NE(defaults, nullptr);
+  defaults->Add(device);
+  const auto offer = [&](std::uint32_t key, std::vector<std::uint16_t> values) {
+    auto* list = new GEnumAttribute(key);
+    for (const std::uint16_t value : values) {
+      list->Add(new GValueAttribute(value, value));
+    }
+    configuration->Add(list);
+  };
+  offer(k::kOfferedOutputAccessories, {0, 1, 2, 3, 4, 5, 6, 7});
+  offer(k::kOfferedOutputModes, {0, 2, 3, 4});
+  offer(k::kOfferedInputAccessories, {0, 1, 2, 3, 4, 5, 6});
+  configuration->Add(new GValueAttribute(1, k::kFontDimmSlot));
+  GBaseObject* group = configuration->RemoveByKey(k::kDeviceGroup);
+  configuration->Add(new GRangeAttribute(100, 2000, 25, 414, k::kDeviceMemory));
+  if (group != nullptr) {
+    configuration->Add(group);
+  }
+}
+
+GPropertyPage* PageOf(HWND window) {
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
+  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
+  return record != nullptr ? record->page : nullptr;
+}
+
+GPrinterPictureWrapper* PictureOf(HWND window) {
+  GPropertyPage* page = PageOf(window);
+  if (page == nullptr) {
+    return nullptr;
+  }
+  for (const auto& wrapper : page->Wrappers()) {
+    if (auto* picture = dynamic_cast<GPrinterPictureWrapper*>(wrapper.get())) {
+      return picture;
+    }
+  }
+  return nullptr;
+}
+
+// A point of the composed picture in the painted page (cut to the item: nothing when outside).
+std::optional<COLORREF> Probe(const platform::Image& page_image, HWND page, int item,
+                              const GPrinterPictureWrapper& picture, POINT p) {
+  RECT page_rect{};
+  RECT item_rect{};
+  GetWindowRect(page, &page_rect);
+  GetWindowRect(GetDlgItem(page, item), &item_rect);
+  const int x = item_rect.left - page_rect.left + picture.Origin().x + p.x;
+  const int y = item_rect.top - page_rect.top + picture.Origin().y + p.y;
+  if (x < item_rect.left - page_rect.left || x >= item_rect.right - page_rect.left ||
+      y < item_rect.top - page_rect.top || y >= item_rect.bottom - page_rect.top) {
+    return std::nullopt;
+  }
+  return page_image.At(x, y);
+}
+
+class ConfigureSheetTest : public VeluiFixture {
+ protected:
+  void SetUp() override {
+    VeluiFixture::SetUp();
+    const std::unique_ptr<MPersistentComposite> model(
+        vel::data::BuildModel(vel::data::kDefaultModel));
+    AddConfigureParts(*model);
+    ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
+    platform::ResetWindowing();
+    platform::ResetGdi();
+    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
+  }
+  void TearDown() override {
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
+    platform::ResetWindowing();
+    platform::ResetGdi();
+    VeluiFixture::TearDown();
+  }
+  // The script of the Configure tab; the probes of its picture.
+  void ConfigureScript(ScriptedUser& user) {
+    ASSERT_TRUE(user.Check(IDC_DUPLEX_UNIT, true));
+    ASSERT_TRUE(user.Check(IDC_HARD_DISK, true));
+    ASSERT_TRUE(user.SelectText(IDC_OUTPUT_ACCESSORY_COMBO, u"5-Bin Mailbox with Stapler"));
+    ASSERT_TRUE(user.SelectText(IDC_OPERATION_MODE_COMBO, u"Job Separator"));
+    ASSERT_TRUE(user.SelectText(IDC_INPUT_ACCESSORY_COMBO, u"2000-Sheet Input Tray"));
+    ASSERT_TRUE(user.Step(IDC_WORK_SPACE_UPDOWN, 1));
+    const std::string state = user.State();
+    EXPECT_NE(state.find("7041 Edit \"11.82\""), std::string::npos) << state;
+    HWND page = user.Target();
+    GPrinterPictureWrapper* picture = PictureOf(page);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Mask(), 0x0124);
+    const platform::Image image = platform::PaintWindowTree(page);
+    // The stapler's box, the 2000-sheet tray's handle and the stand, where the item shows them.
+    int probed = 0;
+    for (const auto& [point, colour] : std::vector<std::pair<POINT, COLORREF>>{
+             {{30, 90}, RGB(128, 0, 0)},
+             {{120, 132}, RGB(128, 128, 128)},
+             {{154, 110}, RGB(128, 128, 128)},
+             {{131, 10}, RGB(192, 192, 192)}}) {
+      if (const std::optional<COLORREF> shown = Probe(image, page, IDC_PRINTER_PICTURE, *picture,
+                                                      point)) {
+        EXPECT_EQ(*shown, colour) << point.x << "," << point.y;
+        ++probed;
+      }
+    }
+    EXPECT_GE(probed, 3);
+  }
+
+  ScriptedUser user_;
+  std::vector<std::string> errors_;
+};
+
+TEST_F(ConfigureSheetTest, AdministratorStoresTheDevicePart) {
+  user_.OnSheet([&](ScriptedUser& user) {
+    ConfigureScript(user);
+    EXPECT_TRUE(user.Ok());
+  });
+  HANDLE handle = OpenPrinter(true);
+  ASSERT_TRUE(PrinterProperties(nullptr, handle));
+  GUIDriverObject reader(handle, RWWString(kVeluiPrinter), RWWString(u"vel-laser"),
+                         RWWString(u"LPT1:"));
+  const std::unique_ptr<GAttributeComposite> part(reader.LoadNamedPart(k::kDetectedConfiguration));
+  ASSERT_NE(part, nullptr);
+  const auto value = [&](std::uint32_t key) {
+    const auto* found = dynamic_cast<const GValueAttribute*>(part->FindByKey(key));
+    return found != nullptr ? found->GetValue() : 0xFFFF;
+  };
+  const auto text = [&](std::uint32_t key) {
+    const auto* found = dynamic_cast<const GStringAttribute*>(part->FindByKey(key));
+    return found != nullptr ? std::string(found->GetValue().Data(), found->GetValue().Length())
+                            : std::string("<none>");
+  };
+  EXPECT_EQ(value(k::kDuplexUnitInstalled), 1);
+  EXPECT_EQ(value(k::kPrinterHardDisk), 1);
+  EXPECT_EQ(text(k::kOutputAccessory), "X5108");
+  EXPECT_EQ(value(k::kOutputOperationMode), 4);
+  EXPECT_EQ(value(k::kStaplerInstalled), 1);
+  EXPECT_EQ(text(k::kInputAccessory), "X5101");
+  EXPECT_EQ(value(k::kDriverWorkSpace), 1182);
+}
+
+TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
+  // The printer in use: its parts stored once.
+  user_.OnSheet([](ScriptedUser& user) { EXPECT_TRUE(user.Ok()); });
+  ASSERT_TRUE(PrinterProperties(nullptr, OpenPrinter(true)));
+  const auto before = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  platform::spooler::SetUserIsAdministrator(false);
+  user_.OnSheet([&](ScriptedUser& user) {
+    ConfigureScript(user);
+    EXPECT_TRUE(user.Ok());
+  });
+  PrinterProperties(nullptr, OpenPrinter(false));
+  const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_TRUE(after[i].name == before[i].name && after[i].bytes == before[i].bytes)
+        << std::string(after[i].name.begin(), after[i].name.end());
+  }
+}
+
+}  // namespace
+}  // namespace vel::test
