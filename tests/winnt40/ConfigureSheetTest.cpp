@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/GUIDriverObject.h"
+#include "winnt40/PageUtilities.h"
 
 namespace vel::test {
 namespace {
@@ -68,6 +70,12 @@ void AddConfigureParts(MPersistentComposite& model) {
   GBaseObject* defaults = configuration->FindByKey(k::kDocumentPart);
   ASSERT_NE(defaults, nullptr);
   defaults->Add(device);
+  // What the Paper and Destination tabs' pictures and the paper type write.
+  defaults->Add(new GStringAttribute("", k::kFirstPageMediaType));
+  defaults->Add(new GStringAttribute("", k::kLaterPagesMediaType));
+  defaults->Add(new GValueAttribute(6, k::kLaterPagesTraySelection));
+  defaults->Add(new GValueAttribute(0, k::kUseLaterPagesTray));
+  defaults->Add(new GValueAttribute(2, k::kOutputBin));
   const auto offer = [&](std::uint32_t key, std::vector<std::uint16_t> values) {
     auto* list = new GEnumAttribute(key);
     for (const std::uint16_t value : values) {
@@ -221,6 +229,72 @@ TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
     EXPECT_TRUE(after[i].name == before[i].name && after[i].bytes == before[i].bytes)
         << std::string(after[i].name.begin(), after[i].name.end());
   }
+}
+
+// The settings of a record's blob.
+std::unique_ptr<GAttributeComposite> BlobOf(std::vector<std::uint8_t>& record) {
+  GDocumentSettingsBase reader(nullptr);
+  return std::unique_ptr<GAttributeComposite>(
+      reader.RestoreObject(record.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
+}
+
+std::uint16_t ValueIn(const GBaseObject& settings, std::uint32_t key) {
+  const auto* found = dynamic_cast<const GValueAttribute*>(settings.FindByKey(key));
+  return found != nullptr ? found->GetValue() : 0xFFFF;
+}
+
+TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {
+  std::vector<std::uint8_t> in = DefaultRecord();
+  std::vector<std::uint8_t> out(in.size(), 0);
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    HWND page = user.Target();
+    GPrinterPictureWrapper* picture = PictureOf(page);
+    ASSERT_NE(picture, nullptr);
+    const POINT tray2{picture->Origin().x + 100, picture->Origin().y + 85};
+    ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE, tray2));
+    EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(96, 90), RGB(0, 255, 0));
+    user.ExpectMessageBox(vel::LoadResourceString(5103), vel::LoadResourceString(5100),
+                          MB_OKCANCEL | MB_ICONINFORMATION, IDOK);
+    ASSERT_TRUE(user.SelectText(IDC_TYPE_COMBO, u"Transparency"));
+    // The mark moved to Tray 1.
+    const platform::Image image = platform::PaintWindowTree(page);
+    EXPECT_EQ(Probe(image, page, IDC_PRINTER_PICTURE, *picture, {168, 60}),
+              std::optional<COLORREF>(RGB(0, 255, 0)));
+    EXPECT_NE(platform::BitmapImage(picture->Picture()).At(96, 90), RGB(0, 255, 0));
+    EXPECT_TRUE(user.Ok());
+  });
+  std::u16string name = Name();
+  ASSERT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out),
+                                AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kTraySelection), 6);
+  const auto* type = dynamic_cast<const GStringAttribute*>(saved->FindByKey(k::kFirstPageMediaType));
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->GetValue(), RWCString("Transparency"));
+}
+
+TEST_F(ConfigureSheetTest, DestinationPictureChoosesTheTopBin) {
+  std::vector<std::uint8_t> in = DefaultRecord();
+  std::vector<std::uint8_t> out(in.size(), 0);
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Destination"));
+    GPrinterPictureWrapper* picture = PictureOf(user.Target());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE,
+                                POINT{picture->Origin().x + 120, picture->Origin().y + 30}));
+    EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(129, 33), RGB(0, 255, 0));
+    EXPECT_TRUE(user.Ok());
+  });
+  std::u16string name = Name();
+  ASSERT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out),
+                                AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kOutputBin), 1);
 }
 
 }  // namespace
