@@ -13,6 +13,8 @@
 #include "winnt/GDeviceNT40.h"
 #include "winnt/GKernelModeOSServices.h"
 #include "winnt/GPrinterHandleRecord.h"
+#include "winnt/GFontConsumerRecord.h"
+#include "winnt/GFontUsageRegistry.h"
 #include "winnt/GRenderFontPool.h"
 #include "winnt/GSpoolerProvider.h"
 #include "winnt/KernelRuntime.h"
@@ -262,8 +264,11 @@ BOOL DrvTextOut(SURFOBJ* pso,
   return Drawing(pso);
 }
 
-// No device is involved; the font bridge that caches per font comes with the engine fonts.
-void DrvDestroyFont(FONTOBJ* /*pfo*/) {}
+// No device is involved: every cache that holds something for the font drops it (also caches of
+// devices drawing on other threads), then the font's consumer record is freed.
+void DrvDestroyFont(FONTOBJ* pfo) {
+  vel::ReleaseEngineFont(pfo);
+}
 
 template <typename Function>
 PFN Entry(Function function) {
@@ -375,6 +380,8 @@ void DisableDriver() {
   delete g_provider;
   g_provider = nullptr;
   GTTFontPool::DestroyInstance();
+  // Every device and its cache are gone.
+  GFontUsageRegistry::DestroyInstance();
   // The translator was made by the services that go next.
   vel::ReleaseCodePageTranslator();
   if (vel::NewHandlerInstalled()) {

@@ -11,6 +11,9 @@
 #include "framework/core/GStreamHolders.h"
 #include "platform/PathMap.h"
 #include "vel_flavour.h"
+#include "winnt/GBitmapFontManager.h"
+#include "winnt/GDeviceObjectCacheNT.h"
+#include "winnt/GFontMetricsNT40.h"
 #include "winnt/GKernelModeCharTranslator.h"
 #include "winnt/GKernelModeSemaphore.h"
 #include "winnt/GPrinterDeviceNT40.h"
@@ -81,8 +84,8 @@ GDeviceSession* GKernelModeOSServices::CreateRenderDevice(const GPrinterKey& key
   return record != nullptr ? new (std::nothrow) GPrinterDeviceNT40(*record) : nullptr;
 }
 
-GDeviceExtension* GKernelModeOSServices::CreateDeviceExtension(GRenderDevice* /*device*/) {
-  return nullptr;
+GDeviceExtension* GKernelModeOSServices::CreateDeviceExtension(GRenderDevice* device) {
+  return new (std::nothrow) GDeviceObjectCacheNT(device);
 }
 
 GOutputPort* GKernelModeOSServices::CreateOutputPort(GDeviceSession* device,
@@ -93,11 +96,11 @@ GOutputPort* GKernelModeOSServices::CreateOutputPort(GDeviceSession* device,
 }
 
 GBitmapFontManager* GKernelModeOSServices::CreateBitmapFontManager() {
-  return nullptr;
+  return new (std::nothrow) GBitmapFontManagerNT40;
 }
 
 GFontMetrics* GKernelModeOSServices::CreateFontMetrics() {
-  return nullptr;
+  return new (std::nothrow) GFontMetricsNT40;
 }
 
 GCharTranslator* GKernelModeOSServices::CreateCharacterTranslator() {

@@ -20,8 +20,8 @@
 //   writing with truncation through the flavour's file seam. Stream holders are the framework's.
 // - Locks are engine semaphores; CreateSemaphore answers null when the engine makes none.
 // - The render device is a GPrinterDeviceNT40 for a GPrinterHandleRecord key (null for any other
-//   key). The other per-device objects (device extension, font objects) are made by the parts of
-//   the module that own those classes; until then they are null.
+//   key); its extension is a GDeviceObjectCacheNT owned by it. Font objects: a
+//   GBitmapFontManagerNT40 and GFontMetricsNT40.
 #pragma once
 
 #include <atomic>

@@ -3,7 +3,12 @@
 
 #include <iterator>
 
+#include "winnt/GBitmapFont.h"
+#include "winnt/GBitmapFontManager.h"
+#include "winnt/GFontMetricsNT40.h"
 #include "winnt/GSpoolerProvider.h"
+#include "winnt/GTTFont.h"
+#include "winnt/GTTFontFileNT.h"
 
 namespace {
 
@@ -17,6 +22,14 @@ RWClassRegistration Entry() {
 const RWClassRegistration* GRenderModuleClasses(std::size_t* count) {
   static const RWClassRegistration classes[] = {
       Entry<GSpoolerProvider>(),
+      Entry<GTTFontFileNT>(),
+      Entry<GBitmapFontManagerNT40>(),
+      Entry<GBitmapGlyphCacheNode>(),
+      Entry<GBitmapFont>(),
+      Entry<GBitmapFontImp>(),
+      Entry<GTTFont>(),
+      Entry<GTTFontImp>(),
+      Entry<GFontMetricsNT40>(),
   };
   *count = std::size(classes);
   return classes;

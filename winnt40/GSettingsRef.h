@@ -58,7 +58,8 @@ class GSettingsRef {
   // and announces nothing. A choice is named by its value (a value attribute), else by its key.
   // Two enumerations have their own handling:
   // - the media pool (189): media are named by paper id; the medium of the settings' orientation
-  //   (265) and resolution (322 and 323 of group 249) is chosen, else the first of that paper id;
+  //   (265) and resolution (322 and 323 of group 249; any without the group) is chosen, else the
+  //   first of that paper id;
   // - the paper sources (81) belong to the configuration and are never changed there: a copy of
   //   the configuration's list goes into the session's UI-state group in place of an earlier copy
   //   (announcing nothing, from any handle of the session), with `value` current when the list

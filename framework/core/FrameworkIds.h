@@ -165,6 +165,18 @@ inline constexpr RWClassID kGFont = 851;
 inline constexpr RWClassID kGFontImp = 852;
 inline constexpr RWClassID kGFontMetrics = 866;
 
+// The render module's fonts: its TrueType file over engine memory, the bitmap and TrueType fonts
+// with their implementations, the bitmap glyph manager and its cache nodes, and its metrics.
+inline constexpr RWClassID kGTTFont = 853;
+inline constexpr RWClassID kGTTFontImp = 854;
+inline constexpr RWClassID kGBitmapFont = 857;
+inline constexpr RWClassID kGBitmapFontImp = 858;
+inline constexpr RWClassID kGTTFontFileNT = 862;
+inline constexpr RWClassID kGBitmapFontManager = 863;  // abstract, never registered
+inline constexpr RWClassID kGBitmapFontManagerNT40 = 865;
+inline constexpr RWClassID kGFontMetricsNT40 = 868;
+inline constexpr RWClassID kGBitmapGlyphCacheNode = 871;
+
 }  // namespace vel::classid
 
 namespace vel::key {
@@ -389,7 +401,7 @@ inline constexpr std::uint32_t kUIStateSnapshot = 0x40000017;
 // Enumerations of the configuration: lists of 16-bit ids in their stored order.
 inline constexpr std::uint32_t kPaperSources = 81;               // the paper sources offered
 inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // output accessory indices
-inline constexpr std::uint32_t kOfferedOutputModes = 212;        // output operation modes
+inline constexpr std::uint32_t kOfferedOperationModes = 212;     // output operation modes
 inline constexpr std::uint32_t kOfferedInputAccessories = 214;   // input accessory indices
 inline constexpr std::uint32_t kQuicksetPool = 0x4000004C;  // key of the Quick Sets pool
 // Slots of the records that the pages of one sheet share: the first key holds a token while the

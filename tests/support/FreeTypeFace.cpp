@@ -45,6 +45,33 @@ FreeTypeFace::~FreeTypeFace() {
   }
 }
 
+std::vector<std::uint32_t> FreeTypeFace::TableTags() const {
+  std::vector<std::uint32_t> tags;
+  FT_ULong count = 0;
+  if (impl_->face == nullptr || FT_Sfnt_Table_Info(impl_->face, 0, nullptr, &count) != 0) {
+    return tags;
+  }
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_ULong tag = 0;
+    FT_ULong length = 0;
+    if (FT_Sfnt_Table_Info(impl_->face, i, &tag, &length) == 0) {
+      tags.push_back(static_cast<std::uint32_t>(tag));
+    }
+  }
+  return tags;
+}
+
+bool FreeTypeFace::LoadTable(std::uint32_t tag, std::vector<std::uint8_t>& bytes) const {
+  bytes.clear();
+  FT_ULong length = 0;
+  if (impl_->face == nullptr || FT_Load_Sfnt_Table(impl_->face, tag, 0, nullptr, &length) != 0) {
+    return false;
+  }
+  bytes.resize(length);
+  return length == 0 ||
+         FT_Load_Sfnt_Table(impl_->face, tag, 0, bytes.data(), &length) == 0;
+}
+
 bool FreeTypeFace::IsOpen() const {
   return impl_->face != nullptr;
 }

@@ -56,6 +56,10 @@ class FreeTypeFace {
   bool HMetricsCount(std::uint16_t& count) const;
   // The control box of the unscaled, unhinted outline: false when the glyph cannot be loaded.
   bool ControlBox(std::uint32_t glyph, long& x_min, long& y_min, long& x_max, long& y_max) const;
+  // The tags of the face's tables in directory order (FT_Sfnt_Table_Info), and the bytes of one
+  // table (FT_Load_Sfnt_Table): false when the face has no such table.
+  std::vector<std::uint32_t> TableTags() const;
+  bool LoadTable(std::uint32_t tag, std::vector<std::uint8_t>& bytes) const;
   // Whether the glyph is composite (FreeType loads it with subglyphs when asked not to
   // recurse).
   bool IsComposite(std::uint32_t glyph) const;

@@ -103,6 +103,17 @@ void CheckTruncations(const FwSample& sample, Carrier carrier) {
   }
 }
 
+void CheckEveryCarrier(const FwSample& sample) {
+  CheckStoredSizes(sample);
+  for (const Carrier carrier : kAllCarriers) {
+    SCOPED_TRACE(CarrierName(carrier));
+    CheckRoundTrip(sample, carrier);
+    CheckContentsRoundTrip(sample, carrier);
+    CheckTruncations(sample, carrier);
+    CheckVersionWords(sample, carrier);
+  }
+}
+
 void CheckVersionWords(const FwSample& sample, Carrier carrier) {
   SCOPED_TRACE(sample.name);
   Owned object(sample.make());

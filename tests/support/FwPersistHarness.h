@@ -57,6 +57,9 @@ void CheckRoundTrip(const FwSample& sample, Carrier carrier);
 void CheckContentsRoundTrip(const FwSample& sample, Carrier carrier);
 void CheckTruncations(const FwSample& sample, Carrier carrier);
 void CheckVersionWords(const FwSample& sample, Carrier carrier);
+// All of the above: the stored sizes, then on every carrier the round trips, the truncations and
+// the version words.
+void CheckEveryCarrier(const FwSample& sample);
 
 // The checked class version words that saving `object` writes.
 std::uint32_t CountVersionWords(const GBaseObject& object);

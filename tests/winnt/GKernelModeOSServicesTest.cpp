@@ -24,6 +24,9 @@
 #include "tests/support/FwFileGraphGolden.h"
 #include "tests/support/FwTestRenderDevice.h"
 #include "tests/winnt/WinntTestFixture.h"
+#include "winnt/GBitmapFontManager.h"
+#include "winnt/GDeviceObjectCacheNT.h"
+#include "winnt/GFontMetricsNT40.h"
 #include "winnt/GKernelModeCharTranslator.h"
 #include "winnt/GKernelModeOSServices.h"
 #include "winnt/GKernelModeSemaphore.h"
@@ -259,9 +262,17 @@ TEST_F(GKernelModeOSServicesTest, FactoriesOfTheRenderModule) {
   const std::unique_ptr<GDeviceSession> device(services_->CreateRenderDevice(key));
   EXPECT_NE(dynamic_cast<GPrinterDeviceNT40*>(device.get()), nullptr);
   EXPECT_EQ(services_->CreateSubstituteDevice(Office()), Office());
-  EXPECT_EQ(services_->CreateDeviceExtension(nullptr), nullptr);
-  EXPECT_EQ(services_->CreateBitmapFontManager(), nullptr);
-  EXPECT_EQ(services_->CreateFontMetrics(), nullptr);
+  // The device's object cache, with the device as its owner; the font objects of the module.
+  auto* render_device = dynamic_cast<GRenderDevice*>(device.get());
+  const std::unique_ptr<GDeviceExtension> extension(
+      services_->CreateDeviceExtension(render_device));
+  const auto* cache = dynamic_cast<GDeviceObjectCacheNT*>(extension.get());
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->GetOwner(), render_device);
+  const std::unique_ptr<GBitmapFontManager> manager(services_->CreateBitmapFontManager());
+  EXPECT_NE(dynamic_cast<GBitmapFontManagerNT40*>(manager.get()), nullptr);
+  const std::unique_ptr<GFontMetrics> metrics(services_->CreateFontMetrics());
+  EXPECT_NE(dynamic_cast<GFontMetricsNT40*>(metrics.get()), nullptr);
   EXPECT_EQ(GetCodePageTranslator() != nullptr, true);
   vel::ReleaseCodePageTranslator();
 }

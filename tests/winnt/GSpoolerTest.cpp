@@ -138,14 +138,7 @@ TEST_F(GSpoolerTest, ProviderStoredFormRoundTrips) {
   EXPECT_TRUE(provider.IsKindOf(vel::classid::kGStatusProvider));
   EXPECT_EQ(provider.IsA(), vel::classid::kGSpoolerProvider);
   const vel::test::FwSample sample{"spooler provider", [] { return new GSpoolerProvider(9); }, {}};
-  vel::test::CheckStoredSizes(sample);
-  for (const vel::test::Carrier carrier : vel::test::kAllCarriers) {
-    SCOPED_TRACE(vel::test::CarrierName(carrier));
-    vel::test::CheckRoundTrip(sample, carrier);
-    vel::test::CheckContentsRoundTrip(sample, carrier);
-    vel::test::CheckTruncations(sample, carrier);
-    vel::test::CheckVersionWords(sample, carrier);
-  }
+  vel::test::CheckEveryCarrier(sample);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
+#include "winnt/GFontUsageRegistry.h"
 #include "winnt/GKernelModeOSServices.h"
 #include "winnt/GSpoolerProvider.h"
 #include "winnt/KernelRuntime.h"
@@ -105,6 +106,9 @@ void WinntTest::StartModule() {
 
 void WinntTest::TearDown() {
   vel::platform::ClearFailures();
+  // The module deletes the font-usage registry (made by the first device cache) when it is
+  // disabled; the library's tests do it here.
+  GFontUsageRegistry::DestroyInstance();
   if (services_ != nullptr) {
     delete services_;
     services_ = nullptr;

@@ -2,6 +2,7 @@
 // sheet kind, what UI_DESTROY releases, and the array it must not pass.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/win32/loader.h"
@@ -9,6 +10,7 @@
 #include "platform/win32/user/prsht.h"
 #include "tests/winnt40/UiTestPrinter.h"
 #include "ui/pages/GRuleRegistrar.h"
+#include "ui/pages/PageBuilders.h"
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/PageUtilities.h"
@@ -145,6 +147,21 @@ TEST_F(PagePlugInTest, RegistrarHandsDeferredRulesOverInOrder) {
   }
   GRuleRegistrar unused(session_.get());
   unused.Defer(new ScriptedRule(session_.get()));
+}
+
+// The Debug page is built like the tabs but without help; no sheet places it.
+TEST_F(PagePlugInTest, DebugPageHasNoHelp) {
+  MakeSession();
+  MakeArray(1);
+  vel::pages::PageContext context;
+  context.entry = &pages_[0];
+  context.session = session_.get();
+  const std::unique_ptr<GPropertyPage> page(vel::pages::BuildDebugPage(context));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(records_[0].page, page.get());
+  EXPECT_EQ(pages_[0].pszTemplate, MAKEINTRESOURCEW(10000));
+  EXPECT_EQ(pages_[0].dwFlags, 0U);
+  EXPECT_EQ(page->HelpId(), 65535);
 }
 
 }  // namespace

@@ -473,29 +473,14 @@ std::uint32_t GTTFontReader::GetGlyphData(GTTFontHandle font, bool cache, std::u
     }
     location_format_ = static_cast<std::uint8_t>(format & 0xFF);
   }
+  const bool long_offsets = location_format_ == 1;
   std::uint8_t offsets[8];
-  std::uint32_t start = 0;
-  std::uint32_t next = 0;
-  if (location_format_ == 1) {
-    if (ReadTableData(font, tt::kLoca, 4u * glyph, true, offsets, 8) != 8) {
-      return 0;
-    }
-    tt::ByteView view(offsets, 8);
-    (void)view.U32(0, start);
-    (void)view.U32(4, next);
-  } else {
-    if (ReadTableData(font, tt::kLoca, 2u * glyph, true, offsets, 4) != 4) {
-      return 0;
-    }
-    tt::ByteView view(offsets, 4);
-    std::uint16_t short_start = 0;
-    std::uint16_t short_next = 0;
-    (void)view.U16(0, short_start);
-    (void)view.U16(2, short_next);
-    start = 2u * short_start;
-    next = 2u * short_next;
+  const std::uint32_t pair = tt::LocaPairSize(long_offsets);
+  if (ReadTableData(font, tt::kLoca, tt::LocaPairOffset(glyph, long_offsets), true, offsets, pair) !=
+      pair) {
+    return 0;
   }
-  const std::uint32_t length = next > start ? next - start : 0;
+  const auto [start, length] = tt::DecodeLocaPair(offsets, long_offsets);
   // The glyph must lie inside 'glyf' before anything is allocated for it: the offsets come from
   // the font.
   if (length != 0 &&

@@ -164,6 +164,11 @@ class GTTFontReader : public GBaseObject {
   static RWClassID ClassId();
   static const char* ClassName() { return "GTTFontReader"; }
 
+ protected:
+  // Keeps a copy of the glyph's outline bytes in the glyph cache (made when needed), counting a
+  // change when the cache grew. Nothing is kept when memory is short.
+  void StoreGlyph(std::uint16_t glyph, const std::uint8_t* data, std::uint32_t size);
+
  private:
   // The bytes of a table for a lookup: the cached bytes, or a block read for this lookup.
   class TableBytes;
@@ -188,7 +193,6 @@ class GTTFontReader : public GBaseObject {
   void Save(Carrier& carrier) const;
   // Stores the block in the table cache (made when needed), counting a new entry.
   void StoreTable(std::uint32_t index, GMemoryBlock* block);
-  void StoreGlyph(std::uint16_t glyph, const std::uint8_t* data, std::uint32_t size);
   bool CachingAllowed(bool cache) { return cache && IsCachingEnabled(); }
   // A big-endian 16-bit value read once from a table and kept.
   bool ReadDecoded(GTTFontHandle font, std::uint32_t index, std::uint32_t offset,

@@ -396,4 +396,22 @@ std::uint16_t GsubVerticalSubstitute(ByteView gsub, std::uint16_t glyph) {
   return glyph;
 }
 
+LocaSpan DecodeLocaPair(const std::uint8_t* entries, bool long_offsets) {
+  const ByteView view(entries, LocaPairSize(long_offsets));
+  std::uint32_t start = 0;
+  std::uint32_t next = 0;
+  if (long_offsets) {
+    (void)view.U32(0, start);
+    (void)view.U32(4, next);
+  } else {
+    std::uint16_t half_start = 0;
+    std::uint16_t half_next = 0;
+    (void)view.U16(0, half_start);
+    (void)view.U16(2, half_next);
+    start = 2u * half_start;
+    next = 2u * half_next;
+  }
+  return LocaSpan{start, next > start ? next - start : 0};
+}
+
 }  // namespace vel::truetype

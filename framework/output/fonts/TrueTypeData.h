@@ -99,4 +99,18 @@ std::uint16_t MortVerticalSubstitute(ByteView mort, std::uint16_t glyph);
 // substitutions, formats 1 and 2, coverage formats 1 and 2), else the glyph itself.
 std::uint16_t GsubVerticalSubstitute(ByteView gsub, std::uint16_t glyph);
 
+// The 'loca' entries of a glyph and the next one: `entries` holds two big-endian 32-bit offsets
+// (long format) or two 16-bit half offsets (short format, 4 bytes). Answers the glyph's start and
+// its length in 'glyf'; an entry that runs backwards gives length 0 (no outline).
+struct LocaSpan {
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+};
+LocaSpan DecodeLocaPair(const std::uint8_t* entries, bool long_offsets);
+// The bytes DecodeLocaPair reads, and where they start in 'loca', for a glyph.
+inline std::uint32_t LocaPairSize(bool long_offsets) { return long_offsets ? 8 : 4; }
+inline std::uint32_t LocaPairOffset(std::uint16_t glyph, bool long_offsets) {
+  return (long_offsets ? 4u : 2u) * glyph;
+}
+
 }  // namespace vel::truetype

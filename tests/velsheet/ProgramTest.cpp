@@ -1,0 +1,258 @@
+// velsheet run as a program on the fixture printer: its statuses, the stable text of the spooler
+// calls, and the property sheets driven by the script files beside these tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/velsheet/VelsheetTestSupport.h"
+
+namespace {
+
+using vel::test::kSheetPrinter;
+using vel::test::ProgramRun;
+
+class ProgramTest : public vel::test::VelsheetProgram {
+ protected:
+  // The first sheet on a new printer stores its default parts and the write test's value, OK or
+  // Cancel; what a later sheet stores is compared with the store after that.
+  std::string StoreAfterFirstSheet() {
+    const ProgramRun first = Run({"document", kSheetPrinter, "-e", "cancel"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    return StoreText();
+  }
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The lines of the section that starts with `title` and ends before the next unindented line.
+std::string Section(const std::string& text, const std::string& title) {
+  const std::size_t start = text.find("\n" + title + "\n");
+  if (start == std::string::npos) {
+    return std::string();
+  }
+  std::size_t end = start + title.size() + 2;
+  while (end < text.size() && text[end] == ' ') {
+    end = text.find('\n', end);
+    end = end == std::string::npos ? text.size() : end + 1;
+  }
+  return text.substr(start + 1, end - start - 1);
+}
+
+TEST_F(ProgramTest, UsageAndSetupFaultsHaveTheirStatuses) {
+  const ProgramRun help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(Has(help.out, "ScriptedUser.h")) << help.out;
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, 2, "no command"},
+      {{"dance"}, 2, "unknown command dance"},
+      {{"--bogus", "printers"}, 2, "unknown option --bogus"},
+      {{"document", kSheetPrinter}, 2, "needs the user's commands"},
+      {{"document", kSheetPrinter, "-e", "ok", "-i"}, 2, "one of --script, -e and -i"},
+      {{"document", kSheetPrinter, "--mode", "sideways", "-e", "ok"}, 2, "unknown mode"},
+      {{"caps", kSheetPrinter, "colours"}, 2, "unknown capability colours"},
+      {{"event", kSheetPrinter, "party"}, 2, "unknown event party"},
+      {{"document", "No Such Printer", "-e", "ok"}, 3, "no printer \"No Such Printer\""},
+      {{"add-printer", "Other", "--data", "/nonexistent/data.dat"}, 3, "no driver data file"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.err;
+    EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+  }
+}
+
+TEST_F(ProgramTest, AModuleThatDoesNotLoadIsASetupFault) {
+  const ProgramRun run = Run({"--velui", "/nonexistent/velui.so", "caps", kSheetPrinter, "copies"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(Has(run.err, "velui.dll does not load (error 126)")) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(ProgramTest, TheSpoolerCallsPrintStableText) {
+  const std::string record = root_.File("default.dm");
+  const ProgramRun convert = Run({"convert", kSheetPrinter, "--out", record});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  ExpectGolden("convert_driver_default.txt", convert.out);
+  ASSERT_EQ(std::filesystem::file_size(record), 2884u);
+
+  std::string caps;
+  for (const char* capability : {"papernames", "papers", "enumresolutions", "binnames", "duplex",
+                                 "copies", "size", "extra"}) {
+    const ProgramRun run = Run({"caps", kSheetPrinter, capability});
+    EXPECT_EQ(run.status, 0) << run.err;
+    caps += run.out;
+  }
+  ExpectGolden("caps.txt", caps);
+
+  const ProgramRun events = Run({"doc-events", kSheetPrinter, "--pages", "2", "--in", record});
+  EXPECT_EQ(events.status, 0) << events.err;
+  ExpectGolden("doc_events.txt", events.out);
+
+  const ProgramRun query = Run({"query", kSheetPrinter, "--in", record});
+  EXPECT_EQ(query.status, 0) << query.err;
+  EXPECT_EQ(query.out, "result: printable\n");
+
+  const ProgramRun printers = Run({"printers"});
+  EXPECT_EQ(printers.out, "\"Vel Laser\" driver \"vel-laser\" port \"LPT1:\"\n");
+
+  // The spooler's own calls, and what they leave in the printer's data.
+  std::string spooler;
+  for (const std::vector<std::string>& call :
+       {std::vector<std::string>{"event", kSheetPrinter, "cache-refresh"},
+        std::vector<std::string>{"upgrade", kSheetPrinter}}) {
+    const ProgramRun run = Run(call);
+    EXPECT_EQ(run.status, 0) << run.err;
+    spooler += "$ velsheet " + call[0] + "\n" + run.out;
+  }
+  ExpectGolden("spooler_calls.txt", spooler);
+}
+
+TEST_F(ProgramTest, AQueryNamesWhatTheModuleRefuses) {
+  const std::string record = root_.File("default.dm");
+  ASSERT_EQ(Run({"convert", kSheetPrinter, "--out", record}).status, 0);
+  // DM_PAPERLENGTH flagged: a record no printer takes.
+  std::string bytes = vel::test::ReadWholeFile(record);
+  bytes[72] = static_cast<char>(bytes[72] | 0x04);
+  const std::string refused = root_.File("refused.dm");
+  std::ofstream(refused, std::ios::binary) << bytes;
+  const ProgramRun query = Run({"query", kSheetPrinter, "--in", refused});
+  EXPECT_EQ(query.status, 0) << query.err;
+  EXPECT_EQ(query.out, "result: refused \"Paper size not supported on the device\"\n");
+
+  // A file shorter than the record it claims is never handed to the module.
+  const std::string cut = root_.File("cut.dm");
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, 1000);
+  const ProgramRun short_run = Run({"query", kSheetPrinter, "--in", cut});
+  EXPECT_EQ(short_run.status, 2);
+  EXPECT_TRUE(Has(short_run.err, "claims 2884 bytes")) << short_run.err;
+}
+
+// --- The sheets -------------------------------------------------------------------------------
+
+TEST_F(ProgramTest, OkOnTheDocumentSheetStoresWhatThePlugInTicked) {
+  const std::string pictures = root_.File("pictures");
+  const std::string out = root_.File("out.dm");
+  const ProgramRun run = Run({"document", kSheetPrinter, "--script", Script("document_ok.vss"),
+                              "--out", out, "--png", pictures});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_TRUE(Has(run.out, "\nresult: OK\n")) << run.out;
+  const std::string devmode = Section(run.out, "devmode:");
+  // Duplex 2 in portrait is the long-edge binding: dmDuplex 2 (vertical).
+  EXPECT_TRUE(Has(devmode, "  dmDuplex = 2\n")) << devmode;
+  EXPECT_TRUE(Has(run.out, " 253 = 2\n")) << run.out;
+  EXPECT_EQ(std::filesystem::file_size(out), 2884u);
+  // One picture per page, each one pngcheck accepts.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
+    files.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::system(("pngcheck -q '" + entry.path().string() + "' >/dev/null").c_str()), 0)
+        << entry.path();
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"page-Basics.png", "page-Destination.png",
+                                             "page-Effects.png", "page-Finishing.png",
+                                             "page-Paper.png", "page-Plug-in.png"}));
+}
+
+TEST_F(ProgramTest, CancelOnTheDocumentSheetWritesNothing) {
+  const std::string before = StoreAfterFirstSheet();
+  const std::string out = root_.File("out.dm");
+  const ProgramRun run =
+      Run({"document", kSheetPrinter, "--script", Script("document_cancel.vss"), "--out", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "result: Cancel\ndevmode: (not written)\n")) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(StoreText(), before);
+}
+
+TEST_F(ProgramTest, ADisabledControlFailsTheScriptAtItsLine) {
+  const std::string before = StoreAfterFirstSheet();
+  const ProgramRun run =
+      Run({"document", kSheetPrinter, "--script", Script("disabled_control.vss")});
+  EXPECT_EQ(run.status, 1) << run.err << run.out;
+  EXPECT_TRUE(Has(run.err, "disabled_control.vss: line 3: ")) << run.err;
+  EXPECT_TRUE(Has(run.err, "102")) << run.err;
+  // The sheet of a failed script is cancelled; nothing after the failing line runs.
+  EXPECT_TRUE(Has(run.out, "result: Cancel\n")) << run.out;
+  EXPECT_EQ(StoreText(), before);
+}
+
+TEST_F(ProgramTest, ATerminalUserSeesThePageAfterEachCommandAndMayCorrectAMistake) {
+  const ProgramRun run = Run({"document", kSheetPrinter, "-i"},
+                             "page \"Plug-in\"\nclick 102\ncheck 101\nok\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The state of the first page, then of the plug-in's page before and after the tick.
+  EXPECT_TRUE(Has(run.out, "> page \"Plug-in\" of sheet \"Vel Laser\"")) << run.out;
+  EXPECT_TRUE(Has(run.out, "101 Button \"Print on both sides\" enabled visible focus kind=autocheck "
+                           "checked=1")) << run.out;
+  EXPECT_TRUE(Has(run.err, "terminal: line 2: ")) << run.err;  // the click is refused, not fatal
+  EXPECT_TRUE(Has(run.out, "result: OK\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, " 253 = 2\n")) << run.out;
+
+  // The end of the input with the sheet open cancels it.
+  const ProgramRun ended = Run({"document", kSheetPrinter, "-i"}, "page \"Plug-in\"\n");
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_TRUE(Has(ended.err, "end of input with the sheet open: Cancel")) << ended.err;
+  EXPECT_TRUE(Has(ended.out, "result: Cancel\n")) << ended.out;
+}
+
+TEST_F(ProgramTest, AMessageBoxIsExpectedByTheScriptOrAskedAtTheTerminal) {
+  // Expected: answered as the script says.
+  const ProgramRun expected = Run({"document", kSheetPrinter, "-e",
+                                   "page \"Plug-in\"\n"
+                                   "expect box \"Print on both sides?\" \"Plug-in\" 4 yes\n"
+                                   "click 103\nok"});
+  EXPECT_EQ(expected.status, 0) << expected.err;
+  EXPECT_TRUE(Has(expected.out, " 253 = 2\n")) << expected.out;
+
+  // Unexpected: the script fails at the line that brought the box up.
+  const ProgramRun unexpected =
+      Run({"document", kSheetPrinter, "-e", "page \"Plug-in\"\nclick 103\nok"});
+  EXPECT_EQ(unexpected.status, 1) << unexpected.err;
+  EXPECT_TRUE(Has(unexpected.err, "-e: line 2: unexpected message box \"Print on both sides?\""))
+      << unexpected.err;
+  EXPECT_TRUE(Has(unexpected.out, "result: Cancel\n")) << unexpected.out;
+
+  // At the terminal: the person answers it.
+  const ProgramRun asked =
+      Run({"document", kSheetPrinter, "-i"}, "page \"Plug-in\"\nclick 103\nmaybe\nyes\nok\n");
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_TRUE(Has(asked.out, "message box \"Plug-in\": Print on both sides?\n")) << asked.out;
+  EXPECT_TRUE(Has(asked.out, " 253 = 2\n")) << asked.out;
+}
+
+TEST_F(ProgramTest, TheDeviceSheetStoresOnlyForAnAdministrator) {
+  const std::string log = root_.File("calls.log");
+  const std::string before = StoreText();
+  const ProgramRun user =
+      Run({"--user", "--log", log, "device", kSheetPrinter, "--script", Script("device_ok.vss")});
+  ASSERT_EQ(user.status, 0) << user.err;
+  std::string calls = vel::test::ReadWholeFile(log);
+  EXPECT_TRUE(Has(calls, "OpenPrinterW(Vel Laser, 0x8) = TRUE\n")) << calls;
+  EXPECT_FALSE(Has(calls, "0xF000C) = TRUE")) << calls;
+  EXPECT_FALSE(Has(calls, "SetPrinterW(Vel Laser, 2) = TRUE")) << calls;
+  EXPECT_EQ(StoreText(), before);
+
+  const ProgramRun administrator =
+      Run({"--log", log, "device", kSheetPrinter, "--script", Script("device_ok.vss")});
+  ASSERT_EQ(administrator.status, 0) << administrator.err;
+  calls = vel::test::ReadWholeFile(log);
+  EXPECT_TRUE(Has(calls, "OpenPrinterW(Vel Laser, 0xF000C) = TRUE\n")) << calls;
+  EXPECT_TRUE(Has(calls, "SetPrinterW(Vel Laser, 2) = TRUE\n")) << calls;
+  EXPECT_TRUE(Has(administrator.out, "result: OK\nprinter devmode:\n  dmDeviceName = \"Vel Laser\""))
+      << administrator.out;
+  EXPECT_NE(StoreText(), before);
+}
+
+}  // namespace
