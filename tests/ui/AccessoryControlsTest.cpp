@@ -48,7 +48,7 @@ TEST_F(AccessoryTest, TablesMapStringsAndIndices) {
 
 TEST_F(AccessoryTest, ListsOnlyWhatTheModelOffers) {
   Offer(k::kOfferedOutputAccessories, {0, 2, 4, 9});
-  Offer(k::kOfferedOutputModes, {0, 1, 3});
+  Offer(k::kOfferedOperationModes, {0, 1, 3});
   Offer(k::kOfferedInputAccessories, {0, 5});
   OpenConfigure();
   EXPECT_EQ(Entries(IDC_OUTPUT_ACCESSORY_COMBO),

@@ -67,7 +67,7 @@ void PageControlsTest::SetUp() {
   configuration_->Add(new GRangeAttribute(100, 2000, 25, 414, k::kDeviceMemory));
   configuration_->Add(new GValueAttribute(1, k::kFontDimmSlot));
   Offer(k::kOfferedOutputAccessories, {0, 1, 2, 3, 4, 5, 6, 7});
-  Offer(k::kOfferedOutputModes, {0, 2, 3, 4});
+  Offer(k::kOfferedOperationModes, {0, 2, 3, 4});
   Offer(k::kOfferedInputAccessories, {0, 1, 2, 3, 4, 5, 6});
   MakeSession();
 }

@@ -13,9 +13,6 @@
 #include "common/GDocumentSettings.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
-#include "framework/core/GEnumAttribute.h"
-#include "framework/core/GPeripheralComposite.h"
-#include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
@@ -27,6 +24,7 @@
 #include "platform/win32/user/winuser.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/FwConfigureParts.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
@@ -40,59 +38,6 @@ namespace {
 
 namespace k = vel::key;
 using platform::ScriptedUser;
-
-// The accessories and the work space of the Configure tab in the fixture model: the installed
-// options as the default settings' device part holds them, the accessories and modes offered, the font DIMM slot and
-// the work-space range (ahead of the device group, whose memory range has the same key).
-void AddConfigureParts(MPersistentComposite& model) {
-  auto* head = dynamic_cast<GPeripheralComposite*>(model.FindByKey(k::kHeadPeripheral));
-  ASSERT_NE(head, nullptr);
-  auto* printer = dynamic_cast<GPeripheralComposite*>(head->FindByKey(k::kPrinterPeripheral));
-  ASSERT_NE(printer, nullptr);
-  GBaseObject* configuration = printer->OwnConfiguration();
-  ASSERT_NE(configuration, nullptr);
-  auto* device = new GAttributeComposite(k::kDetectedConfiguration);
-  for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
-           {k::kDuplexUnitInstalled, 0},
-           {k::kPrinterHardDisk, 0},
-           {k::kDriverWorkSpace, 414},
-           {k::kStatusAgentAvailable, 1},
-           {k::kOutputOperationMode, 0},
-           {k::kStaplerInstalled, 0},
-           {k::kEnvelopeFeeder, 0},
-           {k::kDeviceMakesCopies, 0},
-           {k::kFontDimm, 0}}) {
-    device->Add(new GValueAttribute(value, key));
-  }
-  device->Add(new GStringAttribute("", k::kInputAccessory));
-  device->Add(new GStringAttribute("", k::kOutputAccessory));
-  // The default settings are a copy of the document part: the device part's defaults go there.
-  GBaseObject* defaults = configuration->FindByKey(k::kDocumentPart);
-  ASSERT_NE(defaults, nullptr);
-  defaults->Add(device);
-  // What the Paper and Destination tabs' pictures and the paper type write.
-  defaults->Add(new GStringAttribute("", k::kFirstPageMediaType));
-  defaults->Add(new GStringAttribute("", k::kLaterPagesMediaType));
-  defaults->Add(new GValueAttribute(6, k::kLaterPagesTraySelection));
-  defaults->Add(new GValueAttribute(0, k::kUseLaterPagesTray));
-  defaults->Add(new GValueAttribute(2, k::kOutputBin));
-  const auto offer = [&](std::uint32_t key, std::vector<std::uint16_t> values) {
-    auto* list = new GEnumAttribute(key);
-    for (const std::uint16_t value : values) {
-      list->Add(new GValueAttribute(value, value));
-    }
-    configuration->Add(list);
-  };
-  offer(k::kOfferedOutputAccessories, {0, 1, 2, 3, 4, 5, 6, 7});
-  offer(k::kOfferedOutputModes, {0, 2, 3, 4});
-  offer(k::kOfferedInputAccessories, {0, 1, 2, 3, 4, 5, 6});
-  configuration->Add(new GValueAttribute(1, k::kFontDimmSlot));
-  GBaseObject* group = configuration->RemoveByKey(k::kDeviceGroup);
-  configuration->Add(new GRangeAttribute(100, 2000, 25, 414, k::kDeviceMemory));
-  if (group != nullptr) {
-    configuration->Add(group);
-  }
-}
 
 GPropertyPage* PageOf(HWND window) {
   const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
@@ -135,7 +80,7 @@ class ConfigureSheetTest : public VeluiFixture {
     VeluiFixture::SetUp();
     const std::unique_ptr<MPersistentComposite> model(
         vel::data::BuildModel(vel::data::kDefaultModel));
-    AddConfigureParts(*model);
+    ASSERT_TRUE(AddConfigureParts(*model));
     ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
     platform::ResetWindowing();
     platform::ResetGdi();

@@ -136,7 +136,7 @@ std::vector<std::uint16_t> GOutputAccessoryBinding::OfferedAccessories() {
 }
 
 std::vector<std::uint16_t> GOutputAccessoryBinding::OfferedModes() {
-  return vel::OfferedValues(session_->GetConfiguration(), vel::key::kOfferedOutputModes);
+  return vel::OfferedValues(session_->GetConfiguration(), vel::key::kOfferedOperationModes);
 }
 
 void GOutputAccessoryWrapper::InitControls() {
