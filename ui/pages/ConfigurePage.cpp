@@ -6,6 +6,8 @@
 #include "ui/pages/GAccessoryWrappers.h"
 #include "ui/pages/GCheckBoxWrapper.h"
 #include "ui/pages/GConfigureWrappers.h"
+#include "ui/pages/GPrinterPicturePainter.h"
+#include "ui/pages/GPrinterPictureWrapper.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -33,6 +35,7 @@ GPropertyPage* BuildConfigurePage(const PageContext& context) {
   AddControlOf<GDriverWorkSpaceWrapper, GDriverWorkSpaceBinding>(
       *page, session, {IDC_WORK_SPACE_EDIT, IDC_WORK_SPACE_UPDOWN});
   AddControlOf<GUpdateNowWrapper, GUpdateNowBinding>(*page, session, {IDC_UPDATE_NOW});
+  AddPrinterPicture<GConfigPicturePainter>(*page, session, GPrinterPictureWrapper::kPlainStyle);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_PAPER_HANDLING_TIP, vel::key::kPaperHandlingTipState,

@@ -6,12 +6,16 @@
 #include <new>
 #include <vector>
 
+#include "ui/pages/GPrinterPictureWrapper.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/GWrapper.h"
 
 class GUISession;
 
 namespace vel::pages {
+
+// The item of the printer picture on every tab that shows it.
+inline constexpr DWORD kPrinterPictureItem = 2021;
 
 // The wrapper, or null when memory is short. Items carry no help id of their own.
 template <typename Wrapper, typename Binding>
@@ -28,6 +32,23 @@ Wrapper* AddControlOf(GPropertyPage& page, GUISession* session, std::initializer
   auto* wrapper = new (std::nothrow) Wrapper(table.data(), binding);
   if (wrapper == nullptr) {
     delete binding;
+    return nullptr;
+  }
+  page.AddControl(wrapper);
+  return wrapper;
+}
+
+// The printer picture (item 2021) with its painter.
+template <typename Painter>
+GWrapper* AddPrinterPicture(GPropertyPage& page, GUISession* session, std::int32_t style) {
+  const GItemEntry table[] = {{kPrinterPictureItem, 0}, {0, 0}};
+  auto* painter = new (std::nothrow) Painter(session);
+  if (painter == nullptr) {
+    return nullptr;
+  }
+  auto* wrapper = new (std::nothrow) GPrinterPictureWrapper(table, painter, style);
+  if (wrapper == nullptr) {
+    delete painter;
     return nullptr;
   }
   page.AddControl(wrapper);

@@ -1,11 +1,7 @@
 // The output and input accessory controls of the Configure tab.
 #include "ui/pages/GAccessoryWrappers.h"
 
-#include <memory>
-
 #include "framework/core/FrameworkIds.h"
-#include "framework/core/GIterator.h"
-#include "framework/core/GValueAttribute.h"
 #include "platform/win32/user/winuser.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
@@ -81,16 +77,9 @@ std::uint16_t InputAccessoryIndex(std::string_view name) {
 }
 
 std::vector<std::uint16_t> OfferedValues(const GSettingsRef& configuration, std::uint32_t key) {
-  std::vector<std::uint16_t> values;
-  GBaseObject* list = configuration.Find(key);
-  const std::unique_ptr<GIterator> it(list != nullptr ? list->CreateIterator() : nullptr);
-  while (it && it->Advance() != 0) {
-    const GBaseObject* choice = it->Current();
-    if (choice != nullptr && choice->IsA() == GValueAttribute::ClassId()) {
-      values.push_back(static_cast<const GValueAttribute*>(choice)->GetValue());
-    }
-  }
-  return values;
+  GAttributeList ids;
+  (void)configuration.GetEnumIds(key, &ids);
+  return std::vector<std::uint16_t>(ids.begin(), ids.end());
 }
 
 }  // namespace vel

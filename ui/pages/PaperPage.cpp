@@ -4,6 +4,8 @@
 #include "resources/ResourceIds.h"
 #include "ui/pages/ControlFactory.h"
 #include "ui/pages/GMediaTypeWrapper.h"
+#include "ui/pages/GPrinterPicturePainter.h"
+#include "ui/pages/GPrinterPictureWrapper.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -16,6 +18,8 @@ GPropertyPage* BuildPaperPage(const PageContext& context) {
   }
   // The tab's controls, in order.
   AddControlOf<GMediaTypeWrapper, GMediaTypeBinding>(*page, context.session, {IDC_TYPE_COMBO});
+  AddPrinterPicture<GConfigPicturePainter>(*page, context.session,
+                                           GPrinterPictureWrapper::kHotStyle);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SIZE_TIP, vel::key::kPaperSizeNoteTipState, kTipStyle);
