@@ -1,7 +1,8 @@
 // Every tab of velui's real sheets, loaded through the printer's configuration module and driven
 // by the scripted user: the Feature Tip buttons of each tab and their pairs, what a forced state
 // shows (in the controls' state and in a painted picture of the page), the items the resource
-// script hides, and the record after OK.
+// script hides, the record after OK, and the option-conflict rules that run when the document
+// sheet shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -430,8 +431,10 @@ TEST_F(VeluiTabsTest, RulesRunInTheirOrderWhenTheDocumentSheetShows) {
 
     // The pages-per-sheet group sits 12 dialog units under the Staple box without the stapler
     // (y * 13 / 8 pixels), its Feature Tip beside the edit.
-    EXPECT_EQ(ItemRect(window, IDC_PAGES_PER_SHEET_EDIT).top, ItemRect(window, IDC_STAPLE).top + 12 * 13 / 8);
-    EXPECT_EQ(ItemRect(window, IDC_PAGES_PER_SHEET_TIP).top, ItemRect(window, IDC_PAGES_PER_SHEET_EDIT).top);
+    EXPECT_EQ(ItemRect(window, IDC_PAGES_PER_SHEET_EDIT).top,
+              ItemRect(window, IDC_STAPLE).top + 12 * 13 / 8);
+    EXPECT_EQ(ItemRect(window, IDC_PAGES_PER_SHEET_TIP).top,
+              ItemRect(window, IDC_PAGES_PER_SHEET_EDIT).top);
 
     // The first show ran every rule: duplex, booklet and staple report their accessories as not
     // installed, and the offered sources are in the UI state.
