@@ -148,9 +148,10 @@ TEST_F(SheetBridgeTest, OkAfterTwoPagesSavesOnceAndCopiesTheRecordOut) {
   EXPECT_EQ(CountLines(log, "SET_RESULT from page 1, 1"), 1U);
   EXPECT_EQ(CountLines(log, "SET_RESULT from page 3, 1"), 1U);
   EXPECT_EQ(CountLines(log, "SET_RESULT from"), 2U);
-  // One save: each part stored once.
+  // One save: each part stored once (the device part with the model's installed options in two
+  // chunks, the others in one).
   const std::map<std::string, int> writes = WritesAfterOk(log);
-  EXPECT_EQ(writes.size(), 8U);
+  EXPECT_EQ(writes.size(), 9U) << ::testing::PrintToString(writes);
   for (const auto& [name, count] : writes) {
     EXPECT_EQ(count, 1) << name;
   }
