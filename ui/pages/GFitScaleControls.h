@@ -8,14 +8,11 @@
 
 #include <cstdint>
 
+#include "framework/core/FrameworkIds.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GComboBox.h"
 #include "winnt40/GRangeBinding.h"
 #include "winnt40/GWrapper.h"
-
-namespace vel::key {
-inline constexpr std::uint32_t kScaleRange = 200;
-}  // namespace vel::key
 
 class GFitToPaperBinding : public GAttributeBinding {
  public:
