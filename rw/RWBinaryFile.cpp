@@ -58,7 +58,9 @@ void RWBinaryFile::HoldPages() {
 }
 
 bool RWBinaryFile::Exists() const {
-  return Exists(name_.c_str());
+  // An open file exists, whatever name the platform's file layer knows it by (a kernel-mode
+  // name is not a host path).
+  return file_ != nullptr || Exists(name_.c_str());
 }
 
 bool RWBinaryFile::Exists(const char* name) {

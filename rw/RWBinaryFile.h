@@ -51,7 +51,8 @@ class RWBinaryFile {
   const char* GetName() const { return name_.c_str(); }
   const char* GetMode() const { return mode_; }
 
-  // True when the named file exists; with access mode 2, when it also may be written.
+  // True when the named file exists; with access mode 2, when it also may be written. The
+  // member form is true for an open file.
   bool Exists() const;
   static bool Exists(const char* name);
   static bool Exists(const char* name, int access_mode);

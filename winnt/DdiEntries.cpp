@@ -170,85 +170,115 @@ ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, P
   return device != nullptr ? device->Escape(iEsc, cjIn, pvIn, cjOut, pvOut) : 0;
 }
 
-// --- Drawing entries (accepted and ignored until the drawing bridge draws) ---------------------
+// --- Drawing entries ----------------------------------------------------------------------------
 
-BOOL DrvRealizeBrush(BRUSHOBJ* /*pbo*/,
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo,
                      SURFOBJ* psoTarget,
-                     SURFOBJ* /*psoPattern*/,
-                     SURFOBJ* /*psoMask*/,
-                     XLATEOBJ* /*pxlo*/,
-                     ULONG /*iHatch*/) {
+                     SURFOBJ* psoPattern,
+                     SURFOBJ* psoMask,
+                     XLATEOBJ* pxlo,
+                     ULONG iHatch) {
   GDeviceNT40* device = DeviceOf(psoTarget);
-  return device != nullptr ? device->RealizeBrush() : FALSE;
-}
-
-BOOL Drawing(SURFOBJ* pso) {
-  GDeviceNT40* device = DeviceOf(pso);
-  return device != nullptr ? device->Draw() : FALSE;
+  return device != nullptr
+             ? device->RealizeBrush(pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch)
+             : FALSE;
 }
 
 BOOL DrvStrokePath(SURFOBJ* pso,
-                   PATHOBJ*,
-                   CLIPOBJ*,
-                   XFORMOBJ*,
-                   BRUSHOBJ*,
-                   POINTL*,
-                   LINEATTRS*,
-                   MIX) {
-  return Drawing(pso);
+                   PATHOBJ* ppo,
+                   CLIPOBJ* pco,
+                   XFORMOBJ* pxo,
+                   BRUSHOBJ* pbo,
+                   POINTL* pptlBrushOrg,
+                   LINEATTRS* plineattrs,
+                   MIX mix) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr
+             ? device->StrokePath(ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix)
+             : FALSE;
 }
 
-BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  return Drawing(pso);
+BOOL DrvFillPath(SURFOBJ* pso,
+                 PATHOBJ* ppo,
+                 CLIPOBJ* pco,
+                 BRUSHOBJ* pbo,
+                 POINTL* pptlBrushOrg,
+                 MIX mix,
+                 FLONG flOptions) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->FillPath(ppo, pco, pbo, pptlBrushOrg, mix, flOptions)
+                           : FALSE;
 }
 
 BOOL DrvStrokeAndFillPath(SURFOBJ* pso,
-                          PATHOBJ*,
-                          CLIPOBJ*,
-                          XFORMOBJ*,
-                          BRUSHOBJ*,
-                          LINEATTRS*,
-                          BRUSHOBJ*,
-                          POINTL*,
-                          MIX,
-                          FLONG) {
-  return Drawing(pso);
+                          PATHOBJ* ppo,
+                          CLIPOBJ* pco,
+                          XFORMOBJ* pxo,
+                          BRUSHOBJ* pboStroke,
+                          LINEATTRS* plineattrs,
+                          BRUSHOBJ* pboFill,
+                          POINTL* pptlBrushOrg,
+                          MIX mixFill,
+                          FLONG flOptions) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->StrokeAndFillPath(ppo, pco, pxo, pboStroke, plineattrs,
+                                                       pboFill, pptlBrushOrg, mixFill, flOptions)
+                           : FALSE;
 }
 
-BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-  return Drawing(pso);
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->Paint(pco, pbo, pptlBrushOrg, mix) : FALSE;
 }
 
 BOOL DrvBitBlt(SURFOBJ* psoTrg,
-               SURFOBJ*,
-               SURFOBJ*,
-               CLIPOBJ*,
-               XLATEOBJ*,
-               RECTL*,
-               POINTL*,
-               POINTL*,
-               BRUSHOBJ*,
-               POINTL*,
-               ROP4) {
-  return Drawing(psoTrg);
+               SURFOBJ* psoSrc,
+               SURFOBJ* psoMask,
+               CLIPOBJ* pco,
+               XLATEOBJ* pxlo,
+               RECTL* prclTrg,
+               POINTL* pptlSrc,
+               POINTL* pptlMask,
+               BRUSHOBJ* pbo,
+               POINTL* pptlBrush,
+               ROP4 rop4) {
+  GDeviceNT40* device = DeviceOf(psoTrg);
+  return device != nullptr ? device->BitBlt(psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc,
+                                            pptlMask, pbo, pptlBrush, rop4)
+                           : FALSE;
 }
 
-BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-  return Drawing(psoDest);
+BOOL DrvCopyBits(SURFOBJ* psoDest,
+                 SURFOBJ* psoSrc,
+                 CLIPOBJ* pco,
+                 XLATEOBJ* pxlo,
+                 RECTL* prclDest,
+                 POINTL* pptlSrc) {
+  GDeviceNT40* device = DeviceOf(psoDest);
+  return device != nullptr ? device->CopyBits(psoSrc, pco, pxlo, prclDest, pptlSrc) : FALSE;
 }
 
 BOOL DrvStretchBlt(SURFOBJ* psoDest,
-                   SURFOBJ*,
-                   SURFOBJ*,
-                   CLIPOBJ*,
-                   XLATEOBJ*,
-                   COLORADJUSTMENT*,
-                   POINTL*,
-                   RECTL*,
-                   RECTL*,
-                   POINTL*,
-                   ULONG) {
-  return Drawing(psoDest);
+                   SURFOBJ* psoSrc,
+                   SURFOBJ* psoMask,
+                   CLIPOBJ* pco,
+                   XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca,
+                   POINTL* pptlHTOrg,
+                   RECTL* prclDest,
+                   RECTL* prclSrc,
+                   POINTL* pptlMask,
+                   ULONG iMode) {
+  GDeviceNT40* device = DeviceOf(psoDest);
+  return device != nullptr ? device->StretchBlt(psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg,
+                                                prclDest, prclSrc, pptlMask, iMode)
+                           : FALSE;
+}
+
+// Text is accepted and ignored until the text output draws.
+BOOL Drawing(SURFOBJ* pso) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->Draw() : FALSE;
 }
 
 BOOL DrvTextOut(SURFOBJ* pso,

@@ -700,14 +700,6 @@ BOOL GDeviceNT40::NextBand(POINTL* point) {
   return SendPage();
 }
 
-BOOL GDeviceNT40::Draw() {
-  return CheckCallOrder(19) == 0 ? TRUE : FALSE;
-}
-
-BOOL GDeviceNT40::RealizeBrush() {
-  return CheckCallOrder(18) == 0 ? TRUE : FALSE;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Escapes
 

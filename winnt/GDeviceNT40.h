@@ -26,12 +26,15 @@
 #include <cstdint>
 
 #include "common/GDriverObject.h"
+#include "framework/pipeline/GRect.h"
 #include "framework/core/GRenderDevice.h"
 #include "platform/engine/winddi.h"
 #include "rw/RWWString.h"
 
 class GAttributeComposite;
 class GBaseObject;
+class GCommand;
+class GGraphicBundle;
 
 namespace vel {
 // The PDEV block the engine holds between DrvEnablePDEV and DrvDisablePDEV. Word 1 is the cookie
@@ -126,10 +129,64 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   virtual BOOL NextBand(POINTL* point);
   virtual ULONG Escape(ULONG escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out);
 
-  // --- Drawing (accepted and ignored until the drawing bridge draws) --------------------------
-  // Each checks the call order (drawing needs a page) and answers TRUE; FALSE out of order.
+  // --- Drawing ----------------------------------------------------------------------------------
+  // Each drawing call makes one graphic with its bundle and sends it. Outside a page (or in the
+  // error state) a call draws nothing and answers TRUE. A graphic that fails in the chain makes
+  // the status the engine's last error and puts the device into its error state: the path calls
+  // then answer -1, the blits FALSE.
+  virtual BOOL StrokePath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                          POINTL* brush_origin, LINEATTRS* line, MIX mix);
+  virtual BOOL FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin,
+                        MIX mix, FLONG options);
+  virtual BOOL StrokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                                 BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill,
+                                 POINTL* brush_origin, MIX mix, FLONG options);
+  // The clip region drawn as a path with the brush, unclipped.
+  virtual BOOL Paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin, MIX mix);
+  // Text: checks the call order and answers TRUE; FALSE out of order.
   virtual BOOL Draw();
-  virtual BOOL RealizeBrush();
+  // The one path-drawing operation of the four calls above. `options` may add a fill mode.
+  virtual BOOL DrawPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                        LINEATTRS* line, BRUSHOBJ* fill, POINTL* brush_origin, MIX mix,
+                        FLONG options);
+  // Without a source a rectangle over the target with the brush; with one, an image of the
+  // source. A source that cannot be converted draws nothing (TRUE). A mask is not applied: the
+  // image is drawn unmasked.
+  virtual BOOL BitBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
+                      RECTL* target, POINTL* source_point, POINTL* mask_point, BRUSHOBJ* brush,
+                      POINTL* brush_origin, ROP4 rop4);
+  // A target whose bottom lies above its top turns the image upside down.
+  virtual BOOL StretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
+                          COLORADJUSTMENT* adjustment, POINTL* halftone_origin, RECTL* target,
+                          RECTL* source_rect, POINTL* mask_point, ULONG mode);
+  virtual BOOL CopyBits(SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* target,
+                        POINTL* source_point);
+  // Writes the realized brush record (see winnt/DrawingBridge.h) into the brush's engine memory.
+  // Allowed in every state but the error state.
+  virtual BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
+                            XLATEOBJ* translation, ULONG hatch);
+  // The bundle of a drawing call, filled in this order, each part only when it could be made:
+  // the clip; the brush (GNoBrush without a brush or paint); the pen (GNoPen without a stroke
+  // brush or line attributes); with line attributes the joint and the cap; the raster operation
+  // `rop` (none for vel::draw::kNoRop), 168 whenever the raster-operation override is 168. Null
+  // when memory is short for the bundle itself.
+  GGraphicBundle* MakeGraphicBundle(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin,
+                                    BRUSHOBJ* stroke, LINEATTRS* line, std::uint32_t rop);
+  // An image of the source (converted with the vertical mirror flag, and reduced to 8 bits with
+  // booklet printing) from `source_rect` to `target` with the bundle (taken over). A source that
+  // cannot be converted draws nothing: TRUE.
+  BOOL DrawImage(SURFOBJ* source, XLATEOBJ* translation, GGraphicBundle* bundle,
+                 const GRect& source_rect, const GRect& target, bool mirror_vertical);
+  // Sends a blit's graphic: TRUE, or FALSE after the status became the last error and the device
+  // entered its error state.
+  BOOL SendImage(GCommand* graphic);
+  // The raster operation after the override rule.
+  std::uint32_t ApplyRopOverride(std::uint32_t rop) const;
+  // The scale of cosmetic line styles: ((print quality + y resolution) / 2) / 50 of the document
+  // settings' record.
+  std::int32_t StyleScale();
+  // Booklet printing (279 not 0) is on: deep-colour images are reduced to 8 bits.
+  bool BookletPrinting();
 
   // --- Render device ---------------------------------------------------------------------------
   // Also the page rectangle back to none.

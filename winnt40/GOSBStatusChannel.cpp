@@ -132,7 +132,7 @@ GOSBStatusChannel::~GOSBStatusChannel() {
 }
 
 std::uint16_t GOSBStatusChannel::Write(GBaseObject* configuration, std::int32_t match_model) {
-  configuration_ = dynamic_cast<GAttributeComposite*>(configuration);
+  configuration_ = configuration;
   match_model_ = match_model;
   GBaseObject* model_group =
       FindTyped(configuration_, vel::key::kDeviceGroup, vel::classid::kGAttributeComposite);
@@ -250,8 +250,13 @@ std::uint16_t GOSBStatusChannel::ModelGroup(GBaseObject* group, Mode mode) {
     }
   }
   if (configuration_ != nullptr) {
-    vel::settings::WriteKey(configuration_, vel::key::kStatusAgentAvailable,
-                            status == kDone ? 2 : 1);
+    const std::uint16_t result = status == kDone ? 2 : 1;
+    if (auto* value = dynamic_cast<GValueAttribute*>(
+            configuration_->FindByKey(vel::key::kStatusAgentAvailable))) {
+      value->SetValue(result);
+    } else if (configuration_->FindByKey(vel::key::kStatusAgentAvailable) == nullptr) {
+      configuration_->Add(new GValueAttribute(result, vel::key::kStatusAgentAvailable));
+    }
   }
   return status;
 }

@@ -78,7 +78,8 @@ class GOSBStatusChannel : public GStatusChannel {
   GOSBProvider* provider_;
   HANDLE printer_ = nullptr;
   RWWString model_copy_;
-  GAttributeComposite* configuration_ = nullptr;
+  // The configuration under update: an attribute composite or the printer's configuration.
+  GBaseObject* configuration_ = nullptr;
   std::int32_t match_model_ = 0;
   std::int32_t answered_ = 0;
 };

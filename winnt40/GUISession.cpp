@@ -18,6 +18,7 @@
 #include "winnt40/GSheetRecord.h"
 #include "winnt40/GUIData.h"
 #include "winnt40/GUIDriverInterface.h"
+#include "winnt40/UIPlugIn.h"
 
 namespace {
 
@@ -239,9 +240,15 @@ void GUISession::PopTransaction(std::int32_t restore) {
 }
 
 std::int32_t GUISession::UpdateFromPrinter() {
-  // The printer object's automatic configuration and the hand-over of what it detected into the
-  // settings come with the printer object and the Configure page; until then nothing is detected.
-  return 0;
+  // The printer's configuration is updated through the status agent; what it detected then goes
+  // into the settings being edited, and the page refreshes every control after the message. A
+  // failed update leaves the settings as they were.
+  if (driver_ == nullptr || driver_->SaveToStore(1) == 0) {
+    return 0;
+  }
+  (void)UI_CONFIGTOSETTINGS(owner_);
+  SetPending(1);
+  return 1;
 }
 
 std::uint32_t GUISession::GetAccessBits() const {

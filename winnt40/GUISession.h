@@ -84,6 +84,10 @@ class GUISession {
   virtual void PushTransaction();
   // Pops the innermost transaction; with restore 1 its recorded values are written back.
   virtual void PopTransaction(std::int32_t restore);
+  // The automatic configuration: the printer's configuration updated through the status agent
+  // (the driver object's store with 1), then what was detected taken into the settings
+  // (UI_CONFIGTOSETTINGS) and every control refreshed after the current message (pending 1).
+  // 1, or 0 when the update failed (the settings stay as they were).
   virtual std::int32_t UpdateFromPrinter();
   // The owner's two access bits: bit 0 set means the settings may not be changed.
   virtual std::uint32_t GetAccessBits() const;
@@ -140,6 +144,8 @@ class GUISession {
   GBaseObject* Configuration() const { return configuration_; }
   GState* UIState() const { return ui_state_; }
   const ChangeList& Changes() const { return changes_; }
+  // The rules in their registration order.
+  const std::vector<std::unique_ptr<GRule>>& Listeners() const { return listeners_; }
   const GAttributeList& ChangedKeys() const { return changed_keys_; }
   std::uint16_t UpdateDepth() const { return update_depth_; }
   std::int32_t GetPending() const { return pending_; }

@@ -411,4 +411,43 @@ inline constexpr std::uint32_t kQuickSetsRecordSlotHigh = 0x4000005B;
 inline constexpr std::uint32_t kWatermarkRecordSlot = 0x4000005D;
 inline constexpr std::uint32_t kWatermarkRecordSlotHigh = 0x4000005E;
 
+// The paper-type, accessory and Configure-tab controls: settings they write and read.
+inline constexpr std::uint32_t kOutputOperationMode = 213;     // 0 mailbox, 2 collator, 3, 4
+inline constexpr std::uint32_t kFontDimmSlot = 237;            // configuration: 1 a slot exists
+inline constexpr std::uint32_t kPrinterHardDisk = kDetectedValue239;
+inline constexpr std::uint32_t kEnvelopeFeeder = kDetectedTrayFlag;      // 275
+inline constexpr std::uint32_t kTrueTypeAsBitmaps = kDocumentStartFlag293;
+inline constexpr std::uint32_t kImageCompression = kDocumentStartValue297;  // 0 none, 3 RLE
+inline constexpr std::uint32_t kOptimizeForSpeed = 303;        // in the banding group 300
+inline constexpr std::uint32_t kDriverWorkSpace = kDetectedMemory;      // 307, hundredths
+inline constexpr std::uint32_t kDuplexUnitInstalled = kDetectedValue308;
+inline constexpr std::uint32_t kInputAccessory = kModeFirst;   // 315
+inline constexpr std::uint32_t kOutputAccessory = kModeSecond;  // 316
+inline constexpr std::uint32_t kFontDimm = kDetectedValue317;
+inline constexpr std::uint32_t kPaperTabPageSet = 0x40000043;  // UI state: 0 first or all pages
+inline constexpr std::uint32_t kDestinationChanged = 0x4000004A;  // UI state: cleared on changes
+inline constexpr std::uint32_t kPictureMarkFirst = 0x40000051;  // UI state: 0x40000051-58
+inline constexpr std::uint32_t kPictureMarkLast = 0x40000058;
+
+// What the option-conflict rules write besides, and the message ids of their Feature Tip pairs
+// (each under its state key + 1), with the states that have no message.
+inline constexpr std::uint32_t kOutBinProcess = kRawPJL;  // the PJL line sent with the job
+inline constexpr std::uint32_t kBookletMakerInUse = kBookletSheetOrder;
+inline constexpr std::uint32_t kDuplexTipMessage = kDuplexTipState + 1;
+inline constexpr std::uint32_t kPagesPerSheetTipMessage = kPagesPerSheetTipState + 1;
+inline constexpr std::uint32_t kScalePercentTipMessage = kScalePercentTipState + 1;
+inline constexpr std::uint32_t kBookletTipMessage = kBookletTipState + 1;
+inline constexpr std::uint32_t kFitToPaperTipMessage = kFitToPaperTipState + 1;
+inline constexpr std::uint32_t kStapleTipMessage = kStapleTipState + 1;
+inline constexpr std::uint32_t kPaperHandlingTipMessage = kPaperHandlingTipState + 1;
+inline constexpr std::uint32_t kAutoConfigTipMessage = kAutoConfigTipState + 1;
+inline constexpr std::uint32_t kDestinationBinTipMessage = kDestinationBinTipState + 1;
+inline constexpr std::uint32_t kPaperSizeNoteTipMessage = kPaperSizeNoteTipState + 1;
+inline constexpr std::uint32_t kSystemSettingsTipMessage = kSystemSettingsTipState + 1;
+inline constexpr std::uint32_t kResolutionState = 0x40000040;
+inline constexpr std::uint32_t kTrayMediaState = 0x40000042;
+// The paper sources the installed accessories leave (a group of one value per source id); when
+// present it replaces the configuration's list 81.
+inline constexpr std::uint32_t kOfferedSources = 0x40000048;
+
 }  // namespace vel::key

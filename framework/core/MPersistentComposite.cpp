@@ -187,15 +187,16 @@ bool MPersistentComposite::Append(GBaseObject* object) {
   return object != nullptr && children_.Insert(GCountedPtr(object));
 }
 
+// A refused object goes with the counted reference the insertion took, unless another holder
+// (the list itself among them) keeps it: the reference is the object's last only when nothing
+// else held it. Nothing may touch the object after a refusal.
 void MPersistentComposite::Add(GBaseObject* object) {
-  if (object != nullptr && !Append(object)) {
-    vel::DestroyRefused(object, children_.IndexOf(object) != GCountedPtrArray::kNotFound);
-  }
+  (void)Append(object);
 }
 
 void MPersistentComposite::Prepend(GBaseObject* object) {
-  if (object != nullptr && !children_.InsertAt(0, GCountedPtr(object))) {
-    vel::DestroyRefused(object, children_.IndexOf(object) != GCountedPtrArray::kNotFound);
+  if (object != nullptr) {
+    (void)children_.InsertAt(0, GCountedPtr(object));
   }
 }
 

@@ -125,8 +125,17 @@ TEST_F(DriverObjectTest, MapFormToMediaOffersEachFittingFormOnceAndStopsOnTheCal
   AddUserForm(u"Poster", 300000, 450000);
   Offered offered;
   ASSERT_EQ(object_->MapFormToMedia(&Offer, &offered, nullptr), 1);
-  EXPECT_EQ(offered.names, (std::vector<std::string>{"Letter", "Legal", "Executive", "A4", "A5",
-                                                     "Card 5x7"}));
+  // The spooler's forms of the model's papers in the spooler's order, then the user's form that
+  // fits (the poster is larger than the largest custom size).
+  const std::vector<std::string> built_in = {
+      "Letter",       "Legal",          "Statement",   "Executive",    "A3",
+      "A4",           "A5",             "B4 (JIS)",    "B5 (JIS)",     "Folio",
+      "Quarto",       "10x14",          "11x17",       "Envelope #9",  "Envelope #10",
+      "Envelope DL",  "Envelope C5",    "Envelope C6", "Envelope C65", "Envelope B5",
+      "Envelope",     "Envelope Monarch", "6 3/4 Envelope", "B5 (ISO) Extra"};
+  std::vector<std::string> expected = built_in;
+  expected.push_back("Card 5x7");
+  EXPECT_EQ(offered.names, expected);
   Offered stopping;
   stopping.stop_after = 2;
   ASSERT_EQ(object_->MapFormToMedia(&Offer, &stopping, nullptr), 1);
@@ -139,7 +148,7 @@ TEST_F(DriverObjectTest, MapFormToMediaOffersEachFittingFormOnceAndStopsOnTheCal
   settings.Add(group);
   Offered at_450;
   ASSERT_EQ(object_->MapFormToMedia(&Offer, &at_450, &settings), 1);
-  EXPECT_EQ(at_450.names.size(), 5u);
+  EXPECT_EQ(at_450.names, built_in);
 }
 
 TEST_F(DriverObjectTest, MediaClassTable) {

@@ -138,7 +138,8 @@ TEST(GDeviceSession, EnumerateMediaCountsTheModelsMediaAtTheFilter) {
   Visit visit;
   EXPECT_EQ(session->EnumerateMedia(&VisitMedia, &visit, 0, 600, 600, true, &count), 1);
   EXPECT_EQ(count, facts.mapped_at_filter);
-  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{1, 6, 7, 23, 25}));
+  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{1,  6,  7,  23, 25, 8,  9,  10, 11, 12, 13, 14,
+                                                  15, 16, 17, 21, 22, 27, 39, 40, 41, 42, 43, 44}));
   // A callback that stops: the media it saw count; one that never accepts: -1.
   Visit stop{{}, 2, 1};
   EXPECT_EQ(session->EnumerateMedia(&VisitMedia, &stop, 0, 600, 600, false, &count), 1);
@@ -154,18 +155,19 @@ TEST(GDeviceSession, EnumerateTraysVisitsOnlyInstalledDevicesOfTypeZero) {
   Visit visit;
   EXPECT_EQ(session->EnumerateTrays(&VisitTray, &visit, true, &count), 1);
   EXPECT_EQ(count, vel::data::FactsOf(kDefaultModel).installed_trays);
-  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{257, 258}));  // the DEVMODE ids of trays 1, 2
+  // The DEVMODE ids of trays 1 and 2, the lower tray and Tray 1 fed by hand.
+  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{257, 258, 261, 262}));
 
   // Installing the optional tray 3 adds its tray; the output accessory (type 1) never counts.
   ASSERT_NE(Device(*session, "Tray 3"), nullptr);
   Device(*session, "Tray 3")->SetInstalled(1);
   Device(*session, "Mailbox")->SetInstalled(1);
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, false, &count), 1);
-  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(count, 5u);
   // Mapped only: a tray without a tray mapping is skipped.
   delete session->GetTrayMappingList()->RemoveByItemId(13);
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, true, &count), 1);
-  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(count, 4u);
 }
 
 TEST(GDeviceSession, ASessionWithoutDataAnswersMinusOneAndCountZero) {
@@ -213,7 +215,7 @@ TEST(GDeviceSession, CapabilityQuestionsAnswerFromTheModel) {
 
   EXPECT_EQ(session->IsPaperSupported(0, 600, 600, 9), 1);
   EXPECT_EQ(session->IsPaperSupported(90, 300, 300, 1), 1);
-  EXPECT_EQ(session->IsPaperSupported(0, 600, 600, 8), 0);
+  EXPECT_EQ(session->IsPaperSupported(0, 600, 600, 10), 0);  // A4 Small: not a paper of the model
 
   EXPECT_EQ(session->HasOption339(), 0);
   static_cast<GValueAttribute*>(session->GetPrinterConfiguration()->FindByKey(vel::key::kOption339))

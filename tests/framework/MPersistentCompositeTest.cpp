@@ -124,6 +124,25 @@ TEST(MPersistentCompositeTest, ConfigurationAdd) {
   EXPECT_EQ(configuration.Count(), 4u);
 }
 
+// A child the list cannot take for want of memory (a new list has no room yet) is destroyed
+// once, unless another holder keeps it; the list stays as it was.
+TEST(MPersistentCompositeTest, AChildRefusedForWantOfMemoryGoesOnceOrStaysWithItsHolder) {
+  MPersistentComposite composite;
+  const int live = FwTestLeaf::Live();
+  GCountedPtr held(new FwTestLeaf(100));
+  {
+    vel::test::FailingAllocation refuse(0, -1);
+    composite.Add(new FwTestLeaf(101));
+    composite.Prepend(new FwTestLeaf(102));
+    composite.Add(held.Get());
+    composite.Prepend(held.Get());
+    EXPECT_GT(refuse.Refused(), 0);
+  }
+  EXPECT_EQ(composite.Count(), 0u);
+  EXPECT_EQ(FwTestLeaf::Live(), live + 1);
+  EXPECT_EQ(held->References(), 0);  // only `held` holds it
+}
+
 TEST(MPersistentCompositeTest, RemovingHandsBackTheChildOrACopy) {
   MPersistentComposite a;
   MPersistentComposite b;

@@ -168,12 +168,23 @@ void LogLine(LINEATTRS* pla) {
     Log("  line none");
     return;
   }
+  // A geometric line's width and style entries are reals (shown truncated), a cosmetic line's
+  // integers.
+  const bool geometric = (pla->fl & LA_GEOMETRIC) != 0;
+  auto value = [geometric](const FLOAT_LONG& entry) -> LONG {
+    if (!geometric) {
+      return entry.l;
+    }
+    FLOATOBJ real;
+    FLOATOBJ_SetFloat(&real, entry.e);
+    return FLOATOBJ_GetLong(&real);
+  };
   std::string line = "  line fl " + N(pla->fl) + " join " + N(pla->iJoin) + " cap " +
-                     N(pla->iEndCap) + " width " + N(pla->elWidth.l) + " styles " +
+                     N(pla->iEndCap) + " width " + N(value(pla->elWidth)) + " styles " +
                      N(pla->cstyle);
   for (ULONG i = 0; i < pla->cstyle; ++i) {
     line += ' ';
-    line += N(pla->pstyle[i].l);
+    line += N(value(pla->pstyle[i]));
   }
   Log(line);
 }

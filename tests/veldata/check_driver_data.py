@@ -110,11 +110,13 @@ def check_tree(root):
     check([c["class"] for c in kids(printer)] == ["GPJL", "GKestrix"],
           "the envelope is a GPJL and the back end a GKestrix")
     check(kids(printer)[1]["name"] == "PCLXL", "the back end's language name")
-    check(media_map["class"] == "GResourceMappingList" and len(kids(media_map)) == 5,
-          "five media mappings")
-    check(tray_map["class"] == "GResourceMappingList" and len(kids(tray_map)) == 4,
-          "four tray mappings")
-    check(sorted(m["devmode_id"] for m in kids(media_map)) == [1, 5, 7, 9, 11],
+    check(media_map["class"] == "GResourceMappingList" and len(kids(media_map)) == 24,
+          "24 media mappings")
+    check(tray_map["class"] == "GResourceMappingList" and len(kids(tray_map)) == 13,
+          "13 tray mappings")
+    check(sorted(m["devmode_id"] for m in kids(media_map)) ==
+          [1, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 27, 28, 31, 32, 34, 36, 37, 38,
+           65],
           "the mapped DEVMODE papers")
 
     configuration = resolve(printer["own_configuration"])
@@ -122,7 +124,10 @@ def check_tree(root):
     pool = find(configuration, 189)
     check(pool is not None and pool["class"] == "GMediaPool", "189 is the media pool")
     media = kids(pool)
-    check(len(media) == 48 and all(m["class"] == "GMedia" for m in media), "48 media")
+    check(len(media) == 27 * 6 and all(m["class"] == "GMedia" for m in media), "162 media")
+    check(sorted({m["paper_id"] for m in media} - {17384, 17385, 121}) ==
+          [1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 25, 27, 39, 40, 41, 42, 43,
+           44], "the papers the option rules know by id")
     names = {m["name"]: m["paper_id"] for m in media}
     check(names.get("MaxSize") == 17384 and names.get("MinSize") == 17385, "MaxSize and MinSize")
     check({(m["orientation"], tuple(m["resolution"])) for m in media} ==
@@ -135,10 +140,17 @@ def check_tree(root):
         found = find(group, key)
         check(found is not None and found["class"] == cls, "228 holds %d as %s" % (key, cls))
     devices = kids(find(group, 90))
-    check([(d["device_type"], d["installed"]) for d in devices] == [(0, 1), (0, 0), (0, 0), (1, 0)],
-          "three tray devices and one accessory")
-    trays = [resolve(t) for d in devices[:3] for o in d["options"] for t in kids(o["object"])]
-    check(sorted(t["tray_id"] for t in trays) == [1, 5, 6, 13], "trays 1, 5, 6 and 13")
+    check([(d["device_type"], d["installed"]) for d in devices] ==
+          [(0, 1), (0, 0), (0, 0), (0, 1), (0, 1), (0, 0), (1, 0)],
+          "six tray devices and one accessory")
+    trays = [resolve(t) for d in devices[:-1] for o in d["options"] for t in kids(o["object"])]
+    check(sorted(t["tray_id"] for t in trays) == [1, 3, 5, 6, 13, 18] + list(range(20, 27)),
+          "trays 1, 3, 5, 6, 13, 18 and 20 to 26")
+    sources = find(configuration, 81)
+    check(sources is not None and sources["class"] == "GEnumAttribute" and
+          [c["value"] for c in kids(sources)] ==
+          [19, 6, 18, 1, 3, 13, 20, 21, 22, 23, 24, 25, 26, 5],
+          "81 lists the paper sources with automatic selection")
     resolutions = kids(find(configuration, 206))
     check([[find(g, k)["value"] for k in (322, 323, 324)] for g in resolutions] ==
           [[300, 300, 1], [600, 600, 1], [1200, 600, 1]], "the resolution groups")
@@ -166,11 +178,14 @@ def check_tree(root):
     sources = find(language, 85)
     check(sources is not None and sources["class"] == "MAssociationList" and
           sorted((a["key_object"]["value"], a["value_object"]["value"]) for a in kids(sources)) ==
-          [(1, 4), (5, 6), (6, 3), (13, 5)], "85 maps trays 1, 5, 6, 13 to media sources")
+          [(1, 4), (3, 7), (5, 6), (6, 3), (13, 5), (18, 2)] +
+          [(20 + i, 8 + i) for i in range(7)], "85 maps every tray to a media source")
     names = find(language, 192)
     check(names is not None and
           sorted((a["key_object"]["value"], a["value_object"]["text"]) for a in kids(names)) ==
-          [(1, "LETTER"), (6, "LEGAL"), (7, "EXEC"), (23, "A4"), (25, "A5")],
+          [(1, "LETTER"), (6, "LEGAL"), (7, "EXEC"), (8, "COM10"), (9, "MONARCH"), (10, "DL"),
+           (11, "C5"), (12, "B5"), (13, "COM9"), (14, "C6"), (15, "COM6"), (17, "STATEMENT"),
+           (21, "LEDGER"), (22, "A3"), (23, "A4"), (25, "A5"), (27, "JISB5"), (40, "JISB4")],
           "192 names the mapped papers")
     matrices = find(language, 329)
     check(matrices is not None and [m["id"] for m in kids(matrices)] == [300, 600, 1200],

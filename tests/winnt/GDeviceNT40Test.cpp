@@ -20,6 +20,7 @@
 #include "winnt/DdiEntries.h"
 #include "winnt/GDeviceNT40.h"
 #include "winnt/GPrinterHandleRecord.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "VelTargetPaths.h"
 
 namespace {
@@ -180,35 +181,21 @@ class PrinterDeviceTest : public EnableDriverTest {
  protected:
   void SetUp() override {
     EnableDriverTest::SetUp();
-    vel::platform::SetPlatformRoot(root_.Path().string());
-    vel::platform::spooler::OpenStore("");
-    vel::platform::spooler::PrinterRecord record;
-    record.name = u"Office";
-    record.driver_name = u"vel-laser";
-    record.port_name = u"LPT1:";
-    const std::string data = std::string(VEL_MODELS_DIR) + "/pclxl.dat";
-    record.data_file = std::u16string(data.begin(), data.end());
-    ASSERT_TRUE(vel::platform::spooler::PutPrinter(record));
-    printer_ = vel::platform::spooler::OpenPrinterHandle(u"Office", 8);
-    vel::platform::engine::BindDevice(Hdev(), printer_);
-    DRVENABLEDATA data_out{};
-    ASSERT_TRUE(vel::velgr::EnableDriver(0x20000, sizeof data_out, &data_out));
-    auto* key = new GPrinterHandleRecord(printer_, RWWString(u"Office"), Hdev());
-    device_ = dynamic_cast<GDeviceNT40*>(GetDriverServer()->OpenRenderDriver(key, &cookie_));
+    model_ = std::make_unique<vel::test::ModelDevice>(root_.Path());
+    device_ = model_->device;
     ASSERT_NE(device_, nullptr);
+    cookie_ = model_->cookie;
+    printer_ = model_->printer;
   }
   void TearDown() override {
-    vel::velgr::DisableDriver();
-    vel::platform::engine::UnbindDevice(Hdev());
-    vel::platform::spooler::ClosePrinterHandle(printer_);
-    vel::platform::spooler::ResetStore();
+    model_.reset();
     EnableDriverTest::TearDown();
   }
-  HDEV Hdev() { return reinterpret_cast<HDEV>(&hdev_cell_); }
+  HDEV Hdev() { return model_->Hdev(); }
 
   vel::test::TempDir root_;
+  std::unique_ptr<vel::test::ModelDevice> model_;
   HANDLE printer_ = nullptr;
-  char hdev_cell_ = 0;
   std::uint32_t cookie_ = 0;
   GDeviceNT40* device_ = nullptr;
 };

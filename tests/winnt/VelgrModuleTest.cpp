@@ -25,6 +25,7 @@
 #include "tests/support/Ghostscript.h"
 #include "tests/support/PclXlDecoder.h"
 #include "tests/support/TempDir.h"
+#include "tests/winnt/WinntTestFixture.h"
 #include "VelTargetPaths.h"
 
 namespace {
@@ -355,8 +356,8 @@ TEST_F(VelgrTest, ADocumentNameWithQuotesAndLineEndsLeavesThePjlLinesWhole) {
   EXPECT_GE(count, 2);
 }
 
-// After a failed page start nothing draws, the page end reports the error state (1906), and the
-// document end and the DC's deletion still succeed.
+// After a failed page start nothing draws (a drawing call is accepted and ignored), the page end
+// reports the error state (1906), and the document end and the DC's deletion still succeed.
 TEST_F(VelgrTest, AfterAFailedPageStartOnlyTheEndsSucceed) {
   ASSERT_NE(Dc(Devmode(kLetter, 600)), nullptr);
   ASSERT_TRUE(dc_->StartDoc(u"Failing", 1));
@@ -366,7 +367,7 @@ TEST_F(VelgrTest, AfterAFailedPageStartOnlyTheEndsSucceed) {
   EXPECT_EQ(EngGetLastError(), 1223u);
   vel::platform::ClearFailures();
   vel::platform::engine::ClipSpec clip;
-  EXPECT_FALSE(dc_->Paint(clip, vel::platform::engine::BrushSpec::Solid(0), POINTL{0, 0}, 0x0D0D));
+  EXPECT_TRUE(dc_->Paint(clip, vel::platform::engine::BrushSpec::Solid(0), POINTL{0, 0}, 0x0D0D));
   EngSetLastError(0);
   EXPECT_FALSE(dc_->EndPage());
   EXPECT_EQ(EngGetLastError(), 1906u);
@@ -444,15 +445,8 @@ TEST_F(VelgrTest, FivePagesToPclXlDecodeToTheirGoldenSignature) {
   FivePages(*dc_);
   dc_.reset();
   const std::vector<BYTE> out = Output();
-  // The XL stream lies between the PJL envelope's ENTER LANGUAGE line and the closing UEL.
-  const std::string text(out.begin(), out.end());
-  const std::string enter = "@PJL ENTER LANGUAGE=PCLXL\r\n";
-  const std::size_t start = text.find(enter);
-  ASSERT_NE(start, std::string::npos);
-  const std::size_t end = text.find("\x1B%-12345X", start);
-  ASSERT_NE(end, std::string::npos);
-  const vel::test::Bytes stream(out.begin() + static_cast<std::ptrdiff_t>(start + enter.size()),
-                                out.begin() + static_cast<std::ptrdiff_t>(end));
+  const vel::test::Bytes stream = vel::test::XlStreamOf(out);
+  ASSERT_FALSE(stream.empty());
   const vel::test::XlDecoded decoded = vel::test::DecodePclXl(stream);
   ASSERT_TRUE(decoded.error.empty()) << decoded.error << " at " << decoded.error_offset;
   const std::string signature = vel::test::XlSignature(decoded.items) + "\n";

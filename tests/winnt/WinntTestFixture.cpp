@@ -12,10 +12,14 @@
 #include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
+#include "framework/core/GDriverServer.h"
+#include "winnt/DdiEntries.h"
+#include "winnt/GDeviceNT40.h"
 #include "winnt/GFontUsageRegistry.h"
 #include "winnt/GKernelModeOSServices.h"
 #include "winnt/GSpoolerProvider.h"
 #include "winnt/KernelRuntime.h"
+#include "VelTargetPaths.h"
 
 namespace vel::test {
 
@@ -134,6 +138,52 @@ void OfficeTest::SetUp() {
 void OfficeTest::TearDown() {
   office_.reset();
   WinntTest::TearDown();
+}
+
+ModelDevice::ModelDevice(const std::filesystem::path& root) {
+  vel::platform::SetPlatformRoot(root.string());
+  spooler::OpenStore("");
+  spooler::PrinterRecord record;
+  record.name = u"Office";
+  record.driver_name = u"vel-laser";
+  record.port_name = u"LPT1:";
+  const std::string data = std::string(VEL_MODELS_DIR) + "/pclxl.dat";
+  record.data_file = std::u16string(data.begin(), data.end());
+  if (!spooler::PutPrinter(record)) {
+    return;
+  }
+  printer = spooler::OpenPrinterHandle(u"Office", 8);
+  engine::BindDevice(Hdev(), printer);
+  DRVENABLEDATA enable{};
+  started = vel::velgr::EnableDriver(0x20000, sizeof enable, &enable) != FALSE;
+  if (started) {
+    auto* key = new GPrinterHandleRecord(printer, RWWString(u"Office"), Hdev());
+    device = dynamic_cast<GDeviceNT40*>(GetDriverServer()->OpenRenderDriver(key, &cookie));
+  }
+}
+
+ModelDevice::~ModelDevice() {
+  if (started) {
+    vel::velgr::DisableDriver();
+  }
+  engine::UnbindDevice(Hdev());
+  if (printer != nullptr) {
+    spooler::ClosePrinterHandle(printer);
+  }
+  spooler::ResetStore();
+}
+
+Bytes XlStreamOf(const std::vector<BYTE>& job) {
+  const std::string text(job.begin(), job.end());
+  const std::string enter = "@PJL ENTER LANGUAGE=PCLXL\r\n";
+  const std::size_t start = text.find(enter);
+  const std::size_t end =
+      start == std::string::npos ? std::string::npos : text.find("\x1B%-12345X", start);
+  if (end == std::string::npos) {
+    return {};
+  }
+  return Bytes(job.begin() + static_cast<std::ptrdiff_t>(start + enter.size()),
+               job.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 }  // namespace vel::test

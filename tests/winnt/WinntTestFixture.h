@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "framework/core/GRenderDevice.h"
 #include "platform/engine/winddi.h"
+#include "tests/support/ByteMatch.h"
 #include "tests/support/TempDir.h"
 #include "winnt/GPrinterHandleRecord.h"
 
+class GDeviceNT40;
 class GKernelModeOSServices;
 
 namespace vel::test {
@@ -71,5 +75,27 @@ class OfficeTest : public WinntTest {
 
   std::unique_ptr<BoundPrinter> office_;
 };
+
+// The printer "Office" of the PCL XL model in a fresh printer store under `root`, bound to a
+// device handle, with the render module started (EnableDriver) and a render device of it opened;
+// all undone in reverse at destruction. `device` is null when a step failed.
+struct ModelDevice {
+  explicit ModelDevice(const std::filesystem::path& root);
+  ~ModelDevice();
+  ModelDevice(const ModelDevice&) = delete;
+  ModelDevice& operator=(const ModelDevice&) = delete;
+
+  HDEV Hdev() { return reinterpret_cast<HDEV>(&hdev_cell); }
+
+  HANDLE printer = nullptr;
+  char hdev_cell = 0;  // its address stands for the engine device handle
+  std::uint32_t cookie = 0;
+  bool started = false;
+  GDeviceNT40* device = nullptr;  // held by the driver server
+};
+
+// The PCL XL stream of a PJL-framed job: the bytes between the envelope's ENTER LANGUAGE line
+// and the closing universal exit; empty when either is missing.
+Bytes XlStreamOf(const std::vector<BYTE>& job);
 
 }  // namespace vel::test

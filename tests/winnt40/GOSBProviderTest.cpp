@@ -10,6 +10,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GBin.h"
+#include "framework/core/GConfiguration.h"
 #include "framework/core/GDeviceSession.h"
 #include "framework/core/GPaperHandlingDevice.h"
 #include "framework/core/GProviderRegistry.h"
@@ -105,7 +106,7 @@ class GOSBProviderTest : public ::testing::Test {
   }
 
   // Runs one update against an agent with these answers: the store's status.
-  std::uint16_t Update(const FakeAgentOptions& agent, GAttributeComposite* configuration,
+  std::uint16_t Update(const FakeAgentOptions& agent, GBaseObject* configuration,
                        std::int32_t match = 1) {
     vel::test::StartFakeStatusAgent(agent);
     GOSBProvider provider;
@@ -162,6 +163,24 @@ TEST_F(GOSBProviderTest, AnswersFillTheConfiguration) {
   ASSERT_EQ(media->Count(), 1u);
   EXPECT_EQ(vel::test::FakeAgentRequests(), (std::vector<LPARAM>{6, 1}));
   EXPECT_EQ(Number(u"OrbdbUpdateRequest"), 1u);
+}
+
+// The printer's own configuration is a plain persistent composite, not an attribute group: its
+// update was once refused as if the model group were missing.
+TEST_F(GOSBProviderTest, PrinterConfigurationIsUpdatedLikeAnAttributeGroup) {
+  const auto group = Configuration();
+  GConfiguration printer(vel::key::kPeripheralConfiguration);
+  std::vector<GBaseObject*> children;
+  vel::settings::ForEachChild(group.get(), [&](GBaseObject* child) {
+    children.push_back(child);
+    return true;
+  });
+  for (GBaseObject* child : children) {
+    printer.Add(group->RemoveObject(child));
+  }
+  EXPECT_EQ(Update(Agent({AnswerNumber(u"hrMemorySize", 65536)}), &printer), 0);
+  EXPECT_EQ(Value(printer.FindByKey(vel::key::kDeviceGroup), vel::key::kDeviceMemorySize), 64);
+  EXPECT_EQ(Value(&printer, vel::key::kStatusAgentAvailable), 2);
 }
 
 TEST_F(GOSBProviderTest, ReplicaModeByAnswer) {

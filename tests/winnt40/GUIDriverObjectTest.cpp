@@ -103,19 +103,20 @@ TEST_F(UIDriverObjectTest, CapabilityAnswersComeFromTheModelAndTheRecord) {
   ASSERT_EQ(object.CapResolutions(resolutions), 3);
   EXPECT_EQ(std::vector<std::int32_t>(resolutions, resolutions + 6),
             (std::vector<std::int32_t>{300, 300, 600, 600, 1200, 600}));
+  // Trays 1 and 2, the lower tray and Tray 1 fed by hand.
   WORD bins[4] = {};
-  ASSERT_EQ(object.CapBins(bins), 2);
-  char16_t names[2 * 24] = {};
-  ASSERT_EQ(object.CapBinNames(names), 2);
+  ASSERT_EQ(object.CapBins(bins), 4);
+  char16_t names[4 * 24] = {};
+  ASSERT_EQ(object.CapBinNames(names), 4);
   // The largest custom size: 215.9 x 355.6 mm in tenths of a millimetre.
   const auto extent = static_cast<std::uint32_t>(object.CapMaxExtent());
   EXPECT_NEAR(static_cast<int>(extent & 0xFFFF), 2159, 1);
   EXPECT_NEAR(static_cast<int>(extent >> 16), 3556, 1);
   EXPECT_EQ(object.CapOrientation(), 90);
-  WORD papers[16] = {};
-  POINTL sizes[16] = {};
-  ASSERT_EQ(object.CapPapers(papers), 5);
-  ASSERT_EQ(object.CapPaperSizes(sizes), 5);
+  WORD papers[24] = {};
+  POINTL sizes[24] = {};
+  ASSERT_EQ(object.CapPapers(papers), 24);
+  ASSERT_EQ(object.CapPaperSizes(sizes), 24);
   EXPECT_EQ(papers[0], 1);
   EXPECT_EQ(sizes[0].x, 2159);
   EXPECT_EQ(sizes[0].y, 2794);

@@ -138,7 +138,13 @@ TEST_F(PagePlugInTest, RegistrarHandsDeferredRulesOverInOrder) {
     rules.RegisterAll();
   }
   session_->Notify(1);
-  EXPECT_EQ(order, (std::vector<int>{0, 1}));
+  // In every pass (the sheet's rules may correct settings and so cause more passes) the deferred
+  // rules run after the sheet's, in the order they were made.
+  ASSERT_FALSE(order.empty());
+  ASSERT_EQ(order.size() % 2, 0U);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(order[i], static_cast<int>(i % 2)) << i;
+  }
   GRuleRegistrar unused(session_.get());
   unused.Defer(new ScriptedRule(session_.get()));
 }

@@ -193,12 +193,39 @@ void Drawers(Canvas& c, int left, int top, int right, int bottom, int count) {
   }
 }
 
+// A mailbox of `bins` bins of `step` pixels above the printer's top bin, its bottom at y 26: a
+// box (x 112-150) whose inside (x 114-148) is split by level shelves into one closed region per
+// bin, the first bin at the top. The Destination picture's bin areas and marks follow this
+// layout: bin i holds the rows from 24 - bins * step + 2 + i * step on, step - 1 rows.
+void Mailbox(Canvas& c, int bins, int step, std::uint8_t face) {
+  int top = 24 - bins * step;
+  c.Box(112, top, 150, 26, face);
+  for (int i = 1; i < bins; ++i)
+    c.Line(114, top + 1 + i * step, 148, top + 1 + i * step, kBlack);
+}
+
 // Output bins as thin slanted shelves.
 void Shelves(Canvas& c, int left, int top, int right, int count, int step) {
   for (int i = 0; i < count; ++i) {
     int y = top + i * step;
     c.Line(left, y + 2, right, y, kBlack);
     c.Line(left, y + 3, right, y + 1, kGrey);
+  }
+}
+
+// A Feedspire tower from y 101 to `bottom`: a side column (x 150-163) and a front column
+// (x 163-176) of `bins` drawers each, every drawer a closed region of its own. The printer
+// picture's hit areas and selection marks of the tower's trays lie inside these drawers: the
+// side's drawers are 11 pixels high from y 112, the front's first reaches from the top to y 117
+// and the others are 11 pixels high, the last one of each column reaching the bottom.
+void Tower(Canvas& c, int bottom, int bins) {
+  c.Box(150, 101, 177, bottom, kSilver);
+  c.Line(163, 101, 163, bottom - 1, kBlack);
+  for (int i = 0; i < bins; ++i) {
+    c.Line(150, 112 + 11 * i, 163, 112 + 11 * i, kBlack);
+  }
+  for (int i = 1; i < bins; ++i) {
+    c.Line(163, 106 + 11 * i, 176, 106 + 11 * i, kBlack);
   }
 }
 
@@ -230,38 +257,30 @@ Canvas Overlay(int which) {
       c.Fill(112, 130, 128, 134, kGrey);
       break;  // 2000-sheet tray
     case 2104:
-      c.Box(112, 2, 150, 26, kSilver);
-      Shelves(c, 114, 4, 148, 8, 3);
+      Mailbox(c, 8, 3, kSilver);
       break;  // 8-bin mailbox
     case 2105:
       c.Box(80, 160, 164, 176, kGrey);
       break;    // caster base
     case 2106:  // mailbox with stapler
-      c.Box(112, 6, 150, 26, kSilver);
-      Shelves(c, 114, 8, 148, 5, 4);
+      Mailbox(c, 5, 4, kSilver);
       c.Box(26, 63, 59, 99, kMaroon);
       c.Fill(34, 74, 50, 80, kYellow);
       break;
     case 2107:
-      c.Box(112, 4, 150, 26, kSilver);
-      Shelves(c, 114, 6, 148, 7, 3);
+      Mailbox(c, 7, 3, kSilver);
       break;  // 7-bin mailbox
     case 2108:
-      c.Box(112, 4, 150, 26, kPurple);
-      Shelves(c, 114, 6, 148, 7, 3);
+      Mailbox(c, 7, 3, kPurple);
       break;
     case 2109:
       c.Box(84, 107, 156, 112, kGrey);
       break;    // stand
     case 2110:  // tower, 4 bins
-      c.Box(150, 101, 177, 156, kSilver);
-      for (int y = 112; y < 156; y += 11)
-        c.Line(150, y, 176, y, kBlack);
+      Tower(c, 156, 4);
       break;
-    case 2111:
-      c.Box(150, 101, 177, 178, kSilver);
-      for (int y = 112; y < 178; y += 11)
-        c.Line(150, y, 176, y, kBlack);
+    case 2111:  // tower, 6 bins (drawn 15 pixels higher)
+      Tower(c, 178, 6);
       break;
     case 2112:
       c.Box(150, 90, 177, 102, kGrey);
@@ -279,11 +298,11 @@ Canvas Overlay(int which) {
       Shelves(c, 16, 50, 48, 1, 0);
       break;
     case 2116:
-      c.Box(10, 30, 50, 108, kOlive);
+      c.Box(10, 30, 50, 108, kFuchsia);
       Shelves(c, 12, 44, 48, 2, 20);
       break;  // stackmounts
     case 2117:
-      c.Box(4, 20, 50, 108, kOlive);
+      c.Box(4, 20, 50, 108, kFuchsia);
       Shelves(c, 6, 34, 48, 3, 20);
       break;
   }

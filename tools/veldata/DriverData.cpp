@@ -51,9 +51,11 @@ namespace {
 // --- The model "vel-laser": a monochrome office laser printer --------------------------------
 //
 // Paper and tray ids are the device's own, which the property pages' option rules and printer
-// picture also use: papers 1 Letter, 6 Legal, 23 A4 (7 Executive and 25 A5 clash with none of the
-// device's other ids); sources 6 Tray 1, 1 Tray 2, 13 the first optional tray, 5 Envelope
-// Feeder. Later models extend this numbering; none forks it.
+// picture also use: papers 1 Letter, 6 Legal, 8 to 16 and 41 envelopes, 17 Statement, 21 11x17,
+// 22 A3, 23 A4 (7 Executive and 25 A5 clash with none of the device's other ids); sources 6
+// Tray 1 (18 fed by hand), 1 Tray 2, 3 the lower tray, 13 and 20 to 26 the input accessories'
+// trays, 5 Envelope Feeder, 19 automatic selection. Later models extend this numbering; none
+// forks it.
 
 struct Paper {
   const char* name;
@@ -76,6 +78,26 @@ constexpr Paper kPapers[] = {
     {"A4", "A4", 23, 9, 2004, 2100, 2970},
     {"A5", "A5", 25, 11, 2005, 1480, 2100},
     {"Executive (JIS)", nullptr, 121, 0, 10121, 2160, 3300},
+    // The envelopes (8 to 16, and 41) and the other sizes that the option rules know by id.
+    {"Envelope #10", "COM10", 8, 20, 10020, 1048, 2413},
+    {"Envelope Monarch", "MONARCH", 9, 37, 10037, 984, 1905},
+    {"Envelope DL", "DL", 10, 27, 10027, 1100, 2200},
+    {"Envelope C5", "C5", 11, 28, 10028, 1620, 2290},
+    {"Envelope B5", "B5", 12, 34, 10034, 1760, 2500},
+    {"Envelope #9", "COM9", 13, 19, 10019, 984, 2254},
+    {"Envelope C6", "C6", 14, 31, 10031, 1140, 1620},
+    {"Envelope 6 3/4", "COM6", 15, 38, 10038, 921, 1651},
+    {"Envelope Italy", nullptr, 16, 36, 10036, 1100, 2300},
+    {"Statement", "STATEMENT", 17, 6, 10006, 1397, 2159},
+    {"11x17", "LEDGER", 21, 17, 10017, 2794, 4318},
+    {"A3", "A3", 22, 8, 10008, 2970, 4200},
+    {"B5 (JIS)", "JISB5", 27, 13, 10013, 1820, 2570},
+    {"Folio", nullptr, 39, 14, 10014, 2159, 3302},
+    {"B4 (JIS)", "JISB4", 40, 12, 10012, 2570, 3640},
+    {"Envelope C65", nullptr, 41, 32, 10032, 1140, 2290},
+    {"Quarto", nullptr, 42, 15, 10015, 2150, 2750},
+    {"10x14", nullptr, 43, 16, 10016, 2540, 3556},
+    {"B5 (ISO) Extra", nullptr, 44, 65, 10065, 2010, 2760},
     {"MaxSize", nullptr, 17384, 0, 2006, 2159, 3556},
     {"MinSize", nullptr, 17385, 0, 2007, 762, 1270},
 };
@@ -96,22 +118,43 @@ struct TraySource {
   std::uint16_t tray_id;
   std::uint8_t media_source;  // PCL XL: 3 multi-purpose tray, 4 upper, 5 lower, 6 envelope tray
 };
-constexpr TraySource kTraySources[] = {{6, 3}, {1, 4}, {13, 5}, {5, 6}};
+constexpr TraySource kTraySources[] = {{6, 3},  {1, 4},  {13, 5},  {5, 6},  {18, 2},
+                                       {3, 7},  {20, 8}, {21, 9}, {22, 10}, {23, 11},
+                                       {24, 12}, {25, 13}, {26, 14}};
 
 struct DeviceInfo {
   const char* name;
   std::int32_t optional;
   std::int32_t installed;
-  TrayInfo trays[2];
+  TrayInfo trays[7];
   int tray_count;
 };
 
-// Type 0 devices, each with one option holding its trays.
+// Type 0 devices, each with one option holding its trays. Tray 1 fed by hand is source 18; the
+// input accessories' trays are 13 and 20 to 26 (the first of them, 13, also the single optional
+// tray).
 constexpr DeviceInfo kTrayDevices[] = {
     {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 2101, 100}, {"Tray 2", 1, 258, 2102, 250}}, 2},
-    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 2103, 500}, {}}, 1},
-    {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 2104, 75}, {}}, 1},
+    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 2103, 500}}, 1},
+    {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 2104, 75}}, 1},
+    {"Lower Tray", 0, 1, {{"Lower Tray", 3, 261, 10503, 500}}, 1},
+    {"Manual Feed", 0, 1, {{"Manual Feed", 18, 262, 10504, 1}}, 1},
+    {"Input Tower",
+     1,
+     0,
+     {{"Tray 4", 20, 263, 10516, 500},
+      {"Tray 5", 21, 264, 10515, 500},
+      {"Tray 6", 22, 265, 10518, 500},
+      {"Tray 7", 23, 266, 10519, 500},
+      {"Tray 8", 24, 267, 10520, 500},
+      {"Tray 9", 25, 268, 10521, 500},
+      {"Tray 10", 26, 269, 10522, 500}},
+     7},
 };
+
+// 81: every paper source the printer knows, automatic selection (19) among them, in the order the
+// Paper tab offers them.
+constexpr std::uint16_t kPaperSources[] = {19, 6, 18, 1, 3, 13, 20, 21, 22, 23, 24, 25, 26, 5};
 
 std::int16_t Dots(std::int32_t tenth_mm, std::uint16_t dpi) {
   return static_cast<std::int16_t>(static_cast<std::int64_t>(tenth_mm) * dpi / 254);
@@ -271,6 +314,15 @@ GPeripheralComposite* Placeholder(std::uint32_t key, GConfiguration* configurati
   return peripheral;
 }
 
+// 81: the paper sources, one value attribute per source id.
+GEnumAttribute* BuildPaperSources() {
+  auto* list = new GEnumAttribute(vel::key::kPaperSources);
+  for (const std::uint16_t source : kPaperSources) {
+    list->Add(new GValueAttribute(source, source));
+  }
+  return list;
+}
+
 // 205: the orientations the printer prints, in degrees.
 GEnumAttribute* BuildAllowedOrientations() {
   auto* list = new GEnumAttribute(vel::key::kAllowedOrientations);
@@ -362,6 +414,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(new GStringAttribute("velres", vel::key::kConfigurationText));
   configuration->Add(new GRangeAttribute(0, 2, 1, 0, vel::key::kDuplexRange));
   configuration->Add(BuildAllowedOrientations());
+  configuration->Add(BuildPaperSources());
   configuration->Add(BuildDocumentPart());
   configuration->Add(new GStringAttribute("velres", vel::key::kResourceModuleName));
   // The page plug-in modules of the property sheets, velui first, and the help file.

@@ -39,6 +39,14 @@ constexpr ULONG kRopOverride = 0x303EB8ED;
 constexpr ULONG kRopTag = 0xCFC14712;
 constexpr ULONG kColorOnColor = 3;  // the stretch mode of every stretchblt
 
+// A real of the line attributes: the 32-bit pattern of the single-precision value.
+FLOATL FloatPattern(double value) {
+  const auto single = static_cast<float>(value);
+  FLOATL pattern = 0;
+  std::memcpy(&pattern, &single, sizeof pattern);
+  return pattern;
+}
+
 // The statements that are one call each (an `expect` may follow them).
 bool IsCall(std::string_view verb) {
   static const std::set<std::string, std::less<>> calls{
@@ -614,7 +622,7 @@ class Player {
       if (s.Has("width")) {
         LONG width = Pixels(s.Option("width")->length, false);
         if (s.Has("geometric")) {
-          line_spec_.attributes.elWidth.e = static_cast<FLOATL>(width);
+          line_spec_.attributes.elWidth.e = FloatPattern(width);
         } else {
           line_spec_.attributes.elWidth.l = width;
         }
@@ -638,8 +646,7 @@ class Player {
         for (const Length& dash : s.Option("style")->Lengths()) {
           FLOAT_LONG entry{};
           if (s.Has("geometric")) {
-            entry.e = static_cast<FLOATL>(dash.unit == Unit::kPixels ? dash.value
-                                                                     : Pixels(dash, false));
+            entry.e = FloatPattern(dash.unit == Unit::kPixels ? dash.value : Pixels(dash, false));
           } else {
             entry.l = Pixels(dash, false);
           }
@@ -653,7 +660,7 @@ class Player {
         line_spec_.attributes.fl |= LA_ALTERNATE;
       }
       if (s.Has("miter")) {
-        line_spec_.attributes.eMiterLimit = static_cast<FLOATL>(s.Option("miter")->length.value);
+        line_spec_.attributes.eMiterLimit = FloatPattern(s.Option("miter")->length.value);
       }
       pen_color_ = s.Option("color")->color;
     } else if (v == "mix") {

@@ -2,6 +2,9 @@
 // features and job retention.
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/ControlFactory.h"
+#include "ui/pages/GPrinterPicturePainter.h"
+#include "ui/pages/GPrinterPictureWrapper.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -13,6 +16,8 @@ GPropertyPage* BuildDestinationPage(const PageContext& context) {
     return nullptr;
   }
   // The tab's controls, in order.
+  AddPrinterPicture<GOutputBinPicturePainter>(*page, context.session,
+                                              GPrinterPictureWrapper::kHotStyle);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_STAPLER_TIP, vel::key::kStapleTipState, kTipStyle);

@@ -1,7 +1,11 @@
 // The Finishing tab: the document options (two-sided printing, booklet, pages per sheet, staple),
 // print quality with its details dialog, Tonersave and the quality summary.
+#include <new>
+
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/GPagesPerSheetRule.h"
+#include "ui/pages/GRuleRegistrar.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -22,8 +26,10 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
   AddFeatureTip(*page, context.session, IDC_STAPLE_TIP, vel::key::kStapleTipState, kTipStyle);
   AddFeatureTip(*page, context.session, IDC_QUICK_SETS_TIP, vel::key::kSystemSettingsTipState,
                 kNoteStyle);
-  // Rules made with this page are deferred to after the sheet's own rules: the pages-per-sheet
-  // rule of this page goes here (context.rules->Defer(...)).
+  // The pages-per-sheet rule lays out this page: made here, registered after the sheet's rules.
+  if (context.rules != nullptr) {
+    context.rules->Defer(new (std::nothrow) GPagesPerSheetRule(context.session, page));
+  }
   return page;
 }
 

@@ -3,6 +3,14 @@
 
 #include <new>
 
+#include "ui/pages/GBookletRule.h"
+#include "ui/pages/GDestinationBinRule.h"
+#include "ui/pages/GDuplexRule.h"
+#include "ui/pages/GInputAccessoryRule.h"
+#include "ui/pages/GStapleRule.h"
+#include "ui/pages/GTrayMediaRule.h"
+#include "ui/pages/LayoutRules.h"
+#include "ui/pages/NoteRules.h"
 #include "winnt40/GRule.h"
 #include "winnt40/GUISession.h"
 
@@ -17,11 +25,20 @@ void GRuleRegistrar::RegisterAll() {
     deferred_.clear();
     return;
   }
-  // The sheet's rules, in evaluation order. Each is made here and handed to the session:
-  //   GPaperSizeNoteRule, GDestinationBinRule, GTrayMediaRule, GInputAccessoryRule, GDuplexRule,
-  //   GBookletRule, GStapleRule, GResolutionRule, GSystemSettingsRule, GScalePercentRule,
-  //   GFitToPaperRule, GAutoConfigRule
-  // as session_->AddListener(new (std::nothrow) GPaperSizeNoteRule(session_)); and so on.
+  // The sheet's rules, in evaluation order.
+  GUISession* session = session_;
+  session->AddListener(new (std::nothrow) GPaperSizeNoteRule(session));
+  session->AddListener(new (std::nothrow) GDestinationBinRule(session));
+  session->AddListener(new (std::nothrow) GTrayMediaRule(session));
+  session->AddListener(new (std::nothrow) GInputAccessoryRule(session));
+  session->AddListener(new (std::nothrow) GDuplexRule(session));
+  session->AddListener(new (std::nothrow) GBookletRule(session));
+  session->AddListener(new (std::nothrow) GStapleRule(session));
+  session->AddListener(new (std::nothrow) GResolutionRule(session));
+  session->AddListener(new (std::nothrow) GSystemSettingsRule(session));
+  session->AddListener(new (std::nothrow) GScalePercentRule(session));
+  session->AddListener(new (std::nothrow) GFitToPaperRule(session));
+  session->AddListener(new (std::nothrow) GAutoConfigRule(session));
 
   // Then the rules the pages made.
   for (auto& rule : deferred_) {

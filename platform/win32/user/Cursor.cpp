@@ -34,6 +34,7 @@ std::atomic<void*> current_cursor{nullptr};
 std::atomic<int> message_beep_calls{0};
 std::atomic<int> win_help_calls{0};
 std::atomic<int> message_box_calls{0};
+std::atomic<HWND> message_box_owner{nullptr};
 
 // A cursor or icon record for a (module, id), made once. The table's mutex is held.
 CursorInfo* Remember(CursorTable& table, const CursorInfo& info) {
@@ -177,10 +178,16 @@ void ResetOtherCounters() {
   message_beep_calls = 0;
   win_help_calls = 0;
   message_box_calls = 0;
+  message_box_owner = nullptr;
 }
 
-void CountMessageBox() {
+void CountMessageBox(HWND owner) {
   ++message_box_calls;
+  message_box_owner = owner;
+}
+
+HWND LastOwner() {
+  return message_box_owner.load();
 }
 
 void ResetCursorsAndHelp() {
@@ -356,3 +363,7 @@ std::vector<HWND> TakePaintMarks() {
 }
 
 }  // namespace vel::platform
+
+HWND vel::platform::LastMessageBoxOwner() {
+  return vel::platform::user::LastOwner();
+}

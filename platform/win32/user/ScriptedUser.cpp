@@ -821,8 +821,8 @@ bool RunModalDialog(HWND dialog) {
   return user->RunModalDialog(dialog);
 }
 
-int AnswerMessageBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-  CountMessageBox();
+int AnswerMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  CountMessageBox(owner);
   const std::u16string body = TextOf(text);
   const std::u16string title = caption == nullptr ? std::u16string(u"Error") : TextOf(caption);
   LogCall("MessageBoxW(" + Quote(title) + ", " + Quote(body) + ", " + Hex(type) + ")");

@@ -22,7 +22,10 @@ struct UserCounters {
   int message_box = 0;
 };
 UserCounters GetUserCounters();
+// Also forgets the owner of the last message box.
 void ResetUserCounters();
+// The owner window of the last message box shown (null before any, or after ResetUserCounters).
+HWND LastMessageBoxOwner();
 
 // One call of WinHelpA. For HELP_WM_HELP and HELP_CONTEXTMENU, data points to (item id, help id)
 // pairs of 32-bit values ended by an item id of 0; they are copied (at most 4096 pairs).

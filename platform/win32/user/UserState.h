@@ -18,7 +18,8 @@ std::string CursorName(const void* handle);
 
 void ReadOtherCounters(UserCounters& counters);
 void ResetOtherCounters();
-void CountMessageBox();
+void CountMessageBox(HWND owner);
+HWND LastOwner();
 void ResetCursorsAndHelp();
 
 // Keeps FindWindowW's copy of a top-level window's title in step with its text.

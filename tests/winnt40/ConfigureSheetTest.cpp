@@ -1,0 +1,246 @@
+// The Configure tab of the real device sheet and the paper and destination pictures of the real
+// document sheet, on velui loaded through the fixture printer's configuration module and driven by
+// the scripted user: what the controls write reaches the printer's data (part "365") only for an
+// administrator, and the pictures show and choose what the settings hold.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/DevModeLayout.h"
+#include "common/GDocumentSettings.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "framework/core/MPersistentComposite.h"
+#include "platform/spooler/PrinterStore.h"
+#include "platform/win32/gdi/GdiFixture.h"
+#include "platform/win32/spoolui.h"
+#include "platform/win32/user/ScriptedUser.h"
+#include "platform/win32/user/UserFixture.h"
+#include "platform/win32/user/winuser.h"
+#include "platform/win32/winspool.h"
+#include "resources/ResourceIds.h"
+#include "tests/support/FwConfigureParts.h"
+#include "tests/winnt40/VeluiFixture.h"
+#include "tools/veldata/DriverData.h"
+#include "ui/pages/GPrinterPictureWrapper.h"
+#include "winnt40/GPageRecord.h"
+#include "winnt40/GPropertyPage.h"
+#include "winnt40/GUIDriverObject.h"
+#include "winnt40/PageUtilities.h"
+
+namespace vel::test {
+namespace {
+
+namespace k = vel::key;
+using platform::ScriptedUser;
+
+GPropertyPage* PageOf(HWND window) {
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
+  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
+  return record != nullptr ? record->page : nullptr;
+}
+
+GPrinterPictureWrapper* PictureOf(HWND window) {
+  GPropertyPage* page = PageOf(window);
+  if (page == nullptr) {
+    return nullptr;
+  }
+  for (const auto& wrapper : page->Wrappers()) {
+    if (auto* picture = dynamic_cast<GPrinterPictureWrapper*>(wrapper.get())) {
+      return picture;
+    }
+  }
+  return nullptr;
+}
+
+// A point of the composed picture in the painted page (cut to the item: nothing when outside).
+std::optional<COLORREF> Probe(const platform::Image& page_image, HWND page, int item,
+                              const GPrinterPictureWrapper& picture, POINT p) {
+  RECT page_rect{};
+  RECT item_rect{};
+  GetWindowRect(page, &page_rect);
+  GetWindowRect(GetDlgItem(page, item), &item_rect);
+  const int x = item_rect.left - page_rect.left + picture.Origin().x + p.x;
+  const int y = item_rect.top - page_rect.top + picture.Origin().y + p.y;
+  if (x < item_rect.left - page_rect.left || x >= item_rect.right - page_rect.left ||
+      y < item_rect.top - page_rect.top || y >= item_rect.bottom - page_rect.top) {
+    return std::nullopt;
+  }
+  return page_image.At(x, y);
+}
+
+class ConfigureSheetTest : public VeluiFixture {
+ protected:
+  void SetUp() override {
+    VeluiFixture::SetUp();
+    const std::unique_ptr<MPersistentComposite> model(
+        vel::data::BuildModel(vel::data::kDefaultModel));
+    ASSERT_TRUE(AddConfigureParts(*model));
+    ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
+    platform::ResetWindowing();
+    platform::ResetGdi();
+    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
+  }
+  void TearDown() override {
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
+    platform::ResetWindowing();
+    platform::ResetGdi();
+    VeluiFixture::TearDown();
+  }
+  // The script of the Configure tab; the probes of its picture.
+  void ConfigureScript(ScriptedUser& user) {
+    ASSERT_TRUE(user.Check(IDC_DUPLEX_UNIT, true));
+    ASSERT_TRUE(user.Check(IDC_HARD_DISK, true));
+    ASSERT_TRUE(user.SelectText(IDC_OUTPUT_ACCESSORY_COMBO, u"5-Bin Mailbox with Stapler"));
+    ASSERT_TRUE(user.SelectText(IDC_OPERATION_MODE_COMBO, u"Job Separator"));
+    ASSERT_TRUE(user.SelectText(IDC_INPUT_ACCESSORY_COMBO, u"2000-Sheet Input Tray"));
+    ASSERT_TRUE(user.Step(IDC_WORK_SPACE_UPDOWN, 1));
+    const std::string state = user.State();
+    EXPECT_NE(state.find("7041 Edit \"11.82\""), std::string::npos) << state;
+    HWND page = user.Target();
+    GPrinterPictureWrapper* picture = PictureOf(page);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Mask(), 0x0124);
+    const platform::Image image = platform::PaintWindowTree(page);
+    // The stapler's box, the 2000-sheet tray's handle and the stand, where the item shows them.
+    int probed = 0;
+    for (const auto& [point, colour] : std::vector<std::pair<POINT, COLORREF>>{
+             {{30, 90}, RGB(128, 0, 0)},
+             {{120, 132}, RGB(128, 128, 128)},
+             {{154, 110}, RGB(128, 128, 128)},
+             {{131, 10}, RGB(192, 192, 192)}}) {
+      if (const std::optional<COLORREF> shown = Probe(image, page, IDC_PRINTER_PICTURE, *picture,
+                                                      point)) {
+        EXPECT_EQ(*shown, colour) << point.x << "," << point.y;
+        ++probed;
+      }
+    }
+    EXPECT_GE(probed, 3);
+  }
+
+  ScriptedUser user_;
+  std::vector<std::string> errors_;
+};
+
+TEST_F(ConfigureSheetTest, AdministratorStoresTheDevicePart) {
+  user_.OnSheet([&](ScriptedUser& user) {
+    ConfigureScript(user);
+    EXPECT_TRUE(user.Ok());
+  });
+  HANDLE handle = OpenPrinter(true);
+  ASSERT_TRUE(PrinterProperties(nullptr, handle));
+  GUIDriverObject reader(handle, RWWString(kVeluiPrinter), RWWString(u"vel-laser"),
+                         RWWString(u"LPT1:"));
+  const std::unique_ptr<GAttributeComposite> part(reader.LoadNamedPart(k::kDetectedConfiguration));
+  ASSERT_NE(part, nullptr);
+  const auto value = [&](std::uint32_t key) {
+    const auto* found = dynamic_cast<const GValueAttribute*>(part->FindByKey(key));
+    return found != nullptr ? found->GetValue() : 0xFFFF;
+  };
+  const auto text = [&](std::uint32_t key) {
+    const auto* found = dynamic_cast<const GStringAttribute*>(part->FindByKey(key));
+    return found != nullptr ? std::string(found->GetValue().Data(), found->GetValue().Length())
+                            : std::string("<none>");
+  };
+  EXPECT_EQ(value(k::kDuplexUnitInstalled), 1);
+  EXPECT_EQ(value(k::kPrinterHardDisk), 1);
+  EXPECT_EQ(text(k::kOutputAccessory), "X5108");
+  EXPECT_EQ(value(k::kOutputOperationMode), 4);
+  EXPECT_EQ(value(k::kStaplerInstalled), 1);
+  EXPECT_EQ(text(k::kInputAccessory), "X5101");
+  EXPECT_EQ(value(k::kDriverWorkSpace), 1182);
+}
+
+TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
+  // The printer in use: its parts stored once.
+  user_.OnSheet([](ScriptedUser& user) { EXPECT_TRUE(user.Ok()); });
+  ASSERT_TRUE(PrinterProperties(nullptr, OpenPrinter(true)));
+  const auto before = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  platform::spooler::SetUserIsAdministrator(false);
+  user_.OnSheet([&](ScriptedUser& user) {
+    ConfigureScript(user);
+    EXPECT_TRUE(user.Ok());
+  });
+  PrinterProperties(nullptr, OpenPrinter(false));
+  const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_TRUE(after[i].name == before[i].name && after[i].bytes == before[i].bytes)
+        << std::string(after[i].name.begin(), after[i].name.end());
+  }
+}
+
+// The settings of a record's blob.
+std::unique_ptr<GAttributeComposite> BlobOf(std::vector<std::uint8_t>& record) {
+  GDocumentSettingsBase reader(nullptr);
+  return std::unique_ptr<GAttributeComposite>(
+      reader.RestoreObject(record.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
+}
+
+std::uint16_t ValueIn(const GBaseObject& settings, std::uint32_t key) {
+  const auto* found = dynamic_cast<const GValueAttribute*>(settings.FindByKey(key));
+  return found != nullptr ? found->GetValue() : 0xFFFF;
+}
+
+TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {
+  std::vector<std::uint8_t> in = DefaultRecord();
+  std::vector<std::uint8_t> out(in.size(), 0);
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    HWND page = user.Target();
+    GPrinterPictureWrapper* picture = PictureOf(page);
+    ASSERT_NE(picture, nullptr);
+    const POINT tray2{picture->Origin().x + 100, picture->Origin().y + 85};
+    ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE, tray2));
+    EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(96, 90), RGB(0, 255, 0));
+    user.ExpectMessageBox(vel::LoadResourceString(5103), vel::LoadResourceString(5100),
+                          MB_OKCANCEL | MB_ICONINFORMATION, IDOK);
+    ASSERT_TRUE(user.SelectText(IDC_TYPE_COMBO, u"Transparency"));
+    // The mark moved to Tray 1.
+    const platform::Image image = platform::PaintWindowTree(page);
+    EXPECT_EQ(Probe(image, page, IDC_PRINTER_PICTURE, *picture, {168, 60}),
+              std::optional<COLORREF>(RGB(0, 255, 0)));
+    EXPECT_NE(platform::BitmapImage(picture->Picture()).At(96, 90), RGB(0, 255, 0));
+    EXPECT_TRUE(user.Ok());
+  });
+  std::u16string name = Name();
+  ASSERT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out),
+                                AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kTraySelection), 6);
+  const auto* type = dynamic_cast<const GStringAttribute*>(saved->FindByKey(k::kFirstPageMediaType));
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->GetValue(), RWCString("Transparency"));
+}
+
+TEST_F(ConfigureSheetTest, DestinationPictureChoosesTheTopBin) {
+  std::vector<std::uint8_t> in = DefaultRecord();
+  std::vector<std::uint8_t> out(in.size(), 0);
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Destination"));
+    GPrinterPictureWrapper* picture = PictureOf(user.Target());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE,
+                                POINT{picture->Origin().x + 120, picture->Origin().y + 30}));
+    EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(129, 33), RGB(0, 255, 0));
+    EXPECT_TRUE(user.Ok());
+  });
+  std::u16string name = Name();
+  ASSERT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out),
+                                AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kOutputBin), 1);
+}
+
+}  // namespace
+}  // namespace vel::test

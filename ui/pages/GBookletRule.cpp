@@ -1,0 +1,57 @@
+// GBookletRule: what booklet printing needs.
+#include "ui/pages/GBookletRule.h"
+
+#include "framework/core/FrameworkIds.h"
+#include "resources/ResourceIds.h"
+
+void GBookletRule::Reset() {
+  ResetPair(vel::key::kBookletTipState, vel::key::kBookletTipMessage);
+}
+
+std::uint16_t GBookletRule::FirstMessage() const {
+  using namespace vel::key;
+  if (Value(kDuplex) == 0) {
+    return IDS_NO_TIP;
+  }
+  if (Value(kScalePercentage, 100) != 100) {
+    return IDS_SET_SCALE_TO_100;
+  }
+  if (!(Text(kOutputAccessory) == "KBM-20") && Value(kStapling) == 1) {
+    return IDS_TURN_STAPLE_OFF;
+  }
+  if (Value(kPagesPerSheet, 1) != 1) {
+    return IDS_SET_PAGES_PER_SHEET_TO_1;
+  }
+  if (Value(kSecondMediaRequest) == 1) {
+    return IDS_TURN_PRINT_DOCUMENT_ON_OFF;
+  }
+  if (!vel::rules::IsOneOf(Value(kPaperId), {1, 23})) {
+    return IDS_SET_LETTER_OR_A4;
+  }
+  return 0;
+}
+
+void GBookletRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*force*/) {
+  using namespace vel::key;
+  const bool installed = Value(kDuplexUnitInstalled) == 1;
+  const std::uint16_t message = installed ? FirstMessage() : 0;
+  const std::uint16_t state = !installed ? 2 : message != 0 ? 1 : 0;
+  if (state == 0) {
+    ResetPair(kBookletTipState, kBookletTipMessage);
+  } else {
+    RaiseState(kBookletTipState, state);
+    if (message != 0) {
+      SetMessage(kBookletTipMessage, message);
+    }
+    if (Value(kBookletMode) != 0) {
+      Set(kBookletMode, 0);
+      if (Value(kDuplex) != 0) {
+        Set(kDuplex, 2);
+      }
+    }
+  }
+  if (installed) {
+    const bool maker = Text(kOutputAccessory) == "KBM-20" && Value(kOutputBin) == 4;
+    Set(kBookletMakerInUse, maker ? 1 : 0);
+  }
+}
