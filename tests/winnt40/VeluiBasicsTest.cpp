@@ -37,21 +37,7 @@ namespace {
 
 using platform::ScriptedUser;
 
-GPropertyPage* PageOf(HWND window) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
-  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
-  return record != nullptr ? record->page : nullptr;
-}
 
-// The item's rectangle relative to the page window's own rectangle (the picture's origin).
-RECT ItemInPicture(HWND page, int id) {
-  RECT page_rect{};
-  RECT item{};
-  GetWindowRect(page, &page_rect);
-  GetWindowRect(GetDlgItem(page, id), &item);
-  return RECT{item.left - page_rect.left, item.top - page_rect.top, item.right - page_rect.left,
-              item.bottom - page_rect.top};
-}
 
 // The preview's sheet in a painted page: its width and height through the middle of the square
 // the picture is drawn in (the sheet is centred there), from the middle out to the face colour.
@@ -83,21 +69,8 @@ Extent SheetExtent(const platform::Image& picture, const RECT& preview) {
   return Extent{right - left, bottom - top};
 }
 
-class VeluiBasicsTest : public VeluiFixture {
+class VeluiBasicsTest : public VeluiSheetFixture {
  protected:
-  void SetUp() override {
-    VeluiFixture::SetUp();
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
-  }
-  void TearDown() override {
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    VeluiFixture::TearDown();
-  }
   static std::uint16_t Value(GPropertyPage& page, std::uint32_t key) {
     return page.Session()->GetSettings().ValueOr(key, 0xffff);
   }
@@ -122,8 +95,6 @@ class VeluiBasicsTest : public VeluiFixture {
     });
   }
 
-  ScriptedUser user_;
-  std::vector<std::string> errors_;
   std::vector<std::string> files_;
   int about_shown_ = 0;
 };
