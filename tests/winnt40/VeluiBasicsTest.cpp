@@ -24,6 +24,7 @@
 #include "platform/win32/user/winuser.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/PngCheck.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "ui/pages/PreviewControl.h"
 #include "winnt40/GPageRecord.h"
@@ -221,12 +222,7 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
   EXPECT_EQ(kept, untouched);
 
   ASSERT_EQ(files_.size(), 3U);
-  if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "pngcheck is not installed";
-  }
-  for (const std::string& file : files_) {
-    EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
-  }
+  ExpectPngcheckAccepts(files_);
 }
 
 }  // namespace

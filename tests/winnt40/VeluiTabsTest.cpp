@@ -32,6 +32,7 @@
 #include "platform/win32/user/winuser.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/PngCheck.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "winnt40/GFeatureTipBinding.h"
 #include "winnt40/GFeatureTipWrapper.h"
@@ -366,12 +367,7 @@ TEST_F(VeluiTabsTest, EveryTabPaintedWithItsForcedTip) {
   }
 
   ASSERT_EQ(files.size(), 6U);
-  if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "pngcheck is not installed";
-  }
-  for (const std::string& file : files) {
-    EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
-  }
+  ExpectPngcheckAccepts(files);
 }
 
 }  // namespace
