@@ -26,6 +26,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/support/PngCheck.h"
 #include "tests/winnt40/VeluiFixture.h"
+#include "ui/pages/BasicsControls.h"
 #include "ui/pages/PreviewControl.h"
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
@@ -186,6 +187,27 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
     ExpectAbout("");
     EXPECT_TRUE(user.Click(IDC_BANNER));
     EXPECT_EQ(about_shown_, 2);
+    // Every document tab carries the banner: painted from the bitmap, a click opens About.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (const char16_t* title : {u"Finishing", u"Effects", u"Paper", u"Destination", u"Basics"}) {
+      ASSERT_TRUE(user.ActivatePage(title));
+      HWND tab = user.Target();
+      int banners = 0;
+      for (const auto& wrapper : PageOf(tab)->Wrappers()) {
+        banners += dynamic_cast<pages::GBannerWrapper*>(wrapper.get()) != nullptr ? 1 : 0;
+      }
+      EXPECT_EQ(banners, 1);
+      const RECT banner = ItemInPicture(tab, IDC_BANNER);
+      const platform::Image painted = platform::PaintWindowTree(tab);
+      int coloured = 0;
+      for (int x = banner.left; x < banner.right; ++x) {
+        coloured += painted.At(x, (banner.top + banner.bottom) / 2) != face ? 1 : 0;
+      }
+      EXPECT_GT(coloured, (banner.right - banner.left) / 2);
+      ExpectAbout("");
+      EXPECT_TRUE(user.Click(IDC_BANNER));
+    }
+    EXPECT_EQ(about_shown_, 7);
     EXPECT_TRUE(user.Ok());
   });
   std::u16string name = Name();

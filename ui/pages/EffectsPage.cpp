@@ -12,6 +12,7 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
 
   // Feature Tips.
