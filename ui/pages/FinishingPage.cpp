@@ -16,6 +16,7 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
 
   // Feature Tips.
