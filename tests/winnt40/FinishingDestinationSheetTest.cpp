@@ -15,7 +15,6 @@
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
-#include "framework/core/GPeripheralComposite.h"
 #include "framework/core/MPersistentComposite.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/spoolui.h"
@@ -25,6 +24,7 @@
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/FwConfigureParts.h"
+#include "tests/support/FwFinishingParts.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
 
@@ -49,53 +49,6 @@ std::string StringIn(const GBaseObject& settings, std::uint32_t key) {
   const auto* found = dynamic_cast<const GStringAttribute*>(settings.FindByKey(key));
   return found != nullptr ? std::string(found->GetValue().Data(), found->GetValue().Length())
                           : std::string("<none>");
-}
-
-// The Finishing and Destination keys of the default settings (a copy of the document part), and
-// the device part with the duplex unit, a printer hard disk and the 5-bin mailbox with stapler.
-bool AddFinishingParts(MPersistentComposite& model) {
-  auto* head = dynamic_cast<GPeripheralComposite*>(model.FindByKey(k::kHeadPeripheral));
-  auto* printer = head != nullptr
-                      ? dynamic_cast<GPeripheralComposite*>(head->FindByKey(k::kPrinterPeripheral))
-                      : nullptr;
-  GBaseObject* configuration = printer != nullptr ? printer->OwnConfiguration() : nullptr;
-  auto* defaults = dynamic_cast<GAttributeComposite*>(
-      configuration != nullptr ? configuration->FindByKey(k::kDocumentPart) : nullptr);
-  if (defaults == nullptr) {
-    return false;
-  }
-  for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
-           {k::kResolutionEnhancement, 4},
-           {k::kPageProtection, 1},
-           {k::kTonerSaving, 0},
-           {k::kScalePatterns, 1},
-           {k::kStapling, 0},
-           {k::kBookletMode, 0},
-           {k::kThirdMediaPaperId, 1},
-           {k::kTrueTypeAsBitmaps, 0},
-           {k::kJobRetention, 0}}) {
-    defaults->Add(new GValueAttribute(value, key));
-  }
-  auto* nup = new GAttributeComposite(k::kNupGroup);
-  nup->Add(new GValueAttribute(1, k::kPagesPerSheet));
-  nup->Add(new GValueAttribute(0, k::kNupFrames));
-  nup->Add(new GValueAttribute(0, k::kPageOrder));
-  defaults->Add(nup);
-  for (const std::uint32_t key : {k::kRawPJL, k::kUserName, k::kPrivateJobKey}) {
-    defaults->Add(new GStringAttribute("", key));
-  }
-  auto* disk = dynamic_cast<GValueAttribute*>(defaults->FindByKey(k::kPrinterHardDisk));
-  auto* stapler = dynamic_cast<GValueAttribute*>(defaults->FindByKey(k::kStaplerInstalled));
-  auto* duplex_unit = dynamic_cast<GValueAttribute*>(defaults->FindByKey(k::kDuplexUnitInstalled));
-  auto* accessory = dynamic_cast<GStringAttribute*>(defaults->FindByKey(k::kOutputAccessory));
-  if (disk == nullptr || stapler == nullptr || duplex_unit == nullptr || accessory == nullptr) {
-    return false;
-  }
-  duplex_unit->SetValue(1);
-  disk->SetValue(1);
-  stapler->SetValue(1);
-  accessory->SetValue("X5108");
-  return true;
 }
 
 class FinishingDestinationSheetTest : public VeluiFixture {
