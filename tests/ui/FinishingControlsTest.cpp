@@ -102,6 +102,8 @@ class FinishingTest : public PageControlsTest {
         {IDC_BEST_QUALITY, 0}, {IDC_600_DPI, 0}, {IDC_CUSTOM_QUALITY, 0}, {0, 0}};
     const GItemEntry details[] = {{IDC_QUALITY_DETAILS, 0}, {0, 0}};
     const GItemEntry tonersave[] = {{IDC_TONERSAVE, 0}, {0, 0}};
+    const GItemEntry layout[] = {{IDC_DOCUMENT_OPTIONS, 0}, {IDC_QUALITY_GROUP, 0}, {0, 0}};
+    AddControl(new GFinishingLayoutWrapper(layout, new GBinding(session)));
     AddControl(new GDuplexWrapper(duplex, new GDuplexBinding(session)));
     AddControl(new GBookletWrapper(booklet, new GBookletBinding(session)));
     AddControl(new GPagesPerSheetWrapper(pages, new GPagesPerSheetBinding(session)));
@@ -356,6 +358,36 @@ TEST_F(FinishingTest, StapleTonersaveAndMemora) {
   });
   ASSERT_TRUE(user_.Click(IDC_QUALITY_DETAILS));
   EXPECT_EQ(Value(k::kPageProtection), 0);
+}
+
+// Each group box encloses the items of its group.
+TEST_F(FinishingTest, GroupBoxesEncloseTheirItems) {
+  OpenFinishing();
+  const auto rect_of = [&](int id) {
+    RECT rect{};
+    GetWindowRect(Item(id), &rect);
+    return rect;
+  };
+  const std::pair<int, std::vector<int>> groups[] = {
+      {IDC_DOCUMENT_OPTIONS, {IDC_BOTH_SIDES, IDC_BOOKLET_COMBO, IDC_STAPLE, IDC_PAGE_ORDER_LABEL}},
+      {IDC_QUALITY_GROUP, {IDC_BEST_QUALITY, IDC_QUALITY_DETAILS, IDC_TONERSAVE}}};
+  for (const auto& [group, items] : groups) {
+    const RECT box = rect_of(group);
+    for (const int item : items) {
+      const RECT inner = rect_of(item);
+      EXPECT_TRUE(inner.left > box.left && inner.right < box.right && inner.top > box.top &&
+                  inner.bottom < box.bottom)
+          << group << " " << item;
+    }
+  }
+  RECT expected = GFinishingLayoutWrapper::kGroups[1];
+  MapDialogRect(dialog_, &expected);
+  RECT box = rect_of(IDC_QUALITY_GROUP);
+  POINT origin{box.left, box.top};
+  ScreenToClient(dialog_, &origin);
+  EXPECT_EQ(origin.x, expected.left);
+  EXPECT_EQ(origin.y, expected.top);
+  EXPECT_EQ(box.right - box.left, expected.right - expected.left);
 }
 
 }  // namespace

@@ -143,6 +143,23 @@ std::int32_t FinishingCount() {
 
 }  // namespace vel::finishing
 
+// --- Group-box layout ------------------------------------------------------------------------------
+
+void GFinishingLayoutWrapper::InitControls() {
+  for (std::size_t i = 0; i < std::size(kGroups) && i < ItemCount(); ++i) {
+    HWND group = GetItem(i);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (group == nullptr || GetWindowPlacement(group, &placement) == FALSE) {
+      continue;
+    }
+    RECT rect = kGroups[i];
+    MapDialogRect(window_, &rect);
+    placement.rcNormalPosition = rect;
+    SetWindowPlacement(group, &placement);
+  }
+}
+
 // --- Booklet --------------------------------------------------------------------------------------
 
 std::uint16_t GBookletBinding::GetValue() {

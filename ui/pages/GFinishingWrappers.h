@@ -29,6 +29,7 @@
 #include "ui/pages/GCheckBoxWrapper.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GBinding.h"
+#include "platform/win32/user/winuser.h"
 #include "winnt40/GWrapper.h"
 
 class GSettingsRef;
@@ -90,6 +91,22 @@ std::uint16_t BookletIndexOf(std::uint16_t binding, std::uint16_t paper);
 std::int32_t FinishingCount();
 
 }  // namespace vel::finishing
+
+// Items: the "Document Options" and "Print Quality" group boxes. At set-up each box is placed on
+// its rectangle in dialog units, so that it encloses the items of its group.
+class GFinishingLayoutWrapper : public GWrapper {
+ public:
+  // Left, top, right, bottom in dialog units, by item index.
+  static constexpr RECT kGroups[2] = {{7, 42, 167, 186}, {172, 42, 311, 134}};
+
+  GFinishingLayoutWrapper(const GItemEntry* table, GBinding* binding) : GWrapper(table, binding) {}
+
+  void InitControls() override;
+  std::int32_t HandleMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  void Display(std::int32_t) override {}
+  void Read() override {}
+  void UpdateState() override {}
+};
 
 // Booklet printing: 279 and 280, and two-sided printing (253) with it.
 class GBookletBinding : public GBinding {
