@@ -1,6 +1,7 @@
 // velsheet scripts on a printer whose model has the Finishing and Destination tabs' parts: a job
-// retention choice with its name and PIN made in the Job Retention Options dialog, checked in the
-// record printed after OK, with pictures of the tab and the dialog.
+// retention choice with its name and PIN made in the Job Retention Options dialog, and the
+// Finishing tab's options with a Custom quality from Print Quality Details, checked in the record
+// printed after OK, with pictures of the tabs and the dialogs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,6 +64,22 @@ TEST_F(FinishingScriptsTest, JobRetentionWithNameAndPin) {
     EXPECT_EQ(std::system(("pngcheck -q '" + pictures + file + "' >/dev/null").c_str()), 0)
         << file;
   }
+}
+
+TEST_F(FinishingScriptsTest, FinishingWithCustomQuality) {
+  const std::string pictures = root_.File("pictures");
+  const ProgramRun run = Run({"document", kFinishing, "--script", Script("finishing_quality.vss"),
+                              "--png", pictures});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.rfind("result: OK\n", 0), 0U) << run.out;
+  const std::size_t start = run.out.find("\ndevmode:");
+  ASSERT_NE(start, std::string::npos) << run.out;
+  const std::string devmode = run.out.substr(start);
+  for (const char* line : {" 253 = 1\n", " 266 = 4\n", " 278 = 1\n", " 251 = 0\n", " 327"}) {
+    EXPECT_TRUE(Has(devmode, line)) << line << devmode;
+  }
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/page-Finishing.png"));
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/dialog-9000.png"));
 }
 
 }  // namespace
