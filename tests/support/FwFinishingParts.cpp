@@ -25,16 +25,16 @@ bool AddFinishingParts(MPersistentComposite& model) {
   if (defaults == nullptr) {
     return false;
   }
-  for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
-           {k::kResolutionEnhancement, 4},
-           {k::kPageProtection, 1},
-           {k::kTonerSaving, 0},
-           {k::kScalePatterns, 1},
-           {k::kStapling, 0},
-           {k::kBookletMode, 0},
-           {k::kThirdMediaPaperId, 1},
-           {k::kTrueTypeAsBitmaps, 0},
-           {k::kJobRetention, 0}}) {
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::uint32_t, std::uint16_t>>{{k::kResolutionEnhancement, 4},
+                                                            {k::kPageProtection, 1},
+                                                            {k::kTonerSaving, 0},
+                                                            {k::kScalePatterns, 1},
+                                                            {k::kStapling, 0},
+                                                            {k::kBookletMode, 0},
+                                                            {k::kThirdMediaPaperId, 1},
+                                                            {k::kTrueTypeAsBitmaps, 0},
+                                                            {k::kJobRetention, 0}}) {
     defaults->Add(new GValueAttribute(value, key));
   }
   auto* nup = new GAttributeComposite(k::kNupGroup);

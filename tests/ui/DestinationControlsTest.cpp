@@ -44,8 +44,12 @@ class DestinationTest : public PageControlsTest {
   }
   void OpenDestination() {
     GUISession* session = session_.get();
-    const GItemEntry bins[] = {{IDC_TOP_BIN, 0},     {IDC_LEFT_BIN, 0},      {IDC_STAPLER_BIN, 0},
-                               {IDC_ACCESSORY_BIN, 0}, {IDC_MAILBOX_COMBO, 0}, {IDC_OFFSETTING, 0},
+    const GItemEntry bins[] = {{IDC_TOP_BIN, 0},
+                               {IDC_LEFT_BIN, 0},
+                               {IDC_STAPLER_BIN, 0},
+                               {IDC_ACCESSORY_BIN, 0},
+                               {IDC_MAILBOX_COMBO, 0},
+                               {IDC_OFFSETTING, 0},
                                {0, 0}};
     const GItemEntry features[] = {
         {IDC_FEATURES_GROUP, 0}, {IDC_FEATURES_COMBO, 0}, {IDC_FEATURES_OPTIONS, 0}, {0, 0}};
@@ -66,12 +70,17 @@ TEST_F(DestinationTest, AccessoryRadioByAccessoryAndMode) {
     std::size_t mailboxes;
   };
   const Case cases[] = {
-      {"X5108", 0, u"Mailbox Bin:", 5},   {"X5105", 0, u"Mailbox Bin:", 7},
-      {"X5106", 0, u"Mailbox Bin:", 8},   {"X5106", 2, u"Collator Bin", 0},
-      {"X5106", 3, u"Stacker Bin", 0},    {"X5108", 4, u"Job Separator Bin", 0},
-      {"KBM-20", 0, u"Booklet Maker", 0}, {"STACKMOUNT 2000", 0, u"Left Bin (Face-Down)", 0},
+      {"X5108", 0, u"Mailbox Bin:", 5},
+      {"X5105", 0, u"Mailbox Bin:", 7},
+      {"X5106", 0, u"Mailbox Bin:", 8},
+      {"X5106", 2, u"Collator Bin", 0},
+      {"X5106", 3, u"Stacker Bin", 0},
+      {"X5108", 4, u"Job Separator Bin", 0},
+      {"KBM-20", 0, u"Booklet Maker", 0},
+      {"STACKMOUNT 2000", 0, u"Left Bin (Face-Down)", 0},
       {"STACKMOUNT 3000", 0, u"Left Bin (Face-Down)", 0},
-      {"2500SHEET OUTPUT TRAY", 0, u"", 0}, {"", 0, u"", 0},
+      {"2500SHEET OUTPUT TRAY", 0, u"", 0},
+      {"", 0, u"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.accessory + " mode " + std::to_string(c.mode));
@@ -163,7 +172,7 @@ TEST(JobRetentionRules, NameAndPinTables) {
     EXPECT_EQ(beeps, c.beeps) << Narrow(c.text);
   }
   const Case pins[] = {
-      {u"1a2", false, u"12", 1},     {u"1a2", true, u"0012", 1}, {u"", true, u"0000", 0},
+      {u"1a2", false, u"12", 1},      {u"1a2", true, u"0012", 1}, {u"", true, u"0000", 0},
       {u"123456", false, u"1234", 0}, {u"a-b", false, u"", 3},    {u"9", true, u"0009", 0},
   };
   for (const Case& c : pins) {

@@ -44,15 +44,15 @@ class FinishingTest : public PageControlsTest {
  protected:
   void SetUp() override {
     PageControlsTest::SetUp();
-    for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
-             {k::kResolutionEnhancement, 4},
-             {k::kPageProtection, 1},
-             {k::kTonerSaving, 0},
-             {k::kDuplex, 0},
-             {k::kOrientation, 0},
-             {k::kBookletMode, 0},
-             {k::kThirdMediaPaperId, 1},
-             {k::kPaperId, 1}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::uint32_t, std::uint16_t>>{{k::kResolutionEnhancement, 4},
+                                                              {k::kPageProtection, 1},
+                                                              {k::kTonerSaving, 0},
+                                                              {k::kDuplex, 0},
+                                                              {k::kOrientation, 0},
+                                                              {k::kBookletMode, 0},
+                                                              {k::kThirdMediaPaperId, 1},
+                                                              {k::kPaperId, 1}}) {
       Ensure(key, value);
     }
     Put(k::kScalePatterns, 1);
@@ -93,9 +93,12 @@ class FinishingTest : public PageControlsTest {
     GUISession* session = session_.get();
     const GItemEntry duplex[] = {{IDC_BOTH_SIDES, 0}, {IDC_FLIP_PAGES_UP, 0}, {0, 0}};
     const GItemEntry booklet[] = {{IDC_BOOKLET_LABEL, 0}, {IDC_BOOKLET_COMBO, 0}, {0, 0}};
-    const GItemEntry pages[] = {{IDC_PAGES_PER_SHEET_EDIT, 0}, {IDC_PAGES_PER_SHEET_UPDOWN, 0},
-                                {IDC_PAGES_PER_SHEET_LABEL, 0}, {IDC_PAGE_BORDERS, 0},
-                                {IDC_PAGE_ORDER_LABEL, 0},      {IDC_PAGE_ORDER_COMBO, 0},
+    const GItemEntry pages[] = {{IDC_PAGES_PER_SHEET_EDIT, 0},
+                                {IDC_PAGES_PER_SHEET_UPDOWN, 0},
+                                {IDC_PAGES_PER_SHEET_LABEL, 0},
+                                {IDC_PAGE_BORDERS, 0},
+                                {IDC_PAGE_ORDER_LABEL, 0},
+                                {IDC_PAGE_ORDER_COMBO, 0},
                                 {0, 0}};
     const GItemEntry staple[] = {{IDC_STAPLE, 0}, {0, 0}};
     const GItemEntry quality[] = {
@@ -246,8 +249,11 @@ TEST_F(FinishingTest, TwoSidedByOrientationAndBookletOff) {
     bool flip;
     std::uint16_t stored;
   };
-  const Case cases[] = {{0, true, false, 2}, {0, true, true, 1}, {0, false, false, 0},
-                        {90, true, false, 1}, {90, true, true, 2}};
+  const Case cases[] = {{0, true, false, 2},
+                        {0, true, true, 1},
+                        {0, false, false, 0},
+                        {90, true, false, 1},
+                        {90, true, true, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.orientation) + (c.both ? " both" : "") + (c.flip ? " flip" : ""));
     TearDown();
@@ -287,7 +293,8 @@ TEST_F(FinishingTest, BookletListByPaperSize) {
     std::uint16_t binding;
     std::uint16_t paper;
   };
-  for (const Case& c : {Case{u"11x17 (Left Binding)", 1, 21}, Case{u"Letter (Right Binding)", 2, 1}}) {
+  for (const Case& c :
+       {Case{u"11x17 (Left Binding)", 1, 21}, Case{u"Letter (Right Binding)", 2, 1}}) {
     Put(k::kDuplex, 0);
     ASSERT_TRUE(user_.SelectText(IDC_BOOKLET_COMBO, c.entry));
     EXPECT_EQ(Value(k::kBookletMode), c.binding);
@@ -312,8 +319,8 @@ TEST_F(FinishingTest, BookletListByPaperSize) {
 
 TEST_F(FinishingTest, PagesPerSheetSnapsAndWraps) {
   const std::pair<std::int64_t, std::uint16_t> snaps[] = {
-      {-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 6}, {7, 6}, {8, 9},
-      {12, 9}, {13, 16}, {16, 16}, {INT64_MAX, 16}};
+      {-5, 1}, {0, 1}, {1, 1},  {2, 2},   {3, 4},   {5, 6},
+      {7, 6},  {8, 9}, {12, 9}, {13, 16}, {16, 16}, {INT64_MAX, 16}};
   for (const auto& [typed, pages] : snaps) {
     EXPECT_EQ(vel::finishing::SnapPagesPerSheet(typed), pages) << typed;
   }

@@ -43,8 +43,8 @@ class FinishingScriptsTest : public vel::test::VelsheetProgram {
 
 TEST_F(FinishingScriptsTest, JobRetentionWithNameAndPin) {
   const std::string pictures = root_.File("pictures");
-  const ProgramRun run = Run({"document", kFinishing, "--script", Script("job_retention.vss"),
-                              "--png", pictures});
+  const ProgramRun run =
+      Run({"document", kFinishing, "--script", Script("job_retention.vss"), "--png", pictures});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_EQ(run.out.rfind("result: OK\n", 0), 0U) << run.out;
   const std::size_t start = run.out.find("\ndevmode:");
@@ -61,15 +61,14 @@ TEST_F(FinishingScriptsTest, JobRetentionWithNameAndPin) {
     GTEST_SKIP() << "pngcheck is not installed";
   }
   for (const char* file : {"/page-Destination.png", "/dialog-11000.png"}) {
-    EXPECT_EQ(std::system(("pngcheck -q '" + pictures + file + "' >/dev/null").c_str()), 0)
-        << file;
+    EXPECT_EQ(std::system(("pngcheck -q '" + pictures + file + "' >/dev/null").c_str()), 0) << file;
   }
 }
 
 TEST_F(FinishingScriptsTest, FinishingWithCustomQuality) {
   const std::string pictures = root_.File("pictures");
-  const ProgramRun run = Run({"document", kFinishing, "--script", Script("finishing_quality.vss"),
-                              "--png", pictures});
+  const ProgramRun run =
+      Run({"document", kFinishing, "--script", Script("finishing_quality.vss"), "--png", pictures});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_EQ(run.out.rfind("result: OK\n", 0), 0U) << run.out;
   const std::size_t start = run.out.find("\ndevmode:");

@@ -33,8 +33,7 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
   AddControlOf<GStapleWrapper, GStapleBinding>(*page, session, {IDC_STAPLE});
   AddControlOf<GPrintQualityWrapper, GPrintQualityBinding>(
       *page, session, {IDC_BEST_QUALITY, IDC_600_DPI, IDC_CUSTOM_QUALITY});
-  AddControlOf<GQualityDetailsWrapper, GPrintQualityBinding>(*page, session,
-                                                             {IDC_QUALITY_DETAILS});
+  AddControlOf<GQualityDetailsWrapper, GPrintQualityBinding>(*page, session, {IDC_QUALITY_DETAILS});
   AddControlOf<GTonersaveWrapper, GTonersaveBinding>(*page, session, {IDC_TONERSAVE});
 
   // Feature Tips.

@@ -94,7 +94,9 @@ bool IsStacker(std::uint16_t accessory) {
   return accessory >= 5 && accessory <= 7;
 }
 
-std::u16string JobNameRule(std::u16string_view text, bool leaving, std::u16string_view untitled,
+std::u16string JobNameRule(std::u16string_view text,
+                           bool leaving,
+                           std::u16string_view untitled,
                            int* beeps) {
   std::u16string name;
   for (const char16_t c : text) {
@@ -131,7 +133,8 @@ std::u16string PinRule(std::u16string_view text, bool leaving, int* beeps) {
 
 }  // namespace vel::destination
 
-// --- Output bin ------------------------------------------------------------------------------------
+// --- Output bin
+// ------------------------------------------------------------------------------------
 
 GOutputBinBinding::GOutputBinBinding(GUISession* session)
     : GAttributeBinding(session, k::kOutputBin) {}
@@ -261,7 +264,8 @@ void GOutputBinWrapper::Read() {
   }
 }
 
-// --- Destination features ---------------------------------------------------------------------------
+// --- Destination features
+// ---------------------------------------------------------------------------
 
 std::int32_t GDestinationFeaturesBinding::GetState() {
   return GetValue(vel::destination::kHardDisk) == 1 ? kEnabled : kDisabled;
@@ -271,7 +275,8 @@ bool GDestinationFeaturesBinding::HasChanged() {
   return session_->GetSettings().HasChanged(vel::destination::kHardDisk);
 }
 
-std::int32_t GDestinationFeaturesWrapper::HandleMessage(UINT message, WPARAM wparam,
+std::int32_t GDestinationFeaturesWrapper::HandleMessage(UINT message,
+                                                        WPARAM wparam,
                                                         LPARAM /*lparam*/) {
   if (message != WM_COMMAND || LOWORD(wparam) != GetItemId(2) || HIWORD(wparam) != BN_CLICKED) {
     return 0;
@@ -294,15 +299,17 @@ void GDestinationFeaturesWrapper::Display(std::int32_t force) {
 INT_PTR GDestinationFeaturesWrapper::RunJobRetention() {
   GUISession* session = Binding()->Session();
   GModalDialog dialog(IDD_JOB_RETENTION, session, window_, GDialog::kNoHelp);
-  const GItemEntry table[] = {{IDC_RETENTION_OFF, 0}, {IDC_QUICK_COPY, 0}, {IDC_PROOF_AND_HOLD, 0},
-                              {IDC_STORED_JOB, 0},    {IDC_PRIVATE_JOB, 0}, {IDC_JOB_NAME_EDIT, 0},
-                              {IDC_PIN_LABEL, 0},     {IDC_PIN_EDIT, 0},    {IDC_RETENTION_HELP, 0},
-                              {0, 0}};
+  const GItemEntry table[] = {{IDC_RETENTION_OFF, 0},  {IDC_QUICK_COPY, 0},
+                              {IDC_PROOF_AND_HOLD, 0}, {IDC_STORED_JOB, 0},
+                              {IDC_PRIVATE_JOB, 0},    {IDC_JOB_NAME_EDIT, 0},
+                              {IDC_PIN_LABEL, 0},      {IDC_PIN_EDIT, 0},
+                              {IDC_RETENTION_HELP, 0}, {0, 0}};
   dialog.AddControl(new GJobRetentionWrapper(table, new GJobRetentionBinding(session)));
   return dialog.DoModal(window_, 1);
 }
 
-// --- Job retention ----------------------------------------------------------------------------------
+// --- Job retention
+// ----------------------------------------------------------------------------------
 
 GJobRetentionBinding::GJobRetentionBinding(GUISession* session)
     : GAttributeBinding(session, k::kJobRetention) {}
@@ -362,7 +369,8 @@ void GJobRetentionWrapper::InitControls() {
 
 std::u16string GJobRetentionWrapper::ItemText(std::size_t index, int room) const {
   std::u16string text(static_cast<std::size_t>(room), u'\0');
-  const int length = GetDlgItemTextW(window_, static_cast<int>(GetItemId(index)), text.data(), room);
+  const int length =
+      GetDlgItemTextW(window_, static_cast<int>(GetItemId(index)), text.data(), room);
   text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   return text;
 }
@@ -427,11 +435,12 @@ void GJobRetentionWrapper::Display(std::int32_t /*force*/) {
   const bool disk = Retention()->HardDisk();
   ShowWindow(GetItem(1), disk ? SW_SHOW : SW_HIDE);
   ShowWindow(GetItem(3), disk ? SW_SHOW : SW_HIDE);
-  const UINT base = Retention()->Replicor() ? IDS_REPLICOR_RETENTION_HELP_BASE
-                                            : IDS_RETENTION_HELP_BASE;
+  const UINT base =
+      Retention()->Replicor() ? IDS_REPLICOR_RETENTION_HELP_BASE : IDS_RETENTION_HELP_BASE;
   vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(kHelpText)),
                                vel::LoadResourceString(base + (mode < kModes ? mode : 0)));
-  vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(kNameEdit)), Retention()->Name());
+  vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(kNameEdit)),
+                               Retention()->Name());
   vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(kPinEdit)), Retention()->Pin());
 }
 

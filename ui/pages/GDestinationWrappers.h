@@ -41,7 +41,9 @@ bool IsStacker(std::uint16_t accessory);
 // The job name rule: letters a-z upper-cased; the text ends at the first character outside 32 to
 // 126 (one beep); more than 16 characters cut to 16 (one beep); on leaving an empty name becomes
 // `untitled` (at most 16 characters). `beeps` counts the beeps due.
-std::u16string JobNameRule(std::u16string_view text, bool leaving, std::u16string_view untitled,
+std::u16string JobNameRule(std::u16string_view text,
+                           bool leaving,
+                           std::u16string_view untitled,
                            int* beeps);
 // The PIN rule: every character but 0-9 removed (one beep each), at most 4 digits kept; on
 // leaving left-padded with "0" to 4 digits.
@@ -140,9 +142,7 @@ class GJobRetentionWrapper : public GWrapper {
   virtual std::u16string PinRule(std::u16string_view text, bool leaving);
 
  private:
-  GJobRetentionBinding* Retention() const {
-    return static_cast<GJobRetentionBinding*>(Binding());
-  }
+  GJobRetentionBinding* Retention() const { return static_cast<GJobRetentionBinding*>(Binding()); }
   std::u16string ItemText(std::size_t index, int room) const;
   // The edit's text through its rule; written back (caret kept while typing) when it changed.
   void CheckEdit(std::size_t index, bool leaving);

@@ -143,7 +143,8 @@ std::int32_t FinishingCount() {
 
 }  // namespace vel::finishing
 
-// --- Group-box layout ------------------------------------------------------------------------------
+// --- Group-box layout
+// ------------------------------------------------------------------------------
 
 void GFinishingLayoutWrapper::InitControls() {
   for (std::size_t i = 0; i < std::size(kGroups) && i < ItemCount(); ++i) {
@@ -160,7 +161,8 @@ void GFinishingLayoutWrapper::InitControls() {
   }
 }
 
-// --- Booklet --------------------------------------------------------------------------------------
+// --- Booklet
+// --------------------------------------------------------------------------------------
 
 std::uint16_t GBookletBinding::GetValue() {
   return vel::finishing::BookletIndexOf(GBinding::GetValue(k::kBookletMode),
@@ -196,8 +198,7 @@ std::vector<std::uint16_t> GBookletBinding::Offered() {
 }
 
 std::int32_t GBookletWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
-  if (message != WM_COMMAND || LOWORD(wparam) != GetItemId(1) ||
-      HIWORD(wparam) != CBN_SELCHANGE) {
+  if (message != WM_COMMAND || LOWORD(wparam) != GetItemId(1) || HIWORD(wparam) != CBN_SELCHANGE) {
     return 0;
   }
   Read();
@@ -225,7 +226,8 @@ void GBookletWrapper::Read() {
   }
 }
 
-// --- Two-sided printing ----------------------------------------------------------------------------
+// --- Two-sided printing
+// ----------------------------------------------------------------------------
 
 GDuplexBinding::GDuplexBinding(GUISession* session)
     : GAttributeBinding(session, k::kDuplex), booklet_(session) {}
@@ -276,7 +278,8 @@ void GDuplexWrapper::Read() {
   (void)Binding()->SetValue(value);
 }
 
-// --- Pages per sheet -------------------------------------------------------------------------------
+// --- Pages per sheet
+// -------------------------------------------------------------------------------
 
 GPagesPerSheetBinding::GPagesPerSheetBinding(GUISession* session)
     : GAttributeBinding(session, k::kPagesPerSheet) {}
@@ -316,7 +319,8 @@ std::int32_t GPagesPerSheetWrapper::HandleMessage(UINT message, WPARAM wparam, L
   if (message == WM_COMMAND) {
     const DWORD id = LOWORD(wparam);
     const UINT code = HIWORD(wparam);
-    if ((id == GetItemId(0) && code == EN_KILLFOCUS) || (id == GetItemId(3) && code == BN_CLICKED) ||
+    if ((id == GetItemId(0) && code == EN_KILLFOCUS) ||
+        (id == GetItemId(3) && code == BN_CLICKED) ||
         (id == GetItemId(5) && code == CBN_SELCHANGE)) {
       Read();
       return 1;
@@ -334,8 +338,8 @@ std::int32_t GPagesPerSheetWrapper::HandleMessage(UINT message, WPARAM wparam, L
     }
     if (header->code == UDN_DELTAPOS && header->idFrom == GetItemId(1)) {
       const auto* change = reinterpret_cast<const NMUPDOWN*>(lparam);
-      (void)Binding()->SetValue(vel::finishing::StepPagesPerSheet(Binding()->GetValue(),
-                                                                  change->iDelta));
+      (void)Binding()->SetValue(
+          vel::finishing::StepPagesPerSheet(Binding()->GetValue(), change->iDelta));
       Display(1);
       return 1;
     }
@@ -388,9 +392,8 @@ void GPagesPerSheetWrapper::Read() {
   const std::uint16_t pages = vel::finishing::SnapPagesPerSheet(typed);
   (void)Binding()->SetValue(pages);
   if (pages > 1) {
-    Pages()->SetBorders(IsDlgButtonChecked(window_, static_cast<int>(GetItemId(3))) == BST_CHECKED
-                            ? 1
-                            : 0);
+    Pages()->SetBorders(
+        IsDlgButtonChecked(window_, static_cast<int>(GetItemId(3))) == BST_CHECKED ? 1 : 0);
     GComboBox order(window_, static_cast<std::uint16_t>(GetItemId(5)));
     const std::uint32_t selected = order.GetSelectedData();
     Pages()->SetOrder(selected == vel::ListControl::kNone ? 0
@@ -399,7 +402,8 @@ void GPagesPerSheetWrapper::Read() {
   Display(1);
 }
 
-// --- Check boxes -----------------------------------------------------------------------------------
+// --- Check boxes
+// -----------------------------------------------------------------------------------
 
 GStapleBinding::GStapleBinding(GUISession* session)
     : GCheckBoxBinding(session, k::kStapling, 1, 0) {}
@@ -407,7 +411,8 @@ GStapleBinding::GStapleBinding(GUISession* session)
 GTonersaveBinding::GTonersaveBinding(GUISession* session)
     : GCheckBoxBinding(session, k::kTonerSaving, 1, 0) {}
 
-// --- Print quality ---------------------------------------------------------------------------------
+// --- Print quality
+// ---------------------------------------------------------------------------------
 
 std::uint16_t GPrintQualityBinding::GetValue() {
   return static_cast<std::uint16_t>(
@@ -509,7 +514,8 @@ std::int32_t GQualityDetailsWrapper::HandleMessage(UINT message, WPARAM wparam, 
 namespace {
 
 template <typename Wrapper, typename Binding>
-void AddDialogControl(GModalDialog& dialog, GUISession* session,
+void AddDialogControl(GModalDialog& dialog,
+                      GUISession* session,
                       std::initializer_list<DWORD> items) {
   std::vector<GItemEntry> table;
   for (const DWORD item : items) {
@@ -546,7 +552,8 @@ INT_PTR GQualityDetailsWrapper::RunDetails() {
   return result;
 }
 
-// --- Dialog 9000's radio pairs ---------------------------------------------------------------------
+// --- Dialog 9000's radio pairs
+// ---------------------------------------------------------------------
 
 GMemoraBinding::GMemoraBinding(GUISession* session)
     : GAttributeBinding(session, k::kPageProtection) {}

@@ -1,8 +1,8 @@
 // The Finishing tab's controls and those of its Print Quality Details dialog (9000).
 //
-// Two-sided printing (253) is stored by the sheet's orientation (265): the check boxes give 0 (off),
-// 1 ("Print on Both Sides") or 2 (with "Flip Pages Up"); in portrait 1 and 2 are stored swapped, in
-// landscape as they are.
+// Two-sided printing (253) is stored by the sheet's orientation (265): the check boxes give 0
+// (off), 1 ("Print on Both Sides") or 2 (with "Flip Pages Up"); in portrait 1 and 2 are stored
+// swapped, in landscape as they are.
 //
 // Print quality: the seven quality keys of the settings against the presets of the printer
 // configuration, 325 "Best Quality" (state 0), 326 "600 dpi" (state 1); a mix that matches neither
@@ -21,15 +21,13 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
+#include "platform/win32/user/winuser.h"
 #include "ui/pages/GCheckBoxWrapper.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GBinding.h"
-#include "platform/win32/user/winuser.h"
 #include "winnt40/GWrapper.h"
 
 class GSettingsRef;
@@ -74,15 +72,8 @@ struct BookletEntry {
   std::uint16_t binding;
   std::uint16_t paper;
 };
-inline constexpr std::array<BookletEntry, 9> kBookletEntries = {{{0, 0},
-                                                                 {1, 1},
-                                                                 {1, 21},
-                                                                 {1, 23},
-                                                                 {1, 22},
-                                                                 {2, 1},
-                                                                 {2, 21},
-                                                                 {2, 23},
-                                                                 {2, 22}}};
+inline constexpr std::array<BookletEntry, 9> kBookletEntries = {
+    {{0, 0}, {1, 1}, {1, 21}, {1, 23}, {1, 22}, {2, 1}, {2, 21}, {2, 23}, {2, 22}}};
 // The entries offered for a paper size, with the resource module's count string (11051).
 std::vector<std::uint16_t> OfferedBooklets(std::uint16_t paper_size, std::int32_t count);
 // The index of a stored pair (0 when the pair is not in the table).
@@ -283,7 +274,9 @@ class GEdgeluxBinding : public GAttributeBinding {
 // whether the first is the one checked.
 class GRadioPairWrapper : public GWrapper {
  public:
-  GRadioPairWrapper(const GItemEntry* table, GBinding* binding, std::uint16_t first,
+  GRadioPairWrapper(const GItemEntry* table,
+                    GBinding* binding,
+                    std::uint16_t first,
                     std::uint16_t second)
       : GWrapper(table, binding), first_(first), second_(second) {}
 
