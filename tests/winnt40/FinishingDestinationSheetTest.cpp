@@ -166,8 +166,14 @@ TEST_F(FinishingDestinationSheetTest, FinishingWithQualityDetails) {
 TEST_F(FinishingDestinationSheetTest, BookletOnTheFinishingTab) {
   user_.OnSheet([&](ScriptedUser& user) {
     ASSERT_TRUE(user.ActivatePage(u"Finishing"));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(user.Target(), IDC_PAGES_PER_SHEET_TIP)));
+    const platform::Image before = platform::PaintWindowTree(user.Target());
     ASSERT_TRUE(user.SelectText(IDC_BOOKLET_COMBO, u"11x17 (Left Binding)"));
     EXPECT_EQ(IsDlgButtonChecked(user.Target(), IDC_BOTH_SIDES), BST_CHECKED);
+    // Booklet printing leaves pages per sheet a conflict: its Feature Tip shows.
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(user.Target(), IDC_PAGES_PER_SHEET_TIP)));
+    const platform::Image after = platform::PaintWindowTree(user.Target());
+    EXPECT_GT(Differing(before, after, ItemIn(user.Target(), IDC_PAGES_PER_SHEET_TIP)), 0);
     EXPECT_TRUE(user.Ok());
   });
   std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
