@@ -13,7 +13,7 @@
 
 namespace vel::test {
 
-bool AddFinishingParts(MPersistentComposite& model) {
+bool AddFinishingParts(MPersistentComposite& model, const char* output_accessory) {
   namespace k = vel::key;
   auto* head = dynamic_cast<GPeripheralComposite*>(model.FindByKey(k::kHeadPeripheral));
   auto* printer = head != nullptr
@@ -55,7 +55,7 @@ bool AddFinishingParts(MPersistentComposite& model) {
   duplex_unit->SetValue(1);
   disk->SetValue(1);
   stapler->SetValue(1);
-  accessory->SetValue("X5108");
+  accessory->SetValue(output_accessory);
   return true;
 }
 

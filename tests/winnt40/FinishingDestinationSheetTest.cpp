@@ -16,6 +16,7 @@
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
+#include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/spoolui.h"
 #include "platform/win32/user/ScriptedUser.h"
@@ -213,7 +214,40 @@ TEST_F(FinishingDestinationSheetTest, DestinationWithJobRetention) {
   WritePictures(pictures, "destination");
 }
 
-TEST_F(FinishingDestinationSheetTest, CancelLeavesTheRecord) {
+TEST_F(FinishingDestinationSheetTest, OffsettingWithAStacker) {
+  const std::unique_ptr<MPersistentComposite> model(
+      vel::data::BuildModel(vel::data::kDefaultModel));
+  ASSERT_TRUE(AddConfigureParts(*model));
+  ASSERT_TRUE(AddFinishingParts(*model, "STACKMOUNT 2000"));
+  ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Destination"));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(user.Target(), IDC_MAILBOX_COMBO)));
+    ASSERT_TRUE(user.Check(IDC_ACCESSORY_BIN, true));
+    ASSERT_TRUE(user.Check(IDC_OFFSETTING, true));
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kOutputBin), 4);
+  EXPECT_EQ(StringIn(*saved, k::kRawPJL), "@PJL SET OUTBINPROCESS =0 \r\n");
+}
+
+TEST_F(FinishingDestinationSheetTest, CancelLeavesTheRecordAndTheStore) {
+  // The printer in use: its parts stored once. A plain Cancel already writes the named parts
+  // again (365 to 368), which are therefore compared by name only.
+  user_.OnSheet([](ScriptedUser& user) { EXPECT_TRUE(user.Cancel()); });
+  (void)RunDocumentSheet(IDCANCEL);
+  const auto before = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  user_.OnSheet([](ScriptedUser& user) { EXPECT_TRUE(user.Cancel()); });
+  (void)RunDocumentSheet(IDCANCEL);
+  const auto plain = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  ASSERT_EQ(plain.size(), before.size());
+  std::vector<bool> rewritten(plain.size(), false);
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    rewritten[i] = plain[i].bytes != before[i].bytes;
+  }
   user_.OnDialog(IDD_JOB_RETENTION, [&](ScriptedUser& user) {
     EXPECT_TRUE(user.Check(IDC_PRIVATE_JOB, true));
     EXPECT_TRUE(user.Ok());
@@ -238,6 +272,13 @@ TEST_F(FinishingDestinationSheetTest, CancelLeavesTheRecord) {
                                 AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
             IDCANCEL);
   EXPECT_EQ(out, in);
+  const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_TRUE(after[i].name == before[i].name &&
+                (rewritten[i] || after[i].bytes == before[i].bytes))
+        << std::string(after[i].name.begin(), after[i].name.end());
+  }
 }
 
 }  // namespace
