@@ -2,6 +2,8 @@
 // the Watermark Details dialog.
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/ControlFactory.h"
+#include "ui/pages/GFitScaleControls.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -13,6 +15,11 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
     return nullptr;
   }
   // The tab's controls, in order.
+  AddControlOf<GFitToLetterWrapper, GFitToPaperBinding>(
+      *page, context.session, {IDC_PRINT_DOCUMENT_ON, IDC_PRINT_ON_COMBO, IDC_SCALE_TO_FIT});
+  AddControlOf<GScalePercentWrapper, GScalePercentBinding>(
+      *page, context.session, {IDC_SCALE_EDIT, IDC_SCALE_LABEL, IDC_SCALE_BAR});
+  AddControlOf<GEffectsPictureWrapper, GBinding>(*page, context.session, {IDC_EFFECTS_PICTURE});
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SCALE_TIP, vel::key::kScalePercentTipState, kTipStyle);
