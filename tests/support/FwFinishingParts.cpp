@@ -6,20 +6,16 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
-#include "framework/core/GPeripheralComposite.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
+#include "tests/support/FwConfigureParts.h"
 
 namespace vel::test {
 
 bool AddFinishingParts(MPersistentComposite& model, const char* output_accessory) {
   namespace k = vel::key;
-  auto* head = dynamic_cast<GPeripheralComposite*>(model.FindByKey(k::kHeadPeripheral));
-  auto* printer = head != nullptr
-                      ? dynamic_cast<GPeripheralComposite*>(head->FindByKey(k::kPrinterPeripheral))
-                      : nullptr;
-  GBaseObject* configuration = printer != nullptr ? printer->OwnConfiguration() : nullptr;
+  GBaseObject* configuration = PrinterConfigurationOf(model);
   auto* defaults = dynamic_cast<GAttributeComposite*>(
       configuration != nullptr ? configuration->FindByKey(k::kDocumentPart) : nullptr);
   if (defaults == nullptr) {

@@ -39,17 +39,22 @@ class FinishingScriptsTest : public vel::test::VelsheetProgram {
     const ProgramRun added = Run({"add-printer", kFinishing, "--data", data});
     ASSERT_EQ(added.status, 0) << added.err;
   }
+  // Runs the script on the document sheet with pictures into `pictures`: the DEVMODE printed
+  // after OK (empty when the run failed).
+  std::string RunScript(const std::string& script, const std::string& pictures) {
+    const ProgramRun run =
+        Run({"document", kFinishing, "--script", Script(script), "--png", pictures});
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out.rfind("result: OK\n", 0), 0U) << run.out;
+    const std::size_t start = run.out.find("\ndevmode:");
+    return run.status == 0 && start != std::string::npos ? run.out.substr(start) : std::string();
+  }
 };
 
 TEST_F(FinishingScriptsTest, JobRetentionWithNameAndPin) {
   const std::string pictures = root_.File("pictures");
-  const ProgramRun run =
-      Run({"document", kFinishing, "--script", Script("job_retention.vss"), "--png", pictures});
-  ASSERT_EQ(run.status, 0) << run.err << run.out;
-  EXPECT_EQ(run.out.rfind("result: OK\n", 0), 0U) << run.out;
-  const std::size_t start = run.out.find("\ndevmode:");
-  ASSERT_NE(start, std::string::npos) << run.out;
-  const std::string devmode = run.out.substr(start);
+  const std::string devmode = RunScript("job_retention.vss", pictures);
+  ASSERT_FALSE(devmode.empty());
   EXPECT_TRUE(Has(devmode, " 248 = 7\n")) << devmode;
   EXPECT_TRUE(Has(devmode, " 287 = 4\n")) << devmode;
   EXPECT_TRUE(Has(devmode, " 282 = \"Q3 REPORT\"\n")) << devmode;
@@ -67,13 +72,8 @@ TEST_F(FinishingScriptsTest, JobRetentionWithNameAndPin) {
 
 TEST_F(FinishingScriptsTest, FinishingWithCustomQuality) {
   const std::string pictures = root_.File("pictures");
-  const ProgramRun run =
-      Run({"document", kFinishing, "--script", Script("finishing_quality.vss"), "--png", pictures});
-  ASSERT_EQ(run.status, 0) << run.err << run.out;
-  EXPECT_EQ(run.out.rfind("result: OK\n", 0), 0U) << run.out;
-  const std::size_t start = run.out.find("\ndevmode:");
-  ASSERT_NE(start, std::string::npos) << run.out;
-  const std::string devmode = run.out.substr(start);
+  const std::string devmode = RunScript("finishing_quality.vss", pictures);
+  ASSERT_FALSE(devmode.empty());
   for (const char* line : {" 253 = 1\n", " 266 = 4\n", " 278 = 1\n", " 251 = 0\n", " 327"}) {
     EXPECT_TRUE(Has(devmode, line)) << line << devmode;
   }
