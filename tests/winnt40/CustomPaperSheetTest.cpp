@@ -1,6 +1,8 @@
 // The Custom Paper Size dialog through velui's real document sheet: the units and the typed and
 // stepped sizes, a custom paper saved, renamed and deleted as spooler forms, a rename whose add
-// fails, too many forms, and the paper chosen by Close reaching the record after OK.
+// fails, the replace question, a name in use, too many forms, the paper size following its paper
+// by name when the forms move (or falling back to Letter when it goes), and the paper chosen by
+// Close reaching the record after OK.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +194,91 @@ TEST_F(CustomPaperSheetTest, FailedRenameKeepsTheOldPaperAndTooManyFormsIsReport
   });
   EXPECT_EQ(after_rename, (std::vector<Form>{{u"Old", 215900, 279400}}));
   ClosePrinter(watch);
+}
+
+// Adds a user form of 5 by 8 inches.
+void AddForm(HANDLE printer, const char16_t* name) {
+  FORM_INFO_1W form{};
+  form.Flags = 0;
+  form.pName = const_cast<LPWSTR>(name);
+  form.Size = {127000, 203200};
+  form.ImageableArea = {0, 0, 127000, 203200};
+  ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<const BYTE*>(&form)));
+}
+
+TEST_F(CustomPaperSheetTest, DeletingFollowsTheSelectedPaperByName) {
+  HANDLE setup = OpenPrinter(true);
+  AddForm(setup, u"A");
+  AddForm(setup, u"B");
+  std::vector<std::uint8_t> in = DefaultRecord();
+  std::vector<std::uint8_t> out(in.size());
+  int opened = 0;
+  user_.OnDialog(IDD_CUSTOM_PAPER, [&](ScriptedUser& user) {
+    HWND dialog = user.Target();
+    ++opened;
+    if (opened == 1) {
+      // "B" is the paper size: shown to be deleted. Deleting "A" moves "B" to A's id.
+      EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_COMBO), u"B");
+      EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Delete");
+      ASSERT_TRUE(user.SelectText(IDC_PAPER_NAME_COMBO, u"A"));
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+    } else if (opened == 2) {
+      // Saving under a paper's name asks first: No keeps the old form.
+      user.ExpectMessageBox(
+          u"A custom paper already exists with that name.  Do you want to "
+          u"replace the existing item?",
+          u"Custom Paper Problem", MB_YESNO | MB_ICONQUESTION, IDNO);
+      EditName(dialog, u"B");
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+      EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Save");
+      EditName(dialog, u"Untitled");
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+      EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Delete");
+      // Renaming to a name in use is refused.
+      user.ExpectMessageBox(
+          u"A custom paper already exists with that name.  Please choose another name.",
+          u"Custom Paper Problem", MB_OK | 0x10, 1);
+      EditName(dialog, u"B");
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+      EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Rename");
+      // With the store full the rename's add fails: too many forms, the old paper stays.
+      platform::spooler::SetFormLimit(2);
+      user.ExpectMessageBox(
+          u"There are too many custom papers defined.  Please delete some "
+          u"before adding new ones.",
+          u"Custom Paper Problem", MB_OK | 0x10, 1);
+      EditName(dialog, u"C");
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+      platform::spooler::SetFormLimit(256);
+    } else {
+      // Deleting the paper that is the paper size falls back to Letter.
+      EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_COMBO), u"B");
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+    }
+    ASSERT_TRUE(user.Click(8));
+  });
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    HWND page = user.Target();
+    ASSERT_TRUE(user.SelectText(IDC_SIZE_COMBO, u"B"));
+    ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
+    EXPECT_EQ(ItemText(page, IDC_SIZE_COMBO), u"B");
+    EXPECT_EQ(UserForms(setup), (std::vector<Form>{{u"B", 127000, 203200}}));
+    ASSERT_TRUE(user.SelectText(IDC_SIZE_COMBO, u"Letter"));
+    ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
+    EXPECT_EQ(UserForms(setup),
+              (std::vector<Form>{{u"B", 127000, 203200}, {u"Untitled", 215900, 279400}}));
+    ASSERT_TRUE(user.SelectText(IDC_SIZE_COMBO, u"B"));
+    ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
+    EXPECT_EQ(ItemText(page, IDC_SIZE_COMBO), u"Letter");
+    EXPECT_TRUE(user.Ok());
+  });
+  std::u16string name = Name();
+  (void)DocumentPropertiesW(nullptr, setup, name.data(), AsRecord(out), AsRecord(in),
+                            DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(UserForms(setup), (std::vector<Form>{{u"Untitled", 215900, 279400}}));
+  EXPECT_EQ(AsRecord(out)->dmPaperSize, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/GDriverObject.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttribute.h"
 #include "framework/core/GCustomMediaSize.h"
@@ -216,6 +217,10 @@ void GPaperSizeWrapper::ListMedia(GUISession& session,
                                                            const std::u16string&,
                                                            void*),
                                   void* context) {
+  // The custom papers are the spooler's forms as they are now.
+  if (auto* driver = dynamic_cast<GDriverObject*>(session.DriverSession())) {
+    (void)driver->RefreshCustomSizes(session.Settings());
+  }
   const GSettingsRef settings = session.GetSettings();
   GAttributeList ids;
   if (settings.GetEnumIds(vel::key::kMediaPool, &ids) == 0) {
