@@ -15,13 +15,18 @@
 
 namespace vel::test {
 
-bool AddConfigureParts(MPersistentComposite& model) {
+GBaseObject* PrinterConfigurationOf(MPersistentComposite& model) {
   namespace k = vel::key;
   auto* head = dynamic_cast<GPeripheralComposite*>(model.FindByKey(k::kHeadPeripheral));
   auto* printer = head != nullptr
                       ? dynamic_cast<GPeripheralComposite*>(head->FindByKey(k::kPrinterPeripheral))
                       : nullptr;
-  GBaseObject* configuration = printer != nullptr ? printer->OwnConfiguration() : nullptr;
+  return printer != nullptr ? printer->OwnConfiguration() : nullptr;
+}
+
+bool AddConfigureParts(MPersistentComposite& model) {
+  namespace k = vel::key;
+  GBaseObject* configuration = PrinterConfigurationOf(model);
   GBaseObject* defaults =
       configuration != nullptr ? configuration->FindByKey(k::kDocumentPart) : nullptr;
   if (defaults == nullptr) {
@@ -29,16 +34,16 @@ bool AddConfigureParts(MPersistentComposite& model) {
   }
   // The default settings are a copy of the document part: the device part's defaults go there.
   auto* device = new GAttributeComposite(k::kDetectedConfiguration);
-  for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
-           {k::kDuplexUnitInstalled, 0},
-           {k::kPrinterHardDisk, 0},
-           {k::kDriverWorkSpace, 414},
-           {k::kStatusAgentAvailable, 1},
-           {k::kOutputOperationMode, 0},
-           {k::kStaplerInstalled, 0},
-           {k::kEnvelopeFeeder, 0},
-           {k::kDeviceMakesCopies, 0},
-           {k::kFontDimm, 0}}) {
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::uint32_t, std::uint16_t>>{{k::kDuplexUnitInstalled, 0},
+                                                            {k::kPrinterHardDisk, 0},
+                                                            {k::kDriverWorkSpace, 414},
+                                                            {k::kStatusAgentAvailable, 1},
+                                                            {k::kOutputOperationMode, 0},
+                                                            {k::kStaplerInstalled, 0},
+                                                            {k::kEnvelopeFeeder, 0},
+                                                            {k::kDeviceMakesCopies, 0},
+                                                            {k::kFontDimm, 0}}) {
     device->Add(new GValueAttribute(value, key));
   }
   device->Add(new GStringAttribute("", k::kInputAccessory));

@@ -6,9 +6,13 @@
 // ahead of the device group, whose memory range has the same key.
 #pragma once
 
+class GBaseObject;
 class MPersistentComposite;
 
 namespace vel::test {
+
+// The printer configuration of a model of vel::data::BuildModel, null when it has none.
+GBaseObject* PrinterConfigurationOf(MPersistentComposite& model);
 
 // Adds the parts to the printer configuration of a model of vel::data::BuildModel: false when
 // the model has no printer configuration or no document part.
