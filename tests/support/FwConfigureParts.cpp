@@ -8,13 +8,18 @@
 
 namespace vel::test {
 
-bool AddConfigureParts(MPersistentComposite& model) {
+GBaseObject* PrinterConfigurationOf(MPersistentComposite& model) {
   namespace k = vel::key;
   auto* head = dynamic_cast<GPeripheralComposite*>(model.FindByKey(k::kHeadPeripheral));
   auto* printer = head != nullptr
                       ? dynamic_cast<GPeripheralComposite*>(head->FindByKey(k::kPrinterPeripheral))
                       : nullptr;
-  GBaseObject* configuration = printer != nullptr ? printer->OwnConfiguration() : nullptr;
+  return printer != nullptr ? printer->OwnConfiguration() : nullptr;
+}
+
+bool AddConfigureParts(MPersistentComposite& model) {
+  namespace k = vel::key;
+  GBaseObject* configuration = PrinterConfigurationOf(model);
   GBaseObject* defaults =
       configuration != nullptr ? configuration->FindByKey(k::kDocumentPart) : nullptr;
   if (defaults == nullptr || defaults->FindByKey(k::kDetectedConfiguration) == nullptr) {
@@ -27,7 +32,8 @@ bool AddConfigureParts(MPersistentComposite& model) {
     }
   }
   // The work space's range is the first of its key, not the device group's memory.
-  const auto* range = dynamic_cast<const GRangeAttribute*>(configuration->FindByKey(k::kDeviceMemory));
+  const auto* range =
+      dynamic_cast<const GRangeAttribute*>(configuration->FindByKey(k::kDeviceMemory));
   return range != nullptr && range->GetMax() == 2000;
 }
 

@@ -4,9 +4,13 @@
 // the driver work space's range 202 ahead of the device group's memory range of the same key).
 #pragma once
 
+class GBaseObject;
 class MPersistentComposite;
 
 namespace vel::test {
+
+// The printer configuration of a model of vel::data::BuildModel, null when it has none.
+GBaseObject* PrinterConfigurationOf(MPersistentComposite& model);
 
 // True when the printer configuration of a model of vel::data::BuildModel holds those parts: the
 // device part in the document part, the offered lists and a work-space range found before the

@@ -253,6 +253,24 @@ GAttributeComposite* BuildResolutions() {
   return list;
 }
 
+// The print-quality presets of the Finishing tab: 325 "Best Quality", 326 "600 dpi" and 327, the
+// starting value of the user's Custom group. Each holds ELX (218), Memora (219), 220, 221 and the
+// resolution group 222 (223 horizontal dpi, 224 vertical dpi, 225 resolution mode).
+GAttributeComposite* BuildQualityPreset(std::uint32_t key, std::uint16_t elx, std::uint16_t memora,
+                                        std::uint16_t dpi, std::uint16_t mode) {
+  auto* preset = new GAttributeComposite(key);
+  preset->Add(new GValueAttribute(elx, 218));
+  preset->Add(new GValueAttribute(memora, 219));
+  preset->Add(new GValueAttribute(0, 220));
+  preset->Add(new GValueAttribute(1, 221));
+  auto* resolution = new GAttributeComposite(222);
+  resolution->Add(new GValueAttribute(dpi, 223));
+  resolution->Add(new GValueAttribute(dpi, 224));
+  resolution->Add(new GValueAttribute(mode, 225));
+  preset->Add(resolution);
+  return preset;
+}
+
 GResourceMappingList* BuildMediaMappings() {
   auto* list = new GResourceMappingList(vel::key::kMediaMappingList);
   for (const Paper& paper : kPapers) {
@@ -496,6 +514,9 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(new GStringAttribute("velui.hlp", vel::key::kHelpFileName));
   AddStatusAgentParts(configuration);
   configuration->Add(BuildTextCapabilities());
+  configuration->Add(BuildQualityPreset(325, 4, 1, 600, 2));
+  configuration->Add(BuildQualityPreset(326, 4, 1, 600, 1));
+  configuration->Add(BuildQualityPreset(327, 0, 1, 600, 1));
   AddAccessoryOffers(configuration);
   return configuration;
 }

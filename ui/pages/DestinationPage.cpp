@@ -3,6 +3,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/ControlFactory.h"
+#include "ui/pages/GDestinationWrappers.h"
 #include "ui/pages/GPrinterPicturePainter.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
 #include "ui/pages/PageBuilders.h"
@@ -15,7 +16,14 @@ GPropertyPage* BuildDestinationPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
+  AddControlOf<GOutputBinWrapper, GOutputBinBinding>(
+      *page, context.session,
+      {IDC_TOP_BIN, IDC_LEFT_BIN, IDC_STAPLER_BIN, IDC_ACCESSORY_BIN, IDC_MAILBOX_COMBO,
+       IDC_OFFSETTING});
+  AddControlOf<GDestinationFeaturesWrapper, GDestinationFeaturesBinding>(
+      *page, context.session, {IDC_FEATURES_GROUP, IDC_FEATURES_COMBO, IDC_FEATURES_OPTIONS});
   AddPrinterPicture<GOutputBinPicturePainter>(*page, context.session,
                                               GPrinterPictureWrapper::kHotStyle);
 

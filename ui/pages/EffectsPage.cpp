@@ -14,6 +14,7 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
   AddControlOf<GFitToLetterWrapper, GFitToPaperBinding>(
       *page, context.session, {IDC_PRINT_DOCUMENT_ON, IDC_PRINT_ON_COMBO, IDC_SCALE_TO_FIT});

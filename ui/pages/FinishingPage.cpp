@@ -4,6 +4,9 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/ControlFactory.h"
+#include "ui/pages/GCheckBoxWrapper.h"
+#include "ui/pages/GFinishingWrappers.h"
 #include "ui/pages/GPagesPerSheetRule.h"
 #include "ui/pages/GRuleRegistrar.h"
 #include "ui/pages/PageBuilders.h"
@@ -16,7 +19,23 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
+  GUISession* session = context.session;
+  AddControlOf<GFinishingLayoutWrapper, GBinding>(*page, session,
+                                                  {IDC_DOCUMENT_OPTIONS, IDC_QUALITY_GROUP});
+  AddControlOf<GDuplexWrapper, GDuplexBinding>(*page, session, {IDC_BOTH_SIDES, IDC_FLIP_PAGES_UP});
+  AddControlOf<GBookletWrapper, GBookletBinding>(*page, session,
+                                                 {IDC_BOOKLET_LABEL, IDC_BOOKLET_COMBO});
+  AddControlOf<GPagesPerSheetWrapper, GPagesPerSheetBinding>(
+      *page, session,
+      {IDC_PAGES_PER_SHEET_EDIT, IDC_PAGES_PER_SHEET_UPDOWN, IDC_PAGES_PER_SHEET_LABEL,
+       IDC_PAGE_BORDERS, IDC_PAGE_ORDER_LABEL, IDC_PAGE_ORDER_COMBO});
+  AddControlOf<GStapleWrapper, GStapleBinding>(*page, session, {IDC_STAPLE});
+  AddControlOf<GPrintQualityWrapper, GPrintQualityBinding>(
+      *page, session, {IDC_BEST_QUALITY, IDC_600_DPI, IDC_CUSTOM_QUALITY});
+  AddControlOf<GQualityDetailsWrapper, GPrintQualityBinding>(*page, session, {IDC_QUALITY_DETAILS});
+  AddControlOf<GTonersaveWrapper, GTonersaveBinding>(*page, session, {IDC_TONERSAVE});
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_BOTH_SIDES_TIP, vel::key::kDuplexTipState, kTipStyle);

@@ -1,0 +1,14 @@
+// What the Finishing and Destination tabs need of a printer model beyond the Configure tab's parts
+// (AddConfigureParts first): the print-quality, two-sided, booklet, pages-per-sheet, staple and
+// job-retention keys of the default settings, and in their device part the duplex unit, a printer
+// hard disk and an output accessory (by default the 5-bin mailbox with stapler, "X5108").
+#pragma once
+
+class MPersistentComposite;
+
+namespace vel::test {
+
+// False when the model has no document part or the Configure tab's parts are missing.
+bool AddFinishingParts(MPersistentComposite& model, const char* output_accessory = "X5108");
+
+}  // namespace vel::test
