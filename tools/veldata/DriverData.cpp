@@ -220,6 +220,8 @@ GAttributeComposite* BuildDeviceGroup() {
   // What the status agent reports besides: the memory in megabytes and the media names.
   group->Add(new GValueAttribute(8, vel::key::kDeviceMemorySize));
   group->Add(new GAttributeComposite(vel::key::kMediaNames));
+  // The result of the last update through the status agent: 0 none yet, 1 no update, 2 updated.
+  group->Add(new GValueAttribute(0, vel::key::kStatusAgentAvailable));
   return group;
 }
 
@@ -428,6 +430,71 @@ GAttributeComposite* BuildPredefinedQuickSets() {
   return list;
 }
 
+// --- What the Configure tab, the accessory controls and the printer picture read ------------
+//
+// The driver work space range (202), the accessories and operation modes the model offers (211,
+// 212, 214), the font DIMM slot (237) and the Replicor flag (238), and in the default settings the
+// device part 365 with the installed options, the paper type keys (261, 262), the other pages'
+// source and its switch (263, 264) and the destination bin (248).
+
+// 202: the driver work space in hundredths (1.00 to 20.00 in steps of 0.25, default 4.14). It
+// stands ahead of the device group, whose memory range has the same key: the Configure tab takes
+// the first range of that key the configuration holds.
+GRangeAttribute* BuildWorkSpaceRange() {
+  return new GRangeAttribute(100, 2000, 25, 414, vel::key::kDeviceMemory);
+}
+
+// 238: non-zero when the device is a Replicor.
+constexpr std::uint32_t kReplicorDevice = 238;
+
+// 211, 212, 214: every output accessory, the four operation modes and every input accessory;
+// 237: a font DIMM slot; 238: not a Replicor.
+void AddAccessoryOffers(GConfiguration* configuration) {
+  const auto offer = [configuration](std::uint32_t key, std::initializer_list<std::uint16_t> values) {
+    auto* list = new GEnumAttribute(key);
+    for (const std::uint16_t value : values) {
+      list->Add(new GValueAttribute(value, value));
+    }
+    configuration->Add(list);
+  };
+  offer(vel::key::kOfferedOutputAccessories, {0, 1, 2, 3, 4, 5, 6, 7});
+  offer(vel::key::kOfferedOperationModes, {0, 2, 3, 4});
+  offer(vel::key::kOfferedInputAccessories, {0, 1, 2, 3, 4, 5, 6});
+  configuration->Add(new GValueAttribute(1, vel::key::kFontDimmSlot));
+  configuration->Add(new GValueAttribute(0, kReplicorDevice));
+}
+
+// The Configure tab's part of the default settings: the device part 365 (nothing installed, the
+// device making the copies as the device group's 231 says, the work space 4.14, no status agent
+// link known (313, set when a sheet opens) and an empty list of media names (235)), no paper
+// types, Tray 1 for the other pages with the switch off, and the Left Bin.
+void AddConfigureDefaults(GAttributeComposite* document_part) {
+  auto* device = new GAttributeComposite(vel::key::kDetectedConfiguration);
+  for (const auto& [key, value] : std::initializer_list<std::pair<std::uint32_t, std::uint16_t>>{
+           {vel::key::kDuplexUnitInstalled, 0},
+           {vel::key::kPrinterHardDisk, 0},
+           {vel::key::kDriverWorkSpace, 414},
+           {vel::key::kStatusAgentAvailable, 0},
+           {vel::key::kOutputOperationMode, 0},
+           {vel::key::kStaplerInstalled, 0},
+           {vel::key::kEnvelopeFeeder, 0},
+           {vel::key::kDeviceMakesCopies, 1},
+           {vel::key::kFontDimm, 0}}) {
+    device->Add(new GValueAttribute(value, key));
+  }
+  device->Add(new GStringAttribute("", vel::key::kInputAccessory));
+  device->Add(new GStringAttribute("", vel::key::kOutputAccessory));
+  device->Add(new GAttributeComposite(vel::key::kMediaNames));
+  document_part->Add(device);
+  document_part->Add(new GStringAttribute("", vel::key::kFirstPageMediaType));
+  document_part->Add(new GStringAttribute("", vel::key::kLaterPagesMediaType));
+  document_part->Add(new GValueAttribute(6, vel::key::kLaterPagesTraySelection));
+  document_part->Add(new GValueAttribute(0, vel::key::kUseLaterPagesTray));
+  document_part->Add(new GValueAttribute(2, vel::key::kOutputBin));
+}
+
+// --- end of the Configure tab's parts --------------------------------------------------------
+
 bool Known(const std::string& model) {
   return model == kDefaultModel;
 }
@@ -465,6 +532,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   }
   auto* configuration = new GConfiguration(vel::key::kPeripheralConfiguration);
   configuration->Add(BuildMediaPool());
+  configuration->Add(BuildWorkSpaceRange());
   configuration->Add(BuildDeviceGroup());
   configuration->Add(BuildResolutions());
   configuration->Add(new GRangeAttribute(1, 999, 1, 1, vel::key::kCopiesLimit));
@@ -475,7 +543,9 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(new GRangeAttribute(0, 2, 1, 0, vel::key::kDuplexRange));
   configuration->Add(BuildAllowedOrientations());
   configuration->Add(BuildPaperSources());
-  configuration->Add(BuildDocumentPart());
+  GAttributeComposite* document_part = BuildDocumentPart();
+  AddConfigureDefaults(document_part);
+  configuration->Add(document_part);
   configuration->Add(BuildQuickSetTemplate());
   configuration->Add(BuildPredefinedQuickSets());
   // The point sizes a watermark may have.
@@ -491,6 +561,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildQualityPreset(325, 4, 1, 600, 2));
   configuration->Add(BuildQualityPreset(326, 4, 1, 600, 1));
   configuration->Add(BuildQualityPreset(327, 0, 1, 600, 1));
+  AddAccessoryOffers(configuration);
   return configuration;
 }
 

@@ -11,8 +11,10 @@
 //
 // The printer configuration of a model holds:
 //   189  the media pool: a GMedia per paper, orientation and resolution
+//   202  the driver work space range (ahead of the device group's memory range of the same key)
 //   228  the device group: 202 memory (a range), 204, 226, 231, and 90: the paper-handling devices
-//        (type 0 devices whose options hold trays, a type 1 device whose options hold bins)
+//        (type 0 devices whose options hold trays, a type 1 device whose options hold bins), and
+//        313, the result of the last update through the status agent
 //   206  the resolution groups, each holding 322 (x), 323 (y) and 324
 //   199  the copies range
 //   339  an option flag
@@ -20,12 +22,15 @@
 //   203  the duplex range (0 none, 1 and 2 the two bindings)
 //   205  the orientations allowed, in degrees
 //   359  the document part, holding 364 (the job options: 291 copies, 292 collate and the
-//        banding group 300 with 301 off and 302) and 276: the list of custom sizes
+//        banding group 300 with 301 off and 302) and 276: the list of custom sizes; the device
+//        part 365 (the installed options, 307, 313 and the media names 235), 261 to 264 and 248
 //   402  the resource module's name, "velres"
 //   229, 230, 232, 234, 235, 236  the status agent's reported and accepted models and the numbers
 //        of devices, output bins, media names and disks it is asked about (the device group also
 //        holds 201, the memory in megabytes, and 235, the media names); 434 for the per-job hook
 //   112  the text capabilities: the bit sets 126 and 127
+//   211, 212, 214  the output accessories, operation modes and input accessories offered;
+//        237 the font DIMM slot, 238 the Replicor flag
 // The printer's page state holds the document group 246 (its medium under 259) and the page group
 // 256 (the page start 249 with the resolution), from which a driver object makes the default
 // document settings.
