@@ -52,6 +52,7 @@ bool AddConfigureParts(MPersistentComposite& model) {
   defaults->Add(new GStringAttribute("", k::kFirstPageMediaType));
   defaults->Add(new GStringAttribute("", k::kLaterPagesMediaType));
   defaults->Add(new GValueAttribute(6, k::kLaterPagesTraySelection));
+  defaults->Add(new GValueAttribute(0, k::kUseLaterPagesTray));
   defaults->Add(new GValueAttribute(2, k::kOutputBin));
 
   const auto offer = [&](std::uint32_t key, std::vector<std::uint16_t> values) {

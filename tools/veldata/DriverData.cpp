@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 #include <sstream>
-#include <utility>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
@@ -351,40 +350,8 @@ GEnumAttribute* BuildAllowedOrientations() {
   return list;
 }
 
-// The property pages' choices in the document part, each at its default: the quality keys (250
-// resolution enhancement 4, 251 page protection on, 252 toner saving off, 277 scale patterns on),
-// 264 a different first page off, the n-up group 328 (266 one page per sheet, 267 no borders, 268
-// the first page order), the scale and "print document on" keys (269 100 percent, 270 off, 271
-// scale to fit off, 272 Letter), 278 stapling off, booklet printing 279 off on Letter (280) and
-// 287 no job retention. The resolution mode 324 sits with the resolution in the page state.
-void AddPageChoices(GAttributeComposite* part) {
-  namespace k = vel::key;
-  for (const auto& [key, value] :
-       {std::pair<std::uint32_t, std::uint16_t>{k::kResolutionEnhancement, 4},
-        {k::kPageProtection, 1},
-        {k::kTonerSaving, 0},
-        {k::kScalePatterns, 1},
-        {k::kUseLaterPagesTray, 0},
-        {k::kScalePercentage, 100},
-        {k::kSecondMediaRequest, 0},
-        {k::kScaleToFit, 0},
-        {k::kSecondMediaPaperId, 1},
-        {k::kStapling, 0},
-        {k::kBookletMode, 0},
-        {k::kThirdMediaPaperId, 1},
-        {k::kJobRetention, 0}}) {
-    part->Add(new GValueAttribute(value, key));
-  }
-  auto* nup = new GAttributeComposite(k::kNupGroup);
-  nup->Add(new GValueAttribute(1, k::kPagesPerSheet));
-  nup->Add(new GValueAttribute(0, k::kNupFrames));
-  nup->Add(new GValueAttribute(0, k::kPageOrder));
-  part->Add(nup);
-}
-
 // 359: the document part of the configuration, holding the job options (364: copies, collate and
-// the banding group 300, banding off), the list of custom sizes (276) and the property pages'
-// choices.
+// the banding group 300, banding off) and the list of custom sizes (276).
 GAttributeComposite* BuildDocumentPart() {
   auto* part = new GAttributeComposite(vel::key::kDocumentPart);
   auto* options = new GAttributeComposite(vel::key::kJobOptions);
@@ -396,7 +363,6 @@ GAttributeComposite* BuildDocumentPart() {
   options->Add(banding);
   part->Add(options);
   part->Add(new GAttributeComposite(vel::key::kCustomMediaSizes));
-  AddPageChoices(part);
   return part;
 }
 
@@ -509,8 +475,6 @@ GState* BuildPrinterPageState() {
   auto* start = new GAttributeComposite(vel::key::kPageStartGroup);
   start->Add(new GValueAttribute(300, vel::key::kResolutionX));
   start->Add(new GValueAttribute(300, vel::key::kResolutionY));
-  // The resolution mode: 1 plain, 2 the enhanced mode of the 600 dpi engine.
-  start->Add(new GValueAttribute(1, vel::key::kBitsPerPixel));
   page->Add(start);
   state->Add(page);
   return state;
