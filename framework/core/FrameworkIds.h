@@ -368,6 +368,7 @@ inline constexpr std::uint32_t kWatermarkFontName = 386;
 inline constexpr std::uint32_t kWatermarkValue387 = 387;
 inline constexpr std::uint32_t kWatermarkStyle = 388;  // bit 0 bold, bits 1 to 3 style flags
 inline constexpr std::uint32_t kWatermarkSize = 390;   // points
+inline constexpr std::uint32_t kWatermarkSizeRange = 391;  // smallest and largest point size
 inline constexpr std::uint32_t kWatermarkValue392 = 392;
 inline constexpr std::uint32_t kWatermarkValue393 = 393;
 inline constexpr std::uint32_t kWatermarkValue394 = 394;

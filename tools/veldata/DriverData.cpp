@@ -332,8 +332,9 @@ GEnumAttribute* BuildAllowedOrientations() {
   return list;
 }
 
-// 359: the document part of the configuration, holding the job options (364: copies, collate and
-// the banding group 300, banding off) and the list of custom sizes (276).
+// 359: the document part of the configuration, holding the job options (364: copies, collate, the
+// banding group 300 with banding off, the watermark choice 379), the list of custom sizes (276) and
+// the further settings (366).
 GAttributeComposite* BuildDocumentPart() {
   auto* part = new GAttributeComposite(vel::key::kDocumentPart);
   auto* options = new GAttributeComposite(vel::key::kJobOptions);
@@ -343,8 +344,16 @@ GAttributeComposite* BuildDocumentPart() {
   banding->Add(new GValueAttribute(0, vel::key::kBandingOn));
   banding->Add(new GValueAttribute(0, vel::key::kBandStep));
   options->Add(banding);
+  // The watermark choice: none selected (382 = 2), a named watermark taken when one is (381 = 0).
+  auto* watermark = new GAttributeComposite(vel::key::kWatermarkGroup);
+  watermark->Add(new GValueAttribute(0, vel::key::kWatermarkNamed));
+  watermark->Add(new GValueAttribute(2, vel::key::kWatermarkPages));
+  watermark->Add(new GStringAttribute("", vel::key::kJobOptionsName));
+  options->Add(watermark);
   part->Add(options);
   part->Add(new GAttributeComposite(vel::key::kCustomMediaSizes));
+  // The further settings: the watermark list (378) is built there by the property sheets.
+  part->Add(new GAttributeComposite(vel::key::kFurtherSettings));
   return part;
 }
 
@@ -416,6 +425,8 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildAllowedOrientations());
   configuration->Add(BuildPaperSources());
   configuration->Add(BuildDocumentPart());
+  // The point sizes a watermark may have.
+  configuration->Add(new GRangeAttribute(10, 500, 1, 150, vel::key::kWatermarkSizeRange));
   configuration->Add(new GStringAttribute("velres", vel::key::kResourceModuleName));
   // The page plug-in modules of the property sheets, velui first, and the help file.
   auto* page_modules = new GAttributeComposite(vel::key::kPageModules);

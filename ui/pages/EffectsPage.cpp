@@ -2,6 +2,8 @@
 // the Watermark Details dialog.
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/ControlFactory.h"
+#include "ui/pages/GWatermarkWrappers.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -13,6 +15,13 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
     return nullptr;
   }
   // The tab's controls, in order.
+  GUISession* session = context.session;
+  AddControlOf<GWatermarkComboWrapper, GWatermarkComboBinding>(*page, session,
+                                                               {IDC_WATERMARK_COMBO});
+  AddControlOf<GFirstPageOnlyWrapper, GFirstPageOnlyBinding>(*page, session,
+                                                             {IDC_FIRST_PAGE_ONLY});
+  AddControlOf<GWatermarkEditWrapper, GWatermarkListBinding>(*page, session,
+                                                             {IDC_WATERMARK_EDIT});
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SCALE_TIP, vel::key::kScalePercentTipState, kTipStyle);
