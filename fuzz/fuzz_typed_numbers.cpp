@@ -1,11 +1,13 @@
 // The numbers users type into the property pages, from arbitrary text: the driver work space with
-// a point or a comma as decimal separator. The answer is always the fallback or a value inside
-// the range, and a value formatted for the edit reads back as itself.
+// a point or a comma as decimal separator, and the watermark's point size. The answer is always
+// the fallback (the old size) or a value inside the range, and a value formatted for the edit
+// reads back as itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "ui/pages/WatermarkValues.h"
 #include "ui/pages/WorkSpaceText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,6 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             -1) != minimum) {
       std::abort();
     }
+  }
+  std::uint16_t size = 7;
+  if (vel::ParseWatermarkSize(text, minimum, maximum, &size)) {
+    if (size < minimum || size > maximum) {
+      std::abort();
+    }
+  } else if (size != 7) {
+    std::abort();
   }
   return 0;
 }

@@ -98,9 +98,9 @@ GAttributeComposite* DefaultRecord(const std::u16string& text, std::uint16_t siz
   record->Add(new GValueAttribute(char_set, kCharSetKey));
   record->Add(new GValueAttribute(0, key::kWatermarkStyle));
   record->Add(new GValueAttribute(size, key::kWatermarkSize));
-  if (const auto* range = dynamic_cast<const GRangeAttribute*>(size_range)) {
-    record->Add(new GRangeAttribute(range->GetMin(), range->GetMax(), 1, range->GetValue(),
-                                    kSizeRangeKey));
+  // Without a range of the configuration a record carries its own, so that the size stays bounded.
+  if (dynamic_cast<const GRangeAttribute*>(size_range) == nullptr) {
+    record->Add(new GRangeAttribute(kFallbackMinimum, kFallbackMaximum, 1, size, kSizeRangeKey));
   }
   record->Add(new GValueAttribute(1, kAngleKey));
   record->Add(new GValueAttribute(0, key::kWatermarkValue396));

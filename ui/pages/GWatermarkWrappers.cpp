@@ -205,7 +205,9 @@ std::int32_t GWatermarkListWrapper::HandleMessage(UINT message, WPARAM wparam, L
     }
     HWND edit = GetItem(3);
     if (state != GWatermarkListBinding::kSaved && edit != nullptr) {
-      SetFocus(edit);
+      if (GetFocus() != edit) {
+        SetFocus(edit);
+      }
       if (state == GWatermarkListBinding::kNewUnchanged) {
         SendMessageW(edit, EM_SETSEL, 0, -1);
       }
@@ -219,10 +221,14 @@ void GWatermarkListWrapper::Display(std::int32_t) {
   FillList();
   const std::uint16_t state = Model()->GetSelectionState();
   vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(3)), Model()->Text());
-  if (state == GWatermarkListBinding::kNewUnchanged ||
-      state == GWatermarkListBinding::kNewChanged) {
-    if (HWND edit = GetItem(3)) {
-      SendMessageW(edit, EM_SETSEL, 0, -1);
+  // A new watermark's text is offered for typing once, when it comes up.
+  const bool fresh = (state == GWatermarkListBinding::kNewUnchanged ||
+                      state == GWatermarkListBinding::kNewChanged) &&
+                     state != shown_state_;
+  shown_state_ = state;
+  if (HWND edit = GetItem(3); fresh && edit != nullptr) {
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    if (GetFocus() != edit) {
       SetFocus(edit);
     }
   }
@@ -287,8 +293,9 @@ std::int32_t GWatermarkSizeWrapper::HandleMessage(UINT message, WPARAM wparam, L
     if (!IsCommand(wparam, GetItemId(0), EN_KILLFOCUS)) {
       return 0;
     }
+    const std::uint16_t before = Model()->Size();
     Read();
-    return 1;
+    return Model()->Size() != before ? 1 : 0;
   }
   if (message == WM_NOTIFY) {
     const auto* change = reinterpret_cast<const NMUPDOWN*>(lparam);

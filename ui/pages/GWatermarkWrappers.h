@@ -77,6 +77,7 @@ class GWatermarkListWrapper : public GWrapper {
  private:
   GWatermarkListBinding* Model() const { return static_cast<GWatermarkListBinding*>(Binding()); }
   void FillList();
+  std::uint16_t shown_state_ = GWatermarkListBinding::kNone;
 };
 
 // Diagonal (5008) writes 1, Horizontal (5009) 0.
