@@ -1,14 +1,42 @@
 // The numbers users type into the property pages, from arbitrary text: the driver work space with
-// a point or a comma as decimal separator, and the watermark's point size. The answer is always
-// the fallback (the old size) or a value inside the range, and a value formatted for the edit
-// reads back as itself.
+// a point or a comma as decimal separator. The answer is always the fallback or a value inside
+// the range, and a value formatted for the edit reads back as itself. The same text goes to the
+// custom paper size edits in inches and in millimetres: a value is always inside its range, a
+// step never leaves it. The watermark's point size is either taken inside its range or leaves the
+// old size.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "ui/pages/PaperSizeText.h"
 #include "ui/pages/WatermarkValues.h"
 #include "ui/pages/WorkSpaceText.h"
+
+namespace {
+
+void CustomSizes(const std::u16string& text, char16_t separator, std::uint32_t a, std::uint32_t b) {
+  const std::u16string decimal(1, separator);
+  const std::uint32_t minimum = a < b ? a : b;
+  const std::uint32_t maximum = a < b ? b : a;
+  for (const std::uint32_t unit : {vel::pages::kUnitHundredthInch, vel::pages::kUnitMicrometre}) {
+    const std::optional<std::uint32_t> value =
+        vel::pages::ParseCustomSize(text, unit, decimal, minimum, maximum);
+    if (value && (*value < minimum || *value > maximum)) {
+      std::abort();
+    }
+    const std::uint32_t stepped =
+        vel::pages::StepCustomSize(value.value_or(minimum), unit, static_cast<int>(a % 3) - 1,
+                                   minimum, maximum);
+    if (stepped < minimum || stepped > maximum) {
+      std::abort();
+    }
+    (void)vel::pages::FormatCustomSize(stepped, unit, decimal);
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) {
@@ -24,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 5; i + 1 < size; i += 2) {
     text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
   }
+  CustomSizes(text, separator,
+              static_cast<std::uint32_t>(data[1] | data[2] << 8) * 1000U,
+              static_cast<std::uint32_t>(data[3] | data[4] << 8) * 1000U);
   const std::int32_t value = vel::ParseWorkSpace(text, separator, minimum, maximum, fallback);
   if (value != fallback && (value < minimum || value > maximum)) {
     std::abort();

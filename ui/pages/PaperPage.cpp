@@ -4,6 +4,7 @@
 #include "resources/ResourceIds.h"
 #include "ui/pages/ControlFactory.h"
 #include "ui/pages/GMediaTypeWrapper.h"
+#include "ui/pages/GPaperControls.h"
 #include "ui/pages/GPrinterPicturePainter.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
 #include "ui/pages/PageBuilders.h"
@@ -17,6 +18,14 @@ GPropertyPage* BuildPaperPage(const PageContext& context) {
     return nullptr;
   }
   // The tab's controls, in order.
+  AddControlOf<GDiffFirstTabsWrapper, GDiffFirstTabsBinding>(*page, context.session,
+                                                             {IDC_PAGE_TABS, IDC_PAGE_TABS_PANE});
+  AddControlOf<GFirstPageWrapper, GFirstPageBinding>(*page, context.session,
+                                                     {IDC_FIRST_PAGE_CHECK, IDC_FIRST_PAGE_TEXT});
+  AddControlOf<GPaperSizeWrapper, GPaperSizeSelectionBinding>(*page, context.session,
+                                                              {IDC_SIZE_COMBO, IDC_SIZE_TEXT});
+  AddControlOf<GPaperSourceWrapper, GPaperSourceBinding>(*page, context.session,
+                                                         {IDC_SOURCE_COMBO});
   AddControlOf<GMediaTypeWrapper, GMediaTypeBinding>(*page, context.session, {IDC_TYPE_COMBO});
   AddPrinterPicture<GConfigPicturePainter>(*page, context.session,
                                            GPrinterPictureWrapper::kHotStyle);

@@ -1,0 +1,207 @@
+// The Paper tab's source and size combos, the size text, "Use different paper for first page" and
+// the first page / other pages tab strip on the resource module's Paper template, over the media
+// pool, paper sources and tray names of the fixture model.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GEnumAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/user/winuser.h"
+#include "resources/ResourceIds.h"
+#include "tests/ui/PageControlsFixture.h"
+#include "tools/veldata/DriverData.h"
+#include "ui/pages/GPaperControls.h"
+#include "winnt40/GSettingsRef.h"
+#include "winnt40/GUISession.h"
+
+namespace vel::test {
+namespace {
+
+namespace k = vel::key;
+
+constexpr GItemEntry kSourceItems[] = {{IDC_SOURCE_COMBO, 0}, {0, 0}};
+constexpr GItemEntry kSizeItems[] = {{IDC_SIZE_COMBO, 0}, {IDC_SIZE_TEXT, 0}, {0, 0}};
+constexpr GItemEntry kFirstPageItems[] = {{IDC_FIRST_PAGE_CHECK, 0},
+                                          {IDC_FIRST_PAGE_TEXT, 0},
+                                          {0, 0}};
+constexpr GItemEntry kTabItems[] = {{IDC_PAGE_TABS, 0}, {IDC_PAGE_TABS_PANE, 0}, {0, 0}};
+
+class PaperControlsTest : public PageControlsTest {
+ protected:
+  void SetUp() override {
+    PageControlsTest::SetUp();
+    // The model's media pool and paper sources, and its tray names through the tray mappings.
+    const std::unique_ptr<GConfiguration> printer(
+        vel::data::BuildPrinterConfiguration("vel-laser"));
+    for (const std::uint32_t key : {k::kMediaPool, k::kPaperSources}) {
+      configuration_->Add(printer->RemoveByKey(key));
+    }
+    model_.reset(vel::data::BuildModel("vel-laser"));
+    vel::data::FillSession(driver_session_, *model_);
+    for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
+             {k::kBookletMode, 1}, {k::kPaperMeasure, 1}}) {
+      settings_->Add(new GValueAttribute(value, key));
+    }
+    platform::ResetProfile();
+    MakeSession();
+  }
+  void TearDown() override {
+    PageControlsTest::TearDown();
+    platform::ResetProfile();
+  }
+  std::unique_ptr<MPersistentComposite> model_;
+};
+
+TEST_F(PaperControlsTest, SourcesFromTheListOrTheUIStateOverride) {
+  AddControl(new GPaperSourceWrapper(kSourceItems, new GPaperSourceBinding(session_.get())));
+  Put(k::kTraySelection, 18);
+  Open(IDD_PAPER);
+  // Sources without a tray name are left out.
+  EXPECT_EQ(Entries(IDC_SOURCE_COMBO),
+            (std::vector<std::u16string>{u"Manual Feed", u"Middle Tray", u"Tray 4", u"Tray 5",
+                                         u"Tray 6", u"Tray 7", u"Tray 8", u"Tray 9", u"Tray 10"}));
+  EXPECT_EQ(Selected(IDC_SOURCE_COMBO), u"Manual Feed");
+
+  // The narrowed list of the UI state replaces the configuration's; a source without a name
+  // (0 has no tray mapping) is left out.
+  auto* offered = new GEnumAttribute(k::kOfferedSources);
+  for (const std::uint16_t source : {std::uint16_t{3}, std::uint16_t{0}, std::uint16_t{18}}) {
+    offered->Add(new GValueAttribute(source, source));
+  }
+  session_->AddUIStateItem(offered);
+  ASSERT_TRUE(user_.SelectText(IDC_SOURCE_COMBO, u"Middle Tray"));
+  EXPECT_EQ(Value(k::kTraySelection), 3);
+  EXPECT_EQ(Entries(IDC_SOURCE_COMBO),
+            (std::vector<std::u16string>{u"Middle Tray", u"Manual Feed"}));
+}
+
+TEST_F(PaperControlsTest, SourceWritesByTheEditedPages) {
+  struct Case {
+    const char* name;
+    std::uint16_t page_set;   // 0x40000043
+    std::uint16_t different;  // 264
+    std::uint16_t first;      // 258 afterwards
+    std::uint16_t other;      // 263 afterwards
+  };
+  const Case cases[] = {
+      {"all pages", 0, 0, 1, 1},
+      {"first page", 0, 1, 1, 6},
+      {"other pages", 1, 1, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* binding = new GPaperSourceBinding(session_.get());
+    Put(k::kTraySelection, 6);
+    Put(k::kLaterPagesTraySelection, 6);
+    Put(k::kUseLaterPagesTray, c.different);
+    (void)session_->GetUIState().SetValue(k::kPaperTabPageSet, c.page_set);
+    EXPECT_EQ(binding->SetValue(1), 1);
+    EXPECT_EQ(Value(k::kTraySelection), c.first);
+    EXPECT_EQ(Value(k::kLaterPagesTraySelection), c.other);
+    EXPECT_EQ(binding->GetValue(), 1);
+    delete binding;
+  }
+}
+
+TEST_F(PaperControlsTest, NoSelectionReadsAsAutomatic) {
+  auto* wrapper = new GPaperSourceWrapper(kSourceItems, new GPaperSourceBinding(session_.get()));
+  AddControl(wrapper);
+  Open(IDD_PAPER);
+  SendDlgItemMessageW(dialog_, IDC_SOURCE_COMBO, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  session_->BeginUpdate(dialog_);
+  wrapper->Read();
+  (void)session_->EndUpdate();
+  EXPECT_EQ(Value(k::kTraySelection), GPaperSourceBinding::kNoSource);
+}
+
+TEST_F(PaperControlsTest, SizeChoiceTurnsBookletOffAndShowsTheSizeText) {
+  AddControl(new GPaperSizeWrapper(kSizeItems, new GPaperSizeSelectionBinding(session_.get())));
+  Open(IDD_PAPER);
+  EXPECT_EQ(Selected(IDC_SIZE_COMBO), u"Letter");
+  EXPECT_EQ(Text(IDC_SIZE_TEXT), u"8.5 by 11 inches");
+  ASSERT_TRUE(user_.SelectText(IDC_SIZE_COMBO, u"Letter"));
+  EXPECT_EQ(Value(k::kBookletMode), 1) << "the same size keeps booklet printing";
+  ASSERT_TRUE(user_.SelectText(IDC_SIZE_COMBO, u"Legal"));
+  EXPECT_EQ(Value(k::kPaperId), 6);
+  EXPECT_EQ(Value(k::kBookletMode), 0);
+  EXPECT_EQ(Text(IDC_SIZE_TEXT), u"8.5 by 14 inches");
+
+  // A click on the text switches to millimetres and back (the page gets the click of the text).
+  RECT text{};
+  GetWindowRect(Item(IDC_SIZE_TEXT), &text);
+  POINT centre{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+  ScreenToClient(dialog_, &centre);
+  const auto click = [&] {
+    SendMessageW(dialog_, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(static_cast<WORD>(centre.x), static_cast<WORD>(centre.y)));
+  };
+  click();
+  EXPECT_EQ(Value(k::kPaperMeasure), 2);
+  EXPECT_EQ(Text(IDC_SIZE_TEXT), u"216 by 356 mm.");
+  click();
+  EXPECT_EQ(Value(k::kPaperMeasure), 1);
+}
+
+TEST_F(PaperControlsTest, SizeTextFollowsTheSystemAndTheEffectivePaper) {
+  Put(k::kPaperMeasure, 0);
+  platform::SetProfileString(u"intl", u"iMeasure", u"1");
+  platform::SetProfileString(u"intl", u"sDecimal", u",");
+  EXPECT_EQ(GPaperSizeSelectionBinding::FormatSizeText(*session_, 0), u"8,5 by 11 inches");
+  Put(k::kOrientation, 90);
+  EXPECT_EQ(GPaperSizeSelectionBinding::FormatSizeText(*session_, 0), u"11 by 8,5 inches");
+  platform::SetProfileString(u"intl", u"iMeasure", u"0");
+  EXPECT_EQ(GPaperSizeSelectionBinding::FormatSizeText(*session_, 0), u"279 by 216 mm.");
+}
+
+TEST_F(PaperControlsTest, FirstPageOffCopiesTheFirstPagesPaper) {
+  AddControl(new GFirstPageWrapper(kFirstPageItems, new GFirstPageBinding(session_.get())));
+  Open(IDD_PAPER);
+  Put(k::kTraySelection, 1);
+  PutString(k::kLaterPagesMediaType, "Glossy");
+  ASSERT_TRUE(user_.Check(IDC_FIRST_PAGE_CHECK, true));
+  EXPECT_EQ(Value(k::kUseLaterPagesTray), 1);
+  EXPECT_EQ(Value(k::kLaterPagesTraySelection), 6) << "switching on copies nothing";
+  EXPECT_EQ(String(k::kLaterPagesMediaType), "Glossy");
+  ASSERT_TRUE(user_.Check(IDC_FIRST_PAGE_CHECK, false));
+  EXPECT_EQ(Value(k::kUseLaterPagesTray), 0);
+  EXPECT_EQ(Value(k::kLaterPagesTraySelection), 1);
+  EXPECT_EQ(String(k::kLaterPagesMediaType), "Plain");
+}
+
+TEST_F(PaperControlsTest, TabStripByMouseAndArrowKeys) {
+  auto* tabs = new GDiffFirstTabsWrapper(kTabItems, new GDiffFirstTabsBinding(session_.get()));
+  AddControl(tabs);
+  AddControl(new GFirstPageWrapper(kFirstPageItems, new GFirstPageBinding(session_.get())));
+  Open(IDD_PAPER);
+  ASSERT_EQ(tabs->Strip().Count(), 1);
+  EXPECT_EQ(tabs->Strip().Text(0), u"All Pages");
+  EXPECT_EQ(SendDlgItemMessageW(dialog_, IDC_PAGE_TABS, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS,
+            DLGC_WANTARROWS);
+
+  ASSERT_TRUE(user_.Check(IDC_FIRST_PAGE_CHECK, true));
+  ASSERT_EQ(tabs->Strip().Count(), 2);
+  EXPECT_EQ(tabs->Strip().Text(0), u"First Page");
+  EXPECT_EQ(tabs->Strip().Text(1), u"Other Pages");
+  EXPECT_EQ(tabs->Strip().Current(), 0);
+
+  ASSERT_TRUE(user_.Key(IDC_PAGE_TABS, VK_RIGHT));
+  EXPECT_EQ(session_->GetUIState().ValueOr(k::kPaperTabPageSet, 9), 1);
+  EXPECT_EQ(tabs->Strip().Current(), 1) << "the other pages are tab 1";
+  ASSERT_TRUE(user_.Key(IDC_PAGE_TABS, VK_RIGHT));
+  EXPECT_EQ(tabs->Strip().Current(), 1);
+  ASSERT_TRUE(user_.Key(IDC_PAGE_TABS, VK_LEFT));
+  EXPECT_EQ(session_->GetUIState().ValueOr(k::kPaperTabPageSet, 9), 0);
+
+  const RECT second = tabs->Strip().TabRect(1);
+  ASSERT_TRUE(user_.MouseClick(
+      IDC_PAGE_TABS, POINT{(second.left + second.right) / 2, (second.top + second.bottom) / 2}));
+  EXPECT_EQ(session_->GetUIState().ValueOr(k::kPaperTabPageSet, 9), 1);
+}
+
+}  // namespace
+}  // namespace vel::test
