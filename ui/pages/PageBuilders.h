@@ -50,4 +50,7 @@ void AddFeatureTip(GPropertyPage& page,
                    std::uint32_t state_key,
                    std::uint16_t style);
 
+// Adds the banner (item 1060: the product bitmap; a click opens the About dialog).
+void AddBanner(GPropertyPage& page, GUISession* session);
+
 }  // namespace vel::pages
