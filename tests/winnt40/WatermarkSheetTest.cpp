@@ -4,6 +4,7 @@
 // from the record written out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,6 +156,7 @@ class WatermarkSheetTest : public VeluiFixture {
   }
   ScriptedUser user_;
   std::vector<std::string> errors_;
+  std::string png_;
 };
 
 TEST_F(WatermarkSheetTest, DefaultListAndSharedRecordInTheSessionSlot) {
@@ -289,8 +291,22 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
           const std::string state = dialog.State();
           EXPECT_NE(state.find("\"500\""), std::string::npos) << state;
           EXPECT_NE(state.find("\"Stamp\""), std::string::npos) << state;
+          // The preview shows the edited watermark in its grey (Dark Gray, 110).
           const platform::Image image = platform::PaintWindowTree(window);
-          EXPECT_GT(image.width, 0);
+          RECT outer{};
+          RECT item{};
+          GetWindowRect(window, &outer);
+          GetWindowRect(GetDlgItem(window, IDC_WATERMARK_PREVIEW), &item);
+          int grey = 0;
+          for (int y = item.top - outer.top; y < item.bottom - outer.top && y < image.height; ++y) {
+            for (int x = item.left - outer.left; x < item.right - outer.left && x < image.width;
+                 ++x) {
+              grey += image.At(x, y) == RGB(110, 110, 110) ? 1 : 0;
+            }
+          }
+          EXPECT_GT(grey, 10);
+          png_ = root_.File("watermark-details.png");
+          EXPECT_TRUE(platform::WritePng(image, png_));
           EXPECT_TRUE(dialog.Ok());
         });
         ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
@@ -313,6 +329,9 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
   EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), 500);
   EXPECT_EQ(ValueIn(entry, k::kWatermarkValue393), 0);
   EXPECT_EQ(EntryNamed(saved.get(), "Confidential"), nullptr);
+  if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("pngcheck -q '" + png_ + "' > /dev/null").c_str()), 0);
+  }
 }
 
 TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {

@@ -10,6 +10,7 @@
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/GModalDialog.h"
+#include "ui/pages/PreviewControl.h"
 #include "ui/pages/WatermarkValues.h"
 #include "winnt40/GComboBox.h"
 #include "winnt40/GListBox.h"
@@ -469,6 +470,52 @@ void AddWatermarkControl(GModalDialog& dialog, GUISession* session,
 
 }  // namespace
 
+namespace {
+
+class WatermarkPreviewSource : public PreviewWatermarkSource {
+ public:
+  explicit WatermarkPreviewSource(GUISession* session) : model_(session) {}
+  bool HasChanged() override {
+    const PreviewWatermark now = Current();
+    const bool changed = !shown_ || now.selected != last_.selected || now.text != last_.text ||
+                         now.face != last_.face || now.charset != last_.charset ||
+                         now.size != last_.size || now.style != last_.style ||
+                         now.shading != last_.shading || now.horizontal != last_.horizontal;
+    last_ = now;
+    shown_ = true;
+    return changed;
+  }
+  PreviewWatermark Current() override {
+    const std::uint16_t state = model_.GetSelectionState();
+    // Outside an edit the record follows the selection.
+    if (state == GWatermarkListBinding::kNone || state == GWatermarkListBinding::kSaved ||
+        model_.Edited() == nullptr) {
+      model_.Refresh();
+    }
+    PreviewWatermark mark;
+    mark.selected = model_.GetSelectionState() != GWatermarkListBinding::kNone;
+    mark.text = model_.Text();
+    mark.face = model_.Face();
+    mark.charset = static_cast<std::uint8_t>(model_.CharSet());
+    mark.size = model_.Size();
+    mark.style = static_cast<std::uint16_t>(IDS_STYLE_BASE + model_.Style());
+    mark.shading = static_cast<std::uint16_t>(vel::ShadingIdOfLevel(model_.Shading()));
+    mark.horizontal = model_.Angle() == 0;
+    return mark;
+  }
+
+ private:
+  GWatermarkListBinding model_;
+  PreviewWatermark last_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PreviewWatermarkSource> MakeWatermarkPreviewSource(GUISession* session) {
+  return std::make_unique<WatermarkPreviewSource>(session);
+}
+
 GModalDialog* BuildWatermarkDetails(GUISession* session, HWND owner) {
   auto* dialog = new (std::nothrow) GModalDialog(IDD_WATERMARK_DETAILS, session, owner, 500);
   if (dialog == nullptr) {
@@ -484,6 +531,11 @@ GModalDialog* BuildWatermarkDetails(GUISession* session, HWND owner) {
   AddWatermarkControl<GWMFontWrapper>(*dialog, session,
                                       {IDC_FONT_NAME_COMBO, IDC_SHADING_COMBO, IDC_STYLE_COMBO});
   // The page preview (5020).
+  if (GPreviewWrapper* preview = MakePreviewWrapper(session, IDC_WATERMARK_PREVIEW)) {
+    static_cast<GPreviewBinding*>(preview->Binding())
+        ->SetWatermarkSource(MakeWatermarkPreviewSource(session));
+    dialog->AddControl(preview);
+  }
   return dialog;
 }
 

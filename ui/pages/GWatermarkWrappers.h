@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/win32/gdi/wingdi.h"
 #include "ui/pages/GWatermarkListBinding.h"
@@ -133,6 +134,10 @@ class GWMFontWrapper : public GWrapper {
 };
 
 namespace vel::pages {
+class PreviewWatermarkSource;
+// The watermark of the page preview from the sheet's watermark model: the watermark being edited,
+// or the selected one while none is.
+std::unique_ptr<PreviewWatermarkSource> MakeWatermarkPreviewSource(GUISession* session);
 // The Watermark Details dialog with its controls, owned by the caller; null when memory is short.
 GModalDialog* BuildWatermarkDetails(GUISession* session, HWND owner);
 }  // namespace vel::pages
