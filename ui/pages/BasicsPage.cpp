@@ -4,8 +4,9 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/BasicsControls.h"
-#include "ui/pages/PageBuilders.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/GWatermarkWrappers.h"
+#include "ui/pages/PageBuilders.h"
 #include "ui/pages/PreviewControl.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -59,6 +60,8 @@ GPropertyPage* BuildBasicsPage(const PageContext& context) {
         ->SetWatermarkSource(MakeWatermarkPreviewSource(session));
     page->AddControl(preview);
   }
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_QUICK_SETS_TIP, vel::key::kSystemSettingsTipState,

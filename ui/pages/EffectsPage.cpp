@@ -3,6 +3,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/ControlFactory.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/GWatermarkWrappers.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
@@ -22,6 +23,8 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
                                                              {IDC_FIRST_PAGE_ONLY});
   AddControlOf<GWatermarkEditWrapper, GWatermarkListBinding>(*page, session,
                                                              {IDC_WATERMARK_EDIT});
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SCALE_TIP, vel::key::kScalePercentTipState, kTipStyle);

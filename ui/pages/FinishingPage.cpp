@@ -5,6 +5,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/GPagesPerSheetRule.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/GRuleRegistrar.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
@@ -17,6 +18,8 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
     return nullptr;
   }
   // The tab's controls, in order.
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_BOTH_SIDES_TIP, vel::key::kDuplexTipState, kTipStyle);

@@ -190,12 +190,16 @@ void GWatermarkListBinding::EnsureList() {
   if (list == nullptr) {
     return;
   }
+  // The list lives in the further settings (366), which the settings get when they lack them.
   GBaseObject* part = session_->Settings()->FindByKey(key::kFurtherSettings);
-  if (dynamic_cast<GAttributeComposite*>(part) != nullptr) {
-    part->Add(list.release());
-  } else {
-    session_->Settings()->Add(list.release());
+  if (dynamic_cast<GAttributeComposite*>(part) == nullptr) {
+    part = new (std::nothrow) GAttributeComposite(key::kFurtherSettings);
+    if (part == nullptr) {
+      return;
+    }
+    session_->Settings()->Add(part);
   }
+  part->Add(list.release());
 }
 
 void GWatermarkListBinding::AnnounceList() {

@@ -70,11 +70,15 @@ void GWatermarkComboWrapper::Display(std::int32_t) {
   }
 }
 
-void GWatermarkComboWrapper::UpdateState() {
+void GWatermarkComboWrapper::InitControls() {
   if (Model()->Edited() == nullptr) {
     Model()->Refresh();
   }
+  // The tab's Feature Tip tells when the list is full.
   (void)Model()->HasRoom();
+}
+
+void GWatermarkComboWrapper::UpdateState() {
   SetState(Binding()->GetState());
 }
 
@@ -144,6 +148,7 @@ std::int32_t GWatermarkEditWrapper::HandleMessage(UINT message, WPARAM wparam, L
     model->SelectByName(model->Exists(remembered) ? remembered : std::u16string());
     model->Refresh();
   }
+  (void)model->HasRoom();
   return 1;
 }
 

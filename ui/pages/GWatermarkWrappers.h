@@ -27,6 +27,7 @@ class GWatermarkComboWrapper : public GWrapper {
   GWatermarkComboWrapper(const GItemEntry* table, GWatermarkComboBinding* binding)
       : GWrapper(table, binding) {}
   std::int32_t HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void InitControls() override;
   void Display(std::int32_t force) override;
   void Read() override {}
   void UpdateState() override;
