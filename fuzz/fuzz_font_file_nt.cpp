@@ -1,6 +1,6 @@
 // Arbitrary bytes as the TrueType file of an engine font object: the render module's table
-// lookups, raw reads, collection walk, name scan and glyph outlines. The file is an exact-size
-// copy, so any read outside it is caught.
+// lookups, raw reads, collection walk, name scans (also for the code page) and glyph outlines.
+// The file is an exact-size copy, so any read outside it is caught.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "winnt/GFontConsumerRecord.h"
 #include "winnt/GTTFontFileNT.h"
 #include "winnt/SfntDirectory.h"
+#include "winnt/TextEncoding.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)sink;
         return false;
       });
+
+  // The code page its name tables imply (text encoding selection).
+  (void)vel::text::NameTableCodePage(view);
 
   GFontConsumerRecord record;
   record.file_view = file.get();

@@ -275,23 +275,20 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest,
                            : FALSE;
 }
 
-// Text is accepted and ignored until the text output draws.
-BOOL Drawing(SURFOBJ* pso) {
-  GDeviceNT40* device = DeviceOf(pso);
-  return device != nullptr ? device->Draw() : FALSE;
-}
-
 BOOL DrvTextOut(SURFOBJ* pso,
-                STROBJ*,
-                FONTOBJ*,
-                CLIPOBJ*,
-                RECTL*,
-                RECTL*,
-                BRUSHOBJ*,
-                BRUSHOBJ*,
-                POINTL*,
-                MIX) {
-  return Drawing(pso);
+                STROBJ* pstro,
+                FONTOBJ* pfo,
+                CLIPOBJ* pco,
+                RECTL* prclExtra,
+                RECTL* prclOpaque,
+                BRUSHOBJ* pboFore,
+                BRUSHOBJ* pboOpaque,
+                POINTL* pptlOrg,
+                MIX mix) {
+  GDeviceNT40* device = DeviceOf(pso);
+  return device != nullptr ? device->TextOut(pstro, pfo, pco, prclExtra, prclOpaque, pboFore,
+                                             pboOpaque, pptlOrg, mix)
+                           : FALSE;
 }
 
 // No device is involved: every cache that holds something for the font drops it (also caches of

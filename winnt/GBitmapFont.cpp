@@ -9,6 +9,7 @@
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GOSServices.h"
+#include "framework/output/GCharacterBuffer.h"
 #include "framework/output/GTextString.h"
 #include "framework/output/fonts/GGlyphBitmap.h"
 #include "framework/output/fonts/GMemoryBlock.h"
@@ -119,6 +120,43 @@ std::uint32_t GBitmapFontImp::GlyphBitmap(std::uint16_t glyph, bool store,
 
 std::uint16_t GBitmapFontImp::GlyphOfCode(std::uint32_t code) {
   return static_cast<std::uint16_t>(code);
+}
+
+std::uint16_t GBitmapFontImp::GlyphOfCharacter(std::uint16_t character) {
+  return character;
+}
+
+std::int32_t GBitmapFontImp::MapString(const GTextString& text, GCharacterBuffer& glyphs) {
+  const std::uint32_t length = text.GetLength();
+  GCharacterBuffer mapped = GCharacterBuffer::Zeros(2, length);
+  if (length != 0 && mapped.IsEmpty()) {
+    return 0;
+  }
+  const std::uint32_t kind = text.GetEncoding();
+  const bool glyph_codes = kind == 1 || kind == 3;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const std::uint16_t code = text.GetCharAt(i);
+    (void)mapped.Set(i, glyph_codes ? code : GlyphOfCode(code));
+  }
+  glyphs = std::move(mapped);
+  return 1;
+}
+
+std::int32_t GBitmapFontImp::MapRange(std::uint16_t first, std::uint16_t last,
+                                      GCharacterBuffer& glyphs) {
+  if (last < first) {
+    return 0;
+  }
+  const std::uint32_t count = static_cast<std::uint32_t>(last - first) + 1;
+  GCharacterBuffer mapped = GCharacterBuffer::Zeros(2, count);
+  if (mapped.IsEmpty()) {
+    return 0;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    (void)mapped.Set(i, GlyphOfCharacter(static_cast<std::uint16_t>(first + i)));
+  }
+  glyphs = std::move(mapped);
+  return 1;
 }
 
 std::int32_t GBitmapFontImp::DownloadCode(std::uint32_t glyph, std::uint32_t /*value*/) {

@@ -63,6 +63,16 @@ class GBitmapFontImp : public GFontImp {
                             GMemoryBlock*& block);
   // The glyph that a code of the font's text names: the code itself for a bitmap font.
   virtual std::uint16_t GlyphOfCode(std::uint32_t code);
+  // The glyph of a character code of the font's character range: the code itself for a bitmap
+  // font.
+  virtual std::uint16_t GlyphOfCharacter(std::uint16_t character);
+  // Characters map to glyphs through the font itself (the render module's metrics object maps
+  // nothing): the codes of glyph-index text (kinds 1 and 3) are their glyphs, any other code's
+  // glyph is GlyphOfCode. 1, or 0 when memory is short.
+  std::int32_t MapString(const GTextString& text, GCharacterBuffer& glyphs) override;
+  // One glyph per code of first..last (GlyphOfCharacter); 0 when last is below first or memory is
+  // short.
+  std::int32_t MapRange(std::uint16_t first, std::uint16_t last, GCharacterBuffer& glyphs) override;
 
   GBitmapFontManager* GetManager() const { return manager_; }
 

@@ -34,7 +34,11 @@
 class GAttributeComposite;
 class GBaseObject;
 class GCommand;
+class GFont;
 class GGraphicBundle;
+class GTextStringGraphic;
+struct GFontConsumerRecord;
+struct GFontFaceRecord;
 
 namespace vel {
 // The PDEV block the engine holds between DrvEnablePDEV and DrvDisablePDEV. Word 1 is the cookie
@@ -143,8 +147,6 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
                                  POINTL* brush_origin, MIX mix, FLONG options);
   // The clip region drawn as a path with the brush, unclipped.
   virtual BOOL Paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin, MIX mix);
-  // Text: checks the call order and answers TRUE; FALSE out of order.
-  virtual BOOL Draw();
   // The one path-drawing operation of the four calls above. `options` may add a fill mode.
   virtual BOOL DrawPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
                         LINEATTRS* line, BRUSHOBJ* fill, POINTL* brush_origin, MIX mix,
@@ -187,6 +189,40 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   std::int32_t StyleScale();
   // Booklet printing (279 not 0) is on: deep-colour images are reduced to 8 bits.
   bool BookletPrinting();
+
+  // --- Text ------------------------------------------------------------------------------------
+  // One text call becomes one text graphic: the opaque rectangle (when there is one, with the
+  // opaque brush), the string in a framework font (with the foreground brush), then each extra
+  // rectangle (underline, strike-out; the list ends with an all-zero rectangle; null: none) with
+  // the foreground brush. Outside a page: TRUE, nothing drawn. Device fonts (neither raster nor
+  // TrueType) are refused with FALSE, so that the engine draws the text; so is a call whose font
+  // or string cannot be made. A graphic failing in the chain: the engine's last error, the error
+  // state and -1.
+  //
+  // The framework font of an engine font is made once per device and text encoding selection
+  // and kept in the device object cache under the font object's address; each call draws with a
+  // copy of it. The font object's consumer record is made at its first text call (by whichever
+  // device meets it first) and only read afterwards: the resident-font query runs then.
+  virtual BOOL TextOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                       BRUSHOBJ* fore, BRUSHOBJ* opaque_brush, POINTL* brush_origin, MIX mix);
+  // The text encoding selection of the string in the font (see winnt/TextEncoding.h).
+  std::uint32_t SelectTextEncoding(FONTOBJ* font, STROBJ* string);
+  // The framework's description of the engine font under a selection.
+  void DescribeFont(GFontFaceRecord& face, FONTOBJ* font, std::uint32_t selection);
+  // A new framework font of the engine font: a TrueType font whose file holds the ten tables the
+  // back ends need, else a bitmap font; null when memory is short. `truetype_as_bitmaps` not 0
+  // makes every font a bitmap font.
+  GFont* MakeFont(FONTOBJ* font, std::uint32_t selection, std::uint32_t truetype_as_bitmaps);
+  // 1 when the language back end holds a printer font matching the face, else 0. With a record,
+  // the character table the back end answers is copied into it (the record being made).
+  std::uint32_t QueryResidentFont(const GFontFaceRecord& face, std::int32_t kind, FONTOBJ* font,
+                                  GFontConsumerRecord* record = nullptr);
+  // Whole degrees 0 to 359 of the font's escapement.
+  static std::int32_t EscapementAngle(FONTOBJ* font);
+  // The string as a text-string graphic in `font` (taken over); null on failure.
+  static GTextStringGraphic* MakeTextStringGraphic(STROBJ* string, GFont* font);
+  // Fonts drawn as TrueType go to the printer as bitmaps when not 0 (nothing sets it yet).
+  std::uint32_t GetTrueTypeAsBitmaps() const { return truetype_as_bitmaps_; }
 
   // --- Render device ---------------------------------------------------------------------------
   // Also the page rectangle back to none.
@@ -277,4 +313,5 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   LONG band_y_ = 0;
   LONG band_step_ = 0;
   std::uint16_t rop_override_ = 252;
+  std::uint32_t truetype_as_bitmaps_ = 0;
 };

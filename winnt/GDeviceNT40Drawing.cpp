@@ -84,10 +84,6 @@ GGraphicBundle* GDeviceNT40::MakeGraphicBundle(CLIPOBJ* clip,
   return bundle;
 }
 
-BOOL GDeviceNT40::Draw() {
-  return CheckCallOrder(kDrawingCall) == 0 ? TRUE : FALSE;
-}
-
 BOOL GDeviceNT40::StrokePath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
                              POINTL* brush_origin, LINEATTRS* line, MIX mix) {
   return DrawPath(path, clip, transform, brush, line, nullptr, brush_origin, mix, 0);

@@ -1,6 +1,9 @@
 // GDeviceObjectCacheNT.
 #include "winnt/GDeviceObjectCacheNT.h"
 
+#include <new>
+#include <utility>
+
 #include "framework/output/fonts/GFont.h"
 
 namespace {
@@ -19,6 +22,16 @@ GDeviceObjectCacheNT::~GDeviceObjectCacheNT() {
   if (GFontUsageRegistry* registry = GFontUsageRegistry::Existing()) {
     registry->Forget(this);
   }
+  DropGoneFonts();
+}
+
+void GDeviceObjectCacheNT::DropGoneFonts() {
+  Entry* gone = nullptr;
+  {
+    TableLock hold(*this);
+    gone = std::exchange(gone_, nullptr);
+  }
+  FreeEntries(gone);
 }
 
 void GDeviceObjectCacheNT::StoreWithState(std::uintptr_t key, std::uint32_t state,
@@ -26,6 +39,7 @@ void GDeviceObjectCacheNT::StoreWithState(std::uintptr_t key, std::uint32_t stat
   if (!object) {
     return;
   }
+  DropGoneFonts();
   GDeviceObjectCache::StoreWithState(key, state, object);
   if (GFontUsageRegistry* registry = Registry()) {
     registry->Mark(key, state, this);
@@ -48,6 +62,7 @@ GCountedPtr GDeviceObjectCacheNT::TakeWithState(std::uintptr_t key, std::uint32_
 }
 
 GBaseObject* GDeviceObjectCacheNT::FindCopyWithState(std::uintptr_t key, std::uint32_t state) {
+  DropGoneFonts();
   GFontUsageRegistry* registry = GFontUsageRegistry::Existing();
   if (registry == nullptr || registry->IsMarked(key, state, this) == 0) {
     return nullptr;
@@ -64,6 +79,7 @@ bool GDeviceObjectCacheNT::ContainsWithState(std::uintptr_t key, std::uint32_t s
 }
 
 void GDeviceObjectCacheNT::Clear() {
+  DropGoneFonts();
   GDeviceObjectCache::Clear();
   if (GFontUsageRegistry* registry = GFontUsageRegistry::Existing()) {
     registry->Forget(this);
@@ -94,9 +110,20 @@ void GDeviceObjectCacheNT::HandOverStates(GDeviceObjectCache& other) {
 void GDeviceObjectCacheNT::FontGone(std::uintptr_t font_key, std::uint32_t state) {
   bool found = false;
   GCountedPtr object = TakeState(font_key, state, found);
+  if (!object) {
+    return;
+  }
   // Copies of the font may live on in graphics kept past their call: none of them may reach the
   // engine's font object from now on.
   if (auto* font = dynamic_cast<GFont*>(object.Get())) {
     (void)font->DetachImplementation();
   }
+  auto* entry = new (std::nothrow) Entry{font_key, state, GCountedPtr(), nullptr};
+  if (entry == nullptr) {
+    return;  // no room to keep it for the owner: let go of it here
+  }
+  entry->object = std::move(object);
+  TableLock hold(*this);
+  entry->next = gone_;
+  gone_ = entry;
 }

@@ -31,7 +31,17 @@ class GDeviceObjectCacheNT : public GDeviceObjectCache, public GFontUsageOwner {
   // marks it there), then empties this cache's second table and forgets this cache.
   void HandOverStates(GDeviceObjectCache& other) override;
 
-  // The registry's call: drops the entry, without telling the registry. A font's implementation
-  // lets go of the engine font object (copies kept elsewhere then read nothing from it).
+  // The registry's call, from whichever thread destroys the engine font: takes the entry out,
+  // without telling the registry. A font's implementation lets go of the engine font object
+  // (copies kept elsewhere then read nothing from it). The font itself is let go of on the
+  // owner's own thread, at the owner's next use of the second table (or when the cache goes):
+  // releasing a font's last reference may write to the owner's output (its downloaded font is
+  // removed from the printer), which only the owner's calls may do.
   void FontGone(std::uintptr_t font_key, std::uint32_t state) override;
+
+ private:
+  // Lets go of the fonts that went away since the last time.
+  void DropGoneFonts();
+
+  Entry* gone_ = nullptr;  // under the second table's lock
 };

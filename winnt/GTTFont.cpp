@@ -115,6 +115,11 @@ std::uint16_t GTTFontImp::GlyphOfCode(std::uint32_t code) {
                         encoding);
 }
 
+std::uint16_t GTTFontImp::GlyphOfCharacter(std::uint16_t character) {
+  const std::uint32_t encoding = EncodingCode();
+  return MapCharToGlyph(GetMetricBlock().vertical == 1, character, encoding == 1 ? 16 : encoding);
+}
+
 int GTTFontImp::CheckFile() {
   return file_ != nullptr ? file_->HasRequiredTables(GetFontHandle()) : 0;
 }

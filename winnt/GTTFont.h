@@ -43,6 +43,8 @@ class GTTFontImp : public GBitmapFontImp, public GTTFontSource {
   // The glyph of a code: the code itself for glyph-index text (encoding codes 1 and 3), else the
   // character map's glyph for the font's encoding.
   std::uint16_t GlyphOfCode(std::uint32_t code) override;
+  // The character map's glyph of a character (Unicode for a font of glyph-index text).
+  std::uint16_t GlyphOfCharacter(std::uint16_t character) override;
 
   // 1 when the pooled file holds 'cmap', 'glyf', 'head', 'hhea', 'hmtx', 'loca', 'maxp', 'name',
   // 'post' and 'OS/2'.

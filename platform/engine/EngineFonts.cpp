@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include FT_ADVANCES_H
 #include FT_FREETYPE_H
@@ -81,12 +82,16 @@ struct Font {
   double k = 1;                // pixels per font unit
   int units_per_em = 1;
   std::map<HGLYPH, ULONG> requests;
-  std::vector<void*> call_glyphs;  // glyph bits handed out during the current call
+  // Glyph bits handed out during the current call, per calling thread: DCs on several threads
+  // may draw with one font at once, and each call's bits live until that call ends.
+  std::map<std::thread::id, std::vector<void*>> call_glyphs;
 
   Font() { std::memset(block, 0, sizeof block); }
   ~Font() {
-    for (void* bits : call_glyphs) {
-      EngFreeMem(bits);
+    for (auto& [thread, glyphs] : call_glyphs) {
+      for (void* bits : glyphs) {
+        EngFreeMem(bits);
+      }
     }
     if (face != nullptr) {
       FT_Done_Face(face);
@@ -341,7 +346,11 @@ void EndFontCall(FONTOBJ* pfo) {
   }
   Font* font = FontOf(pfo);
   std::lock_guard<std::mutex> lock(font->mutex);
-  for (void* bits : font->call_glyphs) {
+  auto call = font->call_glyphs.find(std::this_thread::get_id());
+  if (call == font->call_glyphs.end()) {
+    return;
+  }
+  for (void* bits : call->second) {
     if (Poison()) {
       auto* glyph = static_cast<GLYPHBITS*>(bits);
       std::size_t size = offsetof(GLYPHBITS, aj) +
@@ -351,7 +360,7 @@ void EndFontCall(FONTOBJ* pfo) {
     }
     EngFreeMem(bits);
   }
-  font->call_glyphs.clear();
+  font->call_glyphs.erase(call);
 }
 
 String::~String() {
@@ -604,7 +613,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
                 rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride),
                 row_bytes);
   }
-  font->call_glyphs.push_back(bits);
+  font->call_glyphs[std::this_thread::get_id()].push_back(bits);
   ++font->requests[glyph];
   *ppvGlyph = bits;
   return 1;

@@ -114,7 +114,8 @@ struct String {
 std::unique_ptr<String> MakeString(FONTOBJ* font, const TextSpec& spec, POINTL offset,
                                    const TextSettings& settings);
 std::unique_ptr<String> MakeString(FONTOBJ* font, const TextSpec& spec, POINTL offset);
-// Frees the glyph bits that FONTOBJ_cGetGlyphs handed out during a driver call.
+// Frees the glyph bits that FONTOBJ_cGetGlyphs handed out during the calling thread's driver
+// call.
 void EndFontCall(FONTOBJ* font);
 
 // The driver's PDEV recorded for a device handle by the driver host (null when none).

@@ -155,7 +155,7 @@ TEST(GDeviceSession, EnumerateTraysVisitsOnlyInstalledDevicesOfTypeZero) {
   Visit visit;
   EXPECT_EQ(session->EnumerateTrays(&VisitTray, &visit, true, &count), 1);
   EXPECT_EQ(count, vel::data::FactsOf(kDefaultModel).installed_trays);
-  // The DEVMODE ids of trays 1 and 2, the lower tray and Tray 1 fed by hand.
+  // The DEVMODE ids of trays 1 and 2, the middle tray and Tray 1 fed by hand.
   EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{257, 258, 261, 262}));
 
   // Installing the optional tray 3 adds its tray; the output accessory (type 1) never counts.

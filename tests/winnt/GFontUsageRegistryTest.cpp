@@ -148,7 +148,13 @@ TEST_F(GFontUsageRegistryTest, ReleasingAFontDropsTheEntriesOfEveryCache) {
   EXPECT_EQ(first.Count(2), 0u);
   EXPECT_EQ(second.Count(2), 1u);
   EXPECT_TRUE(second.ContainsWithState(0x48, 16));
-  EXPECT_EQ(g_brushes, 1);
+  // The objects go on each owner's own thread, at its next use of the table: releasing one may
+  // write to that owner's output.
+  EXPECT_EQ(g_brushes, 4);
+  EXPECT_EQ(first.FindCopyWithState(0x40, 16), nullptr);
+  EXPECT_EQ(g_brushes, 2);
+  second.Clear();
+  EXPECT_EQ(g_brushes, 0);
 }
 
 TEST_F(GFontUsageRegistryTest, AHandOverMovesWhatTheOtherCacheLacks) {

@@ -173,6 +173,19 @@ ModelDevice::~ModelDevice() {
   spooler::ResetStore();
 }
 
+std::vector<BYTE> Devmode(SHORT paper, SHORT dpi, SHORT orientation) {
+  std::vector<BYTE> record(sizeof(DEVMODEW), 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  dm->dmSpecVersion = 0x0401;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY | DM_YRESOLUTION;
+  dm->dmPaperSize = paper;
+  dm->dmOrientation = orientation;
+  dm->dmPrintQuality = dpi;
+  dm->dmYResolution = dpi;
+  return record;
+}
+
 Bytes XlStreamOf(const std::vector<BYTE>& job) {
   const std::string text(job.begin(), job.end());
   const std::string enter = "@PJL ENTER LANGUAGE=PCLXL\r\n";

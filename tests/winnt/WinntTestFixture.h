@@ -94,6 +94,9 @@ struct ModelDevice {
   GDeviceNT40* device = nullptr;  // held by the driver server
 };
 
+// A DEVMODE of the paper size (DMPAPER_ number), resolution and orientation (1 portrait).
+std::vector<BYTE> Devmode(SHORT paper, SHORT dpi, SHORT orientation = 1);
+
 // The PCL XL stream of a PJL-framed job: the bytes between the envelope's ENTER LANGUAGE line
 // and the closing universal exit; empty when either is missing.
 Bytes XlStreamOf(const std::vector<BYTE>& job);

@@ -103,7 +103,7 @@ TEST_F(UIDriverObjectTest, CapabilityAnswersComeFromTheModelAndTheRecord) {
   ASSERT_EQ(object.CapResolutions(resolutions), 3);
   EXPECT_EQ(std::vector<std::int32_t>(resolutions, resolutions + 6),
             (std::vector<std::int32_t>{300, 300, 600, 600, 1200, 600}));
-  // Trays 1 and 2, the lower tray and Tray 1 fed by hand.
+  // Trays 1 and 2, the middle tray and Tray 1 fed by hand.
   WORD bins[4] = {};
   ASSERT_EQ(object.CapBins(bins), 4);
   char16_t names[4 * 24] = {};

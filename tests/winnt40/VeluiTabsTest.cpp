@@ -1,7 +1,8 @@
 // Every tab of velui's real sheets, loaded through the printer's configuration module and driven
 // by the scripted user: the Feature Tip buttons of each tab and their pairs, what a forced state
 // shows (in the controls' state and in a painted picture of the page), the items the resource
-// script hides, and the record after OK.
+// script hides, the record after OK, and the option-conflict rules that run when the document
+// sheet shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
 #include "framework/core/ForEachChild.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
@@ -33,6 +36,7 @@
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
 #include "tests/winnt40/VeluiFixture.h"
+#include "ui/pages/GPagesPerSheetRule.h"
 #include "winnt40/GFeatureTipBinding.h"
 #include "winnt40/GFeatureTipWrapper.h"
 #include "winnt40/GPageRecord.h"
@@ -409,6 +413,49 @@ TEST_F(VeluiTabsTest, EveryTabPaintedWithItsForcedTip) {
   for (const std::string& file : files) {
     EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
   }
+}
+
+// The option-conflict rules on the document sheet: registered in their order when the sheet opens
+// (the pages-per-sheet rule last), run when the first page shows, the Finishing tab laid out.
+TEST_F(VeluiTabsTest, RulesRunInTheirOrderWhenTheDocumentSheetShows) {
+  std::vector<std::uint8_t> in = DefaultRecord();
+  std::vector<std::uint8_t> out(in.size());
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Finishing"));
+    HWND window = user.Target();
+    GPropertyPage* page = PageOf(window);
+    ASSERT_NE(page, nullptr);
+    GUISession* session = page->Session();
+    const auto& rules = session->Listeners();
+    ASSERT_EQ(rules.size(), 13U);
+    const GRule& last = *rules.back();
+    EXPECT_EQ(typeid(last), typeid(GPagesPerSheetRule));
+
+    // The fixture printer has no stored device part: no duplex unit (308) and no stapler (311).
+    const GSettingsRef settings = session->GetSettings();
+    EXPECT_FALSE(settings.Has(vel::key::kDuplexUnitInstalled));
+    EXPECT_FALSE(settings.Has(vel::key::kStaplerInstalled));
+
+    // The pages-per-sheet group sits 12 dialog units under the Staple box without the stapler
+    // (y * 13 / 8 pixels), its Feature Tip beside the edit.
+    EXPECT_EQ(ItemRect(window, IDC_PAGES_PER_SHEET_EDIT).top,
+              ItemRect(window, IDC_STAPLE).top + 12 * 13 / 8);
+    EXPECT_EQ(ItemRect(window, IDC_PAGES_PER_SHEET_TIP).top,
+              ItemRect(window, IDC_PAGES_PER_SHEET_EDIT).top);
+
+    // The first show ran every rule: duplex, booklet and staple report their accessories as not
+    // installed, and the offered sources are in the UI state.
+    const GSettingsRef ui_state = session->GetUIState();
+    EXPECT_EQ(ui_state.ValueOr(vel::key::kDuplexTipState, 9), 2);
+    EXPECT_EQ(ui_state.ValueOr(vel::key::kBookletTipState, 9), 2);
+    EXPECT_EQ(ui_state.ValueOr(vel::key::kStapleTipState, 9), 2);
+    EXPECT_TRUE(ui_state.Has(vel::key::kOfferedSources));
+    EXPECT_TRUE(user.Cancel());
+  });
+  std::u16string name = Name();
+  EXPECT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out),
+                                AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDCANCEL);
 }
 
 }  // namespace

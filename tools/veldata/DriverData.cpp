@@ -53,7 +53,7 @@ namespace {
 // Paper and tray ids are the device's own, which the property pages' option rules and printer
 // picture also use: papers 1 Letter, 6 Legal, 8 to 16 and 41 envelopes, 17 Statement, 21 11x17,
 // 22 A3, 23 A4 (7 Executive and 25 A5 clash with none of the device's other ids); sources 6
-// Tray 1 (18 fed by hand), 1 Tray 2, 3 the lower tray, 13 and 20 to 26 the input accessories'
+// Tray 1 (18 fed by hand), 1 Tray 2, 3 the middle tray, 13 and 20 to 26 the input accessories'
 // trays, 5 Envelope Feeder, 19 automatic selection. Later models extend this numbering; none
 // forks it.
 
@@ -137,7 +137,7 @@ constexpr DeviceInfo kTrayDevices[] = {
     {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 2101, 100}, {"Tray 2", 1, 258, 2102, 250}}, 2},
     {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 2103, 500}}, 1},
     {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 2104, 75}}, 1},
-    {"Lower Tray", 0, 1, {{"Lower Tray", 3, 261, 10503, 500}}, 1},
+    {"Middle Tray", 0, 1, {{"Middle Tray", 3, 261, 10503, 500}}, 1},
     {"Manual Feed", 0, 1, {{"Manual Feed", 18, 262, 10504, 1}}, 1},
     {"Input Tower",
      1,
