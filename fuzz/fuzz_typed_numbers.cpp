@@ -2,7 +2,8 @@
 // a point or a comma as decimal separator. The answer is always the fallback or a value inside
 // the range, and a value formatted for the edit reads back as itself. The same text goes to the
 // custom paper size edits in inches and in millimetres: a value is always inside its range, a
-// step never leaves it; and to the copies edit, whose count is clamped into its range.
+// step never leaves it. The watermark's point size is either taken inside its range or leaves the
+// old size; the copies edit's count is clamped into its range.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "ui/pages/BasicsControls.h"
 #include "ui/pages/PaperSizeText.h"
+#include "ui/pages/WatermarkValues.h"
 #include "ui/pages/WorkSpaceText.h"
 
 namespace {
@@ -80,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             -1) != minimum) {
       std::abort();
     }
+  }
+  std::uint16_t size = 7;
+  if (vel::ParseWatermarkSize(text, minimum, maximum, &size)) {
+    if (size < minimum || size > maximum) {
+      std::abort();
+    }
+  } else if (size != 7) {
+    std::abort();
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "ui/pages/ControlFactory.h"
 #include "ui/pages/GPrinterPicturePainter.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -19,6 +20,8 @@ GPropertyPage* BuildDestinationPage(const PageContext& context) {
   // The tab's controls, in order.
   AddPrinterPicture<GOutputBinPicturePainter>(*page, context.session,
                                               GPrinterPictureWrapper::kHotStyle);
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_STAPLER_TIP, vel::key::kStapleTipState, kTipStyle);

@@ -2,6 +2,9 @@
 // the Watermark Details dialog.
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/ControlFactory.h"
+#include "ui/pages/GQuickSets.h"
+#include "ui/pages/GWatermarkWrappers.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -14,6 +17,15 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
   }
   AddBanner(*page, context.session);
   // The tab's controls, in order.
+  GUISession* session = context.session;
+  AddControlOf<GWatermarkComboWrapper, GWatermarkComboBinding>(*page, session,
+                                                               {IDC_WATERMARK_COMBO});
+  AddControlOf<GFirstPageOnlyWrapper, GFirstPageOnlyBinding>(*page, session,
+                                                             {IDC_FIRST_PAGE_ONLY});
+  AddControlOf<GWatermarkEditWrapper, GWatermarkListBinding>(*page, session,
+                                                             {IDC_WATERMARK_EDIT});
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SCALE_TIP, vel::key::kScalePercentTipState, kTipStyle);

@@ -5,6 +5,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/GPagesPerSheetRule.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/GRuleRegistrar.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
@@ -18,6 +19,8 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
   }
   AddBanner(*page, context.session);
   // The tab's controls, in order.
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_BOTH_SIDES_TIP, vel::key::kDuplexTipState, kTipStyle);
