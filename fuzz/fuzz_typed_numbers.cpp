@@ -3,13 +3,14 @@
 // the range, and a value formatted for the edit reads back as itself. The same text goes to the
 // custom paper size edits in inches and in millimetres: a value is always inside its range, a
 // step never leaves it. The watermark's point size is either taken inside its range or leaves the
-// old size.
+// old size; the copies edit's count is clamped into its range.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "ui/pages/BasicsControls.h"
 #include "ui/pages/PaperSizeText.h"
 #include "ui/pages/WatermarkValues.h"
 #include "ui/pages/WorkSpaceText.h"
@@ -36,6 +37,21 @@ void CustomSizes(const std::u16string& text, char16_t separator, std::uint32_t a
   }
 }
 
+// The copies edit: a readable count clamps into the range; a number never wraps into it.
+void Copies(const std::u16string& text, std::int32_t minimum, std::int32_t maximum) {
+  std::uint32_t typed = 0;
+  if (!vel::pages::ParseTypedCount(text, &typed)) {
+    return;
+  }
+  const std::uint16_t copies = vel::pages::ClampCount(typed, minimum, maximum);
+  if (minimum >= 0 && (copies < minimum || copies > maximum)) {
+    std::abort();
+  }
+  if (minimum >= 0 && typed > static_cast<std::uint32_t>(maximum) && copies != maximum) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 5; i + 1 < size; i += 2) {
     text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
   }
+  Copies(text, minimum, maximum);
   CustomSizes(text, separator,
               static_cast<std::uint32_t>(data[1] | data[2] << 8) * 1000U,
               static_cast<std::uint32_t>(data[3] | data[4] << 8) * 1000U);

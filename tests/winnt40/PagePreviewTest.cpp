@@ -11,6 +11,7 @@
 #include "platform/win32/gdi/GdiFixture.h"
 #include "tests/platform_gdi/GdiTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/PngCheck.h"
 #include "tests/winnt40/UiTestPrinter.h"
 #include "ui/pages/PagePreview.h"
 
@@ -563,12 +564,7 @@ TEST_F(PagePreviewTest, PicturesForPeople) {
     }
     files.push_back(file);
   }
-  if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "pngcheck is not installed";
-  }
-  for (const std::string& file : files) {
-    EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
-  }
+  ExpectPngcheckAccepts(files);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@
 #include "platform/win32/user/winuser.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/PngCheck.h"
 #include "tests/winnt40/VeluiFixture.h"
+#include "ui/pages/BasicsControls.h"
 #include "ui/pages/PreviewControl.h"
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
@@ -37,21 +39,7 @@ namespace {
 
 using platform::ScriptedUser;
 
-GPropertyPage* PageOf(HWND window) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
-  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
-  return record != nullptr ? record->page : nullptr;
-}
 
-// The item's rectangle relative to the page window's own rectangle (the picture's origin).
-RECT ItemInPicture(HWND page, int id) {
-  RECT page_rect{};
-  RECT item{};
-  GetWindowRect(page, &page_rect);
-  GetWindowRect(GetDlgItem(page, id), &item);
-  return RECT{item.left - page_rect.left, item.top - page_rect.top, item.right - page_rect.left,
-              item.bottom - page_rect.top};
-}
 
 // The preview's sheet in a painted page: its width and height through the middle of the square
 // the picture is drawn in (the sheet is centred there), from the middle out to the face colour.
@@ -83,21 +71,8 @@ Extent SheetExtent(const platform::Image& picture, const RECT& preview) {
   return Extent{right - left, bottom - top};
 }
 
-class VeluiBasicsTest : public VeluiFixture {
+class VeluiBasicsTest : public VeluiSheetFixture {
  protected:
-  void SetUp() override {
-    VeluiFixture::SetUp();
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
-  }
-  void TearDown() override {
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    VeluiFixture::TearDown();
-  }
   static std::uint16_t Value(GPropertyPage& page, std::uint32_t key) {
     return page.Session()->GetSettings().ValueOr(key, 0xffff);
   }
@@ -122,8 +97,6 @@ class VeluiBasicsTest : public VeluiFixture {
     });
   }
 
-  ScriptedUser user_;
-  std::vector<std::string> errors_;
   std::vector<std::string> files_;
   int about_shown_ = 0;
 };
@@ -214,6 +187,27 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
     ExpectAbout("");
     EXPECT_TRUE(user.Click(IDC_BANNER));
     EXPECT_EQ(about_shown_, 2);
+    // Every document tab carries the banner: painted from the bitmap, a click opens About.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (const char16_t* title : {u"Finishing", u"Effects", u"Paper", u"Destination", u"Basics"}) {
+      ASSERT_TRUE(user.ActivatePage(title));
+      HWND tab = user.Target();
+      int banners = 0;
+      for (const auto& wrapper : PageOf(tab)->Wrappers()) {
+        banners += dynamic_cast<pages::GBannerWrapper*>(wrapper.get()) != nullptr ? 1 : 0;
+      }
+      EXPECT_EQ(banners, 1);
+      const RECT banner = ItemInPicture(tab, IDC_BANNER);
+      const platform::Image painted = platform::PaintWindowTree(tab);
+      int coloured = 0;
+      for (int x = banner.left; x < banner.right; ++x) {
+        coloured += painted.At(x, (banner.top + banner.bottom) / 2) != face ? 1 : 0;
+      }
+      EXPECT_GT(coloured, (banner.right - banner.left) / 2);
+      ExpectAbout("");
+      EXPECT_TRUE(user.Click(IDC_BANNER));
+    }
+    EXPECT_EQ(about_shown_, 7);
     EXPECT_TRUE(user.Ok());
   });
   std::u16string name = Name();
@@ -250,12 +244,7 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
   EXPECT_EQ(kept, untouched);
 
   ASSERT_EQ(files_.size(), 3U);
-  if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "pngcheck is not installed";
-  }
-  for (const std::string& file : files_) {
-    EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
-  }
+  ExpectPngcheckAccepts(files_);
 }
 
 }  // namespace

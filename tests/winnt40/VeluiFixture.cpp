@@ -13,10 +13,14 @@
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/user/UserFixture.h"
+#include "platform/win32/user/prsht.h"
+#include "platform/win32/user/winuser.h"
 #include "platform/win32/winspool.h"
 #include "tests/support/VeluiVirtualModule.h"
 #include "tests/winnt40/VeluiTestSupport.h"
 #include "tools/veldata/DriverData.h"
+#include "winnt40/GPageRecord.h"
 #include "winnt40/nt40qddi.h"
 
 namespace vel::test {
@@ -83,6 +87,36 @@ std::vector<std::uint8_t> VeluiFixture::DefaultRecord() {
   LONG needed = static_cast<LONG>(bytes.size());
   EXPECT_TRUE(DrvConvertDevMode(name.data(), nullptr, AsRecord(bytes), &needed, CDM_DRIVER_DEFAULT));
   return bytes;
+}
+
+void VeluiSheetFixture::SetUp() {
+  VeluiFixture::SetUp();
+  vel::platform::ResetWindowing();
+  vel::platform::ResetGdi();
+  user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
+}
+
+void VeluiSheetFixture::TearDown() {
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
+  vel::platform::ResetWindowing();
+  vel::platform::ResetGdi();
+  VeluiFixture::TearDown();
+}
+
+GPropertyPage* PageOf(HWND window) {
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
+  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
+  return record != nullptr ? record->page : nullptr;
+}
+
+RECT ItemInPicture(HWND page, int id) {
+  RECT page_rect{};
+  RECT item{};
+  GetWindowRect(page, &page_rect);
+  GetWindowRect(GetDlgItem(page, id), &item);
+  return RECT{item.left - page_rect.left, item.top - page_rect.top, item.right - page_rect.left,
+              item.bottom - page_rect.top};
 }
 
 }  // namespace vel::test

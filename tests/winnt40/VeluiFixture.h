@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "platform/PlatformTypes.h"
+#include "platform/win32/user/ScriptedUser.h"
 #include "tests/support/TempDir.h"
+
+class GPropertyPage;
 
 namespace vel::test {
 
@@ -37,5 +40,22 @@ class VeluiFixture : public ::testing::Test {
   HMODULE velui_ = nullptr;
   std::vector<HANDLE> opened_;
 };
+
+// A VeluiFixture whose sheets are driven by `user_`: the windowing and drawing stand-ins are reset
+// around each test, and a test ends without errors of the user and without expected message
+// boxes left.
+class VeluiSheetFixture : public VeluiFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  vel::platform::ScriptedUser user_;
+  std::vector<std::string> errors_;
+};
+
+// The page object of a sheet's page window (null for any other window).
+GPropertyPage* PageOf(HWND window);
+// The item's rectangle relative to the page window's own rectangle (a painted page's origin).
+RECT ItemInPicture(HWND page, int id);
 
 }  // namespace vel::test

@@ -35,6 +35,7 @@
 #include "platform/win32/user/winuser.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/PngCheck.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "ui/pages/GPagesPerSheetRule.h"
 #include "winnt40/GFeatureTipBinding.h"
@@ -104,11 +105,6 @@ std::set<std::uint32_t> AllPairs() {
   return pairs;
 }
 
-GPropertyPage* PageOf(HWND window) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
-  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
-  return record != nullptr ? record->page : nullptr;
-}
 
 // The line of the state text that describes item `id`.
 std::string StateLine(const std::string& state, int id) {
@@ -137,21 +133,8 @@ RECT ItemRect(HWND page, int id) {
   return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-class VeluiTabsTest : public VeluiFixture {
+class VeluiTabsTest : public VeluiSheetFixture {
  protected:
-  void SetUp() override {
-    VeluiFixture::SetUp();
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
-  }
-  void TearDown() override {
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    VeluiFixture::TearDown();
-  }
   // Sets a pair of the UI state on the page's session and refreshes the page.
   static void SetPair(GPropertyPage& page,
                       std::uint32_t state,
@@ -222,9 +205,6 @@ class VeluiTabsTest : public VeluiFixture {
     EXPECT_TRUE(user.Click(first.item));
     ClearPairs(*page);
   }
-
-  ScriptedUser user_;
-  std::vector<std::string> errors_;
 };
 
 TEST_F(VeluiTabsTest, FeatureTipsOfEveryTabFollowTheirPairs) {
@@ -290,15 +270,6 @@ std::string Describe(const GBaseObject& object, int depth = 0) {
   return text.str();
 }
 
-// The item's rectangle relative to the page window's own rectangle (the picture's origin).
-RECT ItemInPicture(HWND page, int id) {
-  RECT page_rect{};
-  RECT item{};
-  GetWindowRect(page, &page_rect);
-  GetWindowRect(GetDlgItem(page, id), &item);
-  return RECT{item.left - page_rect.left, item.top - page_rect.top, item.right - page_rect.left,
-              item.bottom - page_rect.top};
-}
 
 // Every tab painted with one forced Feature Tip: the page face, each hidden tip showing the face,
 // the forced one its bitmap; the pictures are sound PNG files. OK without a change gives the
@@ -407,12 +378,7 @@ TEST_F(VeluiTabsTest, EveryTabPaintedWithItsForcedTip) {
   }
 
   ASSERT_EQ(files.size(), 6U);
-  if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "pngcheck is not installed";
-  }
-  for (const std::string& file : files) {
-    EXPECT_EQ(std::system(("pngcheck -q '" + file + "' > /dev/null").c_str()), 0) << file;
-  }
+  ExpectPngcheckAccepts(files);
 }
 
 // The option-conflict rules on the document sheet: registered in their order when the sheet opens

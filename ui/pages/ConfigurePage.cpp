@@ -18,6 +18,7 @@ GPropertyPage* BuildConfigurePage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
   GUISession* session = context.session;
   AddControlOf<GInputAccessoryWrapper, GInputAccessoryBinding>(*page, session,

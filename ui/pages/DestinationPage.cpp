@@ -16,6 +16,7 @@ GPropertyPage* BuildDestinationPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
   AddPrinterPicture<GOutputBinPicturePainter>(*page, context.session,
                                               GPrinterPictureWrapper::kHotStyle);

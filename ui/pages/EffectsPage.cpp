@@ -15,6 +15,7 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
   GUISession* session = context.session;
   AddControlOf<GWatermarkComboWrapper, GWatermarkComboBinding>(*page, session,

@@ -17,6 +17,7 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
 
   AddQuickSets(*page, context.session);

@@ -18,6 +18,7 @@ GPropertyPage* BuildPaperPage(const PageContext& context) {
   if (page == nullptr) {
     return nullptr;
   }
+  AddBanner(*page, context.session);
   // The tab's controls, in order.
   AddControlOf<GDiffFirstTabsWrapper, GDiffFirstTabsBinding>(*page, context.session,
                                                              {IDC_PAGE_TABS, IDC_PAGE_TABS_PANE});

@@ -2,18 +2,14 @@
 #include "ui/pages/PreviewControl.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <string>
 #include <new>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GMedia.h"
-#include "platform/win32/profile.h"
 #include "platform/win32/resources.h"
-#include "platform/win32/text.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/PaperSizeText.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
@@ -26,46 +22,13 @@ namespace {
 constexpr std::uint32_t kPictureKeys[] = {249, 252, 266, 267, 268, 269, 270, 271,
                                           272, 278, 279, 280, 296, 322, 323, 382};
 
-constexpr std::uint32_t kUnitKey = 285;
+constexpr std::uint32_t kUnitKey = vel::key::kPaperMeasure;
 constexpr std::uint32_t kGreyPicturesKey = 296;
 constexpr std::uint32_t kFirstPageOnlyKey = 382;
 
 bool InRect(const RECT& rect, POINT point) {
   return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
          point.y < rect.bottom;
-}
-
-std::int32_t ProfileMeasure() {
-  return static_cast<std::int32_t>(GetProfileIntW(u"intl", u"iMeasure", 1));
-}
-
-// A length in inches as the paper text writes it: two decimals with trailing zeros (and a point
-// left at the end) cut, or whole millimetres.
-std::u16string FormatLength(double inches, bool millimetres, const std::u16string& point) {
-  std::array<char, 48> buffer{};
-  if (millimetres) {
-    std::snprintf(buffer.data(), buffer.size(), "%1.0lf", inches * 25.4);
-  } else {
-    std::snprintf(buffer.data(), buffer.size(), "%1.2lf", inches);
-  }
-  std::string text(buffer.data());
-  if (!millimetres && text.find('.') != std::string::npos) {
-    while (text.size() > 1 && text.back() == '0') {
-      text.pop_back();
-    }
-    if (text.size() > 1 && text.back() == '.') {
-      text.pop_back();
-    }
-  }
-  std::u16string out;
-  for (const char c : text) {
-    if (c == '.') {
-      out += point;
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -76,7 +39,7 @@ GPreviewBinding::GPreviewBinding(GUISession* session)
     : GBinding(session),
       orientation_(session),
       duplex_(session, vel::key::kDuplex),
-      paper_(session, vel::key::kPaperId) {
+      paper_(session) {
   if (session_ != nullptr) {
     GSettingsRef state = session_->GetUIState();
     state.AddValue(kPreviewContextKey, 1);
@@ -173,7 +136,7 @@ void GPreviewBinding::ReadPicture(PreviewPicture* picture) {
   if (p.booklet_paper != 0) {
     MediumSize(static_cast<std::uint16_t>(p.booklet_paper), &p.booklet_width, &p.booklet_height);
   }
-  p.dimension_text = PreviewSizeText(session_);
+  p.dimension_text = GPaperSizeSelectionBinding::FormatSizeText(*session_, 1);
   p.watermark = watermark_ != nullptr ? watermark_->Current() : PreviewWatermark{};
 }
 
@@ -188,59 +151,12 @@ void GPreviewBinding::SwitchUnit() {
   GSettingsRef settings = session_->GetSettings();
   std::uint16_t unit = settings.ValueOr(kUnitKey, 0);
   if (unit == 0) {
-    unit = ProfileMeasure() == 1 ? 1 : 2;
+    unit = MeasureInInches(0) ? 1 : 2;
   }
   const std::uint16_t next = unit == 1 ? 2 : 1;
   if (settings.SetValue(kUnitKey, next) == 0) {
     settings.AddValue(kUnitKey, next);
   }
-}
-
-std::u16string PreviewSizeText(GUISession* session) {
-  if (session == nullptr) {
-    return {};
-  }
-  const GSettingsRef settings = session->GetSettings();
-  std::uint16_t paper = settings.ValueOr(vel::key::kPaperId, 0);
-  std::uint16_t orientation = settings.ValueOr(vel::key::kOrientation, 0);
-  if (settings.ValueOr(vel::key::kSecondMediaRequest, 0) == 1) {
-    paper = settings.ValueOr(vel::key::kSecondMediaPaperId, 0);
-  } else if (settings.ValueOr(vel::key::kBookletMode, 0) != 0) {
-    paper = settings.ValueOr(vel::key::kThirdMediaPaperId, 0);
-    orientation = orientation == 0 ? 90 : 0;
-  }
-  const std::unique_ptr<GAttribute> item = settings.GetMediaItem(paper);
-  const auto* medium = dynamic_cast<const GMedia*>(item.get());
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-  std::int32_t rotation = 0;
-  session->GetSettingsResolution(&x, &y, &rotation);
-  if (medium == nullptr) {
-    return {};
-  }
-  // Without a resolution group the media are measured at the picture's default.
-  x = x > 0 ? x : 600;
-  y = y > 0 ? y : 600;
-  const double first = static_cast<double>(medium->GetSize()[0]) / x;
-  const double second = static_cast<double>(medium->GetSize()[1]) / y;
-  double smaller = std::min(first, second);
-  double larger = std::max(first, second);
-  if (orientation != 0) {
-    std::swap(smaller, larger);
-  }
-  const std::uint16_t pages = settings.ValueOr(vel::key::kPagesPerSheet, 1);
-  if (pages == 2 || pages == 6) {
-    std::swap(smaller, larger);
-  }
-  std::uint16_t unit = settings.ValueOr(kUnitKey, 0);
-  const bool millimetres = unit == 0 ? ProfileMeasure() != 1 : unit == 2;
-  std::array<char16_t, 8> decimal{};
-  GetProfileStringW(u"intl", u"sDecimal", u".", decimal.data(),
-                    static_cast<DWORD>(decimal.size()));
-  const std::u16string point(decimal.data());
-  return FormatLength(smaller, millimetres, point) + LoadResourceString(IDS_BY) +
-         FormatLength(larger, millimetres, point) +
-         LoadResourceString(millimetres ? IDS_UNIT_MM : IDS_UNIT_INCHES);
 }
 
 // ---- wrapper ----

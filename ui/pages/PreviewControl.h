@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ui/pages/BasicsControls.h"
+#include "ui/pages/GPaperControls.h"
 #include "ui/pages/PagePreview.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GBinding.h"
@@ -57,14 +58,9 @@ class GPreviewBinding : public GBinding {
 
   GOrientationBinding orientation_;
   GAttributeBinding duplex_;
-  GAttributeBinding paper_;
+  GPaperSizeSelectionBinding paper_;
   std::unique_ptr<PreviewWatermarkSource> watermark_;
 };
-
-// The text of the paper's dimensions as the picture shows it: the paper printed on (272 with
-// Print Document On, the booklet paper turned with booklet printing, else 260), in inches or
-// millimetres by key 285 or the profile.
-std::u16string PreviewSizeText(GUISession* session);
 
 class GPreviewWrapper : public GWrapper {
  public:
