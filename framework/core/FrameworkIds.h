@@ -211,6 +211,7 @@ inline constexpr std::uint32_t kPaperHandlingDevices = 90;
 inline constexpr std::uint32_t kMediaPool = 189;
 inline constexpr std::uint32_t kMedia = 190;           // a media attribute
 inline constexpr std::uint32_t kCopiesLimit = 199;     // range whose upper bound limits copies
+inline constexpr std::uint32_t kScaleRange = 200;      // range of the scale 269 (percent)
 inline constexpr std::uint32_t kDeviceMemory = 202;    // range set from detected value 307
 inline constexpr std::uint32_t kDeviceValue204 = 204;  // in the device group, from 308
 inline constexpr std::uint32_t kSupportedModes = 206;  // groups of (315, 316) pairs

@@ -450,6 +450,8 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildDeviceGroup());
   configuration->Add(BuildResolutions());
   configuration->Add(new GRangeAttribute(1, 999, 1, 1, vel::key::kCopiesLimit));
+  // The scale in percent of the normal size: 25 to 400 in steps of 1, 100 by default.
+  configuration->Add(new GRangeAttribute(25, 400, 1, 100, vel::key::kScaleRange));
   configuration->Add(new GValueAttribute(0, vel::key::kOption339));
   configuration->Add(new GStringAttribute("velres", vel::key::kConfigurationText));
   configuration->Add(new GRangeAttribute(0, 2, 1, 0, vel::key::kDuplexRange));

@@ -3,6 +3,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/ControlFactory.h"
+#include "ui/pages/GFitScaleControls.h"
 #include "ui/pages/GQuickSets.h"
 #include "ui/pages/GWatermarkWrappers.h"
 #include "ui/pages/PageBuilders.h"
@@ -18,6 +19,11 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
   AddBanner(*page, context.session);
   // The tab's controls, in order.
   GUISession* session = context.session;
+  AddControlOf<GFitToLetterWrapper, GFitToPaperBinding>(
+      *page, session, {IDC_PRINT_DOCUMENT_ON, IDC_PRINT_ON_COMBO, IDC_SCALE_TO_FIT});
+  AddControlOf<GScalePercentWrapper, GScalePercentBinding>(
+      *page, session, {IDC_SCALE_EDIT, IDC_SCALE_LABEL, IDC_SCALE_BAR});
+  AddControlOf<GEffectsPictureWrapper, GBinding>(*page, session, {IDC_EFFECTS_PICTURE});
   AddControlOf<GWatermarkComboWrapper, GWatermarkComboBinding>(*page, session,
                                                                {IDC_WATERMARK_COMBO});
   AddControlOf<GFirstPageOnlyWrapper, GFirstPageOnlyBinding>(*page, session,

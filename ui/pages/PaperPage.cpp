@@ -3,6 +3,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/ControlFactory.h"
+#include "ui/pages/GCustomPaper.h"
 #include "ui/pages/GMediaTypeWrapper.h"
 #include "ui/pages/GPaperControls.h"
 #include "ui/pages/GPrinterPicturePainter.h"
@@ -26,6 +27,8 @@ GPropertyPage* BuildPaperPage(const PageContext& context) {
                                                      {IDC_FIRST_PAGE_CHECK, IDC_FIRST_PAGE_TEXT});
   AddControlOf<GPaperSizeWrapper, GPaperSizeSelectionBinding>(*page, context.session,
                                                               {IDC_SIZE_COMBO, IDC_SIZE_TEXT});
+  AddControlOf<GCustomPaperButtonWrapper, GPaperSizeBinding>(*page, context.session,
+                                                             {IDC_CUSTOM_BUTTON});
   AddControlOf<GPaperSourceWrapper, GPaperSourceBinding>(*page, context.session,
                                                          {IDC_SOURCE_COMBO});
   AddControlOf<GMediaTypeWrapper, GMediaTypeBinding>(*page, context.session, {IDC_TYPE_COMBO});
