@@ -35,12 +35,6 @@ namespace {
 namespace k = vel::key;
 using platform::ScriptedUser;
 
-GPropertyPage* PageOf(HWND window) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
-  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
-  return record != nullptr ? record->page : nullptr;
-}
-
 GQuickSetsWrapper* GroupOf(HWND window) {
   GPropertyPage* page = PageOf(window);
   if (page == nullptr) {
@@ -68,19 +62,8 @@ std::u16string ItemText(HWND window, int id) {
 
 const std::u16string kFactory = u" Factory Defaults";
 
-class QuickSetsSheetTest : public VeluiFixture {
+class QuickSetsSheetTest : public VeluiSheetFixture {
  protected:
-  void SetUp() override {
-    VeluiFixture::SetUp();
-    platform::ResetWindowing();
-    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
-  }
-  void TearDown() override {
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
-    platform::ResetWindowing();
-    VeluiFixture::TearDown();
-  }
   // Runs `body` on the first tab of a document sheet on `in`; OK or Cancel ends it. The record
   // written out is answered.
   std::vector<std::uint8_t> Sheet(std::vector<std::uint8_t> in,
@@ -108,8 +91,6 @@ class QuickSetsSheetTest : public VeluiFixture {
     GQuickSetsBinding model(&session);
     return model.Names().size();
   }
-  ScriptedUser user_;
-  std::vector<std::string> errors_;
 };
 
 TEST_F(QuickSetsSheetTest, SavedOnFinishingShownOnPaperStoredAndPickedByTheNextSheet) {

@@ -42,12 +42,6 @@ namespace k = vel::key;
 using platform::ScriptedUser;
 using Model = GWatermarkListBinding;
 
-GPropertyPage* PageOf(HWND window) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
-  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
-  return record != nullptr ? record->page : nullptr;
-}
-
 std::unique_ptr<GAttributeComposite> BlobOf(std::vector<std::uint8_t>& record) {
   GDocumentSettingsBase reader(nullptr);
   return std::unique_ptr<GAttributeComposite>(
@@ -121,21 +115,8 @@ TEST(WatermarkValuesTest, SizeIsParsedWideBeforeTheRangeTest) {
   }
 }
 
-class WatermarkSheetTest : public VeluiFixture {
+class WatermarkSheetTest : public VeluiSheetFixture {
  protected:
-  void SetUp() override {
-    VeluiFixture::SetUp();
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
-  }
-  void TearDown() override {
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
-    platform::ResetWindowing();
-    platform::ResetGdi();
-    VeluiFixture::TearDown();
-  }
   // Runs `body` on the Effects page of the document sheet; the sheet ends with OK when `ok`. The
   // record written out is answered.
   std::vector<std::uint8_t> OnEffects(const std::function<void(ScriptedUser&, GUISession&)>& body,
@@ -154,8 +135,6 @@ class WatermarkSheetTest : public VeluiFixture {
                               DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
     return out;
   }
-  ScriptedUser user_;
-  std::vector<std::string> errors_;
   std::string png_;
 };
 
