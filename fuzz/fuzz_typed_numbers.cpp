@@ -83,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
-  std::uint16_t size = 7;
-  if (vel::ParseWatermarkSize(text, minimum, maximum, &size)) {
-    if (size < minimum || size > maximum) {
+  std::uint16_t points = 7;
+  if (vel::ParseWatermarkSize(text, minimum, maximum, &points)) {
+    if (points < minimum || points > maximum) {
       std::abort();
     }
-  } else if (size != 7) {
+  } else if (points != 7) {
     std::abort();
   }
   return 0;
