@@ -2,10 +2,11 @@
 // a point or a comma as decimal separator. The answer is always the fallback or a value inside
 // the range, and a value formatted for the edit reads back as itself. The same text goes to the
 // custom paper size edits in inches and in millimetres: a value is always inside its range, a
-// step never leaves it; and to the copies edit, whose count is clamped into its range. The job
-// name and PIN rules of job retention take it too: a name is at most 16 printable characters
-// without lower case, a PIN at most 4 digits (exactly 4 on leaving), and a rule's result passes
-// the rule again unchanged and without a beep.
+// step never leaves it. The watermark's point size is either taken inside its range or leaves the
+// old size; the copies edit's count is clamped into its range. The job name and PIN rules of job
+// retention take it too: a name is at most 16 printable characters without lower case, a PIN at
+// most 4 digits (exactly 4 on leaving), and a rule's result passes the rule again unchanged and
+// without a beep.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "ui/pages/BasicsControls.h"
 #include "ui/pages/GDestinationWrappers.h"
 #include "ui/pages/PaperSizeText.h"
+#include "ui/pages/WatermarkValues.h"
 #include "ui/pages/WorkSpaceText.h"
 
 namespace {
@@ -118,6 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             -1) != minimum) {
       std::abort();
     }
+  }
+  std::uint16_t points = 7;
+  if (vel::ParseWatermarkSize(text, minimum, maximum, &points)) {
+    if (points < minimum || points > maximum) {
+      std::abort();
+    }
+  } else if (points != 7) {
+    std::abort();
   }
   return 0;
 }

@@ -369,6 +369,7 @@ inline constexpr std::uint32_t kWatermarkFontName = 386;
 inline constexpr std::uint32_t kWatermarkValue387 = 387;
 inline constexpr std::uint32_t kWatermarkStyle = 388;  // bit 0 bold, bits 1 to 3 style flags
 inline constexpr std::uint32_t kWatermarkSize = 390;   // points
+inline constexpr std::uint32_t kWatermarkSizeRange = 391;  // smallest and largest point size
 inline constexpr std::uint32_t kWatermarkValue392 = 392;
 inline constexpr std::uint32_t kWatermarkValue393 = 393;
 inline constexpr std::uint32_t kWatermarkValue394 = 394;
@@ -405,6 +406,12 @@ inline constexpr std::uint32_t kOfferedOutputAccessories = 211;  // output acces
 inline constexpr std::uint32_t kOfferedOperationModes = 212;     // output operation modes
 inline constexpr std::uint32_t kOfferedInputAccessories = 214;   // input accessory indices
 inline constexpr std::uint32_t kQuicksetPool = 0x4000004C;  // key of the Quick Sets pool
+inline constexpr std::uint32_t kQuickSetTemplate = 375;     // configuration: the captured keys
+inline constexpr std::uint32_t kQuickSetName = 376;         // settings and sets: the set's name
+inline constexpr std::uint32_t kQuickSetEditing = 377;      // 1 while differing or renaming
+inline constexpr std::uint32_t kPredefinedQuickSets = 431;  // configuration: the predefined sets
+inline constexpr std::uint32_t kQuickSetNameId = 432;       // in a predefined set: its name's id
+inline constexpr std::uint32_t kQuickSetPaperName = 0x40000018;  // in a set: its custom paper
 // Slots of the records that the pages of one sheet share: the first key holds a token while the
 // record exists, the second stays 0.
 inline constexpr std::uint32_t kQuickSetsRecordSlot = 0x4000005A;

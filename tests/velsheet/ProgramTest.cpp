@@ -22,7 +22,24 @@ class ProgramTest : public vel::test::VelsheetProgram {
   std::string StoreAfterFirstSheet() {
     const ProgramRun first = Run({"document", kSheetPrinter, "-e", "cancel"});
     EXPECT_EQ(first.status, 0) << first.err;
-    return StoreText();
+    return StoreWithoutPool();
+  }
+  // The store without the Quick Sets pool, which every document sheet stores when it ends (after
+  // Cancel too).
+  std::string StoreWithoutPool() {
+    static const std::string kPool = "value 51007500690063006b0073006500740050006f006f006c00";
+    std::string kept;
+    std::size_t start = 0;
+    const std::string text = StoreText();
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      end = end == std::string::npos ? text.size() : end + 1;
+      if (text.compare(start, kPool.size(), kPool) != 0) {
+        kept.append(text, start, end - start);
+      }
+      start = end;
+    }
+    return kept;
   }
 };
 
@@ -173,7 +190,7 @@ TEST_F(ProgramTest, CancelOnTheDocumentSheetWritesNothing) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Has(run.out, "result: Cancel\ndevmode: (not written)\n")) << run.out;
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_EQ(StoreText(), before);
+  EXPECT_EQ(StoreWithoutPool(), before);
 }
 
 TEST_F(ProgramTest, ADisabledControlFailsTheScriptAtItsLine) {
@@ -185,7 +202,7 @@ TEST_F(ProgramTest, ADisabledControlFailsTheScriptAtItsLine) {
   EXPECT_TRUE(Has(run.err, "102")) << run.err;
   // The sheet of a failed script is cancelled; nothing after the failing line runs.
   EXPECT_TRUE(Has(run.out, "result: Cancel\n")) << run.out;
-  EXPECT_EQ(StoreText(), before);
+  EXPECT_EQ(StoreWithoutPool(), before);
 }
 
 TEST_F(ProgramTest, ATerminalUserSeesThePageAfterEachCommandAndMayCorrectAMistake) {

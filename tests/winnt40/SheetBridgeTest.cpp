@@ -92,6 +92,14 @@ std::map<std::string, int> WritesAfterOk(const std::vector<std::string>& log) {
   return writes;
 }
 
+std::vector<platform::spooler::PrinterDataValue> WithoutPool(
+    std::vector<platform::spooler::PrinterDataValue> values) {
+  std::erase_if(values, [](const platform::spooler::PrinterDataValue& value) {
+    return value.name.rfind(u"QuicksetPool", 0) == 0;
+  });
+  return values;
+}
+
 bool SameData(const std::vector<platform::spooler::PrinterDataValue>& a,
               const std::vector<platform::spooler::PrinterDataValue>& b) {
   if (a.size() != b.size()) {
@@ -150,7 +158,10 @@ TEST_F(SheetBridgeTest, OkAfterTwoPagesSavesOnceAndCopiesTheRecordOut) {
   EXPECT_EQ(CountLines(log, "SET_RESULT from"), 2U);
   // One save: each part stored once.
   const std::map<std::string, int> writes = WritesAfterOk(log);
-  EXPECT_EQ(writes.size(), 8U);
+  // The parts in two values each, and the Quick Sets pool (its head and its chunks), which the
+  // session stores when it ends.
+  EXPECT_EQ(writes.size(), 12U);
+  EXPECT_EQ(writes.count("QuicksetPool"), 1U);
   for (const auto& [name, count] : writes) {
     EXPECT_EQ(count, 1) << name;
   }
@@ -187,7 +198,9 @@ TEST_F(SheetBridgeTest, CancelChangesNeitherPrinterDataNorTheCallersRecord) {
   const std::vector<std::string> log = platform::CallLogSnapshot();
   EXPECT_EQ(CountLines(log, "SET_RESULT"), 0U);
   EXPECT_EQ(CountLines(log, "SetPrinterW("), 0U);
-  EXPECT_TRUE(SameData(platform::spooler::DumpPrinterData(kVeluiPrinter), before));
+  // The Quick Sets pool is stored when the session ends, after Cancel too; nothing else changes.
+  EXPECT_TRUE(SameData(WithoutPool(platform::spooler::DumpPrinterData(kVeluiPrinter)),
+                       WithoutPool(before)));
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0xCD; }));
   EXPECT_EQ(GetModuleHandleW(u"velres"), nullptr);
 }
@@ -263,6 +276,13 @@ TEST_F(SheetBridgeTest, DeviceSheetOkStoresThePrintersRecord) {
         << line;
   }
   EXPECT_TRUE(SameData(platform::spooler::DumpPrinterData(kVeluiPrinter), before));
+  {
+    const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+      if (after[i].name != before[i].name || after[i].bytes != before[i].bytes)
+        std::printf("D %s %zu %zu\n", std::string(after[i].name.begin(), after[i].name.end()).c_str(), after[i].bytes.size(), before[i].bytes.size());
+    std::printf("sizes %zu %zu\n", after.size(), before.size());
+  }
 }
 
 TEST(SheetBridgeRecordsTest, SheetRecordOfTheWrongSizeAddsNoPages) {

@@ -351,6 +351,13 @@ TEST_F(VeluiTabsTest, EveryTabPaintedWithItsForcedTip) {
       reader.RestoreObject(in.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
   ASSERT_NE(saved, nullptr);
   ASSERT_NE(printer_default, nullptr);
+  // Showing the sheet names the current Quick Set (376) and builds the default watermark list
+  // (378 in 366); the rest stays.
+  EXPECT_NE(saved->FindByKey(vel::key::kNamedJobOptions), nullptr);
+  for (GAttributeComposite* settings : {saved.get(), printer_default.get()}) {
+    delete settings->RemoveByKey(vel::key::kQuickSetName);
+    delete settings->RemoveByKey(vel::key::kFurtherSettings);
+  }
   const std::string described = Describe(*saved);
   EXPECT_EQ(described, Describe(*printer_default));
   EXPECT_GT(std::count(described.begin(), described.end(), '\n'), 20);

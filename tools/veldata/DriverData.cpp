@@ -350,8 +350,9 @@ GEnumAttribute* BuildAllowedOrientations() {
   return list;
 }
 
-// 359: the document part of the configuration, holding the job options (364: copies, collate and
-// the banding group 300, banding off) and the list of custom sizes (276).
+// 359: the document part of the configuration, holding the job options (364: copies, collate, the
+// banding group 300 with banding off, the watermark choice 379, the current Quick Set 376 and 377)
+// and the list of custom sizes (276).
 GAttributeComposite* BuildDocumentPart() {
   auto* part = new GAttributeComposite(vel::key::kDocumentPart);
   auto* options = new GAttributeComposite(vel::key::kJobOptions);
@@ -361,6 +362,15 @@ GAttributeComposite* BuildDocumentPart() {
   banding->Add(new GValueAttribute(0, vel::key::kBandingOn));
   banding->Add(new GValueAttribute(0, vel::key::kBandStep));
   options->Add(banding);
+  // The watermark choice: none selected (382 = 2), a named watermark taken when one is (381 = 0).
+  auto* watermark = new GAttributeComposite(vel::key::kWatermarkGroup);
+  watermark->Add(new GValueAttribute(0, vel::key::kWatermarkNamed));
+  watermark->Add(new GValueAttribute(2, vel::key::kWatermarkPages));
+  watermark->Add(new GStringAttribute("", vel::key::kJobOptionsName));
+  options->Add(watermark);
+  // The current Quick Set: its name and whether the settings differ from it.
+  options->Add(new GStringAttribute("", vel::key::kQuickSetName));
+  options->Add(new GValueAttribute(0, vel::key::kQuickSetEditing));
   part->Add(options);
   part->Add(new GAttributeComposite(vel::key::kCustomMediaSizes));
   return part;
@@ -386,6 +396,36 @@ MPersistentComposite* BuildTextCapabilities() {
   group->Add(BuildBitSet(vel::key::kTextCapsSet126, 8, {3}));
   group->Add(BuildBitSet(vel::key::kTextCapsSet127, 24, {4, 5, 6, 8, 9, 11, 12, 13}));
   return group;
+}
+
+// 375: the Quick Set template: the keys a Quick Set captures, with their factory defaults (copies,
+// orientation, two-sided printing, the paper, the watermark and on which pages).
+GAttributeComposite* BuildQuickSetTemplate() {
+  auto* captured = new GAttributeComposite(vel::key::kQuickSetTemplate);
+  captured->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
+  captured->Add(new GValueAttribute(0, vel::key::kOrientation));
+  captured->Add(new GValueAttribute(0, vel::key::kDuplex));
+  captured->Add(new GValueAttribute(1, vel::key::kPaperId));
+  captured->Add(new GStringAttribute("", vel::key::kJobOptionsName));
+  captured->Add(new GValueAttribute(2, vel::key::kWatermarkPages));
+  return captured;
+}
+
+// 431: the predefined Quick Sets: "Draft" (its name from string 11075), the Draft watermark on
+// every page.
+GAttributeComposite* BuildPredefinedQuickSets() {
+  auto* list = new GAttributeComposite(vel::key::kPredefinedQuickSets);
+  auto* draft = new GAttributeComposite(0);
+  draft->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
+  draft->Add(new GValueAttribute(0, vel::key::kOrientation));
+  draft->Add(new GValueAttribute(0, vel::key::kDuplex));
+  draft->Add(new GValueAttribute(1, vel::key::kPaperId));
+  draft->Add(new GStringAttribute("Draft", vel::key::kJobOptionsName));
+  draft->Add(new GValueAttribute(0, vel::key::kWatermarkPages));
+  draft->Add(new GStringAttribute("Draft", vel::key::kQuickSetName));
+  draft->Add(new GValueAttribute(11075, vel::key::kQuickSetNameId));
+  list->Add(draft);
+  return list;
 }
 
 bool Known(const std::string& model) {
@@ -436,6 +476,10 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildAllowedOrientations());
   configuration->Add(BuildPaperSources());
   configuration->Add(BuildDocumentPart());
+  configuration->Add(BuildQuickSetTemplate());
+  configuration->Add(BuildPredefinedQuickSets());
+  // The point sizes a watermark may have.
+  configuration->Add(new GRangeAttribute(10, 500, 1, 150, vel::key::kWatermarkSizeRange));
   configuration->Add(new GStringAttribute("velres", vel::key::kResourceModuleName));
   // The page plug-in modules of the property sheets, velui first, and the help file.
   auto* page_modules = new GAttributeComposite(vel::key::kPageModules);

@@ -965,7 +965,13 @@ class Reader {
       Placement(item);
       item.style = kWsChild | kWsVisible | kind.style;
       if (SkipComma()) {
-        item.style = Style(item.style);
+        // A combo box's type is the one given (simple, drop-down or drop-down list), not the
+        // default's type combined with it.
+        const bool combo = kind.atom == 0x85;
+        item.style = Style(combo ? item.style & ~kCbsTypeMask : item.style);
+        if (combo && (item.style & kCbsTypeMask) == 0) {
+          item.style |= kCbsSimple;
+        }
         if (SkipComma())
           item.ex_style = Number32();
       }

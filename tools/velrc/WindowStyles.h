@@ -30,6 +30,7 @@ inline constexpr std::uint32_t kSsRight = 0x2;
 inline constexpr std::uint32_t kSsIcon = 0x3;
 inline constexpr std::uint32_t kEsLeft = 0x0;
 inline constexpr std::uint32_t kCbsSimple = 0x1;
+inline constexpr std::uint32_t kCbsTypeMask = 0x3;  // simple, drop-down or drop-down list
 inline constexpr std::uint32_t kLbsNotify = 0x1;
 inline constexpr std::uint32_t kSbsHorz = 0x0;
 

@@ -4,6 +4,8 @@
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/BasicsControls.h"
+#include "ui/pages/GQuickSets.h"
+#include "ui/pages/GWatermarkWrappers.h"
 #include "ui/pages/PageBuilders.h"
 #include "ui/pages/PreviewControl.h"
 #include "winnt40/GPropertyPage.h"
@@ -53,7 +55,13 @@ GPropertyPage* BuildBasicsPage(const PageContext& context) {
                                 new (std::nothrow) GOrientationBinding(session));
   AddGroup<GAboutWrapper>(*page, kAboutItems, new (std::nothrow) GBinding(session));
   AddBanner(*page, session);
-  page->AddControl(MakePreviewWrapper(session, IDC_PAGE_PREVIEW));
+  if (GPreviewWrapper* preview = MakePreviewWrapper(session, IDC_PAGE_PREVIEW)) {
+    static_cast<GPreviewBinding*>(preview->Binding())
+        ->SetWatermarkSource(MakeWatermarkPreviewSource(session));
+    page->AddControl(preview);
+  }
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_QUICK_SETS_TIP, vel::key::kSystemSettingsTipState,

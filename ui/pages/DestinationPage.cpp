@@ -6,6 +6,7 @@
 #include "ui/pages/GDestinationWrappers.h"
 #include "ui/pages/GPrinterPicturePainter.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -26,6 +27,8 @@ GPropertyPage* BuildDestinationPage(const PageContext& context) {
       *page, context.session, {IDC_FEATURES_GROUP, IDC_FEATURES_COMBO, IDC_FEATURES_OPTIONS});
   AddPrinterPicture<GOutputBinPicturePainter>(*page, context.session,
                                               GPrinterPictureWrapper::kHotStyle);
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_STAPLER_TIP, vel::key::kStapleTipState, kTipStyle);

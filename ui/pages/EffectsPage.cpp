@@ -4,6 +4,8 @@
 #include "resources/ResourceIds.h"
 #include "ui/pages/ControlFactory.h"
 #include "ui/pages/GFitScaleControls.h"
+#include "ui/pages/GQuickSets.h"
+#include "ui/pages/GWatermarkWrappers.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -16,11 +18,20 @@ GPropertyPage* BuildEffectsPage(const PageContext& context) {
   }
   AddBanner(*page, context.session);
   // The tab's controls, in order.
+  GUISession* session = context.session;
   AddControlOf<GFitToLetterWrapper, GFitToPaperBinding>(
-      *page, context.session, {IDC_PRINT_DOCUMENT_ON, IDC_PRINT_ON_COMBO, IDC_SCALE_TO_FIT});
+      *page, session, {IDC_PRINT_DOCUMENT_ON, IDC_PRINT_ON_COMBO, IDC_SCALE_TO_FIT});
   AddControlOf<GScalePercentWrapper, GScalePercentBinding>(
-      *page, context.session, {IDC_SCALE_EDIT, IDC_SCALE_LABEL, IDC_SCALE_BAR});
-  AddControlOf<GEffectsPictureWrapper, GBinding>(*page, context.session, {IDC_EFFECTS_PICTURE});
+      *page, session, {IDC_SCALE_EDIT, IDC_SCALE_LABEL, IDC_SCALE_BAR});
+  AddControlOf<GEffectsPictureWrapper, GBinding>(*page, session, {IDC_EFFECTS_PICTURE});
+  AddControlOf<GWatermarkComboWrapper, GWatermarkComboBinding>(*page, session,
+                                                               {IDC_WATERMARK_COMBO});
+  AddControlOf<GFirstPageOnlyWrapper, GFirstPageOnlyBinding>(*page, session,
+                                                             {IDC_FIRST_PAGE_ONLY});
+  AddControlOf<GWatermarkEditWrapper, GWatermarkListBinding>(*page, session,
+                                                             {IDC_WATERMARK_EDIT});
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SCALE_TIP, vel::key::kScalePercentTipState, kTipStyle);

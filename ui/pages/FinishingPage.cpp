@@ -8,6 +8,7 @@
 #include "ui/pages/GCheckBoxWrapper.h"
 #include "ui/pages/GFinishingWrappers.h"
 #include "ui/pages/GPagesPerSheetRule.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/GRuleRegistrar.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
@@ -36,6 +37,8 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
       *page, session, {IDC_BEST_QUALITY, IDC_600_DPI, IDC_CUSTOM_QUALITY});
   AddControlOf<GQualityDetailsWrapper, GPrintQualityBinding>(*page, session, {IDC_QUALITY_DETAILS});
   AddControlOf<GTonersaveWrapper, GTonersaveBinding>(*page, session, {IDC_TONERSAVE});
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_BOTH_SIDES_TIP, vel::key::kDuplexTipState, kTipStyle);

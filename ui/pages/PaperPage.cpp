@@ -8,6 +8,7 @@
 #include "ui/pages/GPaperControls.h"
 #include "ui/pages/GPrinterPicturePainter.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
+#include "ui/pages/GQuickSets.h"
 #include "ui/pages/PageBuilders.h"
 #include "winnt40/GPropertyPage.h"
 
@@ -33,6 +34,8 @@ GPropertyPage* BuildPaperPage(const PageContext& context) {
   AddControlOf<GMediaTypeWrapper, GMediaTypeBinding>(*page, context.session, {IDC_TYPE_COMBO});
   AddPrinterPicture<GConfigPicturePainter>(*page, context.session,
                                            GPrinterPictureWrapper::kHotStyle);
+
+  AddQuickSets(*page, context.session);
 
   // Feature Tips.
   AddFeatureTip(*page, context.session, IDC_SIZE_TIP, vel::key::kPaperSizeNoteTipState, kTipStyle);

@@ -1,0 +1,352 @@
+// The watermarks of velui's real document sheet: the model that the Effects tab and the Watermark
+// Details dialog share (naming, selection states, the full list, the default list), the values
+// behind the controls, and the controls driven by the scripted user with the settings read back
+// from the record written out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/DevModeLayout.h"
+#include "common/GDocumentSettings.h"
+#include "framework/core/ForEachChild.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GRangeAttribute.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "platform/win32/gdi/GdiFixture.h"
+#include "platform/win32/spoolui.h"
+#include "platform/win32/user/ScriptedUser.h"
+#include "platform/win32/user/UserFixture.h"
+#include "platform/win32/user/prsht.h"
+#include "platform/win32/user/winuser.h"
+#include "resources/ResourceIds.h"
+#include "tests/winnt40/VeluiFixture.h"
+#include "ui/pages/GWatermarkListBinding.h"
+#include "ui/pages/GWatermarkWrappers.h"
+#include "ui/pages/WatermarkValues.h"
+#include "winnt40/GPageRecord.h"
+#include "winnt40/GPropertyPage.h"
+#include "winnt40/GSettingsRef.h"
+#include "winnt40/GUISession.h"
+#include "winnt40/PageUtilities.h"
+
+namespace vel::test {
+namespace {
+
+namespace k = vel::key;
+using platform::ScriptedUser;
+using Model = GWatermarkListBinding;
+
+std::unique_ptr<GAttributeComposite> BlobOf(std::vector<std::uint8_t>& record) {
+  GDocumentSettingsBase reader(nullptr);
+  return std::unique_ptr<GAttributeComposite>(
+      reader.RestoreObject(record.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
+}
+
+std::uint16_t ValueIn(const GBaseObject* in, std::uint32_t key) {
+  const auto* found = in != nullptr ? dynamic_cast<const GValueAttribute*>(in->FindByKey(key))
+                                    : nullptr;
+  return found != nullptr ? found->GetValue() : 0xFFFF;
+}
+
+std::string StringIn(const GBaseObject* in, std::uint32_t key) {
+  const auto* found = in != nullptr ? dynamic_cast<const GStringAttribute*>(in->FindByKey(key))
+                                    : nullptr;
+  return found != nullptr ? std::string(found->GetValue().Data(), found->GetValue().Length())
+                          : std::string("<none>");
+}
+
+// The list entry of that name (384) in a settings composite.
+const GBaseObject* EntryNamed(const GBaseObject* settings, const std::string& name) {
+  const GBaseObject* list = settings != nullptr ? settings->FindByKey(k::kNamedJobOptions) : nullptr;
+  const GBaseObject* match = nullptr;
+  vel::ForEachChild(list, [&](GBaseObject* entry) {
+    if (StringIn(entry, k::kJobOptionsEntryName) == name) {
+      match = entry;
+      return false;
+    }
+    return true;
+  });
+  return match;
+}
+
+TEST(WatermarkValuesTest, ShadingStyleAndCharacterSetTables) {
+  EXPECT_EQ(vel::ShadingLevel(IDS_SHADING_BASE), 241);
+  EXPECT_EQ(vel::ShadingLevel(IDS_SHADING_BASE + 3), 150);
+  EXPECT_EQ(vel::ShadingLevel(IDS_SHADING_BASE + 5), 0);
+  for (const std::uint32_t outside : {0U, IDS_SHADING_BASE - 1U, IDS_SHADING_BASE + 6U}) {
+    EXPECT_EQ(vel::ShadingLevel(outside), 190) << outside;
+  }
+  EXPECT_EQ(vel::StyleValue(IDS_STYLE_BASE + 3), 3);
+  EXPECT_EQ(vel::StyleValue(IDS_STYLE_BASE + 4), 0);
+  const std::pair<std::uint16_t, std::uint8_t> sets[] = {
+      {874, 222}, {932, 128}, {936, 134}, {949, 129}, {950, 136}, {1250, 238}, {1251, 204},
+      {1252, 0},  {1253, 161}, {1254, 162}, {1255, 177}, {1256, 178}, {1257, 186}, {1361, 130},
+      {1200, 0},  {437, 0},
+  };
+  for (const auto& [code_page, char_set] : sets) {
+    EXPECT_EQ(vel::WatermarkCharSet(code_page), char_set) << code_page;
+  }
+}
+
+TEST(WatermarkValuesTest, SizeIsParsedWideBeforeTheRangeTest) {
+  struct Case {
+    std::u16string text;
+    bool taken;
+    std::uint16_t value;
+  };
+  const Case cases[] = {
+      {u"200", true, 200},   {u"  42pt", true, 42},  {u"10", true, 10},
+      {u"500", true, 500},   {u"501", false, 7},     {u"70000", false, 7},  // 70000 wraps to 4464
+      {u"4464", false, 7},   {u"-5", false, 7},      {u"", false, 7},
+      {u"abc", false, 7},    {u"99999999999999999999", false, 7},
+      {u"0000000000000000120", false, 7},  // the 17th character onwards is not read: 0
+  };
+  for (const Case& c : cases) {
+    std::uint16_t value = 7;
+    EXPECT_EQ(vel::ParseWatermarkSize(c.text, 10, 500, &value), c.taken)
+        << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+class WatermarkSheetTest : public VeluiSheetFixture {
+ protected:
+  // Runs `body` on the Effects page of the document sheet; the sheet ends with OK when `ok`. The
+  // record written out is answered.
+  std::vector<std::uint8_t> OnEffects(const std::function<void(ScriptedUser&, GUISession&)>& body,
+                                      bool ok = false) {
+    std::vector<std::uint8_t> in = DefaultRecord();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    user_.OnSheet([&](ScriptedUser& user) {
+      ASSERT_TRUE(user.ActivatePage(u"Effects"));
+      GPropertyPage* page = PageOf(user.Target());
+      ASSERT_NE(page, nullptr);
+      body(user, *page->Session());
+      EXPECT_TRUE(ok ? user.Ok() : user.Cancel());
+    });
+    std::u16string name = Name();
+    (void)DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out), AsRecord(in),
+                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    return out;
+  }
+  std::string png_;
+};
+
+TEST_F(WatermarkSheetTest, DefaultListAndSharedRecordInTheSessionSlot) {
+  OnEffects([&](ScriptedUser&, GUISession& session) {
+    // The Effects tab's bindings made the record; the slot's first key holds a token only.
+    EXPECT_NE(session.GetSharedRecord(k::kWatermarkRecordSlot), nullptr);
+    EXPECT_NE(session.GetUIState().ValueOr(k::kWatermarkRecordSlot, 0), 0);
+    EXPECT_EQ(session.GetUIState().ValueOr(k::kWatermarkRecordSlotHigh, 1), 0);
+    const GBaseObject* list = session.GetAttribute378();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 4U);
+    struct Row {
+      std::string name;
+      std::uint16_t size;
+    };
+    for (const Row& row : {Row{"", 150}, Row{"Confidential", 145}, Row{"SAMPLE", 200},
+                           Row{"Draft", 275}}) {
+      const GBaseObject* entry = EntryNamed(session.Settings(), row.name);
+      ASSERT_NE(entry, nullptr) << row.name;
+      EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), row.size) << row.name;
+      EXPECT_EQ(StringIn(entry, k::kWatermarkFontName), "Arial");
+      // velui's own translation is 0x0409/0x04B0 (code page 1200): the 1252 row.
+      EXPECT_EQ(ValueIn(entry, k::kWatermarkValue387), 0);
+      EXPECT_EQ(StringIn(entry, k::kWatermarkText), row.name);
+    }
+    // Every model of the sheet edits the one record.
+    Model a(&session);
+    a.Refresh();
+    Model b(&session);
+    EXPECT_EQ(a.Edited(), b.Edited());
+    EXPECT_NE(session.GetSharedRecord(k::kWatermarkRecordSlot), nullptr);
+  });
+}
+
+TEST_F(WatermarkSheetTest, NamingSelectionAndStates) {
+  OnEffects([&](ScriptedUser&, GUISession& session) {
+    Model model(&session);
+    model.Refresh();
+    ASSERT_EQ(model.GetSelectionState(), Model::kNone);
+    // Two new watermarks typed SAMPLE while SAMPLE exists.
+    model.New();
+    EXPECT_EQ(model.GetSelectionState(), Model::kNewUnchanged);
+    EXPECT_EQ(model.Name(), u"Untitled");
+    model.SetText(u"SAMPLE");
+    EXPECT_EQ(model.GetSelectionState(), Model::kNewChanged);
+    EXPECT_EQ(model.Name(), u"SAMPLE #2");
+    model.New();  // commits SAMPLE #2 first
+    EXPECT_TRUE(model.Exists(u"SAMPLE #2"));
+    model.SetText(u"SAMPLE");
+    EXPECT_EQ(model.Name(), u"SAMPLE #3");
+    model.Commit();
+    EXPECT_EQ(model.GetSelectionState(), Model::kSaved);
+    EXPECT_EQ(model.SelectedName(), u"SAMPLE #3");
+    // A change of a saved watermark: 3 -> 4; its commit replaces it under its name.
+    model.SetShading(vel::ShadingLevel(IDS_SHADING_BASE + 4));
+    EXPECT_EQ(model.GetSelectionState(), Model::kSavedChanged);
+    model.Commit();
+    EXPECT_EQ(model.GetSelectionState(), Model::kSaved);
+    EXPECT_EQ(ValueIn(model.FindRecord(u"SAMPLE #3"), k::kWatermarkGreen), 110);
+    std::size_t named = 0;
+    for (const std::u16string& name : model.Names()) {
+      named += name == u"SAMPLE #3" ? 1 : 0;
+    }
+    EXPECT_EQ(named, 1U);
+    // " (none)" then a watermark: First Page Only back to unchecked.
+    GSettingsRef settings = session.GetSettings();
+    ASSERT_EQ(settings.SetValue(k::kWatermarkPages, 1), 1);
+    model.SelectByName(model.NoneText());
+    EXPECT_EQ(settings.ValueOr(k::kWatermarkPages, 9), 2);
+    EXPECT_EQ(settings.GetWideString(k::kJobOptionsName), u"");
+    model.SelectByName(u"Draft");
+    EXPECT_EQ(settings.ValueOr(k::kWatermarkPages, 9), 0);
+    // Delete: the selected watermark goes, state 0.
+    model.Refresh();
+    EXPECT_EQ(model.GetSelectionState(), Model::kSaved);
+    model.Remove();
+    EXPECT_FALSE(model.Exists(u"Draft"));
+    EXPECT_EQ(model.GetSelectionState(), Model::kNone);
+    EXPECT_EQ(settings.ValueOr(k::kWatermarkPages, 9), 2);
+  });
+}
+
+TEST_F(WatermarkSheetTest, FullListDisablesNewAndShowsTheTip) {
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
+    Model model(&session);
+    model.Refresh();
+    // 4 records of the default list + 27 = 31, the capacity.
+    for (int i = 0; i < 27; ++i) {
+      model.New();
+      model.SetText(u"W" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+      model.Commit();
+    }
+    EXPECT_FALSE(model.HasRoom());
+    EXPECT_EQ(session.GetUIState().ValueOr(k::kWatermarkListTipState, 0), 1);
+    EXPECT_EQ(session.GetUIState().ValueOr(k::kWatermarkListTipState + 1, 0),
+              IDS_WATERMARK_LIST_FULL);
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog.Target(), IDC_WATERMARK_NEW)));
+      EXPECT_TRUE(dialog.Cancel());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(user.Target(), IDC_FEATURE_TIP)));
+    model.Remove();  // Wz was selected by its commit
+    EXPECT_TRUE(model.HasRoom());
+    EXPECT_EQ(session.GetUIState().ValueOr(k::kWatermarkListTipState, 0), 2);
+  });
+}
+
+TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) {
+  std::vector<std::uint8_t> out = OnEffects(
+      [&](ScriptedUser& user, GUISession& session) {
+        user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+          HWND window = dialog.Target();
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_WATERMARK_DELETE)));
+          // The record's settings hold four watermarks at most: one goes first.
+          ASSERT_TRUE(dialog.SelectText(IDC_WATERMARK_LIST, u"Confidential"));
+          ASSERT_TRUE(dialog.Click(IDC_WATERMARK_DELETE));
+          ASSERT_TRUE(dialog.Click(IDC_WATERMARK_NEW));
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_MESSAGE_EDIT)));
+          ASSERT_TRUE(dialog.Set(IDC_MESSAGE_EDIT, u"Stamp"));
+          ASSERT_TRUE(dialog.SelectText(IDC_FONT_NAME_COMBO, u"Times New Roman"));
+          ASSERT_TRUE(dialog.SelectText(IDC_SHADING_COMBO, vel::LoadResourceString(11069)));
+          ASSERT_TRUE(dialog.SelectText(IDC_STYLE_COMBO, vel::LoadResourceString(11062)));
+          // 150 typed past the top (500) stays; a step up from the top stays at the top.
+          ASSERT_TRUE(dialog.Set(IDC_POINT_SIZE_EDIT, u"70000"));
+          ASSERT_TRUE(dialog.Leave(IDC_POINT_SIZE_EDIT));
+          ASSERT_TRUE(dialog.Set(IDC_POINT_SIZE_EDIT, u"499"));
+          ASSERT_TRUE(dialog.Leave(IDC_POINT_SIZE_EDIT));
+          ASSERT_TRUE(dialog.Step(IDC_POINT_SIZE_UPDOWN, 1));
+          ASSERT_TRUE(dialog.Step(IDC_POINT_SIZE_UPDOWN, 1));
+          ASSERT_TRUE(dialog.Click(IDC_HORIZONTAL));
+          const std::string state = dialog.State();
+          EXPECT_NE(state.find("\"500\""), std::string::npos) << state;
+          EXPECT_NE(state.find("\"Stamp\""), std::string::npos) << state;
+          // The preview shows the edited watermark in its grey (Dark Gray, 110).
+          const platform::Image image = platform::PaintWindowTree(window);
+          RECT outer{};
+          RECT item{};
+          GetWindowRect(window, &outer);
+          GetWindowRect(GetDlgItem(window, IDC_WATERMARK_PREVIEW), &item);
+          int grey = 0;
+          for (int y = item.top - outer.top; y < item.bottom - outer.top && y < image.height; ++y) {
+            for (int x = item.left - outer.left; x < item.right - outer.left && x < image.width;
+                 ++x) {
+              grey += image.At(x, y) == RGB(110, 110, 110) ? 1 : 0;
+            }
+          }
+          EXPECT_GT(grey, 10);
+          png_ = root_.File("watermark-details.png");
+          EXPECT_TRUE(platform::WritePng(image, png_));
+          EXPECT_TRUE(dialog.Ok());
+        });
+        ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+        ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, u"Stamp"));
+        ASSERT_TRUE(user.Check(IDC_FIRST_PAGE_ONLY, true));
+        EXPECT_EQ(session.GetSettings().GetWideString(k::kJobOptionsName), u"Stamp");
+        EXPECT_EQ(session.GetSettings().ValueOr(k::kWatermarkPages, 9), 1);
+      },
+      true);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(saved.get(), k::kWatermarkPages), 1);
+  EXPECT_EQ(StringIn(saved.get(), k::kJobOptionsName), "Stamp");
+  const GBaseObject* entry = EntryNamed(saved.get(), "Stamp");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(StringIn(entry, k::kWatermarkText), "Stamp");
+  EXPECT_EQ(StringIn(entry, k::kWatermarkFontName), "Times New Roman");
+  EXPECT_EQ(ValueIn(entry, k::kWatermarkRed), 110);
+  EXPECT_EQ(ValueIn(entry, k::kWatermarkStyle), 1);
+  EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), 500);
+  EXPECT_EQ(ValueIn(entry, k::kWatermarkValue393), 0);
+  EXPECT_EQ(EntryNamed(saved.get(), "Confidential"), nullptr);
+  if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("pngcheck -q '" + png_ + "' > /dev/null").c_str()), 0);
+  }
+}
+
+TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
+    ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, u"Draft"));
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      ASSERT_TRUE(dialog.SelectText(IDC_WATERMARK_LIST, u"Confidential"));
+      EXPECT_EQ(session.GetSettings().GetWideString(k::kJobOptionsName), u"Confidential");
+      EXPECT_TRUE(dialog.Cancel());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+    EXPECT_EQ(session.GetSettings().GetWideString(k::kJobOptionsName), u"Draft");
+    Model model(&session);
+    EXPECT_EQ(model.GetSelectionState(), Model::kSaved);
+  });
+}
+
+TEST_F(WatermarkSheetTest, FontComboListsTheTrueTypeFacesWithTheirCharacterSets) {
+  OnEffects([&](ScriptedUser& user, GUISession&) {
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      HWND combo = GetDlgItem(dialog.Target(), IDC_FONT_NAME_COMBO);
+      const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+      std::vector<std::u16string> faces;
+      for (LRESULT i = 0; i < count; ++i) {
+        char16_t text[64] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        faces.emplace_back(text);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), 0);
+      }
+      EXPECT_EQ(faces, (std::vector<std::u16string>{u"Arial", u"Courier New", u"MS Sans Serif",
+                                                    u"Times New Roman"}));
+      EXPECT_TRUE(dialog.Cancel());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+  });
+}
+
+}  // namespace
+}  // namespace vel::test

@@ -1,0 +1,504 @@
+// The watermark model: the list, the selection and the record being edited.
+#include "ui/pages/GWatermarkListBinding.h"
+
+#include <new>
+
+#include "common/SettingsAccess.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GRangeAttribute.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "platform/win32/text.h"
+#include "resources/ResourceIds.h"
+#include "rw/RWCString.h"
+#include "ui/pages/WatermarkValues.h"
+#include "winnt40/GSettingsRef.h"
+#include "winnt40/GUISession.h"
+#include "winnt40/GVersionInfo.h"
+#include "winnt40/PageUtilities.h"
+
+namespace {
+
+namespace key = vel::key;
+
+constexpr std::uint32_t kAngleKey = key::kWatermarkValue393;
+constexpr std::uint32_t kCharSetKey = key::kWatermarkValue387;
+constexpr std::uint32_t kSizeRangeKey = key::kWatermarkSizeRange;
+constexpr std::uint16_t kNoWatermark = 2;
+constexpr std::uint16_t kDefaultSize = 150;
+constexpr std::int32_t kFallbackMinimum = 1;
+constexpr std::int32_t kFallbackMaximum = 999;
+constexpr char16_t kDefaultFace[] = u"Arial";
+
+GAttributeComposite* AsRecord(GBaseObject* object) {
+  return dynamic_cast<GAttributeComposite*>(object);
+}
+
+std::u16string StringOf(const GBaseObject* record, std::uint32_t k) {
+  if (record == nullptr) {
+    return {};
+  }
+  const auto* text = dynamic_cast<const GStringAttribute*>(record->FindByKey(k));
+  if (text == nullptr) {
+    return {};
+  }
+  return vel::platform::WidenAnsi(std::string_view(text->GetValue().Data(), text->GetValue().Length()));
+}
+
+// The record's name, or nothing for an entry that is no named record.
+bool NameOf(const GBaseObject* entry, std::u16string* name) {
+  if (dynamic_cast<const GAttributeComposite*>(entry) == nullptr) {
+    return false;
+  }
+  const auto* text = dynamic_cast<const GStringAttribute*>(entry->FindByKey(key::kJobOptionsEntryName));
+  if (text == nullptr) {
+    return false;
+  }
+  *name = vel::platform::WidenAnsi(std::string_view(text->GetValue().Data(), text->GetValue().Length()));
+  return true;
+}
+
+std::uint16_t ValueOf(const GBaseObject* record, std::uint32_t k, std::uint16_t absent) {
+  std::int32_t value = 0;
+  return record != nullptr && vel::settings::ReadKey(record, k, &value)
+             ? static_cast<std::uint16_t>(value)
+             : absent;
+}
+
+void Put(GAttributeComposite& record, GAttribute* attribute) {
+  if (attribute == nullptr) {
+    return;
+  }
+  delete record.RemoveByKey(*attribute->Key());
+  record.Add(attribute);
+}
+
+RWCString Narrow(const std::u16string& text) {
+  const std::string narrow = vel::platform::NarrowAnsi(text);
+  return RWCString(narrow.c_str());
+}
+
+std::uint16_t NumberString(UINT id, std::uint16_t fallback) {
+  std::uint16_t value = fallback;
+  (void)vel::ParseWatermarkSize(vel::LoadResourceString(id), 0, 0xFFFF, &value);
+  return value;
+}
+
+// One default record.
+GAttributeComposite* DefaultRecord(const std::u16string& text, std::uint16_t size,
+                                   std::uint8_t char_set, const GBaseObject* size_range) {
+  auto* record = new (std::nothrow) GAttributeComposite(0);
+  if (record == nullptr) {
+    return nullptr;
+  }
+  record->Add(new GStringAttribute(Narrow(text), key::kJobOptionsEntryName));
+  record->Add(new GStringAttribute(Narrow(text), key::kWatermarkText));
+  record->Add(new GStringAttribute(Narrow(kDefaultFace), key::kWatermarkFontName));
+  record->Add(new GValueAttribute(char_set, kCharSetKey));
+  record->Add(new GValueAttribute(0, key::kWatermarkStyle));
+  record->Add(new GValueAttribute(size, key::kWatermarkSize));
+  // Without a range of the configuration a record carries its own, so that the size stays bounded.
+  if (dynamic_cast<const GRangeAttribute*>(size_range) == nullptr) {
+    record->Add(new GRangeAttribute(kFallbackMinimum, kFallbackMaximum, 1, size, kSizeRangeKey));
+  }
+  record->Add(new GValueAttribute(1, kAngleKey));
+  record->Add(new GValueAttribute(0, key::kWatermarkValue396));
+  for (const std::uint32_t k : {key::kWatermarkRed, key::kWatermarkGreen, key::kWatermarkBlue}) {
+    record->Add(new GValueAttribute(vel::ShadingLevel(IDS_SHADING_BASE + 2), k));
+  }
+  return record;
+}
+
+}  // namespace
+
+struct GWatermarkListBinding::Shared {
+  std::uint16_t capacity = kCapacity;
+  std::uint16_t state = kNone;
+  std::int32_t uses = 0;
+  std::unique_ptr<GAttributeComposite> edited;
+};
+
+GWatermarkListBinding::GWatermarkListBinding(GUISession* session) : GBinding(session) {
+  if (session_ == nullptr) {
+    return;
+  }
+  shared_ = static_cast<Shared*>(session_->GetSharedRecord(key::kWatermarkRecordSlot));
+  if (shared_ == nullptr) {
+    shared_ = new (std::nothrow) Shared;
+    if (shared_ == nullptr) {
+      return;
+    }
+    session_->SetSharedRecord(key::kWatermarkRecordSlot, shared_);
+  }
+  ++shared_->uses;
+}
+
+GWatermarkListBinding::~GWatermarkListBinding() {
+  if (shared_ == nullptr) {
+    return;
+  }
+  if (--shared_->uses == 0) {
+    delete shared_;
+    session_->SetSharedRecord(key::kWatermarkRecordSlot, nullptr);
+  }
+}
+
+std::uint8_t GWatermarkListBinding::DefaultCharSet() {
+  GVersionInfo info(vel::GetUIModule());
+  GVersionInfo::Translation translation;
+  if (info.GetTranslation(translation, 0) == 0) {
+    return vel::WatermarkCharSet(1252);
+  }
+  return vel::WatermarkCharSet(translation.code_page);
+}
+
+std::unique_ptr<GAttributeComposite> GWatermarkListBinding::BuildDefaultList(
+    std::uint8_t char_set, const GBaseObject* size_range) {
+  std::unique_ptr<GAttributeComposite> list(new (std::nothrow)
+                                                GAttributeComposite(key::kNamedJobOptions));
+  if (list == nullptr) {
+    return nullptr;
+  }
+  struct Row {
+    UINT text;
+    UINT size;
+  };
+  static constexpr Row kRows[] = {
+      {0, IDS_WATERMARK_SIZE_TEMPLATE},
+      {IDS_WATERMARK_CONFIDENTIAL, IDS_WATERMARK_SIZE_TEMPLATE + 1},
+      {IDS_WATERMARK_SAMPLE, IDS_WATERMARK_SIZE_TEMPLATE + 2},
+      {IDS_WATERMARK_DRAFT, IDS_WATERMARK_SIZE_TEMPLATE + 3},
+  };
+  for (const Row& row : kRows) {
+    const std::u16string text = row.text != 0 ? vel::LoadResourceString(row.text) : u"";
+    list->Add(DefaultRecord(text, NumberString(row.size, kDefaultSize), char_set, size_range));
+  }
+  return list;
+}
+
+GBaseObject* GWatermarkListBinding::List() const {
+  return session_ != nullptr ? session_->GetAttribute378() : nullptr;
+}
+
+void GWatermarkListBinding::EnsureList() {
+  if (List() != nullptr || session_ == nullptr || session_->Settings() == nullptr) {
+    return;
+  }
+  std::unique_ptr<GAttributeComposite> list =
+      BuildDefaultList(DefaultCharSet(), session_->GetConfiguration().Find(kSizeRangeKey));
+  if (list == nullptr) {
+    return;
+  }
+  // The list lives in the further settings (366), which the settings get when they lack them.
+  GBaseObject* part = session_->Settings()->FindByKey(key::kFurtherSettings);
+  if (dynamic_cast<GAttributeComposite*>(part) == nullptr) {
+    part = new (std::nothrow) GAttributeComposite(key::kFurtherSettings);
+    if (part == nullptr) {
+      return;
+    }
+    session_->Settings()->Add(part);
+  }
+  part->Add(list.release());
+}
+
+void GWatermarkListBinding::AnnounceList() {
+  if (auto* list = dynamic_cast<GAttribute*>(List())) {
+    session_->AnnounceChange(*list, GAttributeList());
+  }
+}
+
+GAttributeComposite* GWatermarkListBinding::FindRecord(const std::u16string& name) const {
+  GAttributeComposite* found = nullptr;
+  vel::ForEachChild(List(), [&](GBaseObject* entry) {
+    std::u16string entry_name;
+    if (NameOf(entry, &entry_name) && entry_name == name) {
+      found = AsRecord(entry);
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::vector<std::u16string> GWatermarkListBinding::Names() const {
+  std::vector<std::u16string> names;
+  vel::ForEachChild(List(), [&](GBaseObject* entry) {
+    std::u16string name;
+    if (NameOf(entry, &name) && !name.empty()) {
+      names.push_back(name);
+    }
+    return true;
+  });
+  return names;
+}
+
+bool GWatermarkListBinding::Exists(const std::u16string& name) const {
+  return !name.empty() && FindRecord(name) != nullptr;
+}
+
+std::u16string GWatermarkListBinding::SelectedName() const {
+  return session_ != nullptr ? session_->GetSettings().GetWideString(key::kJobOptionsName)
+                             : std::u16string();
+}
+
+std::u16string GWatermarkListBinding::NoneText() const {
+  return vel::LoadResourceString(IDS_NO_WATERMARK);
+}
+
+GAttributeComposite* GWatermarkListBinding::Edited() const {
+  return shared_ != nullptr ? shared_->edited.get() : nullptr;
+}
+
+void GWatermarkListBinding::Refresh() {
+  if (shared_ == nullptr) {
+    return;
+  }
+  EnsureList();
+  const std::u16string name = SelectedName();
+  const GAttributeComposite* found = name.empty() ? nullptr : FindRecord(name);
+  const GAttributeComposite* source = found != nullptr ? found : FindRecord(u"");
+  GBaseObject* copy = source != nullptr ? source->DeepCopy() : nullptr;
+  auto* record = AsRecord(copy);
+  if (record == nullptr) {
+    delete copy;
+    record = DefaultRecord(u"", kDefaultSize, DefaultCharSet(),
+                           session_->GetConfiguration().Find(kSizeRangeKey));
+  }
+  shared_->edited.reset(record);
+  shared_->state = found != nullptr ? kSaved : kNone;
+}
+
+std::uint16_t GWatermarkListBinding::GetSelectionState() const {
+  return shared_ != nullptr ? shared_->state : kNone;
+}
+
+void GWatermarkListBinding::SetSelectionState(std::uint16_t state) {
+  if (shared_ != nullptr) {
+    shared_->state = state;
+  }
+}
+
+void GWatermarkListBinding::Modified() {
+  if (shared_ != nullptr && shared_->state == kSaved) {
+    shared_->state = kSavedChanged;
+  }
+}
+
+void GWatermarkListBinding::SetRecordValue(std::uint32_t k, std::uint16_t value) {
+  if (Edited() == nullptr) {
+    return;
+  }
+  Put(*Edited(), new (std::nothrow) GValueAttribute(value, k));
+  Modified();
+}
+
+void GWatermarkListBinding::SetRecordString(std::uint32_t k, const std::u16string& text) {
+  if (Edited() == nullptr) {
+    return;
+  }
+  Put(*Edited(), new (std::nothrow) GStringAttribute(Narrow(text), k));
+}
+
+std::u16string GWatermarkListBinding::GenerateName(const std::u16string& text) const {
+  if (text.empty()) {
+    return {};
+  }
+  const std::u16string own = Name();
+  const std::uint16_t state = GetSelectionState();
+  const std::u16string number = vel::LoadResourceString(IDS_NAME_NUMBER);
+  if ((state == kSaved || state == kSavedChanged) && !own.empty() &&
+      (own == text || own.rfind(text + number, 0) == 0)) {
+    return own;
+  }
+  std::u16string name = text;
+  for (int n = 2; Exists(name); ++n) {
+    name = text + number;
+    for (const char c : std::to_string(n)) {
+      name.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return name;
+}
+
+void GWatermarkListBinding::SetText(const std::u16string& text) {
+  if (shared_ == nullptr || Edited() == nullptr) {
+    return;
+  }
+  const std::u16string name = GenerateName(text);
+  SetRecordString(key::kWatermarkText, text);
+  SetRecordString(key::kJobOptionsEntryName, name);
+  if (shared_->state == kNone || shared_->state == kNewUnchanged) {
+    shared_->state = kNewChanged;
+  } else {
+    Modified();
+  }
+}
+
+void GWatermarkListBinding::SetFont(const std::u16string& face) {
+  SetRecordString(key::kWatermarkFontName, face);
+  Modified();
+}
+
+void GWatermarkListBinding::SetCharSet(std::uint16_t char_set) {
+  SetRecordValue(kCharSetKey, char_set);
+}
+
+void GWatermarkListBinding::SetStyle(std::uint16_t style) {
+  SetRecordValue(key::kWatermarkStyle, style);
+}
+
+void GWatermarkListBinding::SetShading(std::uint16_t level) {
+  SetRecordValue(key::kWatermarkRed, level);
+  SetRecordValue(key::kWatermarkGreen, level);
+  SetRecordValue(key::kWatermarkBlue, level);
+}
+
+void GWatermarkListBinding::SetSize(std::uint16_t points) {
+  SetRecordValue(key::kWatermarkSize, points);
+}
+
+void GWatermarkListBinding::SetAngle(std::uint16_t angle) {
+  SetRecordValue(kAngleKey, angle);
+}
+
+void GWatermarkListBinding::Commit() {
+  if (shared_ == nullptr || Edited() == nullptr || shared_->state == kNone ||
+      shared_->state == kSaved) {
+    return;
+  }
+  EnsureList();
+  GBaseObject* list = List();
+  if (list == nullptr) {
+    return;
+  }
+  AnnounceList();
+  const std::u16string name = GenerateName(Text());
+  if (shared_->state == kSavedChanged) {
+    if (GAttributeComposite* old = FindRecord(name)) {
+      delete list->RemoveObject(old);
+    }
+  }
+  SetRecordString(key::kJobOptionsEntryName, name);
+  GBaseObject* copy = Edited()->DeepCopy();
+  if (copy != nullptr) {
+    list->Add(copy);
+  }
+  SelectByName(name);
+  shared_->state = kSaved;
+}
+
+void GWatermarkListBinding::New() {
+  if (shared_ == nullptr) {
+    return;
+  }
+  if (shared_->state == kNewUnchanged || shared_->state == kNewChanged ||
+      shared_->state == kSavedChanged) {
+    Commit();
+  }
+  const GAttributeComposite* source = FindRecord(u"");
+  GBaseObject* copy = source != nullptr ? source->DeepCopy() : nullptr;
+  auto* record = AsRecord(copy);
+  if (record == nullptr) {
+    delete copy;
+    record = DefaultRecord(u"", kDefaultSize, DefaultCharSet(),
+                           session_->GetConfiguration().Find(kSizeRangeKey));
+  }
+  shared_->edited.reset(record);
+  shared_->state = kNewUnchanged;
+  const std::u16string text = vel::LoadResourceString(IDS_UNTITLED);
+  SetRecordString(key::kWatermarkText, text);
+  SetRecordString(key::kJobOptionsEntryName, GenerateName(text));
+}
+
+void GWatermarkListBinding::Remove() {
+  if (shared_ == nullptr) {
+    return;
+  }
+  if (shared_->state == kSaved || shared_->state == kSavedChanged) {
+    const std::u16string name = SelectedName();
+    GBaseObject* list = List();
+    if (GAttributeComposite* old = name.empty() ? nullptr : FindRecord(name); old != nullptr) {
+      AnnounceList();
+      delete list->RemoveObject(old);
+    }
+  }
+  SelectByName(u"");
+  shared_->state = kNone;
+}
+
+void GWatermarkListBinding::SelectByName(const std::u16string& name) {
+  if (session_ == nullptr) {
+    return;
+  }
+  GSettingsRef settings = session_->GetSettings();
+  if (name.empty() || name == NoneText()) {
+    (void)settings.SetWideString(key::kJobOptionsName, u"");
+    (void)settings.SetValue(key::kJobOptionsMode, kNoWatermark);
+    return;
+  }
+  (void)settings.SetWideString(key::kJobOptionsName, name);
+  if (settings.ValueOr(key::kJobOptionsMode, 0) == kNoWatermark) {
+    (void)settings.SetValue(key::kJobOptionsMode, 0);
+  }
+}
+
+bool GWatermarkListBinding::HasRoom() {
+  std::uint32_t count = 0;
+  vel::ForEachChild(List(), [&](GBaseObject*) {
+    ++count;
+    return true;
+  });
+  const std::uint16_t state = GetSelectionState();
+  if (state == kNewUnchanged || state == kNewChanged) {
+    ++count;
+  }
+  const std::uint16_t capacity = shared_ != nullptr ? shared_->capacity : kCapacity;
+  const bool room = count < capacity;
+  if (session_ != nullptr) {
+    GSettingsRef ui_state = session_->GetUIState();
+    (void)ui_state.SetValue(key::kWatermarkListTipState, room ? 2 : 1);
+    if (!room) {
+      (void)ui_state.SetValue(key::kWatermarkListTipState + 1, IDS_WATERMARK_LIST_FULL);
+    }
+  }
+  return room;
+}
+
+std::u16string GWatermarkListBinding::Text() const {
+  return StringOf(Edited(), key::kWatermarkText);
+}
+std::u16string GWatermarkListBinding::Name() const {
+  return StringOf(Edited(), key::kJobOptionsEntryName);
+}
+std::u16string GWatermarkListBinding::Face() const {
+  return StringOf(Edited(), key::kWatermarkFontName);
+}
+std::uint16_t GWatermarkListBinding::CharSet() const {
+  return ValueOf(Edited(), kCharSetKey, 1);
+}
+std::uint16_t GWatermarkListBinding::Style() const {
+  return ValueOf(Edited(), key::kWatermarkStyle, 0);
+}
+std::uint16_t GWatermarkListBinding::Size() const {
+  return ValueOf(Edited(), key::kWatermarkSize, kDefaultSize);
+}
+std::uint16_t GWatermarkListBinding::Shading() const {
+  return ValueOf(Edited(), key::kWatermarkRed, vel::ShadingLevel(0));
+}
+std::uint16_t GWatermarkListBinding::Angle() const {
+  return ValueOf(Edited(), kAngleKey, 1);
+}
+
+void GWatermarkListBinding::SizeRange(std::int32_t* minimum, std::int32_t* maximum) const {
+  *minimum = kFallbackMinimum;
+  *maximum = kFallbackMaximum;
+  const GBaseObject* found = Edited() != nullptr ? Edited()->FindByKey(kSizeRangeKey) : nullptr;
+  if (found == nullptr && session_ != nullptr) {
+    found = session_->GetConfiguration().Find(kSizeRangeKey);
+  }
+  if (const auto* range = dynamic_cast<const GRangeAttribute*>(found)) {
+    *minimum = range->GetMin();
+    *maximum = range->GetMax();
+  }
+}
