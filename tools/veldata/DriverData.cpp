@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <utility>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
@@ -352,9 +353,23 @@ GEnumAttribute* BuildAllowedOrientations() {
   return list;
 }
 
+// The job options' part of the property pages' choices (364, where the job takes them from): the
+// paper source of the first (or every) page, 258, Tray 1; the paper types of the first and the
+// other pages (261, 262: empty, the automatic choice); the other pages' source (263, Tray 1) and
+// its switch (264, off); and 293, TrueType sent as outlines.
+void AddJobOptionChoices(GAttributeComposite* options) {
+  namespace k = vel::key;
+  options->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, k::kTraySelection));
+  options->Add(new GStringAttribute("", k::kFirstPageMediaType));
+  options->Add(new GStringAttribute("", k::kLaterPagesMediaType));
+  options->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, k::kLaterPagesTraySelection));
+  options->Add(new GValueAttribute(0, k::kUseLaterPagesTray));
+  options->Add(new GValueAttribute(0, k::kTrueTypeAsBitmaps));
+}
+
 // 359: the document part of the configuration, holding the job options (364: copies, collate, the
-// banding group 300 with banding off, the watermark choice 379, the current Quick Set 376 and 377)
-// and the list of custom sizes (276).
+// banding group 300 with banding off, the watermark choice 379, the current Quick Set 376 and 377,
+// and the paper choices that the job reads there) and the list of custom sizes (276).
 GAttributeComposite* BuildDocumentPart() {
   auto* part = new GAttributeComposite(vel::key::kDocumentPart);
   auto* options = new GAttributeComposite(vel::key::kJobOptions);
@@ -373,6 +388,7 @@ GAttributeComposite* BuildDocumentPart() {
   // The current Quick Set: its name and whether the settings differ from it.
   options->Add(new GStringAttribute("", vel::key::kQuickSetName));
   options->Add(new GValueAttribute(0, vel::key::kQuickSetEditing));
+  AddJobOptionChoices(options);
   part->Add(options);
   part->Add(new GAttributeComposite(vel::key::kCustomMediaSizes));
   return part;
@@ -466,8 +482,7 @@ void AddAccessoryOffers(GConfiguration* configuration) {
 
 // The Configure tab's part of the default settings: the device part 365 (nothing installed, the
 // device making the copies as the device group's 231 says, the work space 4.14, no status agent
-// link known (313, set when a sheet opens) and an empty list of media names (235)), no paper
-// types, Tray 1 for the other pages with the switch off, and the Left Bin.
+// link known (313, set when a sheet opens) and an empty list of media names (235)).
 void AddConfigureDefaults(GAttributeComposite* document_part) {
   auto* device = new GAttributeComposite(vel::key::kDetectedConfiguration);
   for (const auto& [key, value] : std::initializer_list<std::pair<std::uint32_t, std::uint16_t>>{
@@ -486,11 +501,6 @@ void AddConfigureDefaults(GAttributeComposite* document_part) {
   device->Add(new GStringAttribute("", vel::key::kOutputAccessory));
   device->Add(new GAttributeComposite(vel::key::kMediaNames));
   document_part->Add(device);
-  document_part->Add(new GStringAttribute("", vel::key::kFirstPageMediaType));
-  document_part->Add(new GStringAttribute("", vel::key::kLaterPagesMediaType));
-  document_part->Add(new GValueAttribute(6, vel::key::kLaterPagesTraySelection));
-  document_part->Add(new GValueAttribute(0, vel::key::kUseLaterPagesTray));
-  document_part->Add(new GValueAttribute(2, vel::key::kOutputBin));
 }
 
 // --- end of the Configure tab's parts --------------------------------------------------------
@@ -565,10 +575,53 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   return configuration;
 }
 
+// The document group's part of the property pages' choices, each at its default (the job's
+// document start carries this group, where the page filters and the back ends read them): the
+// resolution group 249 (322 and 323, 300 dpi, and 324 the resolution mode, 1 plain), 240 no
+// output-bin process text, 248 the Top Bin, the quality keys (250 resolution enhancement 4, 251 page
+// protection on, 252 toner saving off, 277 scale patterns on), the scale and "print document on"
+// keys (269 100 percent, 270 off, 271 scale to fit off, 272 Letter), 278 stapling off, booklet
+// printing 279 off on Letter (280) with 288 the booklet maker not in use, job retention 287 off
+// with no job name (282) and no PIN (284), and the n-up group 328 (266 one page per sheet, 267 no
+// borders, 268 the first page order).
+void AddDocumentChoices(GAttributeComposite* document) {
+  namespace k = vel::key;
+  auto* resolution = new GAttributeComposite(k::kPageStartGroup);
+  resolution->Add(new GValueAttribute(300, k::kResolutionX));
+  resolution->Add(new GValueAttribute(300, k::kResolutionY));
+  resolution->Add(new GValueAttribute(1, k::kBitsPerPixel));
+  document->Add(resolution);
+  for (const std::uint32_t key : {k::kRawPJL, k::kUserName, k::kPrivateJobKey}) {
+    document->Add(new GStringAttribute("", key));
+  }
+  for (const auto& [key, value] :
+       {std::pair<std::uint32_t, std::uint16_t>{k::kOutputBin, 1},
+        {k::kResolutionEnhancement, 4},
+        {k::kPageProtection, 1},
+        {k::kTonerSaving, 0},
+        {k::kScalePatterns, 1},
+        {k::kScalePercentage, 100},
+        {k::kSecondMediaRequest, 0},
+        {k::kScaleToFit, 0},
+        {k::kSecondMediaPaperId, 1},
+        {k::kStapling, 0},
+        {k::kBookletMode, 0},
+        {k::kThirdMediaPaperId, 1},
+        {k::kBookletSheetOrder, 0},
+        {k::kJobRetention, 0}}) {
+    document->Add(new GValueAttribute(value, key));
+  }
+  auto* nup = new GAttributeComposite(k::kNupGroup);
+  nup->Add(new GValueAttribute(1, k::kPagesPerSheet));
+  nup->Add(new GValueAttribute(0, k::kNupFrames));
+  nup->Add(new GValueAttribute(0, k::kPageOrder));
+  document->Add(nup);
+}
+
 GState* BuildPrinterPageState() {
   auto* state = new GState(vel::key::kPeripheralState);
-  // The document group: the medium (Letter at 300 dpi), the tray, orientation, copies, collate,
-  // duplex and colour mode.
+  // The document group: the medium (Letter at 300 dpi), orientation, copies, collate, duplex,
+  // colour mode and the property pages' choices.
   auto* document = new GAttributeComposite(vel::key::kDocumentGroup);
   const Paper& letter = kPapers[0];
   const std::int16_t size[2] = {Dots(letter.width_tenth_mm, 300), Dots(letter.height_tenth_mm, 300)};
@@ -578,20 +631,16 @@ GState* BuildPrinterPageState() {
   document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, 300, 300,
                            vel::key::kSelectedMedia, static_cast<std::uint16_t>(letter.string_id),
                            letter.name, "Plain"));
-  document->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, vel::key::kTraySelection));
   document->Add(new GValueAttribute(0, vel::key::kOrientation));
   document->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
   document->Add(new GValueAttribute(0, vel::key::kCollate));
   document->Add(new GValueAttribute(0, vel::key::kDuplex));
   document->Add(new GValueAttribute(4, vel::key::kColourMode));
+  AddDocumentChoices(document);
   state->Add(document);
-  // The page group: the page start with the resolution.
-  auto* page = new GAttributeComposite(vel::key::kPageGroup);
-  auto* start = new GAttributeComposite(vel::key::kPageStartGroup);
-  start->Add(new GValueAttribute(300, vel::key::kResolutionX));
-  start->Add(new GValueAttribute(300, vel::key::kResolutionY));
-  page->Add(start);
-  state->Add(page);
+  // The page group: what every page start begins with (the job adds the document's resolution,
+  // paper and orientation, and the tray of the job options).
+  state->Add(new GAttributeComposite(vel::key::kPageGroup));
   return state;
 }
 
