@@ -135,9 +135,9 @@ struct DeviceInfo {
 // input accessories' trays are 13 and 20 to 26 (the first of them, 13, also the single optional
 // tray).
 constexpr DeviceInfo kTrayDevices[] = {
-    {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 2101, 100}, {"Tray 2", 1, 258, 2102, 250}}, 2},
-    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 2103, 500}}, 1},
-    {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 2104, 75}}, 1},
+    {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 10501, 100}, {"Tray 2", 1, 258, 10502, 250}}, 2},
+    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 10511, 500}}, 1},
+    {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 10505, 75}}, 1},
     {"Middle Tray", 0, 1, {{"Middle Tray", 3, 261, 10503, 500}}, 1},
     {"Manual Feed", 0, 1, {{"Manual Feed", 18, 262, 10504, 1}}, 1},
     {"Input Tower",
