@@ -191,6 +191,11 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   // Page-local values of the UI session are never stored.
   delete copy->RemoveByKey(vel::key::kUIState);
   ApplyDetectedConfiguration(copy);
+  if (store_parts == 1) {
+    // Settings that never held the list (a record that could not take it, the configuration's
+    // parts) store part 366 back with the printer's list, never an empty one over it.
+    (void)RestoreWatermarkList(copy);
+  }
   bool stored = true;
   static constexpr std::uint32_t kParts[] = {vel::key::kDevicePart367, vel::key::kDevicePart368,
                                              vel::key::kFurtherSettings,
@@ -246,6 +251,35 @@ std::int32_t GDriverObject::StoreNamedPart(const GAttributeComposite* part) {
     return 0;
   }
   return services->StorePrinterDataObject(this, Decimal(part->GetKey()), part);
+}
+
+GBaseObject* GDriverObject::RestoreWatermarkList(GAttributeComposite* settings) {
+  if (settings == nullptr) {
+    return nullptr;
+  }
+  if (GBaseObject* own = settings->FindByKey(vel::key::kNamedJobOptions)) {
+    return own;
+  }
+  const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
+  const auto* list = dynamic_cast<const GAttributeComposite*>(
+      stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr);
+  std::unique_ptr<GBaseObject> copy(list != nullptr ? list->DeepCopy() : nullptr);
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  auto* further =
+      dynamic_cast<GAttributeComposite*>(settings->FindByKey(vel::key::kFurtherSettings));
+  if (further == nullptr) {
+    // A part 366 that is no group (damaged data) is replaced.
+    delete settings->RemoveByKey(vel::key::kFurtherSettings);
+    further = new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings);
+    if (further == nullptr) {
+      return nullptr;
+    }
+    settings->Add(further);
+  }
+  further->Add(copy.release());
+  return settings->FindByKey(vel::key::kNamedJobOptions);
 }
 
 // ---------------------------------------------------------------------------------------------

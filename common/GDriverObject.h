@@ -83,7 +83,8 @@ class GDriverObject : public virtual GDeviceSession {
   virtual std::int32_t Initialise(const DEVMODEW* incoming);
   // Saves a deep copy of `settings` (never changing the given composite): list 276 cleared, the
   // UI-state group 283 left out, the attributes applied to the session, the groups 367, 368, 366
-  // and 365 found or made and, with store_parts 1, stored as named parts; the copy then goes into
+  // and 365 found or made and, with store_parts 1, stored as named parts (settings without a
+  // watermark list then keep the printer's, RestoreWatermarkList); the copy then goes into
   // the DEVMODE. A copy that does not fit the blob is written with part 366 (the watermark list)
   // left empty, its contents then kept only in the printer's named part "366". 1 when the DEVMODE
   // was written and every part store succeeded (store_parts 1), or nothing was left out of the
@@ -94,6 +95,11 @@ class GDriverObject : public virtual GDeviceSession {
   virtual GAttributeComposite* LoadNamedPart(std::uint32_t key);
   // Stores the part under its key in decimal: 1 or 0.
   virtual std::int32_t StoreNamedPart(const GAttributeComposite* part);
+  // The watermark list (378) of the settings. Settings without one (their record could not hold
+  // it) take a copy of the list of the printer's named part "366" into their part 366 (made, or
+  // remade when it is no group); the list then, or null when the printer's part has none either.
+  // A list of the settings' own always wins.
+  GBaseObject* RestoreWatermarkList(GAttributeComposite* settings);
   virtual HANDLE GetPrinterHandle() = 0;
 
   // --- Session operations ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "framework/output/GDeviceFontListComposite.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
+#include "ui/pages/GWatermarkListBinding.h"
 #include "winnt40/GUIPrinterObject.h"
 
 namespace {
@@ -69,7 +70,55 @@ INT GUIPrinterObject::ApplyDcRecord(const DEVMODEW* record) {
   if (Initialise(record) == 0) {
     return -1;
   }
-  return RebuildAttributeGroup() ? 1 : -1;
+  if (!RebuildAttributeGroup()) {
+    return -1;
+  }
+  AddDocumentParts(GetJobAttributeGroup());
+  return 1;
+}
+
+void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
+  const std::unique_ptr<GAttributeComposite> settings(DelegateToOwner());
+  if (group == nullptr || settings == nullptr) {
+    return;
+  }
+  // The record's job options are the job's: none of the configuration's parts stands before them.
+  if (GBaseObject* options = settings->RemoveByKey(vel::key::kJobOptions)) {
+    while (GBaseObject* other = group->RemoveByKey(vel::key::kJobOptions)) {
+      delete other;
+    }
+    group->Add(options);
+  }
+  // The record's own list, else the printer's, else the configuration's part 366 keeps its own;
+  // only without any the default list (what the sheet showed then).
+  GBaseObject* list = RestoreWatermarkList(settings.get());
+  if (list == nullptr && group->FindByKey(vel::key::kNamedJobOptions) != nullptr) {
+    return;
+  }
+  std::unique_ptr<GAttributeComposite> defaults;
+  if (list == nullptr) {
+    const GConfiguration* configuration = GetPrinterConfiguration();
+    defaults = GWatermarkListBinding::BuildDefaultList(
+        GWatermarkListBinding::DefaultCharSet(),
+        configuration != nullptr ? configuration->FindByKey(vel::key::kWatermarkSizeRange)
+                                 : nullptr);
+    list = defaults.get();
+  }
+  std::unique_ptr<GBaseObject> copy(list != nullptr ? list->DeepCopy() : nullptr);
+  if (copy == nullptr) {
+    return;
+  }
+  auto* further = dynamic_cast<GAttributeComposite*>(group->FindByKey(vel::key::kFurtherSettings));
+  if (further == nullptr) {
+    delete group->RemoveByKey(vel::key::kFurtherSettings);
+    further = new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings);
+    if (further == nullptr) {
+      return;
+    }
+    group->Add(further);
+  }
+  delete further->RemoveByKey(vel::key::kNamedJobOptions);
+  further->Add(copy.release());
 }
 
 void GUIPrinterObject::StartDocument(const DOCINFOW* info) {

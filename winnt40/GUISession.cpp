@@ -186,6 +186,7 @@ std::int32_t GUISession::ReplaceSettings() {
     fresh->Add(ui_state_);
   }
   settings_ = fresh;
+  list_asked_ = false;
   // Every holder of the settings sees the new ones before the old ones go.
   if (owner_ != nullptr) {
     if (owner_->sheet != nullptr && owner_->sheet->settings == old) {
@@ -311,7 +312,19 @@ GAttributeComposite* GUISession::GetQuicksetPool(std::int32_t* created) {
 }
 
 GBaseObject* GUISession::GetAttribute378() {
-  return settings_ != nullptr ? settings_->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  if (settings_ == nullptr) {
+    return nullptr;
+  }
+  if (GBaseObject* own = settings_->FindByKey(vel::key::kNamedJobOptions)) {
+    return own;
+  }
+  // Settings whose record could not hold the list take the printer's (asked once per settings).
+  auto* driver = dynamic_cast<GDriverObject*>(driver_);
+  if (list_asked_ || driver == nullptr) {
+    return nullptr;
+  }
+  list_asked_ = true;
+  return driver->RestoreWatermarkList(settings_);
 }
 
 GBaseObject* GUISession::GetAttribute314() {

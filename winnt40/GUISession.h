@@ -107,6 +107,8 @@ class GUISession {
   // The pool, loaded on the first call (`created` 0 when it had to be made empty, else 1). Null
   // only when memory is short.
   GAttributeComposite* GetQuicksetPool(std::int32_t* created);
+  // The watermark list of the settings; settings without one take the printer's (the driver
+  // object's RestoreWatermarkList, asked once). Null when neither has one.
   GBaseObject* GetAttribute378();
   GBaseObject* GetAttribute314();
   GBaseObject* GetMediaNames();
@@ -170,6 +172,8 @@ class GUISession {
   std::uint16_t update_depth_ = 0;
   bool started_ = false;
   bool notifying_ = false;
+  // The printer's watermark list was asked for these settings.
+  bool list_asked_ = false;
   std::int32_t pending_ = 0;
   HWND update_window_ = nullptr;
   GState* ui_state_ = nullptr;

@@ -35,6 +35,20 @@ TEST_F(WatermarkQuickSetScriptsTest, AQuickSetSavedIsPickedByTheNextSheet) {
   EXPECT_TRUE(Has(devmode, " 376 = \"Three Copies\"\n")) << devmode;
 }
 
+// The chosen watermark's text drawn by the document events on the record written out, over two
+// pages: once for "First Page Only".
+void ExpectDrawnOnTheFirstPageOnly(const std::string& events) {
+  std::size_t drawn = 0;
+  for (std::size_t at = events.find("ExtTextOutW("); at != std::string::npos;
+       at = events.find("ExtTextOutW(", at + 1)) {
+    const std::size_t end = events.find('\n', at);
+    EXPECT_TRUE(Has(events.substr(at, end - at), "\"Stamp\") ->")) << events;
+    ++drawn;
+  }
+  EXPECT_EQ(drawn, 1u) << events;
+  EXPECT_TRUE(Has(events, "color #6E6E6E")) << events;
+}
+
 TEST_F(WatermarkQuickSetScriptsTest, AWatermarkMadeAndChosenReachesTheRecord) {
   const std::string out = root_.File("watermark.dm");
   const ProgramRun sheet =
@@ -45,6 +59,35 @@ TEST_F(WatermarkQuickSetScriptsTest, AWatermarkMadeAndChosenReachesTheRecord) {
   EXPECT_TRUE(Has(devmode, " 382 = 1\n")) << devmode;
   EXPECT_TRUE(Has(devmode, " 384 = \"Stamp\"\n")) << devmode;
   EXPECT_TRUE(Has(devmode, " 398 = 110\n")) << devmode;
+
+  const ProgramRun events = Run({"doc-events", kSheetPrinter, "--pages", "2", "--in", out});
+  ASSERT_EQ(events.status, 0) << events.err;
+  ExpectDrawnOnTheFirstPageOnly(events.out);
+}
+
+TEST_F(WatermarkQuickSetScriptsTest, AFifthWatermarkLivesInThePrintersDataAndIsStillDrawn) {
+  const std::string out = root_.File("five.dm");
+  const ProgramRun sheet =
+      Run({"document", kSheetPrinter, "--script", Script("watermark_five.vss"), "--out", out});
+  ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
+  const std::string settings = From(sheet.out, "settings:");
+  const std::string printer_data = From(sheet.out, "printer data:");
+  const std::string blob = settings.substr(0, settings.size() - printer_data.size());
+  // The record keeps the choice and every other setting, but not the list.
+  EXPECT_TRUE(Has(blob, " 383 = \"Stamp\"\n")) << blob;
+  EXPECT_TRUE(Has(blob, " 382 = 1\n")) << blob;
+  EXPECT_TRUE(Has(blob, "    366 group\n")) << blob;
+  EXPECT_FALSE(Has(blob, " 378 group")) << blob;
+  EXPECT_TRUE(Has(sheet.out, "dmFormName = \"Letter\"\n")) << sheet.out;
+  // The printer's part holds the five watermarks.
+  const std::string part = From(printer_data, "  \"366\"");
+  for (const char* name : {"\"\"", "\"Confidential\"", "\"SAMPLE\"", "\"Draft\"", "\"Stamp\""}) {
+    EXPECT_TRUE(Has(part, std::string(" 384 = ") + name + "\n")) << name << part;
+  }
+
+  const ProgramRun events = Run({"doc-events", kSheetPrinter, "--pages", "2", "--in", out});
+  ASSERT_EQ(events.status, 0) << events.err;
+  ExpectDrawnOnTheFirstPageOnly(events.out);
 }
 
 }  // namespace

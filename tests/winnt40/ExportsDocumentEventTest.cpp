@@ -150,24 +150,16 @@ GAttributeComposite* Group(std::uint32_t key) {
   return new GAttributeComposite(key);
 }
 
-// The printer configuration's parts that a DC's settings group copies: the chosen watermark
-// "Draft" (on every page, or on the first page only) in part 365, and the list of watermarks in
-// part 366.
+// The chosen watermark "Draft" (on every page, or on the first page only) in the document part's
+// job options, so that the records made from the defaults carry it, and the list of watermarks in
+// the printer configuration's part 366, which a DC's settings group copies.
 void AddWatermark(GBaseObject& configuration, std::uint16_t pages) {
-  GAttributeComposite* chosen = Group(vel::key::kWatermarkGroup);
+  GBaseObject* chosen = configuration.FindByKey(vel::key::kWatermarkGroup);
+  ASSERT_NE(chosen, nullptr);
+  delete chosen->RemoveByKey(vel::key::kWatermarkPages);
+  delete chosen->RemoveByKey(vel::key::kJobOptionsName);
   chosen->Add(new GValueAttribute(pages, vel::key::kWatermarkPages));
-  chosen->Add(new GValueAttribute(0, vel::key::kWatermarkNamed));
   chosen->Add(new GStringAttribute("Draft", vel::key::kJobOptionsName));
-  GAttributeComposite* options = Group(vel::key::kJobOptions);
-  options->Add(chosen);
-  // The model's device part (in its default settings) is the first the copy finds.
-  auto* part = dynamic_cast<GAttributeComposite*>(
-      configuration.FindByKey(vel::key::kDetectedConfiguration));
-  if (part == nullptr) {
-    part = Group(vel::key::kDetectedConfiguration);
-    configuration.Add(part);
-  }
-  part->Add(options);
 
   GAttributeComposite* entry = Group(0);
   entry->Add(new GStringAttribute("Draft", vel::key::kJobOptionsEntryName));

@@ -44,6 +44,7 @@
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUIData.h"
+#include "winnt40/GUIDriverObject.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
 
@@ -352,11 +353,11 @@ TEST_F(VeluiTabsTest, EveryTabPaintedWithItsForcedTip) {
   ASSERT_NE(saved, nullptr);
   ASSERT_NE(printer_default, nullptr);
   // Showing the sheet names the current Quick Set (376) and builds the default watermark list
-  // (378 in 366, which the record has no room for: its home is the printer's part 366); the rest
-  // stays.
-  const std::unique_ptr<GAttributeComposite> further = PrinterPart(vel::key::kFurtherSettings);
-  ASSERT_NE(further, nullptr);
-  EXPECT_NE(further->FindByKey(vel::key::kNamedJobOptions), nullptr);
+  // (378 in 366: in the record, or in the printer's part "366" when the record cannot hold it);
+  // the rest stays.
+  GUIDriverObject printer(OpenPrinter(), RWWString(kVeluiPrinter), RWWString(u"vel-laser"),
+                          RWWString(u"LPT1:"));
+  EXPECT_NE(printer.RestoreWatermarkList(saved.get()), nullptr);
   for (GAttributeComposite* settings : {saved.get(), printer_default.get()}) {
     delete settings->RemoveByKey(vel::key::kQuickSetName);
     delete settings->RemoveByKey(vel::key::kFurtherSettings);

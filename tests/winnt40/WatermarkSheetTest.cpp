@@ -32,6 +32,7 @@
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/GSettingsRef.h"
+#include "winnt40/GUIDriverObject.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
 
@@ -117,11 +118,14 @@ TEST(WatermarkValuesTest, SizeIsParsedWideBeforeTheRangeTest) {
 
 class WatermarkSheetTest : public VeluiSheetFixture {
  protected:
-  // Runs `body` on the Effects page of the document sheet; the sheet ends with OK when `ok`. The
-  // record written out is answered.
+  // Runs `body` on the Effects page of the document sheet opened on `in` (the printer's default
+  // record when empty); the sheet ends with OK when `ok`. The record written out is answered.
   std::vector<std::uint8_t> OnEffects(const std::function<void(ScriptedUser&, GUISession&)>& body,
-                                      bool ok = false) {
-    std::vector<std::uint8_t> in = DefaultRecord();
+                                      bool ok = false,
+                                      std::vector<std::uint8_t> in = {}) {
+    if (in.empty()) {
+      in = DefaultRecord();
+    }
     std::vector<std::uint8_t> out(in.size(), 0);
     user_.OnSheet([&](ScriptedUser& user) {
       ASSERT_TRUE(user.ActivatePage(u"Effects"));
@@ -134,6 +138,15 @@ class WatermarkSheetTest : public VeluiSheetFixture {
     (void)DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out), AsRecord(in),
                               DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
     return out;
+  }
+  // The settings of a record written out with the watermark list where it is kept: in the record,
+  // or, when the record could not hold it, in the printer's part "366".
+  std::unique_ptr<GAttributeComposite> SavedSettings(std::vector<std::uint8_t>& record) {
+    std::unique_ptr<GAttributeComposite> saved = BlobOf(record);
+    GUIDriverObject reader(OpenPrinter(), RWWString(kVeluiPrinter), RWWString(u"vel-laser"),
+                           RWWString(u"LPT1:"));
+    reader.RestoreWatermarkList(saved.get());
+    return saved;
   }
   std::string png_;
 };
@@ -295,13 +308,11 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
         EXPECT_EQ(session.GetSettings().ValueOr(k::kWatermarkPages, 9), 1);
       },
       true);
-  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  const std::unique_ptr<GAttributeComposite> saved = SavedSettings(out);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(ValueIn(saved.get(), k::kWatermarkPages), 1);
   EXPECT_EQ(StringIn(saved.get(), k::kJobOptionsName), "Stamp");
-  // The list with the new watermark no longer fits the record: it lives in the printer's part 366.
-  const std::unique_ptr<GAttributeComposite> further = PrinterPart(k::kFurtherSettings);
-  const GBaseObject* entry = EntryNamed(further.get(), "Stamp");
+  const GBaseObject* entry = EntryNamed(saved.get(), "Stamp");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(StringIn(entry, k::kWatermarkText), "Stamp");
   EXPECT_EQ(StringIn(entry, k::kWatermarkFontName), "Times New Roman");
@@ -309,10 +320,50 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
   EXPECT_EQ(ValueIn(entry, k::kWatermarkStyle), 1);
   EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), 500);
   EXPECT_EQ(ValueIn(entry, k::kWatermarkValue393), 0);
-  EXPECT_EQ(EntryNamed(further.get(), "Confidential"), nullptr);
+  EXPECT_EQ(EntryNamed(saved.get(), "Confidential"), nullptr);
   if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("pngcheck -q '" + png_ + "' > /dev/null").c_str()), 0);
   }
+}
+
+TEST_F(WatermarkSheetTest, AFifthWatermarkIsKeptInThePrintersDataAndReadBackByTheNextSheet) {
+  std::vector<std::uint8_t> out = OnEffects(
+      [&](ScriptedUser& user, GUISession& session) {
+        user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+          ASSERT_TRUE(dialog.Click(IDC_WATERMARK_NEW));
+          ASSERT_TRUE(dialog.Set(IDC_MESSAGE_EDIT, u"Stamp"));
+          EXPECT_TRUE(dialog.Ok());
+        });
+        ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+        ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, u"Stamp"));
+        ASSERT_TRUE(user.Check(IDC_FIRST_PAGE_ONLY, true));
+        EXPECT_EQ(session.GetAttribute378()->Count(), 5U);
+      },
+      true);
+  // The record keeps the choice and every other setting; the five watermarks do not fit it.
+  const std::unique_ptr<GAttributeComposite> blob = BlobOf(out);
+  ASSERT_NE(blob, nullptr);
+  EXPECT_EQ(StringIn(blob.get(), k::kJobOptionsName), "Stamp");
+  EXPECT_EQ(ValueIn(blob.get(), k::kWatermarkPages), 1);
+  EXPECT_EQ(blob->FindByKey(k::kNamedJobOptions), nullptr);
+  const std::unique_ptr<GAttributeComposite> saved = SavedSettings(out);
+  EXPECT_NE(EntryNamed(saved.get(), "Stamp"), nullptr);
+  EXPECT_NE(EntryNamed(saved.get(), "Confidential"), nullptr);
+
+  // The next sheet on that record shows the five and the choice.
+  OnEffects(
+      [&](ScriptedUser& user, GUISession& session) {
+        const GBaseObject* list = session.GetAttribute378();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Count(), 5U);
+        EXPECT_EQ(session.GetSettings().GetWideString(k::kJobOptionsName), u"Stamp");
+        const std::string state = user.State();
+        EXPECT_NE(state.find("6011 ComboBox \"Stamp\""), std::string::npos) << state;
+        EXPECT_NE(state.find("\"First Page Only\" enabled visible kind=autocheck checked=1"),
+                  std::string::npos)
+            << state;
+      },
+      false, out);
 }
 
 TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {

@@ -182,6 +182,8 @@ GBaseObject* GWatermarkListBinding::List() const {
 }
 
 void GWatermarkListBinding::EnsureList() {
+  // The settings' own list, else the printer's (the session takes it); the defaults only when
+  // neither exists.
   if (List() != nullptr || session_ == nullptr || session_->Settings() == nullptr) {
     return;
   }
