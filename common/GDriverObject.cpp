@@ -191,11 +191,12 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   // Page-local values of the UI session are never stored.
   delete copy->RemoveByKey(vel::key::kUIState);
   ApplyDetectedConfiguration(copy);
-  if (store_parts == 1) {
-    // Settings that never held the list (a record that could not take it, the configuration's
-    // parts) store part 366 back with the printer's list, never an empty one over it.
-    (void)RestoreWatermarkList(copy);
-  }
+  // Settings that never held the watermark list (a record that could not take it, the
+  // configuration's parts) leave the printer's part 366 as it is stored: never an empty one over
+  // the printer's list.
+  const bool keep_stored_list = store_parts == 1 &&
+                                copy->FindByKey(vel::key::kNamedJobOptions) == nullptr &&
+                                HasNamedPart(vel::key::kFurtherSettings);
   bool stored = true;
   static constexpr std::uint32_t kParts[] = {vel::key::kDevicePart367, vel::key::kDevicePart368,
                                              vel::key::kFurtherSettings,
@@ -210,7 +211,10 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
       }
       copy->Add(part);
     }
-    if (store_parts == 1 && (part == nullptr || StoreNamedPart(part) == 0)) {
+    if (store_parts != 1 || (key == vel::key::kFurtherSettings && keep_stored_list)) {
+      continue;
+    }
+    if (part == nullptr || StoreNamedPart(part) == 0) {
       stored = false;
     }
   }
@@ -219,7 +223,8 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   }
   // The composite does not fit the blob: it is written again with part 366 (the watermark list,
   // which alone can grow past the blob) left empty. The part's home is the printer's data, where
-  // it was stored above when asked; the render module reads only the other parts from the blob.
+  // it was stored above when asked; readers of the record take the list from there
+  // (RestoreWatermarkList). The other parts stay in the blob, where the render module reads them.
   auto* further = dynamic_cast<GAttributeComposite*>(copy->FindByKey(vel::key::kFurtherSettings));
   if (further == nullptr || further->Count() == 0) {
     return 0;
@@ -251,6 +256,13 @@ std::int32_t GDriverObject::StoreNamedPart(const GAttributeComposite* part) {
     return 0;
   }
   return services->StorePrinterDataObject(this, Decimal(part->GetKey()), part);
+}
+
+bool GDriverObject::HasNamedPart(std::uint32_t key) {
+  GOSServices* services = GetOSServices();
+  std::uint32_t size = 0;
+  return services != nullptr &&
+         services->GetPrinterDataBinary(this, Decimal(key), nullptr, 0, &size) == 1 && size != 0;
 }
 
 GBaseObject* GDriverObject::RestoreWatermarkList(GAttributeComposite* settings) {

@@ -83,12 +83,12 @@ class GDriverObject : public virtual GDeviceSession {
   virtual std::int32_t Initialise(const DEVMODEW* incoming);
   // Saves a deep copy of `settings` (never changing the given composite): list 276 cleared, the
   // UI-state group 283 left out, the attributes applied to the session, the groups 367, 368, 366
-  // and 365 found or made and, with store_parts 1, stored as named parts (settings without a
-  // watermark list then keep the printer's, RestoreWatermarkList); the copy then goes into
-  // the DEVMODE. A copy that does not fit the blob is written with part 366 (the watermark list)
-  // left empty, its contents then kept only in the printer's named part "366". 1 when the DEVMODE
-  // was written and every part store succeeded (store_parts 1), or nothing was left out of the
-  // blob (store_parts 0). When even the reduced copy does not fit, 0 and the blob stays as it was.
+  // and 365 found or made and, with store_parts 1, stored as named parts (but settings without a
+  // watermark list leave a stored part 366 as it is); the copy then goes into the DEVMODE. A copy
+  // that does not fit the blob is written with part 366 (the watermark list) left empty, its
+  // contents then kept only in the printer's named part "366". 1 when the DEVMODE was written and
+  // every part store succeeded (store_parts 1), or nothing was left out of the blob (store_parts
+  // 0). When even the reduced copy does not fit, 0 and the blob stays as it was.
   virtual std::int32_t SaveSettings(GAttributeComposite* settings, std::int32_t store_parts);
   // The named part "<key>" from printer data (owned by the caller), or null when it is missing,
   // unsound or not a composite.
@@ -100,6 +100,8 @@ class GDriverObject : public virtual GDeviceSession {
   // remade when it is no group); the list then, or null when the printer's part has none either.
   // A list of the settings' own always wins.
   GBaseObject* RestoreWatermarkList(GAttributeComposite* settings);
+  // True when the printer's data holds a value of the part's name (its contents not read).
+  bool HasNamedPart(std::uint32_t key);
   virtual HANDLE GetPrinterHandle() = 0;
 
   // --- Session operations ---------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Loads a named object from arbitrary printer data: the input is stored into a stand-in printer
 // as a chunk count and chunks, and the UI module's services load the object named by them; the
-// same values under the name "365" are loaded as the driver object's named part, and under
-// "QuicksetPool" as the UI session's Quick Sets pool.
+// same values under the name "365" are loaded as the driver object's named part, under "366" as
+// the part whose watermark list settings without one take (and the page watermark then looks up
+// the list's first name in it), and under "QuicksetPool" as the UI session's Quick Sets pool.
 //
 // Input: u32 count (little-endian), stored as the REG_DWORD under the bare name; then chunks, each
 // a length byte L and L bytes (cut at the end of the input), stored as REG_BINARY "Obj:0", ...
@@ -13,9 +14,13 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkClasses.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GOSServices.h"
+#include "framework/core/GStringAttribute.h"
+#include "framework/core/GValueAttribute.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/winspool.h"
 #include "rw/RWCollectable.h"
@@ -23,6 +28,7 @@
 #include "winnt40/GUIDriverObject.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/GUserModeOSServices.h"
+#include "winnt40/PageWatermark.h"
 
 namespace {
 
@@ -42,7 +48,33 @@ void Store(const std::u16string& name, DWORD type, const std::uint8_t* bytes, st
   namespace spooler = vel::platform::spooler;
   spooler::SetPrinterDataValue(u"Fuzz", u"Obj" + name, type, bytes, size);
   spooler::SetPrinterDataValue(u"Fuzz", u"365" + name, type, bytes, size);
+  spooler::SetPrinterDataValue(u"Fuzz", u"366" + name, type, bytes, size);
   spooler::SetPrinterDataValue(u"Fuzz", u"QuicksetPool" + name, type, bytes, size);
+}
+
+// Settings without a list take the stored one; the page watermark is prepared for the name of
+// its first entry that has a text name (or an empty name), every page.
+void WatermarkFromStoredList(GUIDriverObject& object) {
+  GAttributeComposite settings(0);
+  auto* options = new GAttributeComposite(vel::key::kJobOptions);
+  auto* chosen = new GAttributeComposite(vel::key::kWatermarkGroup);
+  chosen->Add(new GValueAttribute(0, vel::key::kWatermarkPages));
+  chosen->Add(new GValueAttribute(0, vel::key::kWatermarkNamed));
+  options->Add(chosen);
+  settings.Add(options);
+  RWCString name;
+  vel::ForEachChild(object.RestoreWatermarkList(&settings), [&](GBaseObject* entry) {
+    const auto* text =
+        dynamic_cast<const GStringAttribute*>(entry->FindByKey(vel::key::kJobOptionsEntryName));
+    if (text == nullptr) {
+      return true;
+    }
+    name = text->GetValue();
+    return false;
+  });
+  chosen->Add(new GStringAttribute(name, vel::key::kJobOptionsName));
+  PageWatermark watermark;
+  watermark.Prepare(&settings);
 }
 
 }  // namespace
@@ -79,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   delete GetOSServices()->LoadPrinterDataObject(object, u"Obj");
   delete object->LoadNamedPart(365);
+  WatermarkFromStoredList(*object);
   GAttributeComposite* pool = GUISession::LoadQuicksetPool(GetOSServices(), object);
   if (pool != nullptr && pool->IsA() != GAttributeComposite::ClassId()) {
     __builtin_trap();

@@ -3,7 +3,8 @@
 //   0  DrvConvertDevMode of a record (the mode from the input)
 //   1  DevQueryPrintEx of a record, with the error buffer's size from the input
 //   2  DrvDeviceCapabilities of a record (the question from the input)
-//   3  DOCUMENTEVENT_CREATEDCPRE, CREATEDCPOST with a record, and DELETEDC
+//   3  DOCUMENTEVENT_CREATEDCPRE, CREATEDCPOST with a record, a page (the watermark prepared from
+//      the record's settings) and DELETEDC
 //   4  the agent writes printer-data values of any type and size, read in the store's answers
 // A record is the input's bytes in a buffer of exactly dmSize + dmDriverExtra bytes (dmSize at
 // least the 72 bytes that hold the two size words), as an application would allocate it.
@@ -163,6 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       DEVMODEW* out = nullptr;
       DrvDocumentEvent(host.printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, &pre, 0, &out);
       DrvDocumentEvent(host.printer, nullptr, DOCUMENTEVENT_CREATEDCPOST, 0, &record, 0, nullptr);
+      for (const INT event : {DOCUMENTEVENT_STARTDOCPOST, DOCUMENTEVENT_STARTPAGE,
+                              DOCUMENTEVENT_ENDPAGE, DOCUMENTEVENT_ENDDOCPOST}) {
+        DrvDocumentEvent(host.printer, nullptr, event, 0, nullptr, 0, nullptr);
+      }
       DrvDocumentEvent(host.printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
       break;
     }

@@ -607,6 +607,18 @@ BOOL GUIPrinterObject::OnCacheRefresh(const char16_t* printer_name, DWORD /*flag
     SetJobAttributeGroup(nullptr);
     SetJobAttributeGroup(CreateAttributeGroup());
     if (GAttributeComposite* group = GetJobAttributeGroup()) {
+      // The device parts that the configuration does not hold are saved as the printer's data
+      // keeps them: the save would otherwise store empty ones over them.
+      for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kFurtherSettings,
+                                      vel::key::kDevicePart367, vel::key::kDevicePart368}) {
+        if (group->FindByKey(key) != nullptr) {
+          continue;
+        }
+        std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(key));
+        if (stored != nullptr && stored->GetKey() == key) {
+          group->Add(stored.release());
+        }
+      }
       (void)SaveSettings(group, 1);
     }
     (void)InstallDeviceForms();

@@ -2,6 +2,7 @@
 // hook.
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "common/SettingsAccess.h"
 #include "framework/core/FrameworkIds.h"
@@ -12,6 +13,7 @@
 #include "platform/win32/winspool.h"
 #include "ui/pages/GWatermarkListBinding.h"
 #include "winnt40/GUIPrinterObject.h"
+#include "winnt40/PageUtilities.h"
 
 namespace {
 
@@ -97,11 +99,19 @@ void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
   }
   std::unique_ptr<GAttributeComposite> defaults;
   if (list == nullptr) {
+    // The default watermarks take their texts from the resource module, held while they are made.
+    RWWString module_name;
+    GetResourceModuleName(module_name);
+    if (vel::LoadResourceModule(std::u16string_view(module_name.Data(), module_name.Length())) ==
+        nullptr) {
+      return;
+    }
     const GConfiguration* configuration = GetPrinterConfiguration();
     defaults = GWatermarkListBinding::BuildDefaultList(
         GWatermarkListBinding::DefaultCharSet(),
         configuration != nullptr ? configuration->FindByKey(vel::key::kWatermarkSizeRange)
                                  : nullptr);
+    vel::FreeResourceModule();
     list = defaults.get();
   }
   std::unique_ptr<GBaseObject> copy(list != nullptr ? list->DeepCopy() : nullptr);

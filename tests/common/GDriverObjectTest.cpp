@@ -390,6 +390,49 @@ TEST_F(DriverObjectTest, SettingsThatDoNotFitEvenWithoutTheListKeepThePreviousBl
   }
 }
 
+TEST_F(DriverObjectTest, SettingsWithoutAListTakeThePrintersAndKeepItWhenSaved) {
+  // Nothing stored: nothing taken.
+  GAttributeComposite bare(vel::key::kDefaultSettings);
+  EXPECT_EQ(object_->RestoreWatermarkList(&bare), nullptr);
+  EXPECT_EQ(bare.Count(), 0u);
+  const std::unique_ptr<GAttributeComposite> stored(FurtherSettingsWithList(3));
+  ASSERT_EQ(object_->StoreNamedPart(stored.get()), 1);
+
+  // Settings without part 366, and with a damaged one (no group), get a copy in a new part.
+  for (const bool damaged : {false, true}) {
+    GAttributeComposite settings(vel::key::kDefaultSettings);
+    if (damaged) {
+      settings.Add(new GValueAttribute(1, vel::key::kFurtherSettings));
+    }
+    const GBaseObject* list = object_->RestoreWatermarkList(&settings);
+    ASSERT_NE(list, nullptr) << damaged;
+    EXPECT_EQ(list->Count(), 3u);
+    const auto* further =
+        dynamic_cast<const GAttributeComposite*>(settings.FindByKey(vel::key::kFurtherSettings));
+    ASSERT_NE(further, nullptr) << damaged;
+    EXPECT_EQ(further->FindByKey(vel::key::kNamedJobOptions), list);
+  }
+  // The settings' own list wins.
+  const std::unique_ptr<GAttributeComposite> own(FurtherSettingsWithList(1));
+  EXPECT_EQ(object_->RestoreWatermarkList(own.get())->Count(), 1u);
+
+  // A save with the parts of settings that never held a list keeps the printer's.
+  const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
+  ASSERT_EQ(object_->SaveSettings(defaults.get(), 1), 1);
+  EXPECT_EQ(defaults->FindByKey(vel::key::kNamedJobOptions), nullptr) << "the caller's stay whole";
+  const std::unique_ptr<GAttributeComposite> part(object_->LoadNamedPart(366));
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(part->FindByKey(vel::key::kNamedJobOptions), nullptr);
+  EXPECT_EQ(part->FindByKey(vel::key::kNamedJobOptions)->Count(), 3u);
+
+  // A stored part whose list is no group counts as none.
+  GAttributeComposite odd(vel::key::kFurtherSettings);
+  odd.Add(new GValueAttribute(1, vel::key::kNamedJobOptions));
+  ASSERT_EQ(object_->StoreNamedPart(&odd), 1);
+  GAttributeComposite settings(vel::key::kDefaultSettings);
+  EXPECT_EQ(object_->RestoreWatermarkList(&settings), nullptr);
+}
+
 TEST_F(DriverObjectTest, ANamedPartOfAnotherClassCountsAsMissing) {
   EXPECT_EQ(object_->LoadNamedPart(365), nullptr);
   GValueAttribute value(7, vel::key::kDetectedConfiguration);

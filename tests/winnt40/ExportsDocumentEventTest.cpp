@@ -19,6 +19,7 @@
 #include "tests/support/FakeJobHook.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
+#include "winnt40/GUIDriverObject.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -150,17 +151,8 @@ GAttributeComposite* Group(std::uint32_t key) {
   return new GAttributeComposite(key);
 }
 
-// The chosen watermark "Draft" (on every page, or on the first page only) in the document part's
-// job options, so that the records made from the defaults carry it, and the list of watermarks in
-// the printer configuration's part 366, which a DC's settings group copies.
-void AddWatermark(GBaseObject& configuration, std::uint16_t pages) {
-  GBaseObject* chosen = configuration.FindByKey(vel::key::kWatermarkGroup);
-  ASSERT_NE(chosen, nullptr);
-  delete chosen->RemoveByKey(vel::key::kWatermarkPages);
-  delete chosen->RemoveByKey(vel::key::kJobOptionsName);
-  chosen->Add(new GValueAttribute(pages, vel::key::kWatermarkPages));
-  chosen->Add(new GStringAttribute("Draft", vel::key::kJobOptionsName));
-
+// Part 366 with the list of watermarks: "Draft", drawn as "DRAFT".
+GAttributeComposite* DraftList() {
   GAttributeComposite* entry = Group(0);
   entry->Add(new GStringAttribute("Draft", vel::key::kJobOptionsEntryName));
   entry->Add(new GStringAttribute("DRAFT", vel::key::kWatermarkText));
@@ -174,12 +166,27 @@ void AddWatermark(GBaseObject& configuration, std::uint16_t pages) {
   list->Add(entry);
   GAttributeComposite* further = Group(vel::key::kFurtherSettings);
   further->Add(list);
-  configuration.Add(further);
+  return further;
+}
+
+// The chosen watermark "Draft" (on every page, or on the first page only) in the document part's
+// job options, so that the records made from the defaults carry it, and the list of watermarks in
+// the printer configuration's part 366, which a DC's settings group copies.
+void AddWatermark(GBaseObject& configuration, std::uint16_t pages, bool with_list) {
+  GBaseObject* chosen = configuration.FindByKey(vel::key::kWatermarkGroup);
+  ASSERT_NE(chosen, nullptr);
+  delete chosen->RemoveByKey(vel::key::kWatermarkPages);
+  delete chosen->RemoveByKey(vel::key::kJobOptionsName);
+  chosen->Add(new GValueAttribute(pages, vel::key::kWatermarkPages));
+  chosen->Add(new GStringAttribute("Draft", vel::key::kJobOptionsName));
+  if (with_list) {
+    configuration.Add(DraftList());
+  }
 }
 
 // Document events on a printer whose driver data file names the watermark "Draft" for every page
-// (0) or for the first page only (1).
-template <std::uint16_t kPages>
+// (0) or for the first page only (1), with the list in the configuration or without one.
+template <std::uint16_t kPages, bool kListInConfiguration = true>
 class WatermarkEventTest : public DocumentEventTest {
  protected:
   void PrepareDriverData() override {
@@ -191,7 +198,7 @@ class WatermarkEventTest : public DocumentEventTest {
         dynamic_cast<GPeripheralComposite*>(model->FindByKey(vel::key::kPrinterPeripheral));
     ASSERT_NE(printer, nullptr);
     ASSERT_NE(printer->OwnConfiguration(), nullptr);
-    AddWatermark(*printer->OwnConfiguration(), kPages);
+    AddWatermark(*printer->OwnConfiguration(), kPages, kListInConfiguration);
     ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
   }
   // The names of the drawing calls since the journal was last cleared.
@@ -202,9 +209,36 @@ class WatermarkEventTest : public DocumentEventTest {
     }
     return calls;
   }
+  // The texts drawn since the journal was last cleared.
+  static std::vector<std::string> DrawnTexts() {
+    std::vector<std::string> texts;
+    for (const auto& line : vel::platform::GdiJournal()) {
+      const std::size_t open = line.find(", \"");
+      if (line.rfind("ExtTextOutW(", 0) == 0 && open != std::string::npos) {
+        texts.push_back(line.substr(open + 3, line.find('"', open + 3) - open - 3));
+      }
+    }
+    return texts;
+  }
+  // A job of two pages on a new DC of the record: the texts drawn on each page.
+  std::vector<std::vector<std::string>> TwoPageJob() {
+    CreateDc();
+    StartDocument();
+    std::vector<std::vector<std::string>> pages;
+    for (int page = 0; page < 2; ++page) {
+      EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), 1);
+      vel::platform::ClearGdiJournal();
+      EXPECT_EQ(Event(DOCUMENTEVENT_ENDPAGE), 1);
+      pages.push_back(DrawnTexts());
+    }
+    EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOCPOST), 0);
+    EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), 0);
+    return pages;
+  }
 };
 using EveryPageWatermarkTest = WatermarkEventTest<0>;
 using FirstPageWatermarkTest = WatermarkEventTest<1>;
+using UnlistedWatermarkTest = WatermarkEventTest<1, false>;
 
 TEST_F(EveryPageWatermarkTest, EachPageEndDrawsInsideTheEscapeBracket) {
   vel::test::RegisterFakeJobHook();
@@ -258,6 +292,21 @@ TEST_F(FirstPageWatermarkTest, DrawsOncePerJobAndAnAbortEndsTheHook) {
   EXPECT_EQ(calls[4].aborted, 1u);
   EXPECT_EQ(calls[9].entry, "ksEndJob");
   EXPECT_EQ(calls[9].aborted, 0u);
+}
+
+// The record's choice without a list in the configuration or the record: the list of the
+// printer's part "366" when it holds one, else the default list (whose "Draft" is drawn as its
+// name).
+TEST_F(UnlistedWatermarkTest, TheListComesFromThePrintersPartElseTheDefaults) {
+  using Pages = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(TwoPageJob(), (Pages{{"Draft"}, {}}));
+  {
+    GUIDriverObject printer(OpenPrinter(true), RWWString(kVeluiPrinter()), RWWString(u"vel-laser"),
+                            RWWString(u"LPT1:"));
+    const std::unique_ptr<GAttributeComposite> further(DraftList());
+    ASSERT_EQ(printer.StoreNamedPart(further.get()), 1);
+  }
+  EXPECT_EQ(TwoPageJob(), (Pages{{"DRAFT"}, {}}));
 }
 
 }  // namespace

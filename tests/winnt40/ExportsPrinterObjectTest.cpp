@@ -25,6 +25,7 @@
 #include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
 #include "winnt40/GUIDriverInterface.h"
+#include "winnt40/GUIDriverObject.h"
 #include "winnt40/GUIPrinterObject.h"
 #include "winnt40/nt40qddi.h"
 
@@ -327,6 +328,35 @@ TEST_F(PrinterObjectTest, PrinterEventsByKind) {
     EXPECT_EQ(DrvPrinterEvent(name.data(), c.event, 0, 0), c.result) << c.event;
   }
   EXPECT_EQ(vel::platform::SpoolerPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0), 1);
+}
+
+TEST_F(PrinterObjectTest, ACacheRefreshKeepsTheStoredDeviceParts) {
+  std::u16string name = Name();
+  // A printer with its default record (without one, the defaults are saved with their parts).
+  ASSERT_TRUE(vel::platform::spooler::SetPrinterDevMode(vel::test::kVeluiPrinter, DefaultRecord()));
+  {
+    GUIDriverObject printer(OpenPrinter(true), RWWString(vel::test::kVeluiPrinter),
+                            RWWString(u"vel-laser"), RWWString(u"LPT1:"));
+    GAttributeComposite detected(vel::key::kDetectedConfiguration);
+    detected.Add(new GValueAttribute(1, vel::key::kDuplexUnitInstalled));
+    ASSERT_EQ(printer.StoreNamedPart(&detected), 1);
+    GAttributeComposite further(vel::key::kFurtherSettings);
+    further.Add(new GAttributeComposite(vel::key::kNamedJobOptions));
+    ASSERT_EQ(printer.StoreNamedPart(&further), 1);
+  }
+  ASSERT_EQ(DrvPrinterEvent(name.data(), PRINTER_EVENT_CACHE_REFRESH, 0, 0), 1);
+  GUIDriverObject printer(OpenPrinter(), RWWString(vel::test::kVeluiPrinter),
+                          RWWString(u"vel-laser"), RWWString(u"LPT1:"));
+  const std::unique_ptr<GAttributeComposite> detected(
+      printer.LoadNamedPart(vel::key::kDetectedConfiguration));
+  ASSERT_NE(detected, nullptr);
+  EXPECT_NE(detected->FindByKey(vel::key::kDuplexUnitInstalled), nullptr);
+  const std::unique_ptr<GAttributeComposite> further(
+      printer.LoadNamedPart(vel::key::kFurtherSettings));
+  ASSERT_NE(further, nullptr);
+  EXPECT_NE(further->FindByKey(vel::key::kNamedJobOptions), nullptr);
+  const std::unique_ptr<GAttributeComposite> other(printer.LoadNamedPart(vel::key::kDevicePart367));
+  EXPECT_NE(other, nullptr) << "a part the printer lacked is stored empty";
 }
 
 // --- Sheets ------------------------------------------------------------------------------------

@@ -159,9 +159,12 @@ TEST_F(SheetBridgeTest, OkAfterTwoPagesSavesOnceAndCopiesTheRecordOut) {
   // One save: each part stored once.
   const std::map<std::string, int> writes = WritesAfterOk(log);
   // The parts in two values each (the device part with the model's installed options in three), and
-  // the Quick Sets pool (its head and its chunks), which the session stores when it ends.
-  EXPECT_EQ(writes.size(), 13U) << ::testing::PrintToString(writes);
+  // the Quick Sets pool (its head and its chunks), which the session stores when it ends. Part 366
+  // stays as the printer's data holds it: the settings carry no watermark list (no page that shows
+  // one was made).
+  EXPECT_EQ(writes.size(), 11U) << ::testing::PrintToString(writes);
   EXPECT_EQ(writes.count("QuicksetPool"), 1U);
+  EXPECT_EQ(writes.count("366"), 0U);
   for (const auto& [name, count] : writes) {
     EXPECT_EQ(count, 1) << name;
   }
