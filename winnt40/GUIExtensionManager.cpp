@@ -13,14 +13,12 @@
 
 namespace {
 
-// Attribute 63: in the settings being edited first, then in the printer configuration.
+// Attribute 63 of the printer configuration. The settings being edited are never asked: they are
+// restored from an application's DEVMODE, so a module list in them would let any application
+// name a library for the driver to load.
 const GBaseObject* FindModuleList(const GUIData& data) {
-  const GBaseObject* found =
-      data.settings != nullptr ? data.settings->FindByKey(vel::key::kPageModules) : nullptr;
-  if (found == nullptr && data.configuration != nullptr) {
-    found = data.configuration->FindByKey(vel::key::kPageModules);
-  }
-  return found;
+  return data.configuration != nullptr ? data.configuration->FindByKey(vel::key::kPageModules)
+                                       : nullptr;
 }
 
 // A module name in code page 1252 as a wide string.

@@ -1,7 +1,8 @@
 // GUIExtensionManager: the page plug-in host of one sheet. It loads every module that attribute 63
-// names (looked up first in the settings being edited, then in the printer configuration), asks
-// each how many pages it adds, allocates one array of PROPSHEETPAGEW for all of them, each with a
-// per-page record (GPageRecord) as lParam, and lets each module fill its own stretch.
+// of the printer configuration names (never one named in the settings being edited, which an
+// application supplies through its DEVMODE), asks each how many pages it adds, allocates one
+// array of PROPSHEETPAGEW for all of them, each with a per-page record (GPageRecord) as lParam,
+// and lets each module fill its own stretch.
 //
 // A module may fill only what it counted: one whose answer passes its own count or the array is
 // released at once (UI_DESTROY) and its entries are cleared again. The GUIData's page count keeps

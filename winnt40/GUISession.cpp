@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/GDriverObject.h"
+#include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GOSServices.h"
@@ -31,6 +32,23 @@ constexpr std::uint16_t kSlotToken = 1;
 // The printer's driver object is a device session beside its UI interface.
 GDeviceSession* DriverOf(GUIData* owner) {
   return owner != nullptr ? dynamic_cast<GDeviceSession*>(owner->printer) : nullptr;
+}
+
+// How deep NumberInOrder descends: far below any pool's nesting.
+constexpr int kNumberingDepth = 32;
+
+// Numbers an object and the objects inside it 1, 2, 3... in walk order. Serial numbers of objects
+// made in memory come from the process-wide counter, so the same pool would be stored with other
+// bytes by every sheet; numbered in order, equal pools are stored as equal bytes.
+void NumberInOrder(GBaseObject& object, std::uint32_t& next, int depth) {
+  object.SetSerialNumber(next++);
+  if (depth == kNumberingDepth) {
+    return;
+  }
+  vel::ForEachChild(&object, [&](GBaseObject* child) {
+    NumberInOrder(*child, next, depth + 1);
+    return true;
+  });
 }
 
 }  // namespace
@@ -63,6 +81,8 @@ GUISession::~GUISession() {
   transactions_.clear();
   if (pool_ != nullptr) {
     // A store that fails is not reported: the sheet is going away.
+    std::uint32_t serial = 1;
+    NumberInOrder(*pool_, serial, 0);
     if (GOSServices* services = GetOSServices()) {
       (void)services->StorePrinterDataObject(driver_, kQuicksetPoolName, pool_);
     }
@@ -89,9 +109,12 @@ void GUISession::Notify(std::int32_t force) {
         }
       }
     }
+    // Force makes the first pass check everything; the passes after it see only the cascade of
+    // what the rules changed, so a question answered in the first pass is not asked again.
+    const std::int32_t pass_force = pass == 0 ? force : 0;
     for (const auto& rule : listeners_) {
       if (rule) {
-        rule->Evaluate(changed, force);
+        rule->Evaluate(changed, pass_force);
       }
     }
     changed = std::move(changed_keys_);

@@ -59,10 +59,12 @@ class GUISession {
   GUISession(const GUISession&) = delete;
   GUISession& operator=(const GUISession&) = delete;
   // Deletes the rules and the records; a loaded Quick Sets pool is stored back as "QuicksetPool"
-  // in the printer's data and freed.
+  // in the printer's data (its objects numbered 1, 2, 3... in walk order, so that equal pools are
+  // stored as equal bytes) and freed.
   virtual ~GUISession();
 
-  // Runs the change notification; force runs one pass even without changed keys.
+  // Runs the change notification; force runs the first pass even without changed keys and with
+  // every check of every rule (the later passes get force 0).
   virtual void Notify(std::int32_t force);
   // The session takes the rule over (null is kept and skipped).
   virtual void AddListener(GRule* rule);

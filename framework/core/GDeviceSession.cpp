@@ -55,12 +55,17 @@ std::int32_t ValueOr(const GBaseObject* object, std::int32_t fallback) {
   return ReadValue(object, value) ? value : fallback;
 }
 
-// Stores a 16-bit value into a value attribute, or into a range attribute clamped to its bounds.
-void WriteValue(GBaseObject* object, std::uint16_t value) {
+// Stores a value into a value attribute (its low 16 bits), or into a range attribute clamped to
+// its bounds. The bounds are applied to the value as read, before it is narrowed to the range's
+// signed 16 bits: an unsigned 16-bit answer above 32767 is above the maximum, not below the
+// minimum.
+void WriteValue(GBaseObject* object, std::int32_t value) {
   if (auto* v = dynamic_cast<GValueAttribute*>(object)) {
-    v->SetValue(value);
+    v->SetValue(static_cast<std::uint16_t>(value));
   } else if (auto* r = dynamic_cast<GRangeAttribute*>(object)) {
-    r->SetValue(static_cast<std::int16_t>(value));
+    const std::int32_t bounded =
+        value > r->GetMax() ? r->GetMax() : (value < r->GetMin() ? r->GetMin() : value);
+    r->SetValue(static_cast<std::int16_t>(bounded));
   }
 }
 
@@ -587,9 +592,9 @@ std::int32_t GDeviceSession::ApplyDetectedConfiguration(GAttributeComposite* sou
   if (ReadValue(detected->FindByKey(vel::key::kDetectedMemory), value)) {
     GBaseObject* memory = FindIn(language_configuration, vel::key::kDeviceMemory);
     if (memory != nullptr) {
-      WriteValue(memory, static_cast<std::uint16_t>(value));
+      WriteValue(memory, value);
     } else if ((memory = FindIn(device_group, vel::key::kDeviceMemory)) != nullptr) {
-      WriteValue(memory, static_cast<std::uint16_t>(value));
+      WriteValue(memory, value);
       if (language_configuration != nullptr) {
         language_configuration->Add(static_cast<GBaseObject*>(memory->Clone()));
       }
@@ -603,7 +608,7 @@ std::int32_t GDeviceSession::ApplyDetectedConfiguration(GAttributeComposite* sou
                           Copy{vel::key::kDeviceMakesCopies, vel::key::kDeviceCopiesFlag231}}) {
     GBaseObject* target = FindIn(device_group, copy.to);
     if (target != nullptr && ReadValue(detected->FindByKey(copy.from), value)) {
-      WriteValue(target, static_cast<std::uint16_t>(value));
+      WriteValue(target, value);
     }
   }
   if (GBaseObject* target = FindIn(device_group, vel::key::kDeviceFlag226);
@@ -612,7 +617,7 @@ std::int32_t GDeviceSession::ApplyDetectedConfiguration(GAttributeComposite* sou
   }
   if (GBaseObject* target = FindIn(language_configuration, vel::key::kDetectedValue317);
       target != nullptr && ReadValue(detected->FindByKey(vel::key::kDetectedValue317), value)) {
-    WriteValue(target, static_cast<std::uint16_t>(value));
+    WriteValue(target, value);
   }
 
   // The optional paper-handling devices.

@@ -39,7 +39,6 @@ namespace {
 
 using vel::data::kDefaultModel;
 
-
 // A session with the pure operations filled in the simplest way.
 class TestSession : public GDeviceSession {
  public:
@@ -472,6 +471,32 @@ TEST(GDeviceSession, DetectedValuesReachThePrinterConfiguration) {
     EXPECT_EQ(m.session->ApplyDetectedConfiguration(detected.get()), 1);
     EXPECT_EQ(Value(m.group, vel::key::kDeviceMemory), 4);  // clamped to the minimum
     EXPECT_EQ(Value(m.language, vel::key::kDeviceMemory), 4);
+  }
+}
+
+// The detected memory (an unsigned 16-bit answer of the printer) never leaves the bounds of the
+// range it is written to: the language peripheral's (4 to 132), or the device group's (4 to 64)
+// when the language peripheral has none. Answers above 32767 are large, not negative.
+TEST(GDeviceSession, DetectedMemoryIsKeptWithinTheRange) {
+  struct Case {
+    std::uint16_t detected;
+    std::int32_t language;  // with 202 in the language configuration
+    std::int32_t group;     // without it: the group's range, copied to the language configuration
+  };
+  for (const Case c :
+       {Case{0, 4, 4}, Case{3, 4, 4}, Case{4, 4, 4}, Case{64, 64, 64}, Case{100, 100, 64},
+        Case{132, 132, 64}, Case{133, 132, 64}, Case{32767, 132, 64}, Case{32768, 132, 64},
+        Case{40000, 132, 64}, Case{65535, 132, 64}}) {
+    SCOPED_TRACE(c.detected);
+    for (const bool language_memory : {true, false}) {
+      DetectedModel m = MakeDetectedModel(language_memory);
+      std::unique_ptr<GAttributeComposite> detected(
+          Detected({new GValueAttribute(c.detected, vel::key::kDetectedMemory)}));
+      EXPECT_EQ(m.session->ApplyDetectedConfiguration(detected.get()), 1);
+      const std::int32_t expected = language_memory ? c.language : c.group;
+      EXPECT_EQ(Value(m.language, vel::key::kDeviceMemory), expected) << language_memory;
+      EXPECT_EQ(Value(m.group, vel::key::kDeviceMemory), language_memory ? 8 : expected);
+    }
   }
 }
 

@@ -144,5 +144,25 @@ TEST_F(RuleCascadeTest, BookletSwitchedOffIsNoLayoutConflict) {
   EXPECT_EQ(UIValue(kFitToPaperTipState), 0);
 }
 
+// A forced evaluation is one pass's matter: on the first show a duplex conflict asks once, and the
+// next pass (run because other rules wrote meanwhile) does not ask again after Cancel.
+TEST_F(RuleCascadeTest, ForcedEvaluationAsksOnceWhateverTheAnswer) {
+  for (const int answer : {1, 2}) {
+    SCOPED_TRACE(answer == 1 ? "OK" : "Cancel");
+    ResetSettings();
+    Register();
+    Apply({{kDuplex, 1}, {kPaperId, 8}});
+    platform::ScriptedUser user;
+    Expect(user, IDS_DUPLEX_PAPER_SIZE, answer);
+    session_->BeginUpdate(kUpdateWindow);
+    session_->Notify(1);
+    (void)session_->EndUpdate();
+    EXPECT_EQ(user.PendingMessageBoxes(), 0U);
+    EXPECT_TRUE(user.errors().empty()) << (user.errors().empty() ? "" : user.errors().front());
+    ExpectSettings({{kPaperId, 8}, {kDuplex, static_cast<std::uint16_t>(answer == 1 ? 0 : 1)}});
+    EXPECT_EQ(UIValue(kDuplexTipMessage), IDS_NOT_WITH_PAPER_SIZE);
+  }
+}
+
 }  // namespace
 }  // namespace vel::test

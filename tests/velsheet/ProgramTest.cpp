@@ -17,29 +17,14 @@ using vel::test::ProgramRun;
 
 class ProgramTest : public vel::test::VelsheetProgram {
  protected:
-  // The first sheet on a new printer stores its default parts and the write test's value, OK or
-  // Cancel; what a later sheet stores is compared with the store after that.
+  // The first sheet on a new printer stores its default parts, the write test's value and the
+  // Quick Sets pool (which every document sheet stores when it ends, after Cancel too), OK or
+  // Cancel; what a later sheet stores is compared with the store after that, the pool included:
+  // stored again unchanged, its bytes stay the same.
   std::string StoreAfterFirstSheet() {
     const ProgramRun first = Run({"document", kSheetPrinter, "-e", "cancel"});
     EXPECT_EQ(first.status, 0) << first.err;
-    return StoreWithoutPool();
-  }
-  // The store without the Quick Sets pool, which every document sheet stores when it ends (after
-  // Cancel too).
-  std::string StoreWithoutPool() {
-    static const std::string kPool = "value 51007500690063006b0073006500740050006f006f006c00";
-    std::string kept;
-    std::size_t start = 0;
-    const std::string text = StoreText();
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      end = end == std::string::npos ? text.size() : end + 1;
-      if (text.compare(start, kPool.size(), kPool) != 0) {
-        kept.append(text, start, end - start);
-      }
-      start = end;
-    }
-    return kept;
+    return StoreText();
   }
 };
 
@@ -190,7 +175,7 @@ TEST_F(ProgramTest, CancelOnTheDocumentSheetWritesNothing) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Has(run.out, "result: Cancel\ndevmode: (not written)\n")) << run.out;
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_EQ(StoreWithoutPool(), before);
+  EXPECT_EQ(StoreText(), before);
 }
 
 TEST_F(ProgramTest, ADisabledControlFailsTheScriptAtItsLine) {
@@ -202,7 +187,7 @@ TEST_F(ProgramTest, ADisabledControlFailsTheScriptAtItsLine) {
   EXPECT_TRUE(Has(run.err, "102")) << run.err;
   // The sheet of a failed script is cancelled; nothing after the failing line runs.
   EXPECT_TRUE(Has(run.out, "result: Cancel\n")) << run.out;
-  EXPECT_EQ(StoreWithoutPool(), before);
+  EXPECT_EQ(StoreText(), before);
 }
 
 TEST_F(ProgramTest, ATerminalUserSeesThePageAfterEachCommandAndMayCorrectAMistake) {

@@ -1,6 +1,6 @@
 // velsheet scripts of the Quick Sets and the watermarks: a set saved, the sheet closed, a second
-// sheet that picks it and writes its settings; a watermark made in the Watermark Details dialog
-// and chosen for the first page, written into the record.
+// sheet that picks it, shows its settings and writes them; a watermark made in the Watermark
+// Details dialog and chosen for the first page, written into the record.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +30,15 @@ TEST_F(WatermarkQuickSetScriptsTest, AQuickSetSavedIsPickedByTheNextSheet) {
   const ProgramRun picked =
       Run({"document", kSheetPrinter, "--script", Script("quickset_pick.vss")});
   ASSERT_EQ(picked.status, 0) << picked.err << picked.out;
+  // Basics shows the set picked on the Paper tab: its name, its copies, the caption of a stored
+  // set.
+  const std::size_t shown = picked.out.find("page \"Basics\"");
+  ASSERT_NE(shown, std::string::npos) << picked.out;
+  const std::string basics = picked.out.substr(shown);
+  for (const char* line : {"\n1011 ComboBox \"Three Copies\" ", "\n1012 Button \"Delete\" enabled",
+                           "\n1021 Edit \"3\" ", "\n1023 Static \"Copies\" enabled visible"}) {
+    EXPECT_TRUE(Has(basics, line)) << line << "\n" << picked.out;
+  }
   const std::string devmode = From(picked.out, "devmode:");
   EXPECT_TRUE(Has(devmode, "dmCopies = 3\n")) << devmode;
   EXPECT_TRUE(Has(devmode, " 376 = \"Three Copies\"\n")) << devmode;

@@ -28,7 +28,6 @@
 #include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
-#include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/GUIDriverObject.h"
 #include "winnt40/PageUtilities.h"
@@ -38,12 +37,6 @@ namespace {
 
 namespace k = vel::key;
 using platform::ScriptedUser;
-
-GPropertyPage* PageOf(HWND window) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
-  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
-  return record != nullptr ? record->page : nullptr;
-}
 
 GPrinterPictureWrapper* PictureOf(HWND window) {
   GPropertyPage* page = PageOf(window);

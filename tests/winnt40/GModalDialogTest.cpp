@@ -14,7 +14,6 @@
 #include "resources/ResourceIds.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "ui/pages/GModalDialog.h"
-#include "winnt40/GPageRecord.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/GWrapper.h"
@@ -23,12 +22,6 @@ namespace vel::test {
 namespace {
 
 using platform::ScriptedUser;
-
-GPropertyPage* PageOf(HWND window) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
-  const auto* record = page != nullptr ? reinterpret_cast<GPageRecord*>(page->lParam) : nullptr;
-  return record != nullptr ? record->page : nullptr;
-}
 
 // Writes the copies (291) when it is read back, and counts what reaches it.
 class ScaleWriter : public GWrapper {

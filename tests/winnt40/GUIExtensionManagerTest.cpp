@@ -9,6 +9,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GStringAttribute.h"
+#include "platform/CallLog.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/user/prsht.h"
@@ -195,16 +196,32 @@ TEST_F(GUIExtensionManagerTest, NoModuleListMeansNoPages) {
   EXPECT_EQ(data_.pages, nullptr);
 }
 
-// The settings being edited may name the modules too; they come first.
-TEST_F(GUIExtensionManagerTest, SettingsNameTheModulesBeforeTheConfiguration) {
-  NameModules({0});
+// The settings being edited come from an application's DEVMODE: a module list in them is never
+// loaded, whether or not the configuration has one.
+TEST_F(GUIExtensionManagerTest, SettingsNeverNameAModule) {
   GAttributeComposite settings(0);
   auto* list = new GAttributeComposite(vel::key::kPageModules);
   list->Add(new GStringAttribute("fakeb.dll", 0));
   settings.Add(list);
   data_.settings = &settings;
-  EXPECT_EQ(manager_->LoadModules(&data_), 1);
-  EXPECT_EQ(manager_->Module(0).Name(), FakeName(1));
+  fakes[0].count = fakes[0].fills = 1;
+  fakes[1].count = fakes[1].fills = 1;
+  for (const bool configured : {true, false}) {
+    SCOPED_TRACE(configured ? "configuration names fakea" : "configuration names none");
+    configuration_.Clear();
+    if (configured) {
+      NameModules({0});
+    }
+    platform::ClearCallLog();
+    EXPECT_EQ(manager_->CollectPages(&data_), configured ? 1 : 0);
+    ASSERT_EQ(manager_->ModuleCount(), configured ? 1U : 0U);
+    for (const std::string& line : platform::CallLogSnapshot()) {
+      EXPECT_EQ(line.find("fakeb"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(Loaded(1));
+    EXPECT_TRUE(fakes[1].starts.empty());
+    manager_->ReleasePages(&data_);
+  }
 }
 
 }  // namespace

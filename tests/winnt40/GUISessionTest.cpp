@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GOSServices.h"
@@ -81,6 +83,8 @@ TEST_F(GUISessionTest, NotifyInsideNotifyReturnsAtOnce) {
   EXPECT_EQ(rule->resets, 1);
   ASSERT_EQ(rule->seen.size(), 2U);
   EXPECT_EQ(rule->seen[1], GAttributeList{253});
+  // Force is the first pass's alone: the cascade runs unforced.
+  EXPECT_EQ(rule->forces, (std::vector<std::int32_t>{1, 0}));
 }
 
 TEST_F(GUISessionTest, AnnouncedWritesRecordTheOldValueOnce) {
@@ -183,6 +187,40 @@ TEST_F(GUISessionTest, PoolIsStoredOnlyWhenItWasOpened) {
   pool = session_->GetQuicksetPool(&created);
   EXPECT_EQ(created, 1);
   ASSERT_EQ(pool->Count(), 1U);
+}
+
+// The serial numbers of a pool's objects are the process-wide counter's when they were made; the
+// stored pool numbers them in order, so equal pools made at any time are stored as equal bytes.
+TEST_F(GUISessionTest, EqualPoolsAreStoredAsEqualBytes) {
+  const auto stored_bytes = [this](int objects_before) {
+    std::vector<std::unique_ptr<GValueAttribute>> counted;
+    for (int i = 0; i < objects_before; ++i) {
+      counted.push_back(std::make_unique<GValueAttribute>(0, 0));
+    }
+    // An object of another class stands for no pool: a new one is made.
+    GStringAttribute foreign("not a pool", vel::key::kQuicksetPool);
+    EXPECT_EQ(GetOSServices()->StorePrinterDataObject(&driver_session_, u"QuicksetPool", &foreign),
+              1);
+    MakeSession();
+    std::int32_t created = -1;
+    GAttributeComposite* pool = session_->GetQuicksetPool(&created);
+    EXPECT_EQ(created, 0);
+    auto* set = new GAttributeComposite(0);
+    set->Add(new GValueAttribute(2, 253));
+    set->Add(new GStringAttribute("Mine", 376));
+    pool->Add(set);
+    session_.reset();
+    std::vector<BYTE> bytes;
+    for (const auto& value : platform::spooler::DumpPrinterData(kUiPrinter)) {
+      if (value.name.rfind(u"QuicksetPool", 0) == 0) {
+        bytes.insert(bytes.end(), value.bytes.begin(), value.bytes.end());
+      }
+    }
+    return bytes;
+  };
+  const std::vector<BYTE> first = stored_bytes(0);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(stored_bytes(100), first);
 }
 
 TEST_F(GUISessionTest, StoredObjectOfAnotherClassCountsAsNoPool) {

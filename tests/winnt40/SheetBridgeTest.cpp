@@ -7,12 +7,16 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/DevModeLayout.h"
+#include "common/GDocumentSettings.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GState.h"
+#include "framework/core/GStringAttribute.h"
 #include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/loader.h"
@@ -90,14 +94,6 @@ std::map<std::string, int> WritesAfterOk(const std::vector<std::string>& log) {
     }
   }
   return writes;
-}
-
-std::vector<platform::spooler::PrinterDataValue> WithoutPool(
-    std::vector<platform::spooler::PrinterDataValue> values) {
-  std::erase_if(values, [](const platform::spooler::PrinterDataValue& value) {
-    return value.name.rfind(u"QuicksetPool", 0) == 0;
-  });
-  return values;
 }
 
 bool SameData(const std::vector<platform::spooler::PrinterDataValue>& a,
@@ -201,9 +197,15 @@ TEST_F(SheetBridgeTest, CancelChangesNeitherPrinterDataNorTheCallersRecord) {
   const std::vector<std::string> log = platform::CallLogSnapshot();
   EXPECT_EQ(CountLines(log, "SET_RESULT"), 0U);
   EXPECT_EQ(CountLines(log, "SetPrinterW("), 0U);
-  // The Quick Sets pool is stored when the session ends, after Cancel too; nothing else changes.
-  EXPECT_TRUE(SameData(WithoutPool(platform::spooler::DumpPrinterData(kVeluiPrinter)),
-                       WithoutPool(before)));
+  // The Quick Sets pool is stored when the session ends, after Cancel too, with the same bytes;
+  // nothing else changes.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.rfind("SetPrinterDataW(", 0) == 0 &&
+                                   line.find(", QuicksetPool,") != std::string::npos;
+                          }),
+            1);
+  EXPECT_TRUE(SameData(platform::spooler::DumpPrinterData(kVeluiPrinter), before));
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0xCD; }));
   EXPECT_EQ(GetModuleHandleW(u"velres"), nullptr);
 }
@@ -230,6 +232,49 @@ TEST_F(SheetBridgeTest, ReplacedSettingsAreSavedAndDeletedOnce) {
   constexpr std::size_t kPublicPart = 220;
   EXPECT_NE(std::memcmp(out.data() + kPublicPart, in.data() + kPublicPart, in.size() - kPublicPart),
             0);
+}
+
+// A module that a record's settings name: its entry counts the loads that reached it.
+int rogue_attaches = 0;
+BOOL RogueEntry(HINSTANCE, DWORD reason, LPVOID) {
+  rogue_attaches += reason == DLL_PROCESS_ATTACH ? 1 : 0;
+  return TRUE;
+}
+
+// An application's record whose settings carry a page-module list (attribute 63) naming a
+// module: the sheet loads only the modules of the printer's configuration.
+TEST_F(SheetBridgeTest, ModuleNamedInTheRecordsSettingsIsNeverLoaded) {
+  platform::VirtualModule rogue;
+  rogue.path = u"C:\\apps\\rogue.dll";
+  rogue.entry = &RogueEntry;
+  platform::RegisterVirtualModule(rogue);
+  rogue_attaches = 0;
+
+  std::vector<std::uint8_t> in = DefaultRecord();
+  GDocumentSettingsBase blob(nullptr);
+  std::unique_ptr<GAttributeComposite> settings(
+      blob.RestoreObject(in.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
+  ASSERT_NE(settings, nullptr);
+  auto* modules = new GAttributeComposite(vel::key::kPageModules);
+  modules->Add(new GStringAttribute("C:\\apps\\rogue.dll", 0));
+  settings->Add(modules);
+  ASSERT_EQ(blob.SaveObject(in.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize,
+                            settings.get()),
+            1);
+
+  std::vector<std::uint8_t> out(in.size(), 0);
+  std::vector<platform::SheetPageInfo> pages;
+  platform::ClearCallLog();
+  EXPECT_EQ(RunDocumentSheet(out, in, kSheetMode,
+                             [&](ScriptedUser& user) {
+                               pages = user.Pages();
+                               EXPECT_TRUE(user.Ok());
+                             }),
+            IDOK);
+  EXPECT_EQ(pages.size(), 5U);
+  EXPECT_EQ(CountLines(platform::CallLogSnapshot(), "rogue"), 0U);
+  EXPECT_EQ(rogue_attaches, 0);
+  platform::UnregisterVirtualModule(rogue.path);
 }
 
 TEST_F(SheetBridgeTest, UserDefaultSheetMakesNoWriteTest) {
@@ -283,7 +328,9 @@ TEST_F(SheetBridgeTest, DeviceSheetOkStoresThePrintersRecord) {
     const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
     for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
       if (after[i].name != before[i].name || after[i].bytes != before[i].bytes)
-        std::printf("D %s %zu %zu\n", std::string(after[i].name.begin(), after[i].name.end()).c_str(), after[i].bytes.size(), before[i].bytes.size());
+        std::printf("D %s %zu %zu\n",
+                    std::string(after[i].name.begin(), after[i].name.end()).c_str(),
+                    after[i].bytes.size(), before[i].bytes.size());
     std::printf("sizes %zu %zu\n", after.size(), before.size());
   }
 }

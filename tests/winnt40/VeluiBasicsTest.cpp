@@ -15,6 +15,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GValueAttribute.h"
+#include "platform/CallLog.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/spoolui.h"
@@ -228,7 +229,9 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
   ASSERT_NE(orientation, nullptr);
   EXPECT_EQ(orientation->GetValue(), 0);
 
-  // Cancel after the same changes leaves the caller's record as it was.
+  // Cancel after the same changes leaves the caller's record as it was, while the Quick Sets pool
+  // is stored when the sheet ends.
+  platform::ClearCallLog();
   std::vector<std::uint8_t> kept(out.size(), 0x5a);
   std::vector<std::uint8_t> untouched = kept;
   user_.OnSheet([&](ScriptedUser& user) {
@@ -242,6 +245,13 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
                                 AsRecord(out), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
             IDCANCEL);
   EXPECT_EQ(kept, untouched);
+  const std::vector<std::string> log = platform::CallLogSnapshot();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.rfind("SetPrinterDataW(", 0) == 0 &&
+                                   line.find(", QuicksetPool,") != std::string::npos;
+                          }),
+            1);
 
   ASSERT_EQ(files_.size(), 3U);
   ExpectPngcheckAccepts(files_);

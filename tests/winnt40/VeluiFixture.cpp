@@ -34,6 +34,7 @@ void VeluiFixture::SetUp() {
 
   const std::unique_ptr<MPersistentComposite> model(vel::data::BuildModel(vel::data::kDefaultModel));
   ASSERT_NE(model, nullptr);
+  AdjustModel(*model);
   // The data file by its host path, which the UI flavour's files open as it is.
   const std::string data_path = root_.File("vel-laser.dat");
   ASSERT_TRUE(vel::data::WriteDriverData(*model, data_path));

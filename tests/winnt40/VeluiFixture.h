@@ -15,6 +15,7 @@
 #include "tests/support/TempDir.h"
 
 class GPropertyPage;
+class MPersistentComposite;
 
 namespace vel::test {
 
@@ -25,6 +26,8 @@ class VeluiFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Called with the fixture printer's model before its driver data is written.
+  virtual void AdjustModel(MPersistentComposite& /*model*/) {}
 
   // Opens the fixture printer (administer access when asked); closed at tear-down.
   HANDLE OpenPrinter(bool administer = false);

@@ -92,6 +92,22 @@ TEST(WatermarkValuesTest, ShadingStyleAndCharacterSetTables) {
   };
   for (const auto& [code_page, char_set] : sets) {
     EXPECT_EQ(vel::WatermarkCharSet(code_page), char_set) << code_page;
+    // The default list is made in that font: the far-east code pages' fixed face is "Arial" too.
+    const vel::WatermarkFont font = vel::DefaultWatermarkFont(code_page);
+    EXPECT_EQ(font.char_set, char_set) << code_page;
+    const std::unique_ptr<GAttributeComposite> list =
+        GWatermarkListBinding::BuildDefaultList(font, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 4U);
+    vel::ForEachChild(list.get(), [&](GBaseObject* record) {
+      const auto* face =
+          dynamic_cast<const GStringAttribute*>(record->FindByKey(vel::key::kWatermarkFontName));
+      const auto* set =
+          dynamic_cast<const GValueAttribute*>(record->FindByKey(vel::key::kWatermarkValue387));
+      EXPECT_TRUE(face != nullptr && face->GetValue() == RWCString("Arial")) << code_page;
+      EXPECT_TRUE(set != nullptr && set->GetValue() == char_set) << code_page;
+      return true;
+    });
   }
 }
 

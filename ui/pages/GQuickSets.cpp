@@ -9,15 +9,15 @@
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GCustomMediaSize.h"
 #include "framework/core/GDeviceSession.h"
-#include "framework/core/GMedia.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/GCustomPaper.h"
 #include "winnt40/GComboBox.h"
-#include "winnt40/GPropertyPage.h"
 #include "winnt40/GGetStringDialog.h"
+#include "winnt40/GPropertyPage.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
@@ -72,8 +72,11 @@ std::u16string Trimmed(const std::u16string& text) {
 }  // namespace
 
 struct GQuickSetsBinding::Shared {
+  explicit Shared(GUISession* session) : papers(session) {}
   std::int32_t uses = 0;
   std::uint16_t limit = kPoolLimit;
+  // The sheet's custom papers: the names that sets keep of them, and the fallback paper.
+  GPaperSizeBinding papers;
   WrapperState* wrappers = nullptr;
 };
 
@@ -84,7 +87,7 @@ GQuickSetsBinding::GQuickSetsBinding(GUISession* session)
   }
   shared_ = static_cast<Shared*>(session_->GetSharedRecord(key::kQuickSetsRecordSlot));
   if (shared_ == nullptr) {
-    shared_ = new (std::nothrow) Shared;
+    shared_ = new (std::nothrow) Shared(session_);
     if (shared_ == nullptr) {
       return;
     }
@@ -144,9 +147,14 @@ void GQuickSetsBinding::FillPredefined(GAttributeComposite& pool) {
   const std::uint16_t paper =
       session_->DriverSession() != nullptr ? session_->DriverSession()->GetDefaultPaperId() : 0;
   vel::ForEachChild(list, [&](GBaseObject* entry) {
-    auto* copy = dynamic_cast<GAttributeComposite*>(entry->DeepCopy());
-    if (copy == nullptr || copy->GetKey() == key::kQuickSetTemplate) {
-      delete copy;
+    // An entry that is no set (not a composite, or the template) is not copied.
+    if (dynamic_cast<const GAttributeComposite*>(entry) == nullptr ||
+        entry->GetKey() == key::kQuickSetTemplate) {
+      return true;
+    }
+    std::unique_ptr<GBaseObject> made(entry->DeepCopy());
+    auto* copy = dynamic_cast<GAttributeComposite*>(made.get());
+    if (copy == nullptr) {
       return true;
     }
     if (paper != 0 && copy->FindByKey(key::kPaperId) != nullptr) {
@@ -161,11 +169,9 @@ void GQuickSetsBinding::FillPredefined(GAttributeComposite& pool) {
       PutName(*copy, vel::LoadResourceString(static_cast<UINT>(id)));
     }
     std::u16string name;
-    if (!SetName(copy, &name) || name.empty()) {
-      delete copy;
-      return true;
+    if (SetName(copy, &name) && !name.empty()) {
+      pool.Add(made.release());
     }
-    pool.Add(copy);
     return true;
   });
 }
@@ -196,17 +202,19 @@ std::vector<std::u16string> GQuickSetsBinding::Names() {
 }
 
 std::u16string GQuickSetsBinding::CustomPaperName(std::uint16_t media_id) {
-  if (!IsCustomPaper(media_id) || session_ == nullptr) {
+  if (!IsCustomPaper(media_id) || shared_ == nullptr) {
     return {};
   }
-  const std::unique_ptr<GAttribute> medium = session_->GetFormMedia(media_id);
-  if (const auto* custom = dynamic_cast<const GCustomMediaSize*>(medium.get())) {
-    return Wide(custom->GetName());
+  const GCustomMediaSize* paper = shared_->papers.FindMediaById(media_id);
+  return paper != nullptr ? Wide(paper->GetName()) : std::u16string();
+}
+
+bool GQuickSetsBinding::HasCustomPaper(const std::u16string& name, std::uint16_t media_id) {
+  if (shared_ == nullptr) {
+    return false;
   }
-  if (const auto* pooled = dynamic_cast<const GMedia*>(medium.get())) {
-    return Wide(pooled->GetName());
-  }
-  return {};
+  const GCustomMediaSize* paper = shared_->papers.FindByName(vel::platform::NarrowAnsi(name));
+  return paper != nullptr && static_cast<std::uint16_t>(paper->GetMediaId()) == media_id;
 }
 
 std::unique_ptr<GAttributeComposite> GQuickSetsBinding::Capture() {
@@ -387,8 +395,11 @@ void GQuickSetsBinding::ApplyQuickSet(const std::u16string& name) {
   session_->RestoreAttributes(records);
   session_->SetPending(1);
   const std::uint16_t paper = session_->GetSettings().ValueOr(key::kPaperId, 0);
-  if (IsCustomPaper(paper) && (paper_name.empty() || CustomPaperName(paper) != paper_name)) {
-    // The set's custom paper is gone: the set no longer names it.
+  if (!paper_name.empty() && HasCustomPaper(paper_name, paper)) {
+    return;
+  }
+  if (IsCustomPaper(paper)) {
+    // The set's custom paper is gone (or another paper took its id): the set no longer names it.
     (void)session_->GetSettings().SetValue(key::kPaperId, kFallbackPaper);
     (void)StoreQuickSet(name);
   }

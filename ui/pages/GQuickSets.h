@@ -13,8 +13,9 @@
 // applied.
 //
 // One binding record per sheet (the session's slot 0x4000005A): the use count, the pool limit
-// (10) and the wrappers' shared state (mode, caption, names; made by the first wrapper, freed by
-// the last). Every page's group therefore shows the same mode and caption.
+// (10), the sheet's custom papers (a GPaperSizeBinding) and the wrappers' shared state (mode,
+// caption, names; made by the first wrapper, freed by the last). Every page's group therefore
+// shows the same mode and caption.
 #pragma once
 
 #include <cstdint>
@@ -82,8 +83,11 @@ class GQuickSetsBinding : public GBinding {
   struct Shared;
   void AnnouncePool();
   void FillPredefined(GAttributeComposite& pool);
-  // The custom paper's name of a media id (empty when it is none or unknown).
+  // The custom paper's name of a media id (empty when it is none or unknown), from the sheet's
+  // custom-paper list.
   std::u16string CustomPaperName(std::uint16_t media_id);
+  // True when the custom-paper list holds a paper of that name with that media id.
+  bool HasCustomPaper(const std::u16string& name, std::uint16_t media_id);
 
   Shared* shared_ = nullptr;
   GWatermarkComboBinding watermarks_;

@@ -29,7 +29,6 @@ constexpr std::uint16_t kNoWatermark = 2;
 constexpr std::uint16_t kDefaultSize = 150;
 constexpr std::int32_t kFallbackMinimum = 1;
 constexpr std::int32_t kFallbackMaximum = 999;
-constexpr char16_t kDefaultFace[] = u"Arial";
 
 GAttributeComposite* AsRecord(GBaseObject* object) {
   return dynamic_cast<GAttributeComposite*>(object);
@@ -86,16 +85,18 @@ std::uint16_t NumberString(UINT id, std::uint16_t fallback) {
 }
 
 // One default record.
-GAttributeComposite* DefaultRecord(const std::u16string& text, std::uint16_t size,
-                                   std::uint8_t char_set, const GBaseObject* size_range) {
+GAttributeComposite* DefaultRecord(const std::u16string& text,
+                                   std::uint16_t size,
+                                   const vel::WatermarkFont& font,
+                                   const GBaseObject* size_range) {
   auto* record = new (std::nothrow) GAttributeComposite(0);
   if (record == nullptr) {
     return nullptr;
   }
   record->Add(new GStringAttribute(Narrow(text), key::kJobOptionsEntryName));
   record->Add(new GStringAttribute(Narrow(text), key::kWatermarkText));
-  record->Add(new GStringAttribute(Narrow(kDefaultFace), key::kWatermarkFontName));
-  record->Add(new GValueAttribute(char_set, kCharSetKey));
+  record->Add(new GStringAttribute(Narrow(std::u16string(font.face)), key::kWatermarkFontName));
+  record->Add(new GValueAttribute(font.char_set, kCharSetKey));
   record->Add(new GValueAttribute(0, key::kWatermarkStyle));
   record->Add(new GValueAttribute(size, key::kWatermarkSize));
   // Without a range of the configuration a record carries its own, so that the size stays bounded.
@@ -144,17 +145,18 @@ GWatermarkListBinding::~GWatermarkListBinding() {
   }
 }
 
-std::uint8_t GWatermarkListBinding::DefaultCharSet() {
+vel::WatermarkFont GWatermarkListBinding::DefaultFont() {
   GVersionInfo info(vel::GetUIModule());
   GVersionInfo::Translation translation;
   if (info.GetTranslation(translation, 0) == 0) {
-    return vel::WatermarkCharSet(1252);
+    return vel::DefaultWatermarkFont(1252);
   }
-  return vel::WatermarkCharSet(translation.code_page);
+  return vel::DefaultWatermarkFont(translation.code_page);
 }
 
 std::unique_ptr<GAttributeComposite> GWatermarkListBinding::BuildDefaultList(
-    std::uint8_t char_set, const GBaseObject* size_range) {
+    const vel::WatermarkFont& font,
+    const GBaseObject* size_range) {
   std::unique_ptr<GAttributeComposite> list(new (std::nothrow)
                                                 GAttributeComposite(key::kNamedJobOptions));
   if (list == nullptr) {
@@ -172,7 +174,7 @@ std::unique_ptr<GAttributeComposite> GWatermarkListBinding::BuildDefaultList(
   };
   for (const Row& row : kRows) {
     const std::u16string text = row.text != 0 ? vel::LoadResourceString(row.text) : u"";
-    list->Add(DefaultRecord(text, NumberString(row.size, kDefaultSize), char_set, size_range));
+    list->Add(DefaultRecord(text, NumberString(row.size, kDefaultSize), font, size_range));
   }
   return list;
 }
@@ -188,7 +190,7 @@ void GWatermarkListBinding::EnsureList() {
     return;
   }
   std::unique_ptr<GAttributeComposite> list =
-      BuildDefaultList(DefaultCharSet(), session_->GetConfiguration().Find(kSizeRangeKey));
+      BuildDefaultList(DefaultFont(), session_->GetConfiguration().Find(kSizeRangeKey));
   if (list == nullptr) {
     return;
   }
@@ -264,7 +266,7 @@ void GWatermarkListBinding::Refresh() {
   auto* record = AsRecord(copy);
   if (record == nullptr) {
     delete copy;
-    record = DefaultRecord(u"", kDefaultSize, DefaultCharSet(),
+    record = DefaultRecord(u"", kDefaultSize, DefaultFont(),
                            session_->GetConfiguration().Find(kSizeRangeKey));
   }
   shared_->edited.reset(record);
@@ -403,7 +405,7 @@ void GWatermarkListBinding::New() {
   auto* record = AsRecord(copy);
   if (record == nullptr) {
     delete copy;
-    record = DefaultRecord(u"", kDefaultSize, DefaultCharSet(),
+    record = DefaultRecord(u"", kDefaultSize, DefaultFont(),
                            session_->GetConfiguration().Find(kSizeRangeKey));
   }
   shared_->edited.reset(record);

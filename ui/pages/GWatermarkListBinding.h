@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/pages/WatermarkValues.h"
 #include "winnt40/GBinding.h"
 
 class GAttributeComposite;
@@ -101,11 +102,11 @@ class GWatermarkListBinding : public GBinding {
   // The edited record (may be null before the first refresh).
   GAttributeComposite* Edited() const;
 
-  // The four default watermarks for a character set (with their face).
-  static std::unique_ptr<GAttributeComposite> BuildDefaultList(std::uint8_t char_set,
+  // The four default watermarks in a font (its face and character set).
+  static std::unique_ptr<GAttributeComposite> BuildDefaultList(const vel::WatermarkFont& font,
                                                                const GBaseObject* size_range);
-  // The character set of the default list: by the code page of velui's first translation.
-  static std::uint8_t DefaultCharSet();
+  // The font of the default list: by the code page of velui's first translation.
+  static vel::WatermarkFont DefaultFont();
 
  private:
   struct Shared;

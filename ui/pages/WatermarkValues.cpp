@@ -19,14 +19,22 @@ constexpr ShadingRow kShadings[] = {
 };
 constexpr std::uint16_t kDefaultShading = 190;
 
+// The default watermarks' face: "Arial", also for the far-east code pages, which keep a face of
+// their own in this column.
+constexpr char16_t kDefaultFace[] = u"Arial";
+constexpr char16_t kFarEastFace[] = u"Arial";
+
 struct CharSetRow {
   std::uint16_t code_page;
   std::uint8_t char_set;
+  const char16_t* face;
 };
 constexpr CharSetRow kCharSets[] = {
-    {874, 222},  {932, 128},  {936, 134},  {949, 129},  {950, 136},
-    {1250, 238}, {1251, 204}, {1252, 0},   {1253, 161}, {1254, 162},
-    {1255, 177}, {1256, 178}, {1257, 186}, {1361, 130},
+    {874, 222, kDefaultFace},  {932, 128, kFarEastFace},  {936, 134, kFarEastFace},
+    {949, 129, kFarEastFace},  {950, 136, kFarEastFace},  {1250, 238, kDefaultFace},
+    {1251, 204, kDefaultFace}, {1252, 0, kDefaultFace},   {1253, 161, kDefaultFace},
+    {1254, 162, kDefaultFace}, {1255, 177, kDefaultFace}, {1256, 178, kDefaultFace},
+    {1257, 186, kDefaultFace}, {1361, 130, kDefaultFace},
 };
 
 }  // namespace
@@ -56,13 +64,17 @@ std::uint16_t StyleValue(std::uint32_t string_id) {
   return 0;
 }
 
-std::uint8_t WatermarkCharSet(std::uint16_t code_page) {
+WatermarkFont DefaultWatermarkFont(std::uint16_t code_page) {
   for (const CharSetRow& row : kCharSets) {
     if (row.code_page == code_page) {
-      return row.char_set;
+      return WatermarkFont{row.char_set, row.face};
     }
   }
-  return 0;
+  return WatermarkFont{0, kDefaultFace};
+}
+
+std::uint8_t WatermarkCharSet(std::uint16_t code_page) {
+  return DefaultWatermarkFont(code_page).char_set;
 }
 
 bool ParseWatermarkSize(std::u16string_view text, std::int32_t minimum, std::int32_t maximum,

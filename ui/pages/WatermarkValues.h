@@ -16,8 +16,15 @@ std::uint16_t ShadingLevel(std::uint32_t string_id);
 std::uint32_t ShadingIdOfLevel(std::uint16_t level);
 // The style value of a style string id (11061 to 11064); any other id gives 0.
 std::uint16_t StyleValue(std::uint32_t string_id);
-// The character set of the default watermarks' font for a code page; a code page the table does
-// not list gives that of 1252 (0).
+// The font of the default watermarks for a code page: its character set and face ("Arial"; the
+// far-east code pages 932, 936, 949 and 950 have a fixed face, "Arial" too). A code page the table
+// does not list gives the row of 1252 (character set 0).
+struct WatermarkFont {
+  std::uint8_t char_set;
+  std::u16string_view face;
+};
+WatermarkFont DefaultWatermarkFont(std::uint16_t code_page);
+// The character set of DefaultWatermarkFont.
 std::uint8_t WatermarkCharSet(std::uint16_t code_page);
 
 // The first kWatermarkSizeTextLimit characters read as a decimal number (leading blanks and a
