@@ -108,7 +108,7 @@ void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
     }
     const GConfiguration* configuration = GetPrinterConfiguration();
     defaults = GWatermarkListBinding::BuildDefaultList(
-        GWatermarkListBinding::DefaultCharSet(),
+        GWatermarkListBinding::DefaultFont(),
         configuration != nullptr ? configuration->FindByKey(vel::key::kWatermarkSizeRange)
                                  : nullptr);
     vel::FreeResourceModule();
