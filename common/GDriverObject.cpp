@@ -279,19 +279,27 @@ GBaseObject* GDriverObject::RestoreWatermarkList(GAttributeComposite* settings) 
   if (copy == nullptr) {
     return nullptr;
   }
-  auto* further =
-      dynamic_cast<GAttributeComposite*>(settings->FindByKey(vel::key::kFurtherSettings));
+  GAttributeComposite* further = FurtherSettingsOf(*settings);
   if (further == nullptr) {
-    // A part 366 that is no group (damaged data) is replaced.
-    delete settings->RemoveByKey(vel::key::kFurtherSettings);
-    further = new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings);
-    if (further == nullptr) {
-      return nullptr;
-    }
-    settings->Add(further);
+    return nullptr;
   }
   further->Add(copy.release());
   return settings->FindByKey(vel::key::kNamedJobOptions);
+}
+
+GAttributeComposite* GDriverObject::FurtherSettingsOf(GAttributeComposite& settings) {
+  auto* further =
+      dynamic_cast<GAttributeComposite*>(settings.FindByKey(vel::key::kFurtherSettings));
+  if (further != nullptr) {
+    return further;
+  }
+  // A part 366 that is no group (damaged data) is replaced.
+  delete settings.RemoveByKey(vel::key::kFurtherSettings);
+  further = new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings);
+  if (further != nullptr) {
+    settings.Add(further);
+  }
+  return further;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,6 +100,9 @@ class GDriverObject : public virtual GDeviceSession {
   // remade when it is no group); the list then, or null when the printer's part has none either.
   // A list of the settings' own always wins.
   GBaseObject* RestoreWatermarkList(GAttributeComposite* settings);
+  // Part 366 of the settings, made (or remade in place of one that is no group) when missing;
+  // null only when memory is short.
+  static GAttributeComposite* FurtherSettingsOf(GAttributeComposite& settings);
   // True when the printer's data holds a value of the part's name (its contents not read).
   bool HasNamedPart(std::uint32_t key);
   virtual HANDLE GetPrinterHandle() = 0;

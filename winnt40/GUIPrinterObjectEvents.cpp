@@ -118,14 +118,9 @@ void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
   if (copy == nullptr) {
     return;
   }
-  auto* further = dynamic_cast<GAttributeComposite*>(group->FindByKey(vel::key::kFurtherSettings));
+  GAttributeComposite* further = FurtherSettingsOf(*group);
   if (further == nullptr) {
-    delete group->RemoveByKey(vel::key::kFurtherSettings);
-    further = new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings);
-    if (further == nullptr) {
-      return;
-    }
-    group->Add(further);
+    return;
   }
   delete further->RemoveByKey(vel::key::kNamedJobOptions);
   further->Add(copy.release());

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "common/GDriverObject.h"
 #include "common/SettingsAccess.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
@@ -195,15 +196,9 @@ void GWatermarkListBinding::EnsureList() {
     return;
   }
   // The list lives in the further settings (366), which the settings get when they lack them.
-  GBaseObject* part = session_->Settings()->FindByKey(key::kFurtherSettings);
-  if (dynamic_cast<GAttributeComposite*>(part) == nullptr) {
-    part = new (std::nothrow) GAttributeComposite(key::kFurtherSettings);
-    if (part == nullptr) {
-      return;
-    }
-    session_->Settings()->Add(part);
+  if (GAttributeComposite* part = GDriverObject::FurtherSettingsOf(*session_->Settings())) {
+    part->Add(list.release());
   }
-  part->Add(list.release());
 }
 
 void GWatermarkListBinding::AnnounceList() {
