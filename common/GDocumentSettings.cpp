@@ -481,15 +481,24 @@ std::int32_t GDocumentSettingsBase::PublicToSettings(const DEVMODEW* record,
     WriteSetting(settings, vel::key::kResolutionX, in.Short(dm::kPrintQualityOffset));
     WriteSetting(settings, vel::key::kResolutionY, in.Short(dm::kYResolutionOffset));
   }
-  // 6. Colour, only where the settings have a colour mode.
+  // 6. Colour, only where the settings have a colour mode. The job options' colour switch that
+  // the back ends read (296: 0 colour, 1 or absent grey pictures) follows the same choice, so
+  // that the record's colour and the settings agree whatever the blob held: colour sets it to 0
+  // (adding it), monochrome sets one that is there to 1.
   std::int32_t value = 0;
   if (in.Has(DM_COLOR) && ReadSetting(settings, vel::key::kColourMode, &value)) {
     const std::int16_t colour = in.Short(dm::kColorOffset);
+    auto* options = dynamic_cast<GAttributeComposite*>(settings->FindByKey(vel::key::kJobOptions));
+    GAttributeComposite* switch_part = options != nullptr ? options : settings;
     if (colour == 1) {
       WriteSetting(settings, vel::key::kColourMode, 4);
+      if (switch_part->FindByKey(vel::key::kDocumentStartValue296) != nullptr) {
+        WriteSetting(switch_part, vel::key::kDocumentStartValue296, 1);
+      }
     } else if (colour == 2) {
       WriteSetting(settings, vel::key::kColourMode,
                    session_ != nullptr && session_->HasOption339() != 0 ? 0 : 3);
+      WriteSetting(switch_part, vel::key::kDocumentStartValue296, 0);
     }
   }
   // 7. Duplex, in the record's orientation.

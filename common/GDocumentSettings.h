@@ -14,9 +14,10 @@
 // and nothing is read beyond dmSize + dmDriverExtra.
 //
 // Document-settings keys: 265 orientation in degrees, 260 device media id, 291 copies, 258 tray,
-// 322 and 323 resolution, 294 colour mode (4 monochrome), 253 duplex, 292 collate. Printer
-// configuration keys: 205 allowed orientations, 206 resolution groups, 199 copies range, 203
-// duplex range, 231 the device collates, 339 the colour flag.
+// 322 and 323 resolution, 294 colour mode (4 monochrome), 253 duplex, 292 collate; 296 in the job
+// options (364), the back ends' colour switch (0 colour, 1 or absent grey), follows dmColor.
+// Printer configuration keys: 205 allowed orientations, 206 resolution groups, 199 copies range,
+// 203 duplex range, 231 the device collates, 339 the colour flag.
 #pragma once
 
 #include <cstdint>

@@ -102,6 +102,8 @@ class GPostScript : public GLanguagePeripheral {
     std::uint32_t dropped_glyphs = 0;
     // Texts not printed: no font, or a glyph-index text whose font cannot map its codes.
     std::uint32_t skipped = 0;
+    // Texts printed in a downloaded bitmap font.
+    std::uint32_t bitmap = 0;
   };
 
   // The resident font name that text prints in when its font matches none of the printer's.
@@ -220,8 +222,12 @@ class GPostScript : public GLanguagePeripheral {
   //
   // Glyph-index text is first turned back into codes through its font's character map; glyphs
   // without a code are left out (their advance goes to the character before). It registers no
-  // font; without a registered one it prints in Courier, and when the font cannot map its codes
-  // it is skipped. The text diagnostics count each case.
+  // resident font, and when the font cannot map its codes it is skipped.
+  //
+  // A font that matches no resident font and allows bitmap download (its download flags) prints
+  // in a downloaded bitmap font instead: its glyph bitmaps, sent once a job as Type 3 fonts of 256
+  // codes each, shown with the text's advances. Only a font that allows neither prints in Courier.
+  // The text diagnostics count each case.
   [[nodiscard]] std::uint16_t HandleTextStringGraphic(GTextStringGraphic& object) override;
   // The handler's work on the graphic's font, text, advances and origin.
   std::uint16_t WriteText(GFont* font, const GTextString* text,
@@ -278,6 +284,18 @@ class GPostScript : public GLanguagePeripheral {
   // Registers the first device font description that matches `font` as a resident font of the
   // job, charging its memory, and gives `font` a handle on it; null when none matches.
   GDownloadedFont* RegisterResidentFont(GFont& font);
+  // Adds `listed` (taken over) to the downloaded-font list, charges it `bytes`, and gives `font` a
+  // handle on it, which is answered; null (`listed` deleted) when memory is short.
+  GDownloadedFont* ListFont(GFont& font, GDownloadedFont* listed, std::uint32_t bytes);
+  // Lists a new downloaded bitmap font ("<n>BM" and the face name's letters and digits) for
+  // `font` and gives `font` a handle on it; null when memory is short.
+  GDownloadedFont* AddBitmapFont(GFont& font);
+  // The text in the downloaded bitmap font: glyphs not sent yet are sent, then the runs shown.
+  std::uint16_t WriteBitmapText(GFont& font,
+                                GDownloadedFont& downloaded,
+                                const GTextString& text,
+                                const GTextEscapements* escapements,
+                                GPoint origin);
   // The fonts of the job are released (their memory goes back to the budget); the downloader
   // forgets the encoding vectors written.
   void EndFontJob();

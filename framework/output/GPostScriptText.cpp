@@ -1,10 +1,18 @@
-// The PostScript back end: text in printer-resident fonts.
+// The PostScript back end: text in printer-resident fonts and in downloaded bitmap fonts.
 //
 // A resident font is used under a copy of itself re-encoded with a symbol-set vector
 // (SymbolEcoding<set>, defined once a job) and scaled by a font matrix in page pixels: the size,
 // the font's two scales, a shear for simulated italics and a rotation by the character angle. The
 // text goes out as one byte per character in the code set of that vector.
+//
+// A font that matches no resident font and allows bitmap download is sent as Type 3 bitmap fonts
+// (the emitter's bitmap fonts): each character's glyph bitmap, as the font renders it, the first
+// time a text of the job uses it. The characters take slots in the order they are first sent;
+// every 256 slots make one PostScript font ("<n>BM<face>-<part>"), so that any number of
+// characters fit, and each slot of a part has its code, the ones a string holds unescaped first. A
+// text goes out in runs of characters of one part, each run from where the one before ended.
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -14,6 +22,7 @@
 #include "framework/output/GTextString.h"
 #include "framework/output/fonts/GDownloadedFont.h"
 #include "framework/output/fonts/GFont.h"
+#include "framework/output/fonts/GGlyphBitmap.h"
 #include "framework/output/fonts/GPSDownloadedFont.h"
 #include "framework/output/fonts/GPSFontDownloader.h"
 #include "framework/pipeline/GTextStringGraphic.h"
@@ -25,6 +34,36 @@ constexpr std::uint32_t kGlyphIndexes = 1;
 constexpr std::uint32_t kDeviceCodes = 2;
 constexpr std::uint32_t kWesternLatin = 4;
 constexpr std::uint32_t kUnicode = GTextString::kTranslatorKind;
+
+// Codes of one downloaded bitmap font part; the printer memory charged for a part's definition and
+// for a glyph besides its rows.
+constexpr std::uint32_t kCodesPerPart = 256;
+constexpr std::uint32_t kBitmapPartBytes = 1024;
+constexpr std::uint32_t kBitmapGlyphBytes = 32;
+
+// The code of each slot of a part: first the codes a PostScript string holds as they are (the
+// blank to the tilde without "(", ")" and "\", then 128 to 255), last those it escapes, so that
+// the text of a part's first 220 characters goes out one byte a character.
+struct PartCodes {
+  std::uint8_t code[kCodesPerPart];
+  constexpr PartCodes() : code() {
+    std::uint32_t slot = 0;
+    const auto escaped = [](std::uint32_t c) {
+      return c < 32 || c == 127 || c == '(' || c == ')' || c == '\\';
+    };
+    for (std::uint32_t c = 0; c < kCodesPerPart; ++c) {
+      if (!escaped(c)) {
+        code[slot++] = static_cast<std::uint8_t>(c);
+      }
+    }
+    for (std::uint32_t c = 0; c < kCodesPerPart; ++c) {
+      if (escaped(c)) {
+        code[slot++] = static_cast<std::uint8_t>(c);
+      }
+    }
+  }
+};
+constexpr PartCodes kPartCodes;
 
 // The weight of the fallback font, and the shear of a simulated italic (per unit of height).
 constexpr std::uint16_t kRegularWeight = 400;
@@ -90,6 +129,28 @@ std::vector<char> ToBytes(const std::vector<Character>& characters, std::uint32_
   return bytes;
 }
 
+// The show of `count` bytes at `at` with the brush, leaving the graphic state as it was: xyshow
+// with both advances, yshow with y advances only, else xshow (without advances every character
+// at `at`: a single character has none).
+void Show(GPSLibWriter& w,
+          GPoint at,
+          const char* bytes,
+          std::uint32_t count,
+          const std::int16_t* dxs,
+          const std::int16_t* dys) {
+  (void)w.GSave();
+  (void)w.MoveTo(at.x, at.y);
+  (void)w.UseBrush();
+  if (dxs != nullptr && dys != nullptr) {
+    (void)w.XYShow(bytes, count, dxs, count, dys, count);
+  } else if (dys != nullptr) {
+    (void)w.YShow(bytes, count, dys, count);
+  } else {
+    (void)w.XShow(bytes, count, dxs, dxs != nullptr ? count : 0);
+  }
+  (void)w.GRestore();
+}
+
 }  // namespace
 
 GDownloadedFont* GPostScript::RegisterResidentFont(GFont& font) {
@@ -117,8 +178,14 @@ GDownloadedFont* GPostScript::RegisterResidentFont(GFont& font) {
   listed->SetState(GDownloadedFontImp::kResident);
   listed->SetId(reinterpret_cast<std::uintptr_t>(kept));
   listed->SetName(kept->GetSecondName().Length() == 0 ? kept->GetName() : kept->GetSecondName());
+  return ListFont(font, listed, ResidentFontBytes(font.GetMetricBlock()));
+}
+
+GDownloadedFont* GPostScript::ListFont(GFont& font, GDownloadedFont* listed, std::uint32_t bytes) {
+  GPSFontDownloader* downloader = PSFontDownloader();
   GDownloadedFont* attached = listed->Clone();
-  if (attached == nullptr) {
+  if (downloader == nullptr || attached == nullptr) {
+    delete attached;
     delete listed;
     return nullptr;
   }
@@ -126,7 +193,9 @@ GDownloadedFont* GPostScript::RegisterResidentFont(GFont& font) {
     delete attached;
     return nullptr;
   }
-  listed->AddBytes(ResidentFontBytes(font.GetMetricBlock()));
+  if (bytes != 0) {
+    listed->AddBytes(bytes);
+  }
   return font.SetDownloadedFont(attached);
 }
 
@@ -147,8 +216,13 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   }
   const std::uint32_t kind = text->GetEncoding();
 
-  // The resident font of the text's font: registered in this job, or matched now.
+  // The font of the text's font: listed in this job (resident or downloaded), else a resident
+  // font matched now, else a bitmap font downloaded now when the font allows it.
   GDownloadedFont* resident = downloader->Find(*font);
+  if (resident != nullptr && resident->IsValid() != 0 &&
+      resident->GetState() == GDownloadedFontImp::kBitmap) {
+    return WriteBitmapText(*font, *resident, *text, escapements, origin);
+  }
   if (resident != nullptr &&
       (resident->IsValid() == 0 || resident->GetState() != GDownloadedFontImp::kResident)) {
     delete font->TakeDownloadedFont();
@@ -156,6 +230,11 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   }
   if (resident == nullptr && kind != kGlyphIndexes) {
     resident = RegisterResidentFont(*font);
+  }
+  if (resident == nullptr && (font->GetFlags() & GFontInstanceRecord::kBitmapDownload) != 0) {
+    if (GDownloadedFont* bitmap = AddBitmapFont(*font)) {
+      return WriteBitmapText(*font, *bitmap, *text, escapements, origin);
+    }
   }
   const auto* description =
       resident != nullptr ? reinterpret_cast<const GDeviceFontDescription*>(resident->GetId())
@@ -273,18 +352,139 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   const bool has_x = xs != nullptr;
   const bool has_y = ys != nullptr;
   const auto count = static_cast<std::uint32_t>(bytes.size());
-  GPSLibWriter& w = *writer_;
-  (void)w.GSave();
-  (void)w.MoveTo(origin.x, origin.y);
-  (void)w.UseBrush();
-  if (has_x && has_y) {
-    (void)w.XYShow(bytes.data(), count, dxs.data(), count, dys.data(), count);
-  } else if (has_y) {
-    (void)w.YShow(bytes.data(), count, dys.data(), count);
-  } else {
-    // Also without advances: every character at the origin (a single character has none).
-    (void)w.XShow(bytes.data(), count, dxs.data(), count);
+  Show(*writer_, origin, bytes.data(), count, has_x ? dxs.data() : nullptr,
+       has_y ? dys.data() : nullptr);
+  return TakeStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Downloaded bitmap fonts
+
+GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
+  auto* listed = new (std::nothrow) GPSDownloadedFontHandle(this);
+  if (listed == nullptr || listed->Body() == nullptr) {
+    delete listed;
+    return nullptr;
   }
-  (void)w.GRestore();
+  // "<n>BM" and the face name's letters and digits: a plain PostScript name.
+  char number[16];
+  std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(font_number_++));
+  RWCString name(number);
+  name.Append("BM");
+  const RWCString& face = font.GetMetricBlock().name;
+  for (std::size_t i = 0; i < face.Length(); ++i) {
+    const char c = face.Data()[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      name.Append(c);
+    }
+  }
+  listed->SetName(name);
+  listed->SetState(GDownloadedFontImp::kBitmap);
+  return ListFont(font, listed, 0);
+}
+
+namespace {
+
+// The PostScript name of part `part` of a downloaded bitmap font.
+RWCString PartName(const GDownloadedFont& font, std::uint32_t part) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "-%u", static_cast<unsigned>(part));
+  RWCString name(font.GetName());
+  name.Append(suffix);
+  return name;
+}
+
+}  // namespace
+
+std::uint16_t GPostScript::WriteBitmapText(GFont& font,
+                                           GDownloadedFont& downloaded,
+                                           const GTextString& text,
+                                           const GTextEscapements* escapements,
+                                           GPoint origin) {
+  auto* body = dynamic_cast<GPSDownloadedFont*>(downloaded.Body());
+  if (body == nullptr) {
+    ++text_diagnostics_.skipped;
+    return TakeStatus();
+  }
+  ++text_diagnostics_.bitmap;
+  GPSLibWriter& w = *writer_;
+  // A font without printer memory is new, or was forgotten (at the end of a job, or when every
+  // font using it went): its parts are defined again and every character sent again.
+  if (downloaded.GetByteCount() == 0) {
+    body->Release();
+  }
+
+  // Each character's slot, its glyph sent the first time.
+  const std::uint16_t length = text.GetLength();
+  const std::int16_t* xs = escapements != nullptr ? escapements->GetXData() : nullptr;
+  const std::int16_t* ys = escapements != nullptr ? escapements->GetYData() : nullptr;
+  const std::uint32_t advances = escapements != nullptr ? escapements->GetCount() : 0;
+  std::vector<std::uint32_t> slots(length);
+  std::vector<std::int16_t> dxs(length);
+  std::vector<std::int16_t> dys(length);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    dxs[i] = static_cast<std::int16_t>(xs != nullptr && i < advances ? xs[i] : 0);
+    dys[i] = static_cast<std::int16_t>(ys != nullptr && i < advances ? ys[i] : 0);
+    const std::uint16_t character = text.GetCharAt(i);
+    if (body->FindSlot(character, slots[i])) {
+      continue;
+    }
+    slots[i] = body->AddSlot(character);
+    const std::uint32_t part = slots[i] / kCodesPerPart;
+    const RWCString name = PartName(downloaded, part);
+    if (slots[i] % kCodesPerPart == 0) {
+      (void)w.DefineBitmapFont(name.Data());
+      downloaded.AddBytes(kBitmapPartBytes);
+      if (text_.font_name == name) {
+        text_.font_name = "No Font";  // the font of that name is a new one
+      }
+    }
+    // A character the font cannot render stays an empty glyph.
+    GGlyphBitmap bitmap;
+    if (font.CodeBitmap(character, &bitmap) != 0 && bitmap.width > 0 && bitmap.height > 0 &&
+        bitmap.pitch > 0 &&
+        bitmap.bits.size() >=
+            static_cast<std::size_t>(bitmap.pitch) * static_cast<std::size_t>(bitmap.height)) {
+      (void)w.AddBitmapGlyph(name.Data(), kPartCodes.code[slots[i] % kCodesPerPart], bitmap.width,
+                             bitmap.height, bitmap.left, bitmap.top, bitmap.bits.data(),
+                             bitmap.pitch);
+      downloaded.AddBytes(static_cast<std::uint32_t>(bitmap.bits.size()) + kBitmapGlyphBytes);
+    } else {
+      downloaded.AddBytes(kBitmapGlyphBytes);
+    }
+  }
+
+  // The runs of one part, each shown from where the one before ended.
+  const bool has_x = xs != nullptr;
+  const bool has_y = ys != nullptr;
+  std::int32_t x = origin.x;
+  std::int32_t y = origin.y;
+  std::vector<char> bytes;
+  for (std::uint32_t first = 0; first < length;) {
+    const std::uint32_t part = slots[first] / kCodesPerPart;
+    std::uint32_t end = first;
+    bytes.clear();
+    std::int32_t run_x = 0;
+    std::int32_t run_y = 0;
+    while (end < length && slots[end] / kCodesPerPart == part) {
+      bytes.push_back(static_cast<char>(kPartCodes.code[slots[end] % kCodesPerPart]));
+      run_x += dxs[end];
+      run_y += dys[end];
+      ++end;
+    }
+    const RWCString name = PartName(downloaded, part);
+    if (!(text_.font_name == name)) {
+      (void)w.SelectBitmapFont(name.Data());
+      text_ = TextState();
+      text_.font_name = name;
+    }
+    Show(w, GPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}, bytes.data(),
+         static_cast<std::uint32_t>(bytes.size()), has_x ? dxs.data() + first : nullptr,
+         has_y ? dys.data() + first : nullptr);
+    x += run_x;
+    y += run_y;
+    first = end;
+  }
+  downloaded.SetLastUse(use_counter_++);
   return TakeStatus();
 }

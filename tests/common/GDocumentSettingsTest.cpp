@@ -418,6 +418,42 @@ TEST_F(DocumentSettingsTest, PublicToSettingsMapsPaperFormAndColour) {
   EXPECT_EQ(SettingValue(settings, vel::key::kColourMode), 3) << "the printer has no colour";
 }
 
+TEST_F(DocumentSettingsTest, PublicColourSetsTheJobOptionsColourSwitch) {
+  // A blob that asks for grey pictures in its job options, merged with records of either colour:
+  // the switch the back ends read follows dmColor, in the job options where the document start
+  // takes it from.
+  for (const SHORT colour : {2, 1}) {
+    GAttributeComposite settings(0);
+    settings.Add(new GValueAttribute(4, vel::key::kColourMode));
+    auto* options = new GAttributeComposite(vel::key::kJobOptions);
+    options->Add(new GValueAttribute(1, vel::key::kDocumentStartValue296));
+    settings.Add(options);
+    Record().dmColor = colour;
+    ASSERT_EQ(Settings().PublicToSettings(&Record(), &settings), 1);
+    EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), colour == 2 ? 0 : 1);
+    EXPECT_EQ(options->Count(), 1u) << "changed in place";
+  }
+  // Job options without the switch get it for colour; for monochrome its absence (grey) stays. A
+  // record without DM_COLOR, or settings without a colour mode, leave the settings alone.
+  GAttributeComposite settings(0);
+  settings.Add(new GValueAttribute(4, vel::key::kColourMode));
+  auto* options = new GAttributeComposite(vel::key::kJobOptions);
+  settings.Add(options);
+  Record().dmColor = 1;
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(options->FindByKey(vel::key::kDocumentStartValue296), nullptr);
+  Record().dmColor = 2;
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), 0);
+  GAttributeComposite no_mode(0);
+  Settings().PublicToSettings(&Record(), &no_mode);
+  EXPECT_EQ(no_mode.FindByKey(vel::key::kDocumentStartValue296), nullptr);
+  Record().dmFields &= ~DM_COLOR;
+  Record().dmColor = 1;
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), 0);
+}
+
 // --- The blob -----------------------------------------------------------------------------------
 
 TEST_F(DocumentSettingsTest, StoredSettingsRestoreWithThePublicFieldsMerged) {

@@ -1,8 +1,10 @@
 // Documents written with the PostScript emitter alone, run through Ghostscript: every operator
 // family interprets without an error, a filled rectangle lands at the device pixels where the page
-// transform puts it, and every glyph name of the encoding vectors is one the resident fonts know.
+// transform puts it, bitmap font glyphs land on their pixels, upright, also when they are painted
+// in bands, and every glyph name of the encoding vectors is one the resident fonts know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -225,6 +227,69 @@ TEST(GPSLibWriterGhostscriptTest, AFilledRectangleLandsAtItsDevicePixels) {
   EXPECT_EQ(0xFFFFFFu, page.Pixel(108, 146));  // below it
   // The black square painted before any brush, at device 3000..3100 x 300..400.
   EXPECT_EQ(0x000000u, page.Pixel(372, 42));
+}
+
+// A page with a bitmap font of two glyphs: 'A' (65), 600 pixels square, its upper half black,
+// shown with its baseline at (1200, 1200); 'B' (66), 600 wide and 1200 tall (90,000 bytes of rows,
+// more than a string holds), its lower half black, shown at (2400, 2400); both 100 pixels right of
+// their origin. Code 67 has no glyph.
+std::string BitmapFontDocument() {
+  PSTestSink sink;
+  GPSLibWriter w(&sink);
+  Statuses s;
+  s += w.DocumentSetup(600, 600, 0, 1, 1, 3, 0, 4);
+  s += w.PageSetup(612, 792, 0, "", 0, 255);
+  s += w.DefineBitmapFont("1BMTest-0");
+  std::vector<std::uint8_t> a(80 * 600, 0);  // pitch 80: 75 bytes used
+  std::fill(a.begin(), a.begin() + 80 * 300, 0xFF);
+  s += w.AddBitmapGlyph("1BMTest-0", 65, 600, 600, 100, 600, a.data(), 80);
+  std::vector<std::uint8_t> b(75 * 1200, 0);
+  std::fill(b.begin() + 75 * 600, b.end(), 0xFF);
+  s += w.AddBitmapGlyph("1BMTest-0", 66, 600, 1200, 100, 1200, b.data(), 75);
+  s += w.SelectBitmapFont("1BMTest-0");
+  const std::int16_t none[] = {0, 0};
+  s += w.MoveTo(1200, 1200);
+  s += w.XShow("AC", 2, none, 2);
+  s += w.MoveTo(2400, 2400);
+  s += w.XShow("B", 1, none, 1);
+  s += w.PageTrailer();
+  s += w.DocumentTrailer();
+  s += w.Flush();
+  EXPECT_EQ(0, s.Failures());
+  return sink.text;
+}
+
+TEST(GPSLibWriterGhostscriptTest, BitmapGlyphsLandOnTheirPixelsUpright) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  const std::string document = BitmapFontDocument();
+  // The larger glyph goes out in two bands.
+  std::size_t masks = 0;
+  for (std::size_t at = document.find(">} imagemask"); at != std::string::npos;
+       at = document.find(">} imagemask", at + 1)) {
+    ++masks;
+  }
+  EXPECT_EQ(masks, 3u);
+  GsOptions options;
+  options.device = "ppmraw";
+  options.resolution = 72;  // 600 device pixels = 72 rendered pixels
+  const GsRun run = RunGhostscript(document, options);
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  ASSERT_EQ(1u, run.pages.size());
+  const vel::test::GsPage& page = run.pages[0];
+  // 'A' covers device x 1300..1900, y 600..1200 (rendered 156..228, 72..144): black above y 900.
+  EXPECT_EQ(0x000000u, page.Pixel(190, 80));
+  EXPECT_EQ(0x000000u, page.Pixel(158, 106));
+  EXPECT_EQ(0xFFFFFFu, page.Pixel(190, 110));
+  EXPECT_EQ(0xFFFFFFu, page.Pixel(153, 90));  // left of it
+  EXPECT_EQ(0xFFFFFFu, page.Pixel(231, 90));  // right of it
+  EXPECT_EQ(0xFFFFFFu, page.Pixel(190, 69));  // above it
+  // 'B' covers device x 2500..3100, y 1200..2400 (rendered 300..372, 144..288): black below
+  // y 1800 (rendered 216), across the band border at row 873 (rendered 249).
+  EXPECT_EQ(0xFFFFFFu, page.Pixel(336, 200));
+  for (int y : {220, 247, 251, 285}) {
+    EXPECT_EQ(0x000000u, page.Pixel(336, y)) << y;
+  }
+  EXPECT_EQ(0xFFFFFFu, page.Pixel(336, 291));  // below it
 }
 
 // For each vector, prints "MISSING /name in Font" for a name other than /.notdef that the font's

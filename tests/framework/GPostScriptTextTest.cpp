@@ -1,6 +1,7 @@
 // The PostScript back end's text: printer-resident fonts matched and registered, their memory,
 // encoding vectors and font selection written once, the fallback to Courier, glyph-index text
-// turned back into codes, 16-bit text turned into the font's single-byte set, and what Ghostscript
+// turned back into codes, 16-bit text turned into the font's single-byte set, fonts without a
+// resident match sent as bitmap fonts (each glyph once a job, 256 to a part), and what Ghostscript
 // makes of it.
 #include <gtest/gtest.h>
 
@@ -344,6 +345,128 @@ TEST_F(PostScriptText, GlyphIndexTextIsTurnedBackIntoCodes) {
   ASSERT_NE(registered, std::string::npos);
   EXPECT_EQ(text.rfind(" MF\r\n", registered), text.rfind("/_Helvetica MF\r\n", registered) + 11);
   EXPECT_EQ(text.find("1400 moveto"), std::string::npos);
+  ExpectGhostscriptRuns();
+}
+
+// A DejaVu Sans font of 200 pixels that matches no resident font and allows bitmap download, over
+// FreeType; null (the test skipped) without the face.
+FwFreeTypeMetrics* DejaVuMetrics() {
+  auto* metrics = new FwFreeTypeMetrics(kDejaVuSans.path);
+  if (!metrics->IsOpen()) {
+    delete metrics;
+    return nullptr;
+  }
+  return metrics;
+}
+
+TEST_F(PostScriptText, AFontWithoutAResidentMatchIsSentAsBitmapGlyphsOnceAJob) {
+  FwFreeTypeMetrics* metrics = DejaVuMetrics();
+  if (metrics == nullptr) {
+    GTEST_SKIP() << kDejaVuSans.file << " is missing: install " << kDejaVuSans.package;
+  }
+  AddResident(Resident("Arial", "Helvetica"));
+  GFont* font = Keep(Font(Face("DejaVu Sans", 200, 16), metrics, InstanceRecord(1)));
+  for (int job = 0; job < 2; ++job) {
+    SCOPED_TRACE(job);
+    Start();
+    Show(font, Text16(u"Hello"));
+    Show(font, Text16(u"Hole"), {600, 900});
+    ASSERT_NE(font->GetDownloadedFont(), nullptr);
+    EXPECT_EQ(font->GetDownloadedFont()->GetState(), GDownloadedFontImp::kBitmap);
+    EXPECT_GT(BackEnd().Budget().Used(), 1024u);
+    End();
+    EXPECT_EQ(BackEnd().Budget().Used(), 0u);
+    EXPECT_EQ(BackEnd().GetTextDiagnostics().bitmap, 2u);
+    EXPECT_EQ(BackEnd().GetTextDiagnostics().courier, 0u);
+
+    // One part defined and selected, each of the four characters sent once, shown by its slot's
+    // code (the first slots take the codes from the blank on);
+    // no resident font, no encoding vector. The next job sends them all again.
+    const std::string text = PostScript();
+    EXPECT_EQ(Count(text, "BMDejaVuSans-0 8 dict dup begin /FontType 3 def"), 1u);
+    EXPECT_EQ(Count(text, " findfont /Procs get "), 4u);
+    EXPECT_EQ(Count(text, "[1 0 0 -1 0 0] /0BMDejaVuSans-0 MF\r\n"), 1u);
+    EXPECT_EQ(Count(text, " reencode\r\n"), 0u);
+    EXPECT_NE(text.find("600 600 moveto  brush ( !\"\"#)[60 60 60 60 0 ] xshow"),
+              std::string::npos);
+    EXPECT_NE(text.find("600 900 moveto  brush ( #\"!)[60 60 60 0 ] xshow"), std::string::npos);
+  }
+  ExpectGhostscriptRuns();
+}
+
+TEST_F(PostScriptText, BitmapGlyphsPrintAsTheFontDrawsThem) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  FwFreeTypeMetrics* metrics = DejaVuMetrics();
+  if (metrics == nullptr) {
+    GTEST_SKIP() << kDejaVuSans.file << " is missing: install " << kDejaVuSans.package;
+  }
+  GFont* font = Keep(Font(Face("DejaVu Sans", 200, 16), metrics, InstanceRecord(1)));
+  Start();
+  Show(font, Text16(u"Rg&"), {600, 600}, 160);
+  End();
+  // The window of device pixels x 500..1100, y 300..700 drawn at the device's 600 dpi.
+  GsOptions options;
+  options.device = "ppmraw";
+  options.resolution = 600;
+  options.extra_args = {"-dFIXEDMEDIA", "-g600x400", "-c",
+                        "<</PageOffset [-60 708]>> setpagedevice", "-f"};
+  const GsRun run = RunGhostscript(PostScript(), options);
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  ASSERT_EQ(run.pages.size(), 1u);
+  const GsPage& page = run.pages[0];
+  // Where FreeType puts the glyphs' pixels, each 160 pixels right of the one before.
+  std::vector<bool> expected(600 * 400, false);
+  int x = 600;
+  for (const char16_t c : std::u16string(u"Rg&")) {
+    GGlyphBitmap glyph;
+    ASSERT_EQ(metrics->CodeBitmap(nullptr, 200, c, &glyph), 1);
+    for (int row = 0; row < glyph.height; ++row) {
+      for (int col = 0; col < glyph.width; ++col) {
+        if ((glyph.bits[row * glyph.pitch + col / 8] & (0x80 >> (col % 8))) != 0) {
+          expected[(600 - glyph.top + row - 300) * 600 + (x + glyph.left + col - 500)] = true;
+        }
+      }
+    }
+    x += 160;
+  }
+  int ink = 0;
+  int differ = 0;
+  for (int py = 0; py < 400; ++py) {
+    for (int px = 0; px < 600; ++px) {
+      const bool dark = page.Pixel(px, py) == 0x000000u;
+      ink += dark ? 1 : 0;
+      differ += dark != expected[py * 600 + px] ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ink, 5000);
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(PostScriptText, ManyCharactersFillSeveralPartsOfTheBitmapFont) {
+  FwFreeTypeMetrics* metrics = DejaVuMetrics();
+  if (metrics == nullptr) {
+    GTEST_SKIP() << kDejaVuSans.file << " is missing: install " << kDejaVuSans.package;
+  }
+  GFont* font = Keep(Font(Face("DejaVu Sans", 40, 16), metrics, InstanceRecord(1)));
+  // 300 different characters: the first 256 take part 0, the other 44 part 1; the second run
+  // starts where the first one's 256 advances of 10 end.
+  std::u16string many;
+  for (char16_t c = 0x100; c < 0x100 + 300; ++c) {
+    many.push_back(c);
+  }
+  Start();
+  Show(font, Text16(many), {600, 600}, 10);
+  Show(font, Text16(u"\u0101\u0200\u0102"), {600, 900}, 10);
+  End();
+  const std::string text = PostScript();
+  EXPECT_EQ(Count(text, "BMDejaVuSans-0 8 dict"), 1u);
+  EXPECT_EQ(Count(text, "BMDejaVuSans-1 8 dict"), 1u);
+  EXPECT_EQ(Count(text, "BMDejaVuSans-2"), 0u);
+  EXPECT_NE(text.find("3160 600 moveto"), std::string::npos);
+  // Characters sent before: three runs (parts 0, 1, 0), no glyph again.
+  EXPECT_NE(text.find("600 900 moveto  brush (!)[10 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("610 900 moveto  brush ( )[10 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("620 900 moveto  brush (\")[0 ] xshow"), std::string::npos);
   ExpectGhostscriptRuns();
 }
 

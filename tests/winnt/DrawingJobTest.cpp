@@ -105,8 +105,10 @@ struct Rgb {
   int b;
 };
 
-// The grey level that grey output gives a colour.
-int Grey(const Rgb& c) { return (30 * c.r + 59 * c.g + 11 * c.b) / 100; }
+bool Close(const std::uint8_t* pixel, const Rgb& c, int tolerance) {
+  return std::abs(pixel[0] - c.r) <= tolerance && std::abs(pixel[1] - c.g) <= tolerance &&
+         std::abs(pixel[2] - c.b) <= tolerance;
+}
 
 class Page {
  public:
@@ -122,9 +124,6 @@ class Page {
     const Rgb got = At(x, y);
     return std::abs(got.r - expected.r) <= tolerance && std::abs(got.g - expected.g) <= tolerance &&
            std::abs(got.b - expected.b) <= tolerance;
-  }
-  bool NearGrey(double x, double y, int level, int tolerance = 20) const {
-    return Near(x, y, Rgb{level, level, level}, tolerance);
   }
   std::string Text(double x, double y) const {
     const Rgb c = At(x, y);
@@ -165,7 +164,7 @@ TEST_F(DrawingJobTest, PostScriptPixelsAreWhereTheJobDrewThem) {
   EXPECT_TRUE(page.Near(2.5, 1.5, kBlack, 60)) << page.Text(2.5, 1.5);
   EXPECT_TRUE(page.Near(3.0, 1.5, kWhite)) << page.Text(3.0, 1.5);
 
-  // Both colours of the hatch (grey levels: images and patterns print in grey on this model).
+  // Both colours of the hatch (the job asks for colour: images and patterns print in colour).
   // Its lines are one printer pixel wide, so the square (4, 1)-(5, 2) is rendered on its own at
   // the printer's 600 dots per inch.
   vel::test::GsOptions square = options;
@@ -179,8 +178,8 @@ TEST_F(DrawingJobTest, PostScriptPixelsAreWhereTheJobDrewThem) {
   std::size_t hatch_background = 0;
   const std::vector<std::uint8_t>& pixels = hatch.pages[0].rgb;
   for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    hatch_lines += std::abs(pixels[i] - Grey(kBlue)) <= 10 ? 1 : 0;
-    hatch_background += std::abs(pixels[i] - Grey(kYellow)) <= 10 ? 1 : 0;
+    hatch_lines += Close(&pixels[i], kBlue, 10) ? 1 : 0;
+    hatch_background += Close(&pixels[i], kYellow, 10) ? 1 : 0;
   }
   EXPECT_GT(hatch_lines, pixels.size() / 3 / 4);
   EXPECT_GT(hatch_background, pixels.size() / 3 / 4);
@@ -228,7 +227,7 @@ TEST_F(DrawingJobTest, PostScriptPixelsAreWhereTheJobDrewThem) {
     const double xs[] = {image.left + 0.2, image.left + 0.6, image.left + 0.2, image.left + 0.6};
     const double ys[] = {5.2, 5.2, 5.6, 5.6};
     for (int corner = 0; corner < 4; ++corner) {
-      EXPECT_TRUE(page.NearGrey(xs[corner], ys[corner], Grey(image.corners[corner])))
+      EXPECT_TRUE(page.Near(xs[corner], ys[corner], image.corners[corner]))
           << "image at " << image.left << ", corner " << corner << ": "
           << page.Text(xs[corner], ys[corner]);
     }

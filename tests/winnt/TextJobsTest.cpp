@@ -8,6 +8,7 @@
 //   - the demo's pages, as scripts/demo draws them, show their text, graphics and image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "VelTargetPaths.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/engine/EngineFixture.h"
@@ -29,7 +31,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
-#include "VelTargetPaths.h"
 
 namespace {
 
@@ -340,7 +341,13 @@ TEST_P(TextJobsTest, PostScriptHasInkOnlyInsideEachText) {
   VEL_SKIP_WITHOUT_GHOSTSCRIPT();
   const std::optional<Job> job = Parse(GetParam());
   ASSERT_TRUE(job);
-  ExpectInkOnlyInTextBoxes(*job, Play(*job, "postscript"));
+  const Bytes postscript = Play(*job, "postscript");
+  // The printer holds none of the jobs' faces: each is sent as a bitmap font, none substituted.
+  const std::string text(postscript.begin(), postscript.end());
+  EXPECT_NE(text.find("/FontType 3 def"), std::string::npos);
+  EXPECT_NE(text.find(" findfont /Procs get "), std::string::npos);
+  EXPECT_EQ(text.find("/_Courier MF"), std::string::npos);
+  ExpectInkOnlyInTextBoxes(*job, postscript);
 }
 
 TEST_P(TextJobsTest, PclXlPassesTheChecker) {
@@ -402,7 +409,8 @@ TEST_F(DemoJobTest, TextPageHasInkOnlyInsideEachText) {
 
 // The pictures scripts/demo draws of the demo document (its PostScript at 100 dpi): the text page
 // has dark text at its title and coloured text below; the graphics page the frame, the yellow star
-// and the hatched box; the image page its gradient and caption; the last page is landscape.
+// and the hatched box; the image page its gradient, in colour, and caption; the last page is
+// landscape.
 TEST_F(DemoJobTest, PicturesShowTextGraphicsAndImage) {
   VEL_SKIP_WITHOUT_GHOSTSCRIPT();
   const std::optional<Job> job = Parse(SamplePath("demo.vjob"));
@@ -454,6 +462,14 @@ TEST_F(DemoJobTest, PicturesShowTextGraphicsAndImage) {
     return !white(p) && !dark(p);
   });
   EXPECT_GT(coloured, 100000) << "the gradient";
+  // The document asks for colour: the image prints in colour, not in grey levels.
+  const int hued = count(image, 1.2, 1.2, 6.8, 4.8, [](std::uint32_t p) {
+    const int r = static_cast<int>((p >> 16) & 0xFF);
+    const int g = static_cast<int>((p >> 8) & 0xFF);
+    const int b = static_cast<int>(p & 0xFF);
+    return std::max({r, g, b}) - std::min({r, g, b}) > 0x30;
+  });
+  EXPECT_GT(hued, 100000) << "the gradient's colours";
   EXPECT_GT(count(image, 1, 5.15, 5, 5.35, dark), 50) << "the caption";
   const vel::test::GsPage& landscape = run.pages[3];
   EXPECT_GT(landscape.width, landscape.height);

@@ -1,4 +1,4 @@
-// GPSDownloadedFontHandle.
+// GPSDownloadedFont and its handle.
 #include "framework/output/fonts/GPSDownloadedFont.h"
 
 #include <new>
@@ -8,4 +8,24 @@ GPSDownloadedFontHandle::GPSDownloadedFontHandle(GLanguagePeripheral* owner)
 
 GDownloadedFont* GPSDownloadedFontHandle::Clone() const {
   return new (std::nothrow) GPSDownloadedFontHandle(static_cast<GPSDownloadedFont*>(Body()));
+}
+
+void GPSDownloadedFont::Release() {
+  GDownloadedFontImp::Release();
+  slots_.clear();
+}
+
+bool GPSDownloadedFont::FindSlot(std::uint16_t character, std::uint32_t& slot) const {
+  const auto found = slots_.find(character);
+  if (found == slots_.end()) {
+    return false;
+  }
+  slot = found->second;
+  return true;
+}
+
+std::uint32_t GPSDownloadedFont::AddSlot(std::uint16_t character) {
+  const auto slot = static_cast<std::uint32_t>(slots_.size());
+  slots_.emplace(character, slot);
+  return slot;
 }

@@ -1,8 +1,12 @@
 // The PostScript downloaded font: a body with one more 32-bit value that the handle sets, and its
-// handle. The PostScript back end registers printer-resident fonts with these.
+// handle. The PostScript back end registers printer-resident fonts with these, and the bitmap
+// fonts it downloads: a downloaded bitmap font also keeps the slot each character was given, in
+// the order the characters were first sent (slot n is code n % 256 of the font's part n / 256,
+// each part a PostScript font of its own).
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "framework/output/fonts/GDownloadedFont.h"
 
@@ -13,9 +17,18 @@ class GPSDownloadedFont : public GDownloadedFontImp {
   // The body's own value (0 at creation).
   void SetExtra(std::uint32_t extra) override { value_ = extra; }
   std::uint32_t GetExtra() const override { return value_; }
+  // The printer forgets the font: its slots go with it.
+  void Release() override;
+
+  // The slot of a character sent, or false.
+  bool FindSlot(std::uint16_t character, std::uint32_t& slot) const;
+  // The next slot, given to a character not sent yet.
+  std::uint32_t AddSlot(std::uint16_t character);
+  std::uint32_t SlotCount() const { return static_cast<std::uint32_t>(slots_.size()); }
 
  private:
   std::uint32_t value_ = 0;
+  std::map<std::uint16_t, std::uint32_t> slots_;
 };
 
 class GPSDownloadedFontHandle : public GDownloadedFont {

@@ -1,8 +1,9 @@
 // GPSFontDownloader: the PostScript back end's list of fonts in the current job. PostScript text
-// is printed in fonts the printer already holds: a text's font is matched with one of the
-// printer's device font descriptions, registered here as a resident downloaded font with an
-// estimate of the printer memory it takes, re-encoded with a symbol-set vector and selected by
-// name. No font program is ever sent.
+// is printed in fonts the printer already holds where it can: a text's font is matched with one
+// of the printer's device font descriptions, registered here as a resident downloaded font with
+// an estimate of the printer memory it takes, re-encoded with a symbol-set vector and selected by
+// name. A font that matches none and allows bitmap download is listed here too, as a downloaded
+// bitmap font (GPSDownloadedFont) whose glyphs the back end sends as Type 3 fonts.
 //
 // Besides the list, the downloader keeps for one job:
 //   - the symbol sets whose encoding vectors the job has defined (each is written once a job);

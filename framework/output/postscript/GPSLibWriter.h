@@ -210,6 +210,33 @@ class GPSLibWriter {
                                         float angle,
                                         std::int16_t symbol_set);
 
+  // ---- Bitmap fonts (GPSLibWriterFonts.cpp) ----------------------------------------------------
+  //
+  // A downloaded bitmap font is a Type 3 font of 256 codes whose glyph space is the device pixel
+  // grid, y up: each code's procedure sits in the font's /Procs array (every code starts as an
+  // empty glyph of no advance) and paints its glyph with imagemask. The text that shows it gives
+  // every advance itself, so the glyphs have none. Glyphs are added to the defined font one by
+  // one, as texts need them. Names are plain PostScript name characters (the caller's business).
+
+  // Defines the empty font `name` (again, when it exists: the new font has no glyph).
+  [[nodiscard]] std::int32_t DefineBitmapFont(const char* name);
+  // Puts the procedure of `code` into the font `name`: a cached glyph of `width` by `height`
+  // pixels whose top left pixel lies `left` pixels right of the origin and `top` pixels above the
+  // baseline, painted from `rows` (top row first, `pitch` bytes apart, (width + 7) / 8 bytes
+  // used, the leftmost pixel in the high bit). A glyph larger than a PostScript string is
+  // painted in bands of rows. An empty size leaves the code empty.
+  [[nodiscard]] std::int32_t AddBitmapGlyph(const char* name,
+                                            std::uint8_t code,
+                                            std::int32_t width,
+                                            std::int32_t height,
+                                            std::int32_t left,
+                                            std::int32_t top,
+                                            const std::uint8_t* rows,
+                                            std::int32_t pitch);
+  // Selects the font `name` with glyph space y turned down onto the page's pixels:
+  // "[1 0 0 -1 0 0] /<name> MF".
+  [[nodiscard]] std::int32_t SelectBitmapFont(const char* name);
+
   // ---- Document structure ----------------------------------------------------------------------
 
   // The header comments, the prolog with the procedure set NTPSProcs, and the setup with one
