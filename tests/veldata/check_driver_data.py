@@ -165,6 +165,51 @@ def check_tree(root):
     check(orientations is not None and len(kids(orientations)) == 4, "205 allows four orientations")
     part = find(configuration, 359)
     check(part is not None and find(part, 276) is not None, "the document part 359 holds 276")
+    # What the Configure tab reads: the work space's range is the first 202 of the configuration,
+    # the device group keeps the update's result, the default settings hold the device part.
+    work_space = find(configuration, 202)
+    check(work_space is not None and (work_space["min"], work_space["max"]) == (100, 2000),
+          "the work-space range 202 comes before the device group's memory range")
+    status = find(group, 313)
+    check(status is not None and status["value"] == 0, "228 holds the update's result 313")
+    for key, values in ((211, list(range(8))), (212, [0, 2, 3, 4]), (214, list(range(7)))):
+        offered = find(configuration, key)
+        check(offered is not None and [c["value"] for c in kids(offered)] == values,
+              "%d lists the offered indices" % key)
+    device_part = find(part, 365) if part is not None else None
+    check(device_part is not None and find(device_part, 307)["value"] == 414 and
+          find(device_part, 235) is not None, "the default settings hold the device part 365")
+    # The property pages' choices stand where the job reads them: the paper choices in the job
+    # options 364, the document-level ones in the document group of the page state (the settings'
+    # 362), none of them loose in the document part.
+    options = find(part, 364) if part is not None else None
+    check(options is not None and
+          [find(options, k)["value"] if find(options, k) else None
+           for k in (258, 261, 262, 263, 264, 293)] == [6, "", "", 6, 0, 0],
+          "364 holds the paper sources and types, their switch and 293")
+    check(part is not None and
+          all(c["key"] not in (248, 261, 262, 263, 264) for c in kids(part)),
+          "no page choice stands loose in the document part")
+    state = resolve(printer["own_page_state"])
+    document = find(state, 246) if state is not None else None
+    page = find(state, 256) if state is not None else None
+    choices = {240: "", 248: 1, 250: 4, 251: 1, 252: 0, 269: 100, 270: 0, 271: 0, 272: 1, 277: 1,
+               278: 0, 279: 0, 280: 1, 282: "", 284: "", 287: 0, 288: 0}
+    check(document is not None and
+          {k: find(document, k)["value"] if find(document, k) else None for k in choices} ==
+          choices, "the document group 246 holds the document-level choices")
+    resolution = find(document, 249) if document is not None else None
+    check(resolution is not None and
+          [find(resolution, k)["value"] for k in (322, 323, 324)] == [300, 300, 1],
+          "the document group holds the resolution group 249 with its mode 324")
+    nup = find(document, 328) if document is not None else None
+    check(nup is not None and [find(nup, k)["value"] for k in (266, 267, 268)] == [1, 0, 0],
+          "the document group holds the n-up group 328")
+    check(document is not None and find(document, 258) is None and page is not None and
+          kids(page) == [], "the tray is the job options' only; the page group starts empty")
+    check({m["item_id"]: m["string_id"] for m in kids(tray_map)
+           if m["item_id"] in (1, 5, 6, 13)} == {6: 10501, 1: 10502, 13: 10511, 5: 10505},
+          "trays 1, 2, 3 and the envelope feeder are named by the resource module's strings")
     module = find(configuration, 402)
     check(module is not None and module["value"] == "velres", "402 names the resource module")
     caps = find(configuration, 112)

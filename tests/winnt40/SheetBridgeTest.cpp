@@ -154,10 +154,11 @@ TEST_F(SheetBridgeTest, OkAfterTwoPagesSavesOnceAndCopiesTheRecordOut) {
   EXPECT_EQ(CountLines(log, "SET_RESULT from"), 2U);
   // One save: each part stored once.
   const std::map<std::string, int> writes = WritesAfterOk(log);
-  // The parts in two values each, and the Quick Sets pool (its head and its chunks), which the
-  // session stores when it ends. Part 366 stays as the printer's data holds it: the settings
-  // carry no watermark list (no page that shows one was made).
-  EXPECT_EQ(writes.size(), 10U);
+  // The parts in two values each (the device part with the model's installed options in three), and
+  // the Quick Sets pool (its head and its chunks), which the session stores when it ends. Part 366
+  // stays as the printer's data holds it: the settings carry no watermark list (no page that shows
+  // one was made).
+  EXPECT_EQ(writes.size(), 11U) << ::testing::PrintToString(writes);
   EXPECT_EQ(writes.count("QuicksetPool"), 1U);
   EXPECT_EQ(writes.count("366"), 0U);
   for (const auto& [name, count] : writes) {

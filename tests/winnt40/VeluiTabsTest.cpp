@@ -401,10 +401,10 @@ TEST_F(VeluiTabsTest, RulesRunInTheirOrderWhenTheDocumentSheetShows) {
     const GRule& last = *rules.back();
     EXPECT_EQ(typeid(last), typeid(GPagesPerSheetRule));
 
-    // The fixture printer has no stored device part: no duplex unit (308) and no stapler (311).
+    // The fixture printer's device part has its defaults: no duplex unit (308), no stapler (311).
     const GSettingsRef settings = session->GetSettings();
-    EXPECT_FALSE(settings.Has(vel::key::kDuplexUnitInstalled));
-    EXPECT_FALSE(settings.Has(vel::key::kStaplerInstalled));
+    EXPECT_EQ(settings.ValueOr(vel::key::kDuplexUnitInstalled, 1), 0);
+    EXPECT_EQ(settings.ValueOr(vel::key::kStaplerInstalled, 1), 0);
 
     // The pages-per-sheet group sits 12 dialog units under the Staple box without the stapler
     // (y * 13 / 8 pixels), its Feature Tip beside the edit.
