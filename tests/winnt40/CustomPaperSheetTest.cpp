@@ -25,18 +25,6 @@ namespace {
 
 using platform::ScriptedUser;
 
-// Edits the name combo's text as typing does. The compiled template gives the combo the style of
-// a drop-down list (the resource compiler adds the default CBS_SIMPLE to CBS_DROPDOWN), so it is
-// first made the editable drop-down the dialog is meant to have.
-void EditName(HWND dialog, std::u16string_view text) {
-  HWND combo = GetDlgItem(dialog, IDC_PAPER_NAME_COMBO);
-  const LONG_PTR style = GetWindowLongPtrW(combo, GWL_STYLE);
-  SetWindowLongPtrW(combo, GWL_STYLE, (style & ~LONG_PTR{3}) | CBS_DROPDOWN);
-  SetDlgItemTextW(dialog, IDC_PAPER_NAME_COMBO, std::u16string(text).c_str());
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PAPER_NAME_COMBO, CBN_EDITCHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PAPER_NAME_COMBO)));
-}
-
 // The action button's caption with the dialog's default button: "Save 2051", "Delete 8".
 std::string ActionState(HWND dialog) {
   const std::u16string caption = ItemText(dialog, IDC_PAPER_NAME_ACTION);
@@ -93,13 +81,13 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
     ASSERT_TRUE(user.Set(IDC_HEIGHT_EDIT, u"9"));
     ASSERT_TRUE(user.Leave(IDC_HEIGHT_EDIT));
 
-    EditName(user.Target(), u"Cards");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Cards"));
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
     steps.push_back(UserForms(watch));
     EXPECT_EQ(ActionState(dialog), "Delete 8");
 
     // Editing the name of a saved paper renames it.
-    EditName(dialog, u"CardsX");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"CardsX"));
     EXPECT_EQ(ActionState(dialog), "Rename 2051");
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
     steps.push_back(UserForms(watch));
@@ -127,7 +115,7 @@ TEST_F(CustomPaperSheetTest, SavesPortraitAndClosingSelectsThePaper) {
     ASSERT_TRUE(user.Click(IDC_UNITS_BUTTON));
     EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"14,00");
     EXPECT_EQ(ItemText(dialog, IDC_HEIGHT_EDIT), u"8,50");
-    EditName(dialog, u"Wide");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Wide"));
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
     ASSERT_TRUE(user.Click(8));
   });
@@ -151,9 +139,9 @@ TEST_F(CustomPaperSheetTest, FailedRenameKeepsTheOldPaperAndTooManyFormsIsReport
   HANDLE watch = OpenPrinter();
   std::vector<Form> after_rename;
   Run([&](ScriptedUser& user) {
-    EditName(user.Target(), u"Old");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Old"));
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
-    EditName(user.Target(), u"New");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"New"));
     platform::FailCalls("AddFormW", 0, 1);
     user.ExpectMessageBox(
         u"There are too many custom papers defined.  Please delete some before adding new ones.",
@@ -197,17 +185,17 @@ TEST_F(CustomPaperSheetTest, DeletingFollowsTheSelectedPaperByName) {
           u"A custom paper already exists with that name.  Do you want to "
           u"replace the existing item?",
           u"Custom Paper Problem", MB_YESNO | MB_ICONQUESTION, IDNO);
-      EditName(dialog, u"B");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"B"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Save");
-      EditName(dialog, u"Untitled");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Untitled"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Delete");
       // Renaming to a name in use is refused.
       user.ExpectMessageBox(
           u"A custom paper already exists with that name.  Please choose another name.",
           u"Custom Paper Problem", MB_OK | 0x10, 1);
-      EditName(dialog, u"B");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"B"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Rename");
       // With the store full the rename's add fails: too many forms, the old paper stays.
@@ -216,7 +204,7 @@ TEST_F(CustomPaperSheetTest, DeletingFollowsTheSelectedPaperByName) {
           u"There are too many custom papers defined.  Please delete some "
           u"before adding new ones.",
           u"Custom Paper Problem", MB_OK | 0x10, 1);
-      EditName(dialog, u"C");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"C"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       platform::spooler::SetFormLimit(256);
     } else {
