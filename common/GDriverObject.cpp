@@ -209,10 +209,22 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
       stored = false;
     }
   }
-  if (document->StoreSettings(copy) == 0) {
-    stored = false;
+  if (document->StoreSettings(copy) != 0) {
+    return stored ? 1 : 0;
   }
-  return stored ? 1 : 0;
+  // The composite does not fit the blob: it is written again with part 366 (the watermark list,
+  // which alone can grow past the blob) left empty. The part's home is the printer's data, where
+  // it was stored above when asked; the render module reads only the other parts from the blob.
+  auto* further = dynamic_cast<GAttributeComposite*>(copy->FindByKey(vel::key::kFurtherSettings));
+  if (further == nullptr || further->Count() == 0) {
+    return 0;
+  }
+  further->Clear();
+  if (document->StoreSettings(copy) == 0) {
+    return 0;
+  }
+  // Without the parts stored, the part's contents are kept nowhere.
+  return stored && store_parts == 1 ? 1 : 0;
 }
 
 GAttributeComposite* GDriverObject::LoadNamedPart(std::uint32_t key) {

@@ -84,7 +84,10 @@ class GDriverObject : public virtual GDeviceSession {
   // Saves a deep copy of `settings` (never changing the given composite): list 276 cleared, the
   // UI-state group 283 left out, the attributes applied to the session, the groups 367, 368, 366
   // and 365 found or made and, with store_parts 1, stored as named parts; the copy then goes into
-  // the DEVMODE. 1 when the DEVMODE store and every part store succeeded.
+  // the DEVMODE. A copy that does not fit the blob is written with part 366 (the watermark list)
+  // left empty, its contents then kept only in the printer's named part "366". 1 when the DEVMODE
+  // was written and every part store succeeded (store_parts 1), or nothing was left out of the
+  // blob (store_parts 0). When even the reduced copy does not fit, 0 and the blob stays as it was.
   virtual std::int32_t SaveSettings(GAttributeComposite* settings, std::int32_t store_parts);
   // The named part "<key>" from printer data (owned by the caller), or null when it is missing,
   // unsound or not a composite.

@@ -15,6 +15,7 @@
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GCustomMediaSize.h"
 #include "framework/core/GMedia.h"
+#include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tests/common/DriverFixture.h"
@@ -304,6 +305,89 @@ TEST_F(DriverObjectTest, SaveWithPartsStoresEachPartByItsKey) {
   spooler::SetStoreReadOnly(true);
   EXPECT_EQ(object_->SaveSettings(settings.get(), 1), 0);
   spooler::SetStoreReadOnly(false);
+}
+
+// A watermark list (378) of `count` records of about 400 bytes each, in part 366.
+GAttributeComposite* FurtherSettingsWithList(int count) {
+  auto* list = new GAttributeComposite(vel::key::kNamedJobOptions);
+  for (int i = 0; i < count; ++i) {
+    auto* record = new GAttributeComposite(0);
+    const std::string name = "Mark " + std::to_string(i);
+    record->Add(new GStringAttribute(name.c_str(), vel::key::kJobOptionsEntryName));
+    record->Add(new GStringAttribute(std::string(360, 'W').c_str(), vel::key::kWatermarkText));
+    list->Add(record);
+  }
+  auto* further = new GAttributeComposite(vel::key::kFurtherSettings);
+  further->Add(list);
+  return further;
+}
+
+void SetCopies(GAttributeComposite& settings, std::uint16_t copies) {
+  auto* value = dynamic_cast<GValueAttribute*>(settings.FindByKey(vel::key::kRequestedCopies));
+  ASSERT_NE(value, nullptr);
+  value->SetValue(copies);
+}
+
+std::int32_t Copies(const GBaseObject* settings) {
+  const auto* value = dynamic_cast<const GValueAttribute*>(
+      settings != nullptr ? settings->FindByKey(vel::key::kRequestedCopies) : nullptr);
+  return value != nullptr ? value->GetValue() : -1;
+}
+
+TEST_F(DriverObjectTest, AListThatOverflowsTheRecordIsKeptInThePrintersPartAndTheRestIsWritten) {
+  const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
+  ASSERT_NE(settings, nullptr);
+  settings->Add(FurtherSettingsWithList(8));
+  SetCopies(*settings, 5);
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
+  EXPECT_EQ(Record().dmCopies, 5);
+  std::unique_ptr<GAttributeComposite> stored(Settings().RestoreSettings());
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(Copies(stored.get()), 5);
+  const GBaseObject* further = stored->FindByKey(vel::key::kFurtherSettings);
+  ASSERT_NE(further, nullptr) << "the part stays in the record, empty";
+  EXPECT_EQ(further->Count(), 0u);
+  EXPECT_NE(stored->FindByKey(vel::key::kDetectedConfiguration), nullptr);
+  const std::unique_ptr<GAttributeComposite> part(object_->LoadNamedPart(366));
+  ASSERT_NE(part, nullptr);
+  const GBaseObject* list = part->FindByKey(vel::key::kNamedJobOptions);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 8u);
+
+  // Without the parts stored the list is kept nowhere: reported, but the rest is written.
+  SetCopies(*settings, 7);
+  EXPECT_EQ(object_->SaveSettings(settings.get(), 0), 0);
+  EXPECT_EQ(Record().dmCopies, 7);
+  stored.reset(Settings().RestoreSettings());
+  EXPECT_EQ(Copies(stored.get()), 7);
+
+  // A list that fits stays in the record.
+  delete settings->RemoveByKey(vel::key::kFurtherSettings);
+  settings->Add(FurtherSettingsWithList(1));
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 0), 1);
+  stored.reset(Settings().RestoreSettings());
+  const GBaseObject* kept = stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Count(), 1u);
+}
+
+TEST_F(DriverObjectTest, SettingsThatDoNotFitEvenWithoutTheListKeepThePreviousBlobAndFail) {
+  const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
+  ASSERT_NE(settings, nullptr);
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
+  const std::vector<std::uint8_t> before = RecordCopy();
+  settings->Add(FurtherSettingsWithList(2));
+  auto* options = dynamic_cast<GAttributeComposite*>(settings->FindByKey(vel::key::kJobOptions));
+  ASSERT_NE(options, nullptr);
+  options->Add(new GStringAttribute(std::string(2600, 'x').c_str(), 0x7000));
+  for (const std::int32_t store_parts : {1, 0}) {
+    EXPECT_EQ(object_->SaveSettings(settings.get(), store_parts), 0) << store_parts;
+    const std::vector<std::uint8_t> after = RecordCopy();
+    EXPECT_TRUE(std::equal(before.begin() + vel::devmode::kBlobOffset,
+                           before.begin() + vel::devmode::kBlobOffset + vel::devmode::kBlobSize,
+                           after.begin() + vel::devmode::kBlobOffset))
+        << store_parts;
+  }
 }
 
 TEST_F(DriverObjectTest, ANamedPartOfAnotherClassCountsAsMissing) {
