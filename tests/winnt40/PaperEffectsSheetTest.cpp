@@ -12,6 +12,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/MPersistentComposite.h"
+#include "framework/core/GValueAttribute.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/profile.h"
@@ -49,6 +50,19 @@ class PaperEffectsSheetTest : public VeluiSheetFixture {
     const std::unique_ptr<MPersistentComposite> model(
         vel::data::BuildModel(vel::data::kDefaultModel));
     ASSERT_TRUE(AddConfigureParts(*model));
+    // The scale and printing on another paper, where the model has no defaults of its own.
+    auto* defaults = dynamic_cast<GAttributeComposite*>(
+        PrinterConfigurationOf(*model)->FindByKey(k::kDocumentPart));
+    ASSERT_NE(defaults, nullptr);
+    for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
+             {k::kScalePercentage, 100},
+             {k::kSecondMediaRequest, 0},
+             {k::kScaleToFit, 0},
+             {k::kSecondMediaPaperId, 1}}) {
+      if (defaults->FindByKey(key) == nullptr) {
+        defaults->Add(new GValueAttribute(value, key));
+      }
+    }
     ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
     platform::SetProfileString(u"intl", u"iMeasure", u"1");
   }
@@ -70,6 +84,29 @@ class PaperEffectsSheetTest : public VeluiSheetFixture {
     pictures->push_back(paper);
   }
 
+  // The Effects tab: the document printed on A4 with Scale to Fit (which shows `fitted`), then
+  // printed on its own paper (`own`) again at 80 % of its size, set by two page steps of the
+  // scroll bar.
+  void EffectsScript(ScriptedUser& user, std::u16string_view fitted, std::u16string_view own,
+                     std::vector<platform::Image>* pictures) {
+    ASSERT_TRUE(user.ActivatePage(u"Effects"));
+    HWND page = user.Target();
+    EXPECT_EQ(ItemText(page, IDC_PRINT_DOCUMENT_ON), u"Print Document On:");
+    EXPECT_EQ(ItemText(page, IDC_SCALE_EDIT), u"100");
+    TickAndProbe(user, IDC_PRINT_DOCUMENT_ON, true, pictures);
+    ASSERT_TRUE(user.SelectText(IDC_PRINT_ON_COMBO, u"A4"));
+    TickAndProbe(user, IDC_SCALE_TO_FIT, true, pictures);
+    EXPECT_EQ(ItemText(page, IDC_SCALE_EDIT), fitted);
+    // The picture shows its strip.
+    EXPECT_GT(MarkedPixels(pictures->back(), page, IDC_EFFECTS_PICTURE), 0);
+    TickAndProbe(user, IDC_PRINT_DOCUMENT_ON, false, pictures);
+    EXPECT_EQ(ItemText(page, IDC_SCALE_EDIT), u"100");
+    EXPECT_EQ(ItemText(page, IDC_PRINT_ON_COMBO), own);
+    ASSERT_TRUE(user.Scroll(IDC_SCALE_BAR, SB_PAGELEFT));
+    ASSERT_TRUE(user.Scroll(IDC_SCALE_BAR, SB_PAGELEFT));
+    EXPECT_EQ(ItemText(page, IDC_SCALE_EDIT), u"80");
+    pictures->push_back(platform::PaintWindowTree(page));
+  }
 };
 
 TEST_F(PaperEffectsSheetTest, PaperChoicesReachTheRecord) {
@@ -98,6 +135,58 @@ TEST_F(PaperEffectsSheetTest, PaperChoicesReachTheRecord) {
   WritePictures(pictures, root_.File("paper"));
 }
 
+TEST_F(PaperEffectsSheetTest, PrintingOnAnotherPaperAndTheScaleReachTheRecord) {
+  std::vector<platform::Image> pictures;
+  user_.OnSheet([&](ScriptedUser& user) {
+    // Letter, 5100 x 6600 pixels, on A4's 4960 x 7016 at 600 dpi.
+    EffectsScript(user, u"97", u"Letter", &pictures);
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kSecondMediaRequest), 0);
+  EXPECT_EQ(ValueIn(*saved, k::kScaleToFit), 1);
+  EXPECT_EQ(ValueIn(*saved, k::kSecondMediaPaperId), 23);
+  EXPECT_EQ(ValueIn(*saved, k::kScalePercentage), 80);
+  WritePictures(pictures, root_.File("effects"));
+}
+
+// Deleting the custom paper that the document is printed on falls back to Letter.
+TEST_F(PaperEffectsSheetTest, DeletingThePaperPrintedOnFallsBackToLetter) {
+  int opened = 0;
+  user_.OnDialog(IDD_CUSTOM_PAPER, [&](ScriptedUser& user) {
+    if (++opened == 1) {
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Fit"));
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+    } else {
+      ASSERT_TRUE(user.SelectText(IDC_PAPER_NAME_COMBO, u"Fit"));
+      ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
+    }
+    ASSERT_TRUE(user.Click(8));
+  });
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
+    ASSERT_TRUE(user.SelectText(IDC_SIZE_COMBO, u"Letter"));
+    ASSERT_TRUE(user.ActivatePage(u"Effects"));
+    ASSERT_TRUE(user.Check(IDC_PRINT_DOCUMENT_ON, true));
+    ASSERT_TRUE(user.SelectText(IDC_PRINT_ON_COMBO, u"Fit"));
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
+    ASSERT_TRUE(user.ActivatePage(u"Effects"));
+    EXPECT_EQ(ItemText(user.Target(), IDC_PRINT_ON_COMBO), u"Letter");
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
+  EXPECT_EQ(opened, 2);
+  EXPECT_TRUE(UserForms(OpenPrinter()).empty());
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kSecondMediaRequest), 1);
+  EXPECT_EQ(ValueIn(*saved, k::kSecondMediaPaperId), 1);
+}
+
 // Custom papers are the spooler's forms: the one saved stays after Cancel, everything else is
 // as it was.
 TEST_F(PaperEffectsSheetTest, CancelLeavesTheRecordAndTheStore) {
@@ -110,6 +199,8 @@ TEST_F(PaperEffectsSheetTest, CancelLeavesTheRecordAndTheStore) {
   user_.OnSheet([&](ScriptedUser& user) {
     PaperScript(user, &pictures);
     ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
+    // The paper saved from Legal (5100 x 8400 pixels) has become the document's paper.
+    EffectsScript(user, u"83", u"Untitled", &pictures);
     EXPECT_TRUE(user.Cancel());
   });
   const std::vector<std::uint8_t> in = DefaultRecord();
