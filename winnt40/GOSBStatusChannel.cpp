@@ -249,14 +249,14 @@ std::uint16_t GOSBStatusChannel::ModelGroup(GBaseObject* group, Mode mode) {
       }
     }
   }
-  if (configuration_ != nullptr) {
-    const std::uint16_t result = status == kDone ? 2 : 1;
-    if (auto* value = dynamic_cast<GValueAttribute*>(
-            configuration_->FindByKey(vel::key::kStatusAgentAvailable))) {
-      value->SetValue(result);
-    } else if (configuration_->FindByKey(vel::key::kStatusAgentAvailable) == nullptr) {
-      configuration_->Add(new GValueAttribute(result, vel::key::kStatusAgentAvailable));
-    }
+  // The result stands beside the detected values in the model group, where the hand-over to the
+  // settings reads it (the document part's device settings further on hold a 313 of their own).
+  const std::uint16_t result = status == kDone ? 2 : 1;
+  if (auto* value = static_cast<GValueAttribute*>(
+          FindTyped(group, vel::key::kStatusAgentAvailable, vel::classid::kGValueAttribute))) {
+    value->SetValue(result);
+  } else if (auto* composite = dynamic_cast<GAttributeComposite*>(group)) {
+    composite->Add(new GValueAttribute(result, vel::key::kStatusAgentAvailable));
   }
   return status;
 }

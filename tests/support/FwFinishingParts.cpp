@@ -1,9 +1,6 @@
 // The Finishing and Destination tabs' parts of a test printer model.
 #include "tests/support/FwFinishingParts.h"
 
-#include <utility>
-#include <vector>
-
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GStringAttribute.h"
@@ -20,26 +17,6 @@ bool AddFinishingParts(MPersistentComposite& model, const char* output_accessory
       configuration != nullptr ? configuration->FindByKey(k::kDocumentPart) : nullptr);
   if (defaults == nullptr) {
     return false;
-  }
-  for (const auto& [key, value] :
-       std::vector<std::pair<std::uint32_t, std::uint16_t>>{{k::kResolutionEnhancement, 4},
-                                                            {k::kPageProtection, 1},
-                                                            {k::kTonerSaving, 0},
-                                                            {k::kScalePatterns, 1},
-                                                            {k::kStapling, 0},
-                                                            {k::kBookletMode, 0},
-                                                            {k::kThirdMediaPaperId, 1},
-                                                            {k::kTrueTypeAsBitmaps, 0},
-                                                            {k::kJobRetention, 0}}) {
-    defaults->Add(new GValueAttribute(value, key));
-  }
-  auto* nup = new GAttributeComposite(k::kNupGroup);
-  nup->Add(new GValueAttribute(1, k::kPagesPerSheet));
-  nup->Add(new GValueAttribute(0, k::kNupFrames));
-  nup->Add(new GValueAttribute(0, k::kPageOrder));
-  defaults->Add(nup);
-  for (const std::uint32_t key : {k::kRawPJL, k::kUserName, k::kPrivateJobKey}) {
-    defaults->Add(new GStringAttribute("", key));
   }
   auto* disk = dynamic_cast<GValueAttribute*>(defaults->FindByKey(k::kPrinterHardDisk));
   auto* stapler = dynamic_cast<GValueAttribute*>(defaults->FindByKey(k::kStaplerInstalled));

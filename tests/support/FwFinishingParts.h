@@ -1,7 +1,6 @@
 // What the Finishing and Destination tabs need of a printer model beyond the Configure tab's parts
-// (AddConfigureParts first): the print-quality, two-sided, booklet, pages-per-sheet, staple and
-// job-retention keys of the default settings, and in their device part the duplex unit, a printer
-// hard disk and an output accessory (by default the 5-bin mailbox with stapler, "X5108").
+// (AddConfigureParts first): in the default settings' device part the duplex unit, a printer hard
+// disk and an output accessory (by default the 5-bin mailbox with stapler, "X5108").
 #pragma once
 
 class MPersistentComposite;

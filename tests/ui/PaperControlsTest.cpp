@@ -61,10 +61,12 @@ TEST_F(PaperControlsTest, SourcesFromTheListOrTheUIStateOverride) {
   AddControl(new GPaperSourceWrapper(kSourceItems, new GPaperSourceBinding(session_.get())));
   Put(k::kTraySelection, 18);
   Open(IDD_PAPER);
-  // Sources without a tray name are left out.
+  // In the order of the list; a source without a tray name (19, the automatic selection, has no
+  // tray mapping) is left out.
   EXPECT_EQ(Entries(IDC_SOURCE_COMBO),
-            (std::vector<std::u16string>{u"Manual Feed", u"Middle Tray", u"Tray 4", u"Tray 5",
-                                         u"Tray 6", u"Tray 7", u"Tray 8", u"Tray 9", u"Tray 10"}));
+            (std::vector<std::u16string>{u"Tray 1", u"Manual Feed", u"Tray 2", u"Middle Tray",
+                                         u"Tray 3", u"Tray 4", u"Tray 5", u"Tray 6", u"Tray 7",
+                                         u"Tray 8", u"Tray 9", u"Tray 10", u"Envelope Feeder"}));
   EXPECT_EQ(Selected(IDC_SOURCE_COMBO), u"Manual Feed");
 
   // The narrowed list of the UI state replaces the configuration's; a source without a name

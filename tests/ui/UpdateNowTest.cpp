@@ -20,6 +20,7 @@
 #include "tests/support/FakeStatusAgent.h"
 #include "tests/winnt40/HostFixture.h"
 #include "ui/pages/GConfigureWrappers.h"
+#include "ui/pages/NoteRules.h"
 #include "winnt40/GOSBProvider.h"
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
@@ -47,10 +48,6 @@ class UpdateNowTest : public HostFixture {
     platform::ResetWindowing();
     ASSERT_NE(vel::LoadResourceModule(u"velres.dll"), nullptr);
     object_ = &MakeObject(Open(u"Vel Laser", PRINTER_ALL_ACCESS));
-    // The detected status lives in the device group, where the hand-over reads it.
-    GBaseObject* group = object_->GetPrinterConfiguration()->FindByKey(k::kDeviceGroup);
-    ASSERT_NE(group, nullptr);
-    group->Add(new GValueAttribute(1, k::kStatusAgentAvailable));
     auto* device = new GAttributeComposite(k::kDetectedConfiguration);
     for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
              {k::kStatusAgentAvailable, 1},
@@ -99,7 +96,26 @@ class UpdateNowTest : public HostFixture {
     ShowWindow(dialog_, SW_SHOW);
     user_.PushTarget(dialog_);
   }
+  // The stand-in agent answering for the fixture printer, and the page with the automatic
+  // configuration rule listening.
+  void OpenWithAgent(std::vector<FakeAgentAnswer> answers) {
+    FakeAgentOptions agent;
+    agent.printer = u"Vel Laser";
+    agent.answers = std::move(answers);
+    StartFakeStatusAgent(agent);
+    OpenPage();
+    session_->AddListener(new GAutoConfigRule(session_.get()));
+  }
   std::uint16_t Value(std::uint32_t key) { return session_->GetSettings().ValueOr(key, 0xFFFF); }
+  std::uint16_t UIValue(std::uint32_t key) { return session_->GetUIState().ValueOr(key, 0); }
+  // The update's result that the status agent left in the printer's device group.
+  std::uint16_t Detected() {
+    const GBaseObject* group = object_->GetPrinterConfiguration()->FindByKey(k::kDeviceGroup);
+    const GBaseObject* status =
+        group != nullptr ? group->FindByKey(k::kStatusAgentAvailable) : nullptr;
+    const auto* value = dynamic_cast<const GValueAttribute*>(status);
+    return value != nullptr ? value->GetValue() : 0xFFFF;
+  }
 
   GUIDriverObject* object_ = nullptr;
   GOSBProvider provider_;
@@ -116,18 +132,41 @@ class UpdateNowTest : public HostFixture {
 };
 
 TEST_F(UpdateNowTest, DetectedDiskSetsTheWorkSpace) {
-  FakeAgentOptions agent;
-  agent.printer = u"Vel Laser";
-  agent.answers = {AnswerText(u"MODEL_NAME", u"QZ Lumavert 6400"),
-                   AnswerNumber(u"hrDiskStorageMedia1", 3), AnswerNumber(u"prtMediaPathType2", 1)};
-  StartFakeStatusAgent(agent);
-  OpenPage();
+  OpenWithAgent({AnswerText(u"MODEL_NAME", u"QZ Lumavert 6400"),
+                 AnswerNumber(u"hrDiskStorageMedia1", 3), AnswerNumber(u"prtMediaPathType2", 1)});
+  EXPECT_EQ(Detected(), 0);
   ASSERT_TRUE(user_.Click(IDC_UPDATE_NOW));
   EXPECT_EQ(FakeAgentRequests(), (std::vector<LPARAM>{6, 1}));
+  EXPECT_EQ(Detected(), 2);
   EXPECT_EQ(Value(k::kStatusAgentAvailable), 2);
   EXPECT_EQ(Value(k::kPrinterHardDisk), 1);
   EXPECT_EQ(Value(k::kDuplexUnitInstalled), 1);
   EXPECT_EQ(Value(k::kDriverWorkSpace), 1157);
+}
+
+// The status the agent leaves reaches the settings and the automatic-configuration rule: set
+// automatically for a model the driver takes; for another model no update (1), a failed Update
+// Now, and the rule's pairs left reset.
+TEST_F(UpdateNowTest, TheRuleSeesTheUpdatesResult) {
+  OpenWithAgent({AnswerText(u"MODEL_NAME", u"QZ Lumavert 6400")});
+  ASSERT_TRUE(user_.Click(IDC_UPDATE_NOW));
+  session_->Notify(1);
+  EXPECT_EQ(Detected(), 2);
+  EXPECT_EQ(UIValue(k::kPaperHandlingTipMessage), IDS_SET_AUTOMATICALLY);
+  EXPECT_EQ(UIValue(k::kAutoConfigTipState), 0);
+}
+
+TEST_F(UpdateNowTest, AnotherModelLeavesNoUpdate) {
+  OpenWithAgent({AnswerText(u"MODEL_NAME", u"Other Printer 9")});
+  user_.ExpectMessageBox(
+      u"The command could not be completed because a printer communication error occurred.",
+      u"For Your Information", MB_ICONHAND, IDOK);
+  ASSERT_TRUE(user_.Click(IDC_UPDATE_NOW));
+  session_->Notify(1);
+  EXPECT_EQ(Detected(), 1);
+  EXPECT_EQ(Value(k::kStatusAgentAvailable), 1);
+  EXPECT_EQ(UIValue(k::kPaperHandlingTipMessage), 0);
+  EXPECT_EQ(UIValue(k::kAutoConfigTipState), 0);
 }
 
 TEST_F(UpdateNowTest, SilentPrinterChangesNothing) {

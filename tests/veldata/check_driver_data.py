@@ -165,6 +165,20 @@ def check_tree(root):
     check(orientations is not None and len(kids(orientations)) == 4, "205 allows four orientations")
     part = find(configuration, 359)
     check(part is not None and find(part, 276) is not None, "the document part 359 holds 276")
+    # What the Configure tab reads: the work space's range is the first 202 of the configuration,
+    # the device group keeps the update's result, the default settings hold the device part.
+    work_space = find(configuration, 202)
+    check(work_space is not None and (work_space["min"], work_space["max"]) == (100, 2000),
+          "the work-space range 202 comes before the device group's memory range")
+    status = find(group, 313)
+    check(status is not None and status["value"] == 0, "228 holds the update's result 313")
+    for key, values in ((211, list(range(8))), (212, [0, 2, 3, 4]), (214, list(range(7)))):
+        offered = find(configuration, key)
+        check(offered is not None and [c["value"] for c in kids(offered)] == values,
+              "%d lists the offered indices" % key)
+    device_part = find(part, 365) if part is not None else None
+    check(device_part is not None and find(device_part, 307)["value"] == 414 and
+          find(device_part, 235) is not None, "the default settings hold the device part 365")
     module = find(configuration, 402)
     check(module is not None and module["value"] == "velres", "402 names the resource module")
     caps = find(configuration, 112)

@@ -38,6 +38,17 @@ GBaseObject* FindDeep(GBaseObject* in, std::uint32_t key) {
   return found;
 }
 
+// Numbers the objects below `in` from `next` on, depth first. Serial numbers come from a counter
+// of the whole test process and are stored with the objects: the model's defaults, which the
+// program stores as printer data, then have the same bytes whichever tests ran before.
+void Renumber(GBaseObject* in, std::uint32_t& next) {
+  vel::ForEachChild(in, [&](GBaseObject* child) {
+    child->SetSerialNumber(next++);
+    Renumber(child, next);
+    return true;
+  });
+}
+
 std::string Quoted(const std::string& argument) {
   std::string quoted = "'";
   for (const char c : argument) {
@@ -72,6 +83,8 @@ void VelsheetProgram::SetUp() {
     configuration->Add(modules);
   }
   modules->Add(new GStringAttribute("sheetpages", 0));
+  std::uint32_t serial = 1;
+  Renumber(configuration, serial);
   data_ = root_.File("vel-laser.dat");
   ASSERT_TRUE(vel::data::WriteDriverData(*model, data_));
 

@@ -569,8 +569,11 @@ TEST_F(DrawingBridgeTest, ColourTablesOfEachTranslation) {
 // and the colour table once; a mirrored StretchBlt turns the row order round.
 TEST_F(DrawingBridgeTest, SourceBitmaps) {
   EXPECT_EQ(CopyBits(Rgb24(), nullptr), TRUE);
-  auto* booklet = new GValueAttribute(1, vel::key::kBookletMode);
-  device_->GetJobAttributeGroup()->Add(booklet);
+  // The model's settings hold booklet printing (off): switched on for the three copies below.
+  auto* booklet = dynamic_cast<GValueAttribute*>(
+      device_->GetJobAttributeGroup()->FindByKey(vel::key::kBookletMode));
+  ASSERT_NE(booklet, nullptr);
+  booklet->SetValue(1);
   EXPECT_EQ(CopyBits(Rgb24(), nullptr), TRUE);
   std::vector<BYTE> deep(4 * 2 * 4);
   for (std::size_t i = 0; i < deep.size(); ++i) {
@@ -580,7 +583,7 @@ TEST_F(DrawingBridgeTest, SourceBitmaps) {
   EXPECT_EQ(CopyBits(Bitmap(BMF_16BPP, 4, 2, std::vector<BYTE>(deep.begin(), deep.begin() + 16)),
                      nullptr),
             TRUE);
-  delete device_->GetJobAttributeGroup()->RemoveObject(booklet);
+  booklet->SetValue(0);
 
   // Two rows of 4 pixels: (1 1 2 2) then (3 0 0 3) in picture order, bottom row first.
   const BitmapSpec rle8 = Bitmap(BMF_8RLE, 4, 2, {0x02, 3, 0x02, 0, 0x00, 0x00, 0x02, 1,

@@ -238,7 +238,9 @@ TEST_F(ConfigRoundTripTest, ApplyDetectedConfigurationAndBack) {
   devices->Add(Device("X5105", 1, false, 0, {{"Bin 1", 4}, {"Bin 2", 5}}));
   devices->Add(Device("X5108", 1, false, 0, {{"Bin A", 6}}));
   static_cast<GAttributeComposite*>(group)->Add(devices);
-  static_cast<GAttributeComposite*>(group)->Add(new GValueAttribute(2, key::kStatusAgentAvailable));
+  auto* status = dynamic_cast<GValueAttribute*>(group->FindByKey(key::kStatusAgentAvailable));
+  ASSERT_NE(status, nullptr);
+  status->SetValue(2);
 
   GAttributeComposite detected(key::kDetectedConfiguration);
   detected.Add(new GValueAttribute(2, key::kStatusAgentAvailable));

@@ -214,9 +214,13 @@ TEST_F(ConfigureSheetTest, DestinationPictureChoosesTheTopBin) {
     ASSERT_TRUE(user.ActivatePage(u"Destination"));
     GPrinterPictureWrapper* picture = PictureOf(user.Target());
     ASSERT_NE(picture, nullptr);
+    // From the Left Bin (the default is the Top Bin): the mark leaves the top bin.
+    ASSERT_TRUE(user.Click(IDC_LEFT_BIN));
+    EXPECT_NE(platform::BitmapImage(picture->Picture()).At(129, 33), RGB(0, 255, 0));
     ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE,
                                 POINT{picture->Origin().x + 120, picture->Origin().y + 30}));
     EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(129, 33), RGB(0, 255, 0));
+    EXPECT_EQ(IsDlgButtonChecked(user.Target(), IDC_TOP_BIN), BST_CHECKED);
     EXPECT_TRUE(user.Ok());
   });
   std::u16string name = Name();

@@ -160,9 +160,14 @@ void AddWatermark(GBaseObject& configuration, std::uint16_t pages) {
   chosen->Add(new GStringAttribute("Draft", vel::key::kJobOptionsName));
   GAttributeComposite* options = Group(vel::key::kJobOptions);
   options->Add(chosen);
-  GAttributeComposite* part = Group(vel::key::kDetectedConfiguration);
+  // The model's device part (in its default settings) is the first the copy finds.
+  auto* part = dynamic_cast<GAttributeComposite*>(
+      configuration.FindByKey(vel::key::kDetectedConfiguration));
+  if (part == nullptr) {
+    part = Group(vel::key::kDetectedConfiguration);
+    configuration.Add(part);
+  }
   part->Add(options);
-  configuration.Add(part);
 
   GAttributeComposite* entry = Group(0);
   entry->Add(new GStringAttribute("Draft", vel::key::kJobOptionsEntryName));

@@ -152,7 +152,7 @@ TEST_F(GOSBProviderTest, AnswersFillTheConfiguration) {
   EXPECT_EQ(Value(group, vel::key::kDeviceValue204), 1);
   EXPECT_EQ(Value(group, vel::key::kDeviceCopiesFlag231), 0);
   EXPECT_EQ(Value(group, vel::key::kDeviceFlag226), 2);
-  EXPECT_EQ(Value(configuration.get(), vel::key::kStatusAgentAvailable), 2);
+  EXPECT_EQ(Value(group, vel::key::kStatusAgentAvailable), 2);
   auto* reported = dynamic_cast<GStringAttribute*>(
       configuration->FindByKey(vel::key::kReportedModel));
   ASSERT_NE(reported, nullptr);
@@ -180,7 +180,41 @@ TEST_F(GOSBProviderTest, PrinterConfigurationIsUpdatedLikeAnAttributeGroup) {
   }
   EXPECT_EQ(Update(Agent({AnswerNumber(u"hrMemorySize", 65536)}), &printer), 0);
   EXPECT_EQ(Value(printer.FindByKey(vel::key::kDeviceGroup), vel::key::kDeviceMemorySize), 64);
-  EXPECT_EQ(Value(&printer, vel::key::kStatusAgentAvailable), 2);
+  EXPECT_EQ(Value(printer.FindByKey(vel::key::kDeviceGroup), vel::key::kStatusAgentAvailable), 2);
+}
+
+// The update's result goes beside the detected values in the model group, whether or not the
+// group holds one yet: a device-settings part elsewhere in the configuration (the default
+// settings' 365) keeps its own value.
+TEST_F(GOSBProviderTest, ResultStandsInTheModelGroup) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    // The default settings stand ahead of the model group, so that a search of the whole
+    // configuration finds their 313 first.
+    const auto configuration = std::make_unique<GAttributeComposite>(0);
+    auto* defaults = new GAttributeComposite(vel::key::kDocumentPart);
+    auto* device = new GAttributeComposite(vel::key::kDetectedConfiguration);
+    device->Add(new GValueAttribute(0, vel::key::kStatusAgentAvailable));
+    defaults->Add(device);
+    configuration->Add(defaults);
+    const auto parts = Configuration();
+    std::vector<GBaseObject*> children;
+    vel::settings::ForEachChild(parts.get(), [&](GBaseObject* child) {
+      children.push_back(child);
+      return true;
+    });
+    for (GBaseObject* child : children) {
+      configuration->Add(parts->RemoveObject(child));
+    }
+    auto* group =
+        static_cast<GAttributeComposite*>(configuration->FindByKey(vel::key::kDeviceGroup));
+    if (held) {
+      group->Add(new GValueAttribute(0, vel::key::kStatusAgentAvailable));
+    }
+    EXPECT_EQ(Update(Agent({}), configuration.get()), 0);
+    EXPECT_EQ(Value(group, vel::key::kStatusAgentAvailable), 2);
+    EXPECT_EQ(Value(device, vel::key::kStatusAgentAvailable), 0);
+  }
 }
 
 TEST_F(GOSBProviderTest, ReplicaModeByAnswer) {
@@ -206,7 +240,9 @@ TEST_F(GOSBProviderTest, AForeignModelChangesNothing) {
   EXPECT_EQ(Value(configuration->FindByKey(vel::key::kDeviceGroup), vel::key::kDeviceMemorySize),
             8);
   EXPECT_EQ(configuration->FindByKey(vel::key::kReportedModel), nullptr);
-  EXPECT_EQ(Value(configuration.get(), vel::key::kStatusAgentAvailable), 1);
+  EXPECT_EQ(Value(configuration->FindByKey(vel::key::kDeviceGroup),
+                  vel::key::kStatusAgentAvailable),
+            1);
 
   // Without the match flag any model is taken.
   const auto again = Configuration();

@@ -158,9 +158,9 @@ TEST_F(SheetBridgeTest, OkAfterTwoPagesSavesOnceAndCopiesTheRecordOut) {
   EXPECT_EQ(CountLines(log, "SET_RESULT from"), 2U);
   // One save: each part stored once.
   const std::map<std::string, int> writes = WritesAfterOk(log);
-  // The parts in two values each, and the Quick Sets pool (its head and its chunks), which the
-  // session stores when it ends.
-  EXPECT_EQ(writes.size(), 12U);
+  // The parts in two values each (the device part with the model's installed options in three), and
+  // the Quick Sets pool (its head and its chunks), which the session stores when it ends.
+  EXPECT_EQ(writes.size(), 13U) << ::testing::PrintToString(writes);
   EXPECT_EQ(writes.count("QuicksetPool"), 1U);
   for (const auto& [name, count] : writes) {
     EXPECT_EQ(count, 1) << name;

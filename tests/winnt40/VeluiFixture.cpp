@@ -29,6 +29,7 @@
 #include "tests/support/VeluiVirtualModule.h"
 #include "tests/winnt40/VeluiTestSupport.h"
 #include "tools/veldata/DriverData.h"
+#include "winnt40/GUIDriverObject.h"
 #include "winnt40/GPageRecord.h"
 #include "winnt40/nt40qddi.h"
 
@@ -89,6 +90,12 @@ HANDLE VeluiFixture::OpenPrinter(bool administer) {
   EXPECT_TRUE(OpenPrinterW(name.data(), &handle, &defaults));
   opened_.push_back(handle);
   return handle;
+}
+
+std::unique_ptr<GAttributeComposite> VeluiFixture::PrinterPart(std::uint32_t key) {
+  GUIDriverObject reader(OpenPrinter(), RWWString(kVeluiPrinter), RWWString(u"vel-laser"),
+                         RWWString(u"LPT1:"));
+  return std::unique_ptr<GAttributeComposite>(reader.LoadNamedPart(key));
 }
 
 std::vector<std::uint8_t> VeluiFixture::DefaultRecord() {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/GAttributeComposite.h"
 #include "platform/PlatformTypes.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/user/ScriptedUser.h"
 #include "tests/support/TempDir.h"
 
-class GAttributeComposite;
 class GBaseObject;
 class GPropertyPage;
 
@@ -39,6 +39,8 @@ class VeluiFixture : public ::testing::Test {
   DEVMODEW* AsRecord(std::vector<std::uint8_t>& bytes) {
     return reinterpret_cast<DEVMODEW*>(bytes.data());
   }
+  // The printer's named part of that key as stored in its data (null when none is stored).
+  std::unique_ptr<GAttributeComposite> PrinterPart(std::uint32_t key);
   // A wide copy the exports may take as LPWSTR.
   static std::u16string Name() { return kVeluiPrinter; }
 

@@ -352,8 +352,11 @@ TEST_F(VeluiTabsTest, EveryTabPaintedWithItsForcedTip) {
   ASSERT_NE(saved, nullptr);
   ASSERT_NE(printer_default, nullptr);
   // Showing the sheet names the current Quick Set (376) and builds the default watermark list
-  // (378 in 366); the rest stays.
-  EXPECT_NE(saved->FindByKey(vel::key::kNamedJobOptions), nullptr);
+  // (378 in 366, which the record has no room for: its home is the printer's part 366); the rest
+  // stays.
+  const std::unique_ptr<GAttributeComposite> further = PrinterPart(vel::key::kFurtherSettings);
+  ASSERT_NE(further, nullptr);
+  EXPECT_NE(further->FindByKey(vel::key::kNamedJobOptions), nullptr);
   for (GAttributeComposite* settings : {saved.get(), printer_default.get()}) {
     delete settings->RemoveByKey(vel::key::kQuickSetName);
     delete settings->RemoveByKey(vel::key::kFurtherSettings);
@@ -397,10 +400,10 @@ TEST_F(VeluiTabsTest, RulesRunInTheirOrderWhenTheDocumentSheetShows) {
     const GRule& last = *rules.back();
     EXPECT_EQ(typeid(last), typeid(GPagesPerSheetRule));
 
-    // The fixture printer has no stored device part: no duplex unit (308) and no stapler (311).
+    // The fixture printer's device part has its defaults: no duplex unit (308), no stapler (311).
     const GSettingsRef settings = session->GetSettings();
-    EXPECT_FALSE(settings.Has(vel::key::kDuplexUnitInstalled));
-    EXPECT_FALSE(settings.Has(vel::key::kStaplerInstalled));
+    EXPECT_EQ(settings.ValueOr(vel::key::kDuplexUnitInstalled, 1), 0);
+    EXPECT_EQ(settings.ValueOr(vel::key::kStaplerInstalled, 1), 0);
 
     // The pages-per-sheet group sits 12 dialog units under the Staple box without the stapler
     // (y * 13 / 8 pixels), its Feature Tip beside the edit.

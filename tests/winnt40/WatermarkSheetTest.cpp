@@ -299,7 +299,9 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(ValueIn(saved.get(), k::kWatermarkPages), 1);
   EXPECT_EQ(StringIn(saved.get(), k::kJobOptionsName), "Stamp");
-  const GBaseObject* entry = EntryNamed(saved.get(), "Stamp");
+  // The list with the new watermark no longer fits the record: it lives in the printer's part 366.
+  const std::unique_ptr<GAttributeComposite> further = PrinterPart(k::kFurtherSettings);
+  const GBaseObject* entry = EntryNamed(further.get(), "Stamp");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(StringIn(entry, k::kWatermarkText), "Stamp");
   EXPECT_EQ(StringIn(entry, k::kWatermarkFontName), "Times New Roman");
@@ -307,7 +309,7 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
   EXPECT_EQ(ValueIn(entry, k::kWatermarkStyle), 1);
   EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), 500);
   EXPECT_EQ(ValueIn(entry, k::kWatermarkValue393), 0);
-  EXPECT_EQ(EntryNamed(saved.get(), "Confidential"), nullptr);
+  EXPECT_EQ(EntryNamed(further.get(), "Confidential"), nullptr);
   if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("pngcheck -q '" + png_ + "' > /dev/null").c_str()), 0);
   }

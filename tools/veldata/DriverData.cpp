@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <utility>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
@@ -134,9 +135,9 @@ struct DeviceInfo {
 // input accessories' trays are 13 and 20 to 26 (the first of them, 13, also the single optional
 // tray).
 constexpr DeviceInfo kTrayDevices[] = {
-    {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 2101, 100}, {"Tray 2", 1, 258, 2102, 250}}, 2},
-    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 2103, 500}}, 1},
-    {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 2104, 75}}, 1},
+    {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 10501, 100}, {"Tray 2", 1, 258, 10502, 250}}, 2},
+    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 10511, 500}}, 1},
+    {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 10505, 75}}, 1},
     {"Middle Tray", 0, 1, {{"Middle Tray", 3, 261, 10503, 500}}, 1},
     {"Manual Feed", 0, 1, {{"Manual Feed", 18, 262, 10504, 1}}, 1},
     {"Input Tower",
@@ -220,6 +221,8 @@ GAttributeComposite* BuildDeviceGroup() {
   // What the status agent reports besides: the memory in megabytes and the media names.
   group->Add(new GValueAttribute(8, vel::key::kDeviceMemorySize));
   group->Add(new GAttributeComposite(vel::key::kMediaNames));
+  // The result of the last update through the status agent: 0 none yet, 1 no update, 2 updated.
+  group->Add(new GValueAttribute(0, vel::key::kStatusAgentAvailable));
   return group;
 }
 
@@ -350,9 +353,23 @@ GEnumAttribute* BuildAllowedOrientations() {
   return list;
 }
 
+// The job options' part of the property pages' choices (364, where the job takes them from): the
+// paper source of the first (or every) page, 258, Tray 1; the paper types of the first and the
+// other pages (261, 262: empty, the automatic choice); the other pages' source (263, Tray 1) and
+// its switch (264, off); and 293, TrueType sent as outlines.
+void AddJobOptionChoices(GAttributeComposite* options) {
+  namespace k = vel::key;
+  options->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, k::kTraySelection));
+  options->Add(new GStringAttribute("", k::kFirstPageMediaType));
+  options->Add(new GStringAttribute("", k::kLaterPagesMediaType));
+  options->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, k::kLaterPagesTraySelection));
+  options->Add(new GValueAttribute(0, k::kUseLaterPagesTray));
+  options->Add(new GValueAttribute(0, k::kTrueTypeAsBitmaps));
+}
+
 // 359: the document part of the configuration, holding the job options (364: copies, collate, the
-// banding group 300 with banding off, the watermark choice 379, the current Quick Set 376 and 377)
-// and the list of custom sizes (276).
+// banding group 300 with banding off, the watermark choice 379, the current Quick Set 376 and 377,
+// and the paper choices that the job reads there) and the list of custom sizes (276).
 GAttributeComposite* BuildDocumentPart() {
   auto* part = new GAttributeComposite(vel::key::kDocumentPart);
   auto* options = new GAttributeComposite(vel::key::kJobOptions);
@@ -371,6 +388,7 @@ GAttributeComposite* BuildDocumentPart() {
   // The current Quick Set: its name and whether the settings differ from it.
   options->Add(new GStringAttribute("", vel::key::kQuickSetName));
   options->Add(new GValueAttribute(0, vel::key::kQuickSetEditing));
+  AddJobOptionChoices(options);
   part->Add(options);
   part->Add(new GAttributeComposite(vel::key::kCustomMediaSizes));
   return part;
@@ -428,6 +446,65 @@ GAttributeComposite* BuildPredefinedQuickSets() {
   return list;
 }
 
+// --- What the Configure tab, the accessory controls and the printer picture read ------------
+//
+// The driver work space range (202), the accessories and operation modes the model offers (211,
+// 212, 214), the font DIMM slot (237) and the Replicor flag (238), and in the default settings the
+// device part 365 with the installed options, the paper type keys (261, 262), the other pages'
+// source and its switch (263, 264) and the destination bin (248).
+
+// 202: the driver work space in hundredths (1.00 to 20.00 in steps of 0.25, default 4.14). It
+// stands ahead of the device group, whose memory range has the same key: the Configure tab takes
+// the first range of that key the configuration holds.
+GRangeAttribute* BuildWorkSpaceRange() {
+  return new GRangeAttribute(100, 2000, 25, 414, vel::key::kDeviceMemory);
+}
+
+// 238: non-zero when the device is a Replicor.
+constexpr std::uint32_t kReplicorDevice = 238;
+
+// 211, 212, 214: every output accessory, the four operation modes and every input accessory;
+// 237: a font DIMM slot; 238: not a Replicor.
+void AddAccessoryOffers(GConfiguration* configuration) {
+  const auto offer = [configuration](std::uint32_t key, std::initializer_list<std::uint16_t> values) {
+    auto* list = new GEnumAttribute(key);
+    for (const std::uint16_t value : values) {
+      list->Add(new GValueAttribute(value, value));
+    }
+    configuration->Add(list);
+  };
+  offer(vel::key::kOfferedOutputAccessories, {0, 1, 2, 3, 4, 5, 6, 7});
+  offer(vel::key::kOfferedOperationModes, {0, 2, 3, 4});
+  offer(vel::key::kOfferedInputAccessories, {0, 1, 2, 3, 4, 5, 6});
+  configuration->Add(new GValueAttribute(1, vel::key::kFontDimmSlot));
+  configuration->Add(new GValueAttribute(0, kReplicorDevice));
+}
+
+// The Configure tab's part of the default settings: the device part 365 (nothing installed, the
+// device making the copies as the device group's 231 says, the work space 4.14, no status agent
+// link known (313, set when a sheet opens) and an empty list of media names (235)).
+void AddConfigureDefaults(GAttributeComposite* document_part) {
+  auto* device = new GAttributeComposite(vel::key::kDetectedConfiguration);
+  for (const auto& [key, value] : std::initializer_list<std::pair<std::uint32_t, std::uint16_t>>{
+           {vel::key::kDuplexUnitInstalled, 0},
+           {vel::key::kPrinterHardDisk, 0},
+           {vel::key::kDriverWorkSpace, 414},
+           {vel::key::kStatusAgentAvailable, 0},
+           {vel::key::kOutputOperationMode, 0},
+           {vel::key::kStaplerInstalled, 0},
+           {vel::key::kEnvelopeFeeder, 0},
+           {vel::key::kDeviceMakesCopies, 1},
+           {vel::key::kFontDimm, 0}}) {
+    device->Add(new GValueAttribute(value, key));
+  }
+  device->Add(new GStringAttribute("", vel::key::kInputAccessory));
+  device->Add(new GStringAttribute("", vel::key::kOutputAccessory));
+  device->Add(new GAttributeComposite(vel::key::kMediaNames));
+  document_part->Add(device);
+}
+
+// --- end of the Configure tab's parts --------------------------------------------------------
+
 bool Known(const std::string& model) {
   return model == kDefaultModel;
 }
@@ -465,6 +542,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   }
   auto* configuration = new GConfiguration(vel::key::kPeripheralConfiguration);
   configuration->Add(BuildMediaPool());
+  configuration->Add(BuildWorkSpaceRange());
   configuration->Add(BuildDeviceGroup());
   configuration->Add(BuildResolutions());
   configuration->Add(new GRangeAttribute(1, 999, 1, 1, vel::key::kCopiesLimit));
@@ -475,7 +553,9 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(new GRangeAttribute(0, 2, 1, 0, vel::key::kDuplexRange));
   configuration->Add(BuildAllowedOrientations());
   configuration->Add(BuildPaperSources());
-  configuration->Add(BuildDocumentPart());
+  GAttributeComposite* document_part = BuildDocumentPart();
+  AddConfigureDefaults(document_part);
+  configuration->Add(document_part);
   configuration->Add(BuildQuickSetTemplate());
   configuration->Add(BuildPredefinedQuickSets());
   // The point sizes a watermark may have.
@@ -491,13 +571,57 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(BuildQualityPreset(325, 4, 1, 600, 2));
   configuration->Add(BuildQualityPreset(326, 4, 1, 600, 1));
   configuration->Add(BuildQualityPreset(327, 0, 1, 600, 1));
+  AddAccessoryOffers(configuration);
   return configuration;
+}
+
+// The document group's part of the property pages' choices, each at its default (the job's
+// document start carries this group, where the page filters and the back ends read them): the
+// resolution group 249 (322 and 323, 300 dpi, and 324 the resolution mode, 1 plain), 240 no
+// output-bin process text, 248 the Top Bin, the quality keys (250 resolution enhancement 4, 251 page
+// protection on, 252 toner saving off, 277 scale patterns on), the scale and "print document on"
+// keys (269 100 percent, 270 off, 271 scale to fit off, 272 Letter), 278 stapling off, booklet
+// printing 279 off on Letter (280) with 288 the booklet maker not in use, job retention 287 off
+// with no job name (282) and no PIN (284), and the n-up group 328 (266 one page per sheet, 267 no
+// borders, 268 the first page order).
+void AddDocumentChoices(GAttributeComposite* document) {
+  namespace k = vel::key;
+  auto* resolution = new GAttributeComposite(k::kPageStartGroup);
+  resolution->Add(new GValueAttribute(300, k::kResolutionX));
+  resolution->Add(new GValueAttribute(300, k::kResolutionY));
+  resolution->Add(new GValueAttribute(1, k::kBitsPerPixel));
+  document->Add(resolution);
+  for (const std::uint32_t key : {k::kRawPJL, k::kUserName, k::kPrivateJobKey}) {
+    document->Add(new GStringAttribute("", key));
+  }
+  for (const auto& [key, value] :
+       {std::pair<std::uint32_t, std::uint16_t>{k::kOutputBin, 1},
+        {k::kResolutionEnhancement, 4},
+        {k::kPageProtection, 1},
+        {k::kTonerSaving, 0},
+        {k::kScalePatterns, 1},
+        {k::kScalePercentage, 100},
+        {k::kSecondMediaRequest, 0},
+        {k::kScaleToFit, 0},
+        {k::kSecondMediaPaperId, 1},
+        {k::kStapling, 0},
+        {k::kBookletMode, 0},
+        {k::kThirdMediaPaperId, 1},
+        {k::kBookletSheetOrder, 0},
+        {k::kJobRetention, 0}}) {
+    document->Add(new GValueAttribute(value, key));
+  }
+  auto* nup = new GAttributeComposite(k::kNupGroup);
+  nup->Add(new GValueAttribute(1, k::kPagesPerSheet));
+  nup->Add(new GValueAttribute(0, k::kNupFrames));
+  nup->Add(new GValueAttribute(0, k::kPageOrder));
+  document->Add(nup);
 }
 
 GState* BuildPrinterPageState() {
   auto* state = new GState(vel::key::kPeripheralState);
-  // The document group: the medium (Letter at 300 dpi), the tray, orientation, copies, collate,
-  // duplex and colour mode.
+  // The document group: the medium (Letter at 300 dpi), orientation, copies, collate, duplex,
+  // colour mode and the property pages' choices.
   auto* document = new GAttributeComposite(vel::key::kDocumentGroup);
   const Paper& letter = kPapers[0];
   const std::int16_t size[2] = {Dots(letter.width_tenth_mm, 300), Dots(letter.height_tenth_mm, 300)};
@@ -507,20 +631,16 @@ GState* BuildPrinterPageState() {
   document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, 300, 300,
                            vel::key::kSelectedMedia, static_cast<std::uint16_t>(letter.string_id),
                            letter.name, "Plain"));
-  document->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, vel::key::kTraySelection));
   document->Add(new GValueAttribute(0, vel::key::kOrientation));
   document->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
   document->Add(new GValueAttribute(0, vel::key::kCollate));
   document->Add(new GValueAttribute(0, vel::key::kDuplex));
   document->Add(new GValueAttribute(4, vel::key::kColourMode));
+  AddDocumentChoices(document);
   state->Add(document);
-  // The page group: the page start with the resolution.
-  auto* page = new GAttributeComposite(vel::key::kPageGroup);
-  auto* start = new GAttributeComposite(vel::key::kPageStartGroup);
-  start->Add(new GValueAttribute(300, vel::key::kResolutionX));
-  start->Add(new GValueAttribute(300, vel::key::kResolutionY));
-  page->Add(start);
-  state->Add(page);
+  // The page group: what every page start begins with (the job adds the document's resolution,
+  // paper and orientation, and the tray of the job options).
+  state->Add(new GAttributeComposite(vel::key::kPageGroup));
   return state;
 }
 

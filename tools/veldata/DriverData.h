@@ -11,24 +11,32 @@
 //
 // The printer configuration of a model holds:
 //   189  the media pool: a GMedia per paper, orientation and resolution
+//   202  the driver work space range (ahead of the device group's memory range of the same key)
 //   228  the device group: 202 memory (a range), 204, 226, 231, and 90: the paper-handling devices
-//        (type 0 devices whose options hold trays, a type 1 device whose options hold bins)
+//        (type 0 devices whose options hold trays, a type 1 device whose options hold bins), and
+//        313, the result of the last update through the status agent
 //   206  the resolution groups, each holding 322 (x), 323 (y) and 324
 //   199  the copies range
 //   339  an option flag
 //   401  the configuration text
 //   203  the duplex range (0 none, 1 and 2 the two bindings)
 //   205  the orientations allowed, in degrees
-//   359  the document part, holding 364 (the job options: 291 copies, 292 collate and the
-//        banding group 300 with 301 off and 302) and 276: the list of custom sizes
+//   359  the document part, holding 364 (the job options: 291 copies, 292 collate, the banding
+//        group 300 with 301 off and 302, the watermark choice 379, the current Quick Set 376 and
+//        377, the paper sources 258 and 263 with the switch 264, the paper types 261 and 262, and
+//        293) and 276: the list of custom sizes; the device part 365 (the installed options, 307,
+//        313 and the media names 235)
 //   402  the resource module's name, "velres"
 //   229, 230, 232, 234, 235, 236  the status agent's reported and accepted models and the numbers
 //        of devices, output bins, media names and disks it is asked about (the device group also
 //        holds 201, the memory in megabytes, and 235, the media names); 434 for the per-job hook
 //   112  the text capabilities: the bit sets 126 and 127
-// The printer's page state holds the document group 246 (its medium under 259) and the page group
-// 256 (the page start 249 with the resolution), from which a driver object makes the default
-// document settings.
+//   211, 212, 214  the output accessories, operation modes and input accessories offered;
+//        237 the font DIMM slot, 238 the Replicor flag
+// The printer's page state holds the document group 246 (its medium under 259, the resolution
+// group 249 with 322, 323 and 324, and the document-level choices of the property pages: 240, 248,
+// 250 to 253, 269 to 272, 277 to 280, 282, 284, 287, 288 and the n-up group 328) and the page
+// group 256, from which a driver object makes the default document settings (362 and 363).
 // The PJL envelope (a GPJL) has a configuration of its own holding 192, the paper id -> paper name
 // list; the language back end (a GKestrix named "PCLXL") holds 202, 317, 85 (tray -> PCL XL media
 // source), 192 and 329 (one dither matrix per horizontal resolution).
