@@ -1,8 +1,8 @@
-// The Paper and Effects tabs through velui's real document sheet on a printer whose model has the
-// paper keys: the size, source and type chosen, a different paper for the first page, printing on
-// another paper with scale to fit and the scale by the scroll bar reach the record written out
-// after OK; Cancel after the same choices leaves the record and the printer's store as they were;
-// the painted pages and the Custom Paper Size dialog make valid pictures.
+// The Paper and Effects tabs through velui's real document sheet on the default model's printer:
+// the size, source and type chosen, a different paper for the first page, printing on another
+// paper with scale to fit and the scale by the scroll bar reach the record written out after OK;
+// Cancel after the same choices leaves the record and the printer's store as they were; the
+// painted pages and the Custom Paper Size dialog make valid pictures.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,18 +11,13 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
-#include "framework/core/MPersistentComposite.h"
-#include "framework/core/GValueAttribute.h"
-#include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/spoolui.h"
 #include "platform/win32/user/ScriptedUser.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
-#include "tests/support/FwConfigureParts.h"
 #include "tests/winnt40/VeluiFixture.h"
-#include "tools/veldata/DriverData.h"
 
 namespace vel::test {
 namespace {
@@ -47,23 +42,6 @@ class PaperEffectsSheetTest : public VeluiSheetFixture {
  protected:
   void SetUp() override {
     VeluiSheetFixture::SetUp();
-    const std::unique_ptr<MPersistentComposite> model(
-        vel::data::BuildModel(vel::data::kDefaultModel));
-    ASSERT_TRUE(AddConfigureParts(*model));
-    // The scale and printing on another paper, where the model has no defaults of its own.
-    auto* defaults = dynamic_cast<GAttributeComposite*>(
-        PrinterConfigurationOf(*model)->FindByKey(k::kDocumentPart));
-    ASSERT_NE(defaults, nullptr);
-    for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
-             {k::kScalePercentage, 100},
-             {k::kSecondMediaRequest, 0},
-             {k::kScaleToFit, 0},
-             {k::kSecondMediaPaperId, 1}}) {
-      if (defaults->FindByKey(key) == nullptr) {
-        defaults->Add(new GValueAttribute(value, key));
-      }
-    }
-    ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
     platform::SetProfileString(u"intl", u"iMeasure", u"1");
   }
   // The Paper tab: Legal from Manual Feed on the chosen type, then a different paper for the
