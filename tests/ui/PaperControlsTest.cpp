@@ -160,6 +160,46 @@ TEST_F(PaperControlsTest, SizeTextFollowsTheSystemAndTheEffectivePaper) {
   EXPECT_EQ(GPaperSizeSelectionBinding::FormatSizeText(*session_, 0), u"279 by 216 mm.");
 }
 
+// With the effective flag (the page preview's) the text names the paper printed on: the other
+// paper while printing on one, else the booklet paper turned; 2 or 6 pages per sheet swap it.
+TEST_F(PaperControlsTest, EffectiveSizeTextNamesThePaperPrintedOn) {
+  auto* nup = new GAttributeComposite(k::kNupGroup);
+  nup->Add(new GValueAttribute(1, k::kPagesPerSheet));
+  settings_->Add(nup);
+  for (const auto& [key, value] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{
+           {k::kSecondMediaRequest, 0}, {k::kSecondMediaPaperId, 23}, {k::kThirdMediaPaperId, 21}}) {
+    settings_->Add(new GValueAttribute(value, key));
+  }
+  struct Case {
+    std::uint16_t print_on;  // 270
+    std::uint16_t booklet;   // 279
+    std::uint16_t pages;     // 266
+    std::uint16_t orientation;
+    std::int32_t effective;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {1, 1, 2, 0, 0, u"8.5 by 11 inches"},     // the Paper tab's own text ignores them all
+      {0, 0, 1, 0, 1, u"8.5 by 11 inches"},
+      {1, 1, 1, 0, 1, u"8.27 by 11.69 inches"},  // A4, before the booklet
+      {2, 1, 1, 0, 1, u"17 by 11 inches"},       // 11x17 turned to landscape
+      {0, 1, 1, 90, 1, u"11 by 17 inches"},      // and landscape turned to portrait
+      {0, 0, 2, 0, 1, u"11 by 8.5 inches"},
+      {0, 0, 6, 90, 1, u"8.5 by 11 inches"},
+      {0, 0, 4, 0, 1, u"8.5 by 11 inches"},
+      {1, 0, 2, 90, 1, u"8.27 by 11.69 inches"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.print_on << " " << c.booklet << " " << c.pages << " "
+                                      << c.orientation << " " << c.effective);
+    Put(k::kSecondMediaRequest, c.print_on);
+    Put(k::kBookletMode, c.booklet);
+    Put(k::kPagesPerSheet, c.pages);
+    Put(k::kOrientation, c.orientation);
+    EXPECT_EQ(GPaperSizeSelectionBinding::FormatSizeText(*session_, c.effective), c.expected);
+  }
+}
+
 TEST_F(PaperControlsTest, FirstPageOffCopiesTheFirstPagesPaper) {
   AddControl(new GFirstPageWrapper(kFirstPageItems, new GFirstPageBinding(session_.get())));
   Open(IDD_PAPER);

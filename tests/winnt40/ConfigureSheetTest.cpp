@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/DevModeLayout.h"
-#include "common/GDocumentSettings.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GStringAttribute.h"
@@ -167,18 +165,6 @@ TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
     EXPECT_TRUE(after[i].name == before[i].name && after[i].bytes == before[i].bytes)
         << std::string(after[i].name.begin(), after[i].name.end());
   }
-}
-
-// The settings of a record's blob.
-std::unique_ptr<GAttributeComposite> BlobOf(std::vector<std::uint8_t>& record) {
-  GDocumentSettingsBase reader(nullptr);
-  return std::unique_ptr<GAttributeComposite>(
-      reader.RestoreObject(record.data() + vel::devmode::kBlobOffset, vel::devmode::kBlobSize));
-}
-
-std::uint16_t ValueIn(const GBaseObject& settings, std::uint32_t key) {
-  const auto* found = dynamic_cast<const GValueAttribute*>(settings.FindByKey(key));
-  return found != nullptr ? found->GetValue() : 0xFFFF;
 }
 
 TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {

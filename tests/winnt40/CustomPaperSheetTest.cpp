@@ -25,89 +25,32 @@ namespace {
 
 using platform::ScriptedUser;
 
-struct Form {
-  std::u16string name;
-  LONG cx;
-  LONG cy;
-  bool operator==(const Form&) const = default;
-};
-
-void PrintTo(const Form& form, std::ostream* out) {
-  *out << std::string(form.name.begin(), form.name.end()) << " " << form.cx << " x " << form.cy;
+// The action button's caption with the dialog's default button: "Save 2051", "Delete 8".
+std::string ActionState(HWND dialog) {
+  const std::u16string caption = ItemText(dialog, IDC_PAPER_NAME_ACTION);
+  const auto answer = static_cast<DWORD>(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+  return std::string(caption.begin(), caption.end()) + " " +
+         (HIWORD(answer) == DC_HASDEFID ? std::to_string(LOWORD(answer)) : "none");
 }
 
-// Edits the name combo's text as typing does. The compiled template gives the combo the style of
-// a drop-down list (the resource compiler adds the default CBS_SIMPLE to CBS_DROPDOWN), so it is
-// first made the editable drop-down the dialog is meant to have.
-void EditName(HWND dialog, std::u16string_view text) {
-  HWND combo = GetDlgItem(dialog, IDC_PAPER_NAME_COMBO);
-  const LONG_PTR style = GetWindowLongPtrW(combo, GWL_STYLE);
-  SetWindowLongPtrW(combo, GWL_STYLE, (style & ~LONG_PTR{3}) | CBS_DROPDOWN);
-  SetDlgItemTextW(dialog, IDC_PAPER_NAME_COMBO, std::u16string(text).c_str());
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PAPER_NAME_COMBO, CBN_EDITCHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PAPER_NAME_COMBO)));
-}
-
-// The user forms of the printer.
-std::vector<Form> UserForms(HANDLE printer) {
-  DWORD needed = 0;
-  DWORD count = 0;
-  (void)EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  std::vector<Form> forms;
-  if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &count)) {
-    return forms;
-  }
-  const auto* infos = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i) {
-    if (infos[i].Flags == 0) {
-      forms.push_back({infos[i].pName, infos[i].Size.cx, infos[i].Size.cy});
-    }
-  }
-  return forms;
-}
-
-std::u16string ItemText(HWND dialog, int id) {
-  char16_t text[128] = {};
-  GetDlgItemTextW(dialog, id, text, 128);
-  return text;
-}
-
-class CustomPaperSheetTest : public VeluiFixture {
+class CustomPaperSheetTest : public VeluiSheetFixture {
  protected:
   void SetUp() override {
-    VeluiFixture::SetUp();
-    platform::ResetWindowing();
+    VeluiSheetFixture::SetUp();
     platform::SetProfileString(u"intl", u"iMeasure", u"0");
     platform::SetProfileString(u"intl", u"sDecimal", u",");
-    user_.SetErrorSink([this](const std::string& error) { errors_.push_back(error); });
-  }
-  void TearDown() override {
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
-    platform::ResetWindowing();
-    VeluiFixture::TearDown();
   }
   // Opens the document sheet, runs `dialog` in the Custom Paper Size dialog opened from the Paper
-  // tab, then presses OK (or Cancel); the record written out.
-  std::vector<std::uint8_t> Run(const platform::UserHandler& dialog, bool ok = true) {
-    std::vector<std::uint8_t> in = DefaultRecord();
-    std::vector<std::uint8_t> out(in.size());
+  // tab, then presses OK; the record written out.
+  std::vector<std::uint8_t> Run(const platform::UserHandler& dialog) {
     user_.OnDialog(IDD_CUSTOM_PAPER, dialog);
     user_.OnSheet([&](ScriptedUser& user) {
       ASSERT_TRUE(user.ActivatePage(u"Paper"));
       ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
-      EXPECT_TRUE(ok ? user.Ok() : user.Cancel());
+      EXPECT_TRUE(user.Ok());
     });
-    std::u16string name = Name();
-    printer_ = OpenPrinter(true);
-    (void)DocumentPropertiesW(nullptr, printer_, name.data(), AsRecord(out), AsRecord(in),
-                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
-    return out;
+    return RunDocumentSheet(IDOK);
   }
-  ScriptedUser user_;
-  std::vector<std::string> errors_;
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
@@ -118,7 +61,7 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
     // Millimetres by the system's measure: Letter's width of 215,900 micrometres shows 216.
     EXPECT_EQ(ItemText(dialog, IDC_UNITS_BUTTON), u"Use Inches");
     EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"216");
-    EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Save");
+    EXPECT_EQ(ActionState(dialog), "Save 2051");
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_WIDTH_MM)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_WIDTH_INCHES)));
     ASSERT_TRUE(user.Click(IDC_UNITS_BUTTON));
@@ -138,21 +81,21 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
     ASSERT_TRUE(user.Set(IDC_HEIGHT_EDIT, u"9"));
     ASSERT_TRUE(user.Leave(IDC_HEIGHT_EDIT));
 
-    EditName(user.Target(), u"Cards");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Cards"));
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
     steps.push_back(UserForms(watch));
-    EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Delete");
+    EXPECT_EQ(ActionState(dialog), "Delete 8");
 
     // Editing the name of a saved paper renames it.
-    EditName(dialog, u"CardsX");
-    EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Rename");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"CardsX"));
+    EXPECT_EQ(ActionState(dialog), "Rename 2051");
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
     steps.push_back(UserForms(watch));
-    EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Delete");
+    EXPECT_EQ(ActionState(dialog), "Delete 8");
 
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
     steps.push_back(UserForms(watch));
-    EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Save");
+    EXPECT_EQ(ActionState(dialog), "Save 2051");
     EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_COMBO), u"Untitled");
     ASSERT_TRUE(user.Click(8));
   });
@@ -162,28 +105,43 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
   EXPECT_EQ(steps[1][0].cx, 142240);
   EXPECT_EQ(steps[1][0].name, u"CardsX");
   EXPECT_TRUE(steps[2].empty());
-  ClosePrinter(watch);
 }
 
-TEST_F(CustomPaperSheetTest, ClosingOnASavedPaperSelectsIt) {
-  const std::vector<std::uint8_t> out = Run([&](ScriptedUser& user) {
-    EditName(user.Target(), u"Wide");
+// Legal in landscape opens as 14 by 8.5 inches: saved, the form is portrait; Close makes it the
+// paper size, named in the record with its paper id (the spooler's 1-based form index).
+TEST_F(CustomPaperSheetTest, SavesPortraitAndClosingSelectsThePaper) {
+  user_.OnDialog(IDD_CUSTOM_PAPER, [&](ScriptedUser& user) {
+    HWND dialog = user.Target();
+    ASSERT_TRUE(user.Click(IDC_UNITS_BUTTON));
+    EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"14,00");
+    EXPECT_EQ(ItemText(dialog, IDC_HEIGHT_EDIT), u"8,50");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Wide"));
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
     ASSERT_TRUE(user.Click(8));
   });
-  std::vector<std::uint8_t> copy = out;
-  const DEVMODEW* record = AsRecord(copy);
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Basics"));
+    ASSERT_TRUE(user.Check(IDC_LANDSCAPE, true));
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    ASSERT_TRUE(user.SelectText(IDC_SIZE_COMBO, u"Legal"));
+    ASSERT_TRUE(user.Click(IDC_CUSTOM_BUTTON));
+    EXPECT_EQ(ItemText(user.Target(), IDC_SIZE_COMBO), u"Wide");
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
+  EXPECT_EQ(UserForms(OpenPrinter()), (std::vector<Form>{{u"Wide", 215900, 355600}}));
+  const DEVMODEW* record = AsRecord(out);
   EXPECT_EQ(std::u16string(record->dmFormName), u"Wide");
-  EXPECT_EQ(UserForms(printer_), (std::vector<Form>{{u"Wide", 215900, 279400}}));
+  EXPECT_EQ(record->dmPaperSize, platform::spooler::kBuiltinFormCount + 1);
 }
 
 TEST_F(CustomPaperSheetTest, FailedRenameKeepsTheOldPaperAndTooManyFormsIsReported) {
   HANDLE watch = OpenPrinter();
   std::vector<Form> after_rename;
   Run([&](ScriptedUser& user) {
-    EditName(user.Target(), u"Old");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Old"));
     ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
-    EditName(user.Target(), u"New");
+    ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"New"));
     platform::FailCalls("AddFormW", 0, 1);
     user.ExpectMessageBox(
         u"There are too many custom papers defined.  Please delete some before adding new ones.",
@@ -193,7 +151,6 @@ TEST_F(CustomPaperSheetTest, FailedRenameKeepsTheOldPaperAndTooManyFormsIsReport
     ASSERT_TRUE(user.Click(8));
   });
   EXPECT_EQ(after_rename, (std::vector<Form>{{u"Old", 215900, 279400}}));
-  ClosePrinter(watch);
 }
 
 // Adds a user form of 5 by 8 inches.
@@ -228,17 +185,17 @@ TEST_F(CustomPaperSheetTest, DeletingFollowsTheSelectedPaperByName) {
           u"A custom paper already exists with that name.  Do you want to "
           u"replace the existing item?",
           u"Custom Paper Problem", MB_YESNO | MB_ICONQUESTION, IDNO);
-      EditName(dialog, u"B");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"B"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Save");
-      EditName(dialog, u"Untitled");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"Untitled"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Delete");
       // Renaming to a name in use is refused.
       user.ExpectMessageBox(
           u"A custom paper already exists with that name.  Please choose another name.",
           u"Custom Paper Problem", MB_OK | 0x10, 1);
-      EditName(dialog, u"B");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"B"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       EXPECT_EQ(ItemText(dialog, IDC_PAPER_NAME_ACTION), u"Rename");
       // With the store full the rename's add fails: too many forms, the old paper stays.
@@ -247,7 +204,7 @@ TEST_F(CustomPaperSheetTest, DeletingFollowsTheSelectedPaperByName) {
           u"There are too many custom papers defined.  Please delete some "
           u"before adding new ones.",
           u"Custom Paper Problem", MB_OK | 0x10, 1);
-      EditName(dialog, u"C");
+      ASSERT_TRUE(user.Set(IDC_PAPER_NAME_COMBO, u"C"));
       ASSERT_TRUE(user.Click(IDC_PAPER_NAME_ACTION));
       platform::spooler::SetFormLimit(256);
     } else {
