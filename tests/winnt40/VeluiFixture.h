@@ -18,6 +18,7 @@
 #include "platform/win32/user/ScriptedUser.h"
 #include "tests/support/TempDir.h"
 
+class GAttributeComposite;
 class GBaseObject;
 class GPropertyPage;
 class MPersistentComposite;
