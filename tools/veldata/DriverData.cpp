@@ -117,11 +117,12 @@ struct TrayInfo {
 
 struct TraySource {
   std::uint16_t tray_id;
-  std::uint8_t media_source;  // PCL XL: 3 multi-purpose tray, 4 upper, 5 lower, 6 envelope tray
+  std::uint8_t media_source;  // PCL XL: 1 automatic, 2 manual feed, 3 multi-purpose tray, 4 upper,
+                              // 5 lower, 6 envelope tray
 };
-constexpr TraySource kTraySources[] = {{6, 3},  {1, 4},  {13, 5},  {5, 6},  {18, 2},
-                                       {3, 7},  {20, 8}, {21, 9}, {22, 10}, {23, 11},
-                                       {24, 12}, {25, 13}, {26, 14}};
+constexpr TraySource kTraySources[] = {{19, 1}, {6, 3},  {1, 4},   {13, 5},  {5, 6},
+                                       {18, 2}, {3, 7},  {20, 8},  {21, 9},  {22, 10},
+                                       {23, 11}, {24, 12}, {25, 13}, {26, 14}};
 
 struct DeviceInfo {
   const char* name;
@@ -133,9 +134,16 @@ struct DeviceInfo {
 
 // Type 0 devices, each with one option holding its trays. Tray 1 fed by hand is source 18; the
 // input accessories' trays are 13 and 20 to 26 (the first of them, 13, also the single optional
-// tray).
+// tray). Automatic selection (19) is the printer's own choice among its trays: it holds no paper,
+// and its DEVMODE bin is the automatic one (7).
 constexpr DeviceInfo kTrayDevices[] = {
-    {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 10501, 100}, {"Tray 2", 1, 258, 10502, 250}}, 2},
+    {"Internal Trays",
+     0,
+     1,
+     {{"Tray 1", 6, 257, 10501, 100},
+      {"Tray 2", 1, 258, 10502, 250},
+      {"Auto Select", 19, 7, 10507, 0}},
+     3},
     {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 10511, 500}}, 1},
     {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 10505, 75}}, 1},
     {"Middle Tray", 0, 1, {{"Middle Tray", 3, 261, 10503, 500}}, 1},
