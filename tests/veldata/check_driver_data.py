@@ -202,7 +202,7 @@ def check_tree(root):
           choices, "the document group 246 holds the document-level choices")
     resolution = find(document, 249) if document is not None else None
     check(resolution is not None and
-          [find(resolution, k)["value"] for k in (322, 323, 324)] == [300, 300, 1],
+          [find(resolution, k)["value"] for k in (322, 323, 324)] == [600, 600, 1],
           "the document group holds the resolution group 249 with its mode 324")
     nup = find(document, 328) if document is not None else None
     check(nup is not None and [find(nup, k)["value"] for k in (266, 267, 268)] == [1, 0, 0],

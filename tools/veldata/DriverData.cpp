@@ -104,6 +104,9 @@ constexpr Paper kPapers[] = {
 };
 constexpr std::int32_t kOrientations[] = {0, 90};
 constexpr std::uint16_t kResolutions[][2] = {{300, 300}, {600, 600}, {1200, 600}};
+// The resolution a fresh printer prints at: that of the print-quality preset "600 dpi" (326), so
+// that the Finishing tab opens on a preset.
+constexpr std::uint16_t kDefaultDpi = 600;
 // The margin of the printable area, in tenths of a millimetre.
 constexpr std::int32_t kMargin = 42;
 
@@ -585,7 +588,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
 
 // The document group's part of the property pages' choices, each at its default (the job's
 // document start carries this group, where the page filters and the back ends read them): the
-// resolution group 249 (322 and 323, 300 dpi, and 324 the resolution mode, 1 plain), 240 no
+// resolution group 249 (322 and 323, 600 dpi, and 324 the resolution mode, 1 plain), 240 no
 // output-bin process text, 248 the Top Bin, the quality keys (250 resolution enhancement 4, 251 page
 // protection on, 252 toner saving off, 277 scale patterns on), the scale and "print document on"
 // keys (269 100 percent, 270 off, 271 scale to fit off, 272 Letter), 278 stapling off, booklet
@@ -595,8 +598,8 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
 void AddDocumentChoices(GAttributeComposite* document) {
   namespace k = vel::key;
   auto* resolution = new GAttributeComposite(k::kPageStartGroup);
-  resolution->Add(new GValueAttribute(300, k::kResolutionX));
-  resolution->Add(new GValueAttribute(300, k::kResolutionY));
+  resolution->Add(new GValueAttribute(kDefaultDpi, k::kResolutionX));
+  resolution->Add(new GValueAttribute(kDefaultDpi, k::kResolutionY));
   resolution->Add(new GValueAttribute(1, k::kBitsPerPixel));
   document->Add(resolution);
   for (const std::uint32_t key : {k::kRawPJL, k::kUserName, k::kPrivateJobKey}) {
@@ -628,17 +631,18 @@ void AddDocumentChoices(GAttributeComposite* document) {
 
 GState* BuildPrinterPageState() {
   auto* state = new GState(vel::key::kPeripheralState);
-  // The document group: the medium (Letter at 300 dpi), orientation, copies, collate, duplex,
+  // The document group: the medium (Letter at 600 dpi), orientation, copies, collate, duplex,
   // colour mode and the property pages' choices.
   auto* document = new GAttributeComposite(vel::key::kDocumentGroup);
   const Paper& letter = kPapers[0];
-  const std::int16_t size[2] = {Dots(letter.width_tenth_mm, 300), Dots(letter.height_tenth_mm, 300)};
-  const std::int16_t margin[2] = {Dots(kMargin, 300), Dots(kMargin, 300)};
+  const std::int16_t size[2] = {Dots(letter.width_tenth_mm, kDefaultDpi),
+                                Dots(letter.height_tenth_mm, kDefaultDpi)};
+  const std::int16_t margin[2] = {Dots(kMargin, kDefaultDpi), Dots(kMargin, kDefaultDpi)};
   const std::int16_t printable[2] = {static_cast<std::int16_t>(size[0] - 2 * margin[0]),
                                      static_cast<std::int16_t>(size[1] - 2 * margin[1])};
-  document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, 300, 300,
-                           vel::key::kSelectedMedia, static_cast<std::uint16_t>(letter.string_id),
-                           letter.name, "Plain"));
+  document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, kDefaultDpi,
+                           kDefaultDpi, vel::key::kSelectedMedia,
+                           static_cast<std::uint16_t>(letter.string_id), letter.name, "Plain"));
   document->Add(new GValueAttribute(0, vel::key::kOrientation));
   document->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
   document->Add(new GValueAttribute(0, vel::key::kCollate));
