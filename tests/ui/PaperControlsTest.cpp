@@ -62,9 +62,10 @@ TEST_F(PaperControlsTest, SourcesFromTheListOrTheUIStateOverride) {
   Open(IDD_PAPER);
   // In the order of the list, automatic selection first.
   EXPECT_EQ(Entries(IDC_SOURCE_COMBO),
-            (std::vector<std::u16string>{u"Auto Select", u"Tray 1", u"Manual Feed", u"Tray 2", u"Middle Tray",
-                                         u"Tray 3", u"Tray 4", u"Tray 5", u"Tray 6", u"Tray 7",
-                                         u"Tray 8", u"Tray 9", u"Tray 10", u"Envelope Feeder"}));
+            (std::vector<std::u16string>{u"Auto Select", u"Tray 1", u"Manual Feed", u"Tray 2",
+                                         u"Middle Tray", u"Tray 3", u"Tray 4", u"Tray 5", u"Tray 6",
+                                         u"Tray 7", u"Tray 8", u"Tray 9", u"Tray 10",
+                                         u"Envelope Feeder"}));
   EXPECT_EQ(Selected(IDC_SOURCE_COMBO), u"Manual Feed");
 
   // The narrowed list of the UI state, as the input accessory rule stores it (a group keyed by the
@@ -154,9 +155,9 @@ TEST_F(PaperControlsTest, MeasureToggleTable) {
     std::uint16_t after;
   };
   const Case cases[] = {
-      {"inches to millimetres", 1, u"0", 2},   {"millimetres to inches", 2, u"1", 1},
-      {"system inches", 0, u"1", 2},           {"system millimetres", 0, u"0", 1},
-      {"no key, system inches", -1, u"1", 2},  {"no key, system millimetres", -1, u"0", 1},
+      {"inches to millimetres", 1, u"0", 2},  {"millimetres to inches", 2, u"1", 1},
+      {"system inches", 0, u"1", 2},          {"system millimetres", 0, u"0", 1},
+      {"no key, system inches", -1, u"1", 2}, {"no key, system millimetres", -1, u"0", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

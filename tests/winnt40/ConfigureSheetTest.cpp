@@ -192,9 +192,9 @@ TEST_F(ConfigureSheetTest, PaperTabOffersTheSourcesTheAccessoriesLeave) {
       {u"7x500-Sheet Feedspire 77", true, {13, 20, 21, 22, 23, 24, 25, 5}, u"Auto Select"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.accessory, c.accessory + std::char_traits<char16_t>::length(
-                                                           c.accessory)) +
-                 (c.envelope_feeder ? " with the Envelope Feeder" : ""));
+    SCOPED_TRACE(
+        std::string(c.accessory, c.accessory + std::char_traits<char16_t>::length(c.accessory)) +
+        (c.envelope_feeder ? " with the Envelope Feeder" : ""));
     user_.OnSheet([&](ScriptedUser& user) {
       ASSERT_TRUE(user.SelectText(IDC_INPUT_ACCESSORY_COMBO, c.accessory));
       ASSERT_TRUE(user.Check(IDC_ENVELOPE_FEEDER, c.envelope_feeder));

@@ -123,8 +123,8 @@ struct TraySource {
   std::uint8_t media_source;  // PCL XL: 1 automatic, 2 manual feed, 3 multi-purpose tray, 4 upper,
                               // 5 lower, 6 envelope tray
 };
-constexpr TraySource kTraySources[] = {{19, 1}, {6, 3},  {1, 4},   {13, 5},  {5, 6},
-                                       {18, 2}, {3, 7},  {20, 8},  {21, 9},  {22, 10},
+constexpr TraySource kTraySources[] = {{19, 1},  {6, 3},   {1, 4},   {13, 5}, {5, 6},
+                                       {18, 2},  {3, 7},   {20, 8},  {21, 9}, {22, 10},
                                        {23, 11}, {24, 12}, {25, 13}, {26, 14}};
 
 struct DeviceInfo {
@@ -589,9 +589,9 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
 // The document group's part of the property pages' choices, each at its default (the job's
 // document start carries this group, where the page filters and the back ends read them): the
 // resolution group 249 (322 and 323, 600 dpi, and 324 the resolution mode, 1 plain), 240 no
-// output-bin process text, 248 the Top Bin, the quality keys (250 resolution enhancement 4, 251 page
-// protection on, 252 toner saving off, 277 scale patterns on), the scale and "print document on"
-// keys (269 100 percent, 270 off, 271 scale to fit off, 272 Letter), 278 stapling off, booklet
+// output-bin process text, 248 the Top Bin, the quality keys (250 resolution enhancement 4, 251
+// page protection on, 252 toner saving off, 277 scale patterns on), the scale and "print document
+// on" keys (269 100 percent, 270 off, 271 scale to fit off, 272 Letter), 278 stapling off, booklet
 // printing 279 off on Letter (280) with 288 the booklet maker not in use, job retention 287 off
 // with no job name (282) and no PIN (284), and the n-up group 328 (266 one page per sheet, 267 no
 // borders, 268 the first page order).
