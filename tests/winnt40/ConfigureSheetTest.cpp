@@ -154,11 +154,14 @@ TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
   ASSERT_TRUE(PrinterProperties(nullptr, OpenPrinter(true)));
   const auto before = platform::spooler::DumpPrinterData(kVeluiPrinter);
   platform::spooler::SetUserIsAdministrator(false);
+  bool shown = false;
   user_.OnSheet([&](ScriptedUser& user) {
+    shown = true;
     ConfigureScript(user);
     EXPECT_TRUE(user.Ok());
   });
   PrinterProperties(nullptr, OpenPrinter(false));
+  EXPECT_TRUE(shown);
   const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
