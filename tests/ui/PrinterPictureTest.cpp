@@ -15,12 +15,14 @@
 #include "framework/core/FrameworkIds.h"
 #include "platform/CallLog.h"
 #include "platform/win32/gdi/GdiFixture.h"
+#include "platform/win32/resources.h"
 #include "resources/ResourceIds.h"
 #include "tests/ui/PageControlsFixture.h"
 #include "ui/pages/GPrinterPicturePainter.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
+#include "winnt40/PageUtilities.h"
 
 namespace vel::test {
 namespace {
@@ -143,6 +145,23 @@ TEST_F(PrinterPictureTest, OverlaysInTheirOrder) {
     const Drawn drawn = Composed(picture);
     EXPECT_EQ(drawn.bitmaps, c.bitmaps);
     EXPECT_EQ(drawn.shifted, c.shifted);
+  }
+}
+
+// The overlays are drawn through a mask keyed on RGB(128, 128, 0): a pixel of that colour in an
+// overlay would vanish from the picture.
+TEST_F(PrinterPictureTest, OverlaysKeepTheMaskColourFree) {
+  for (int id = 2101; id <= 2117; ++id) {
+    HBITMAP bitmap = LoadBitmapW(vel::GetResourceModule(), MAKEINTRESOURCEW(static_cast<WORD>(id)));
+    ASSERT_NE(bitmap, nullptr) << id;
+    const platform::Image image = platform::BitmapImage(bitmap);
+    DeleteObject(bitmap);
+    ASSERT_GT(image.pixels.size(), 0U) << id;
+    int olive = 0;
+    for (const COLORREF pixel : image.pixels) {
+      olive += pixel == RGB(128, 128, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(olive, 0) << id;
   }
 }
 
