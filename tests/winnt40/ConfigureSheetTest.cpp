@@ -184,6 +184,7 @@ TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {
     user.ExpectMessageBox(vel::LoadResourceString(5103), vel::LoadResourceString(5100),
                           MB_OKCANCEL | MB_ICONINFORMATION, IDOK);
     ASSERT_TRUE(user.SelectText(IDC_TYPE_COMBO, u"Transparency"));
+    EXPECT_EQ(platform::LastMessageBoxOwner(), page);  // the page whose message began the update
     // The mark moved to Tray 1.
     const platform::Image image = platform::PaintWindowTree(page);
     EXPECT_EQ(Probe(image, page, IDC_PRINTER_PICTURE, *picture, {168, 60}),
