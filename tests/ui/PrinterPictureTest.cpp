@@ -247,11 +247,12 @@ TEST_F(PrinterPictureTest, TrayClickWritesTheSourcesOfTheEditedPages) {
 
 TEST_F(PrinterPictureTest, PointerIsTheHandOverAreas) {
   GPrinterPictureWrapper* picture = OpenPaper();
+  // The cursor the user sees: the last one set while the pointer moved.
   const auto last_cursor = [] {
     std::string last;
     for (const std::string& line : platform::CallLogSnapshot()) {
       if (line.rfind("SetCursor(", 0) == 0) {
-        return line;  // the picture's own answer comes first
+        last = line;
       }
     }
     return last;

@@ -14,6 +14,7 @@
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/spoolui.h"
@@ -179,6 +180,14 @@ TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {
     GPrinterPictureWrapper* picture = PictureOf(page);
     ASSERT_NE(picture, nullptr);
     const POINT tray2{picture->Origin().x + 100, picture->Origin().y + 85};
+    // Over the tray the hand stays: the sheet does not put its arrow in its place.
+    platform::ClearCallLog();
+    ASSERT_TRUE(user.MouseMove(IDC_PRINTER_PICTURE, tray2));
+    std::string cursor;
+    for (const std::string& line : platform::CallLogSnapshot()) {
+      cursor = line.rfind("SetCursor(", 0) == 0 ? line : cursor;
+    }
+    EXPECT_EQ(cursor, "SetCursor(cursor " + std::to_string(IDCUR_HAND) + ")");
     ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE, tray2));
     EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(96, 90), RGB(0, 255, 0));
     user.ExpectMessageBox(vel::LoadResourceString(5103), vel::LoadResourceString(5100),
