@@ -224,6 +224,18 @@ TEST_F(PrinterPictureTest, DestinationBinAreas) {
   }
 }
 
+// Only the tall tower is drawn 15 pixels up: the bins on the printer keep their places with it.
+TEST_F(PrinterPictureTest, TallTowerMovesNoBin) {
+  Install({"FEEDSPIRE 6-BIN", "X5108", 0});
+  GOutputBinPicturePainter painter(session_.get());
+  const std::uint16_t mask = painter.GetConfigurationMask();
+  ASSERT_NE(mask & pic::kTower6Bit, 0);
+  EXPECT_EQ(painter.HitTest({120, 30}, mask), 1);
+  EXPECT_EQ(painter.HitTest({60, 50}, mask), 2);
+  EXPECT_EQ(painter.HitTest({40, 80}, mask), 3);
+  EXPECT_EQ(painter.HitTest({120, 15}, mask), 7);  // a mailbox bin, not the top bin
+}
+
 TEST_F(PrinterPictureTest, TrayClickWritesTheSourcesOfTheEditedPages) {
   struct Case {
     std::uint16_t page_set;
