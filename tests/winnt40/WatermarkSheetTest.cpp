@@ -247,6 +247,108 @@ TEST_F(WatermarkSheetTest, NamingSelectionAndStates) {
   });
 }
 
+// The details dialog's list as shown: its entries in order, the selected one marked '*'.
+std::string ListShown(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_WATERMARK_LIST);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  std::string shown;
+  for (LRESULT i = 0; i < count; ++i) {
+    char16_t text[300] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    shown += (i == 0 ? "" : "|") + std::string(i == selected ? "*" : "");
+    for (const char16_t* c = text; *c != 0; ++c) {
+      shown.push_back(static_cast<char>(*c));
+    }
+  }
+  return shown;
+}
+
+// One event of the details dialog and what follows it: the selection state, the list shown, the
+// chosen name (383) and whether "Delete" and the message edit are enabled.
+struct StateStep {
+  const char* event;
+  std::function<bool(ScriptedUser&)> act;
+  std::uint16_t state;
+  const char* list;
+  const char* chosen;
+  bool editing;
+};
+
+void RunSteps(ScriptedUser& dialog, GUISession& session, const std::vector<StateStep>& steps) {
+  for (const StateStep& step : steps) {
+    SCOPED_TRACE(step.event);
+    ASSERT_TRUE(step.act(dialog));
+    EXPECT_EQ(Model(&session).GetSelectionState(), step.state);
+    EXPECT_EQ(ListShown(dialog.Target()), step.list);
+    EXPECT_EQ(StringIn(session.Settings(), k::kJobOptionsName), step.chosen);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog.Target(), IDC_WATERMARK_DELETE)) != 0,
+              step.editing);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog.Target(), IDC_MESSAGE_EDIT)) != 0, step.editing);
+  }
+}
+
+TEST_F(WatermarkSheetTest, SelectionStatesThroughTheDetailsDialog) {
+  const auto none = [](ScriptedUser&) { return true; };
+  const auto click = [](int id) { return [id](ScriptedUser& u) { return u.Click(id); }; };
+  const auto type = [](std::u16string text) {
+    return [text](ScriptedUser& u) { return u.Set(IDC_MESSAGE_EDIT, text); };
+  };
+  const auto pick = [](int id, std::u16string text) {
+    return [id, text](ScriptedUser& u) { return u.SelectText(id, text); };
+  };
+  // States 0 to 4; a commit by selecting another watermark; a saved watermark changed by its
+  // font and then by its text (the record is stored again under the name of its new text).
+  const std::vector<StateStep> first = {
+      {"open", none, Model::kNone, "Confidential|SAMPLE|Draft", "", false},
+      {"New", click(IDC_WATERMARK_NEW), Model::kNewUnchanged,
+       "Confidential|SAMPLE|Draft|*Untitled", "", true},
+      {"text in 1", type(u"Stamp"), Model::kNewChanged, "Confidential|SAMPLE|Draft|*Stamp", "",
+       true},
+      {"font in 2", pick(IDC_FONT_NAME_COMBO, u"Courier New"), Model::kNewChanged,
+       "Confidential|SAMPLE|Draft|*Stamp", "", true},
+      {"select commits 2", pick(IDC_WATERMARK_LIST, u"SAMPLE"), Model::kSaved,
+       "Confidential|*SAMPLE|Draft|Stamp", "SAMPLE", true},
+      {"font in 3", pick(IDC_FONT_NAME_COMBO, u"Times New Roman"), Model::kSavedChanged,
+       "Confidential|SAMPLE|Draft|Stamp|*SAMPLE", "SAMPLE", true},
+      {"select commits 4", pick(IDC_WATERMARK_LIST, u"Draft"), Model::kSaved,
+       "Confidential|*Draft|Stamp|SAMPLE", "Draft", true},
+      {"text in 3", type(u"Final"), Model::kSavedChanged, "Confidential|Draft|Stamp|SAMPLE|*Final",
+       "Draft", true},
+      {"font in 4", pick(IDC_FONT_NAME_COMBO, u"Arial"), Model::kSavedChanged,
+       "Confidential|Draft|Stamp|SAMPLE|*Final", "Draft", true},
+  };
+  // After the commit by OK: Delete of a saved watermark, and of a new one (nothing removed).
+  const std::vector<StateStep> second = {
+      {"open after commit", none, Model::kSaved, "Confidential|Draft|Stamp|SAMPLE|*Final",
+       "Final", true},
+      {"Delete in 3", click(IDC_WATERMARK_DELETE), Model::kNone, "Confidential|Draft|Stamp|SAMPLE",
+       "", false},
+      {"New again", click(IDC_WATERMARK_NEW), Model::kNewUnchanged,
+       "Confidential|Draft|Stamp|SAMPLE|*Untitled", "", true},
+      {"Delete in 1", click(IDC_WATERMARK_DELETE), Model::kNone, "Confidential|Draft|Stamp|SAMPLE",
+       "", false},
+  };
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      RunSteps(dialog, session, first);
+      EXPECT_TRUE(dialog.Ok());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+    const GBaseObject* committed = Model(&session).FindRecord(u"Final");
+    EXPECT_EQ(StringIn(committed, k::kWatermarkFontName), "Arial");
+    EXPECT_EQ(StringIn(Model(&session).FindRecord(u"SAMPLE"), k::kWatermarkFontName),
+              "Times New Roman");
+    EXPECT_EQ(StringIn(Model(&session).FindRecord(u"Stamp"), k::kWatermarkFontName),
+              "Courier New");
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      RunSteps(dialog, session, second);
+      EXPECT_TRUE(dialog.Cancel());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+  });
+}
+
 TEST_F(WatermarkSheetTest, FullListDisablesNewAndShowsTheTip) {
   OnEffects([&](ScriptedUser& user, GUISession& session) {
     Model model(&session);
@@ -288,13 +390,28 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
           ASSERT_TRUE(dialog.SelectText(IDC_FONT_NAME_COMBO, u"Times New Roman"));
           ASSERT_TRUE(dialog.SelectText(IDC_SHADING_COMBO, vel::LoadResourceString(11069)));
           ASSERT_TRUE(dialog.SelectText(IDC_STYLE_COMBO, vel::LoadResourceString(11062)));
-          // 150 typed past the top (500) stays; a step up from the top stays at the top.
-          ASSERT_TRUE(dialog.Set(IDC_POINT_SIZE_EDIT, u"70000"));
-          ASSERT_TRUE(dialog.Leave(IDC_POINT_SIZE_EDIT));
-          ASSERT_TRUE(dialog.Set(IDC_POINT_SIZE_EDIT, u"499"));
-          ASSERT_TRUE(dialog.Leave(IDC_POINT_SIZE_EDIT));
-          ASSERT_TRUE(dialog.Step(IDC_POINT_SIZE_UPDOWN, 1));
-          ASSERT_TRUE(dialog.Step(IDC_POINT_SIZE_UPDOWN, 1));
+          // A size typed above the range (10 to 500) leaves the old one, shown again; a step up
+          // from the top stays at the top.
+          struct SizeStep {
+            std::function<bool()> act;
+            std::uint16_t size;
+            std::u16string shown;
+          };
+          const SizeStep sizes[] = {
+              {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"501"); }, 150, u"501"},
+              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 150, u"150"},
+              {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"70000"); }, 150, u"70000"},
+              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 150, u"150"},
+              {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"499"); }, 150, u"499"},
+              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 499, u"499"},
+              {[&] { return dialog.Step(IDC_POINT_SIZE_UPDOWN, 1); }, 500, u"500"},
+              {[&] { return dialog.Step(IDC_POINT_SIZE_UPDOWN, 1); }, 500, u"500"},
+          };
+          for (const SizeStep& step : sizes) {
+            ASSERT_TRUE(step.act());
+            EXPECT_EQ(Model(&session).Size(), step.size);
+            EXPECT_EQ(ItemText(window, IDC_POINT_SIZE_EDIT), step.shown);
+          }
           ASSERT_TRUE(dialog.Click(IDC_HORIZONTAL));
           const std::string state = dialog.State();
           EXPECT_NE(state.find("\"500\""), std::string::npos) << state;
