@@ -138,7 +138,8 @@ class WatermarkSheetTest : public VeluiSheetFixture {
   // record when empty); the sheet ends with OK when `ok`. The record written out is answered.
   std::vector<std::uint8_t> OnEffects(const std::function<void(ScriptedUser&, GUISession&)>& body,
                                       bool ok = false,
-                                      std::vector<std::uint8_t> in = {}) {
+                                      std::vector<std::uint8_t> in = {},
+                                      DWORD mode = 0) {
     if (in.empty()) {
       in = DefaultRecord();
     }
@@ -152,7 +153,7 @@ class WatermarkSheetTest : public VeluiSheetFixture {
     });
     std::u16string name = Name();
     (void)DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out), AsRecord(in),
-                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | mode);
     return out;
   }
   // The settings of a record written out with the watermark list where it is kept: in the record,
@@ -381,7 +382,7 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
         user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
           HWND window = dialog.Target();
           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_WATERMARK_DELETE)));
-          // The record's settings hold four watermarks at most: one goes first.
+          // One of the defaults goes first; the list read back lacks it.
           ASSERT_TRUE(dialog.SelectText(IDC_WATERMARK_LIST, u"Confidential"));
           ASSERT_TRUE(dialog.Click(IDC_WATERMARK_DELETE));
           ASSERT_TRUE(dialog.Click(IDC_WATERMARK_NEW));
@@ -497,6 +498,50 @@ TEST_F(WatermarkSheetTest, AFifthWatermarkIsKeptInThePrintersDataAndReadBackByTh
             << state;
       },
       false, out);
+}
+
+// A sheet that may not store the printer's parts (opened with DM_ADVANCED) writes the list only
+// into the record, which cannot hold it: the list counts as full there (nothing made in it could
+// be kept), and a chosen watermark stays chosen only when the printer's stored list holds it.
+TEST_F(WatermarkSheetTest, WithoutThePrintersPartsNothingIsMadeThatCannotBeKept) {
+  const auto choose_draft = [&](ScriptedUser& user, GUISession& session, bool advanced) {
+    ASSERT_EQ(session.GetAccessBits(), advanced ? 2U : 0U);
+    EXPECT_EQ(session.GetUIState().ValueOr(k::kWatermarkListTipState, 0), advanced ? 1 : 2);
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(user.Target(), IDC_FEATURE_TIP)) != 0, advanced);
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog.Target(), IDC_WATERMARK_NEW)) != 0, !advanced);
+      EXPECT_TRUE(dialog.Cancel());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+    ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, u"Draft"));
+    ASSERT_TRUE(user.Check(IDC_FIRST_PAGE_ONLY, true));
+  };
+  struct Case {
+    const char* sheet;
+    bool advanced;
+    const char* chosen;
+    std::uint16_t pages;
+  };
+  // The printer's part holds no list until a sheet that may store it ends with OK.
+  const Case cases[] = {
+      {"advanced, no stored list", true, "", 2},
+      {"ordinary: stores the list", false, "Draft", 1},
+      {"advanced, the stored list", true, "Draft", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    std::vector<std::uint8_t> out = OnEffects(
+        [&](ScriptedUser& user, GUISession& session) { choose_draft(user, session, c.advanced); },
+        true, {}, c.advanced ? DM_ADVANCED : 0);
+    const std::unique_ptr<GAttributeComposite> saved = SavedSettings(out);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(StringIn(saved.get(), k::kJobOptionsName), c.chosen);
+    EXPECT_EQ(ValueIn(saved.get(), k::kWatermarkPages), c.pages);
+    // A chosen watermark is one that the record's readers find.
+    if (c.chosen[0] != 0) {
+      EXPECT_NE(EntryNamed(saved.get(), c.chosen), nullptr);
+    }
+  }
 }
 
 TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {
