@@ -544,6 +544,33 @@ TEST_F(WatermarkSheetTest, WithoutThePrintersPartsNothingIsMadeThatCannotBeKept)
   }
 }
 
+// " (none)" on the Effects combo, then a watermark: "First Page Only" comes back unticked.
+TEST_F(WatermarkSheetTest, NoneThenAWatermarkLeavesFirstPageOnlyUnticked) {
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
+    HWND box = GetDlgItem(user.Target(), IDC_FIRST_PAGE_ONLY);
+    struct Step {
+      const char16_t* pick;
+      bool tick;
+      std::uint16_t pages;
+      bool enabled;
+    };
+    const Step steps[] = {
+        {u"SAMPLE", true, 1, true},
+        {u" (none)", false, 2, false},
+        {u"Draft", false, 0, true},
+    };
+    for (const Step& step : steps) {
+      ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, step.pick));
+      if (step.tick) {
+        ASSERT_TRUE(user.Check(IDC_FIRST_PAGE_ONLY, true));
+      }
+      EXPECT_EQ(session.GetSettings().ValueOr(k::kWatermarkPages, 9), step.pages);
+      EXPECT_EQ(IsWindowEnabled(box) != 0, step.enabled);
+      EXPECT_EQ(IsDlgButtonChecked(user.Target(), IDC_FIRST_PAGE_ONLY), step.tick ? 1U : 0U);
+    }
+  });
+}
+
 TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {
   OnEffects([&](ScriptedUser& user, GUISession& session) {
     ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, u"Draft"));
@@ -560,7 +587,7 @@ TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {
 }
 
 TEST_F(WatermarkSheetTest, FontComboListsTheTrueTypeFacesWithTheirCharacterSets) {
-  OnEffects([&](ScriptedUser& user, GUISession&) {
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
     user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
       HWND combo = GetDlgItem(dialog.Target(), IDC_FONT_NAME_COMBO);
       const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
@@ -573,6 +600,31 @@ TEST_F(WatermarkSheetTest, FontComboListsTheTrueTypeFacesWithTheirCharacterSets)
       }
       EXPECT_EQ(faces, (std::vector<std::u16string>{u"Arial", u"Courier New", u"MS Sans Serif",
                                                     u"Times New Roman"}));
+      // The callback takes TrueType faces only (a raster face is type 1, a device face 0), with
+      // their character set, and always goes on.
+      const GItemEntry items[] = {
+          {IDC_FONT_NAME_COMBO, 0}, {IDC_SHADING_COMBO, 0}, {IDC_STYLE_COMBO, 0}, {0, 0}};
+      GWMFontWrapper wrapper(items, new GWatermarkListBinding(&session));
+      wrapper.Attach(dialog.Target());
+      struct Face {
+        const char16_t* name;
+        DWORD type;
+        BYTE char_set;
+      };
+      for (const Face& face : {Face{u"Raster", 1, 0}, Face{u"Device", 0, 0},
+                               Face{u"Greek", TRUETYPE_FONTTYPE, 161}}) {
+        LOGFONTW font{};
+        std::u16string(face.name).copy(reinterpret_cast<char16_t*>(font.lfFaceName), 31);
+        font.lfCharSet = face.char_set;
+        EXPECT_EQ(GWMFontWrapper::EnumMethodWrapper(&font, nullptr, face.type,
+                                                    reinterpret_cast<LPARAM>(&wrapper)),
+                  1);
+      }
+      EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
+      const LRESULT greek = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(u"Greek"));
+      ASSERT_GE(greek, 0);
+      EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(greek), 0), 161);
       EXPECT_TRUE(dialog.Cancel());
     });
     ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
