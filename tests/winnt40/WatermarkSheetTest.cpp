@@ -177,15 +177,20 @@ TEST_F(WatermarkSheetTest, DefaultListAndSharedRecordInTheSessionSlot) {
     const GBaseObject* list = session.GetAttribute378();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Count(), 4U);
+    // The sizes are the strings 11077 to 11080 read as numbers.
     struct Row {
       std::string name;
       std::uint16_t size;
+      UINT size_string;
     };
-    for (const Row& row : {Row{"", 150}, Row{"Confidential", 145}, Row{"SAMPLE", 200},
-                           Row{"Draft", 275}}) {
+    for (const Row& row : {Row{"", 150, 11077}, Row{"Confidential", 145, 11078},
+                           Row{"SAMPLE", 200, 11079}, Row{"Draft", 275, 11080}}) {
       const GBaseObject* entry = EntryNamed(session.Settings(), row.name);
       ASSERT_NE(entry, nullptr) << row.name;
       EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), row.size) << row.name;
+      const std::string digits = std::to_string(row.size);
+      EXPECT_EQ(vel::LoadResourceString(row.size_string),
+                std::u16string(digits.begin(), digits.end()));
       EXPECT_EQ(StringIn(entry, k::kWatermarkFontName), "Arial");
       // velui's own translation is 0x0409/0x04B0 (code page 1200): the 1252 row.
       EXPECT_EQ(ValueIn(entry, k::kWatermarkValue387), 0);
