@@ -162,6 +162,14 @@ GPropertyPage* PageOf(HWND window) {
   return record != nullptr ? record->page : nullptr;
 }
 
+std::string LastCursorSet() {
+  std::string cursor;
+  for (const std::string& line : platform::CallLogSnapshot()) {
+    cursor = line.rfind("SetCursor(", 0) == 0 ? line : cursor;
+  }
+  return cursor;
+}
+
 RECT ItemInPicture(HWND page, int id) {
   RECT page_rect{};
   RECT item{};
