@@ -55,12 +55,17 @@ void WriteStateFile(const std::string& folder, const char* name, const std::stri
   std::filesystem::rename(temp, path, error);
 }
 
+// A store without a folder lives in memory only: its text is not even built.
 void SavePrinters(const State& state) {
-  WriteStateFile(state.folder, kPrintersFile, detail::PrintersText(state));
+  if (!state.folder.empty()) {
+    WriteStateFile(state.folder, kPrintersFile, detail::PrintersText(state));
+  }
 }
 
 void SaveForms(const State& state) {
-  WriteStateFile(state.folder, kFormsFile, detail::FormsText(state));
+  if (!state.folder.empty()) {
+    WriteStateFile(state.folder, kFormsFile, detail::FormsText(state));
+  }
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
