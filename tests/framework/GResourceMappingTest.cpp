@@ -4,13 +4,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/core/ClassVersion.h"
+#include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
+#include "framework/core/GPeripheral.h"
 #include "framework/core/GResourceMapping.h"
 #include "framework/core/GResourceMappingList.h"
 #include "framework/core/GSelectionString.h"
+#include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MAssociationList.h"
@@ -18,6 +23,7 @@
 #include "rw/rwstore.h"
 #include "tests/support/FailingAllocation.h"
 #include "tests/support/FwPersistHarness.h"
+#include "tools/veldata/DriverData.h"
 
 namespace {
 
@@ -315,6 +321,69 @@ TEST(AssociationListsTest, ConfigurationCopyKeepsItsLists) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Count(), 3u);
     EXPECT_TRUE(found->IsSameKey(expected.get()));
+  }
+}
+
+// Walks `source` and `copy` side by side (children, and each peripheral's configuration and
+// states) and reports the first place where the copy lost or changed something.
+std::string FirstDifference(const GBaseObject* source, const GBaseObject* copy,
+                            const std::string& path) {
+  if (copy == nullptr) {
+    return source == nullptr ? std::string() : path + ": missing";
+  }
+  if (source == nullptr) {
+    return path + ": extra";
+  }
+  const std::string here = path + "/" + std::to_string(source->IsA()) + ":" +
+                           std::to_string(*source->Key());
+  if (copy->IsA() != source->IsA() || *copy->Key() != *source->Key()) {
+    return here + ": another object";
+  }
+  if (copy->Count() != source->Count() || copy->TotalCount() != source->TotalCount()) {
+    return here + ": " + std::to_string(copy->TotalCount()) + " of " +
+           std::to_string(source->TotalCount()) + " objects";
+  }
+  // A peripheral's own equality asks for the same states; its copy has copies of them, which
+  // the walk compares below.
+  if (source->AsComposite() == nullptr && dynamic_cast<const GPeripheral*>(source) == nullptr &&
+      !copy->IsSameKey(source)) {
+    return here + ": not equal";
+  }
+  std::vector<const GBaseObject*> children;
+  vel::ForEachChild(source, [&](GBaseObject* child) {
+    children.push_back(child);
+    return true;
+  });
+  std::string found;
+  std::size_t index = 0;
+  vel::ForEachChild(copy, [&](GBaseObject* child) {
+    found = FirstDifference(children[index++], child, here);
+    return found.empty();
+  });
+  if (!found.empty()) {
+    return found;
+  }
+  const auto* peripheral = dynamic_cast<const GPeripheral*>(source);
+  const auto* copied = dynamic_cast<const GPeripheral*>(copy);
+  if (peripheral != nullptr && copied != nullptr) {
+    found = FirstDifference(peripheral->Configuration(), copied->Configuration(), here + "/conf");
+    if (found.empty()) {
+      found = FirstDifference(peripheral->JobState(), copied->JobState(), here + "/job");
+    }
+  }
+  return found;
+}
+
+// Every composite of a driver data file survives a deep copy whole: no class refuses, in its
+// Add, a child that it holds.
+TEST(AssociationListsTest, DeepCopyOfEachDefaultModelLosesNothing) {
+  for (const vel::data::Language language :
+       {vel::data::Language::kPclXl, vel::data::Language::kPostScript}) {
+    std::unique_ptr<MPersistentComposite> model(
+        vel::data::BuildModel(vel::data::kDefaultModel, language));
+    ASSERT_NE(model, nullptr);
+    std::unique_ptr<GBaseObject> copy(model->DeepCopy());
+    EXPECT_EQ(FirstDifference(model.get(), copy.get(), ""), "");
   }
 }
 
