@@ -184,8 +184,12 @@ INT_PTR GPropertyPage::DialogProc(UINT message, WPARAM wparam, LPARAM lparam) {
     const POINT point{SignedWord(LOWORD(lparam)), SignedWord(HIWORD(lparam))};
     (void)DispatchToWindow(ChildWindowFromPoint(window_, point), message, wparam, lparam);
   } else if (message == WM_SETCURSOR) {
-    if (GWrapper* wrapper = FindControl(reinterpret_cast<HWND>(wparam))) {
-      (void)wrapper->HandleMessage(message, wparam, lparam);
+    // A wrapper that answers 1 has set the cursor itself: the page answers TRUE so that neither
+    // the item nor the sheet puts its class cursor in its place.
+    GWrapper* wrapper = FindControl(reinterpret_cast<HWND>(wparam));
+    if (wrapper != nullptr && wrapper->HandleMessage(message, wparam, lparam) != 0) {
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      answer = 1;
     }
   } else if (message == WM_HELP) {
     const auto* info = reinterpret_cast<const HELPINFO*>(lparam);

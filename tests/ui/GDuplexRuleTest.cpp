@@ -28,6 +28,13 @@ TEST_F(GDuplexRuleTest, Table) {
        kSizeBox,
        {{{kDuplex, 0}, {kPaperId, 8}}, 1, IDS_NOT_WITH_PAPER_SIZE},
        Outcome{{{kDuplex, 0}, {kPaperId, 8}}, 1, IDS_NOT_WITH_PAPER_SIZE}},
+      // Cancel undoes every change of the update, not only the one in conflict.
+      {"Cancel undoes the whole update",
+       {{kPaperId, 8}},
+       {{kScalePercentage, 90}, {kDuplex, 1}},
+       kSizeBox,
+       {{{kDuplex, 0}, {kScalePercentage, 90}}, 1, IDS_NOT_WITH_PAPER_SIZE},
+       Outcome{{{kDuplex, 0}, {kScalePercentage, 100}}, 1, IDS_NOT_WITH_PAPER_SIZE}},
       {"envelope size picked with duplex on",
        {{kDuplex, 1}},
        {{kPaperId, 10}},

@@ -1,5 +1,5 @@
 // GPagesPerSheetRule's layout of the Finishing tab: the pages-per-sheet group placed under the
-// Staple box by dialog units of the page (the stand-in's base units: y * 13 / 8 pixels).
+// Staple box by dialog units of the page (the stand-in's base units: y * 13 / 8 pixels, cut).
 #include <gtest/gtest.h>
 
 #include "framework/core/FrameworkIds.h"
@@ -60,20 +60,21 @@ class GPagesPerSheetLayoutTest : public RuleTest {
 };
 
 TEST_F(GPagesPerSheetLayoutTest, ItemsFollowTheStapleBox) {
+  // The gaps in pixels: dialog units 18 (with the stapler) or 12, 0, 0, 1, 16, 12 and 10.
   struct Move {
     int item;
     int anchor;
-    int below_with_stapler;  // dialog units
+    int below_with_stapler;  // pixels
     int below_without;
   };
   const Move moves[] = {
-      {IDC_PAGES_PER_SHEET_EDIT, IDC_STAPLE, 18, 12},
+      {IDC_PAGES_PER_SHEET_EDIT, IDC_STAPLE, 29, 19},
       {IDC_PAGES_PER_SHEET_UPDOWN, IDC_PAGES_PER_SHEET_EDIT, 0, 0},
       {IDC_PAGES_PER_SHEET_TIP, IDC_PAGES_PER_SHEET_EDIT, 0, 0},
       {IDC_PAGES_PER_SHEET_LABEL, IDC_PAGES_PER_SHEET_EDIT, 1, 1},
-      {IDC_PAGE_BORDERS, IDC_PAGES_PER_SHEET_EDIT, 16, 16},
-      {IDC_PAGE_ORDER_LABEL, IDC_PAGE_BORDERS, 12, 12},
-      {IDC_PAGE_ORDER_COMBO, IDC_PAGE_ORDER_LABEL, 10, 10},
+      {IDC_PAGE_BORDERS, IDC_PAGES_PER_SHEET_EDIT, 26, 26},
+      {IDC_PAGE_ORDER_LABEL, IDC_PAGE_BORDERS, 19, 19},
+      {IDC_PAGE_ORDER_COMBO, IDC_PAGE_ORDER_LABEL, 16, 16},
   };
   std::vector<RECT> original;
   for (const Move& move : moves) {
@@ -88,7 +89,7 @@ TEST_F(GPagesPerSheetLayoutTest, ItemsFollowTheStapleBox) {
       const Move& move = moves[i];
       const int below = stapler != 0 ? move.below_with_stapler : move.below_without;
       const RECT item = ItemRect(dialog_, move.item);
-      EXPECT_EQ(item.top, ItemRect(dialog_, move.anchor).top + below * 13 / 8) << move.item;
+      EXPECT_EQ(item.top, ItemRect(dialog_, move.anchor).top + below) << move.item;
       EXPECT_EQ(item.left, original[i].left) << move.item;
       EXPECT_EQ(item.right - item.left, original[i].right - original[i].left) << move.item;
       EXPECT_EQ(item.bottom - item.top, original[i].bottom - original[i].top) << move.item;

@@ -15,12 +15,14 @@
 #include "framework/core/FrameworkIds.h"
 #include "platform/CallLog.h"
 #include "platform/win32/gdi/GdiFixture.h"
+#include "platform/win32/resources.h"
 #include "resources/ResourceIds.h"
 #include "tests/ui/PageControlsFixture.h"
 #include "ui/pages/GPrinterPicturePainter.h"
 #include "ui/pages/GPrinterPictureWrapper.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
+#include "winnt40/PageUtilities.h"
 
 namespace vel::test {
 namespace {
@@ -146,6 +148,23 @@ TEST_F(PrinterPictureTest, OverlaysInTheirOrder) {
   }
 }
 
+// The overlays are drawn through a mask keyed on RGB(128, 128, 0): a pixel of that colour in an
+// overlay would vanish from the picture.
+TEST_F(PrinterPictureTest, OverlaysKeepTheMaskColourFree) {
+  for (int id = 2101; id <= 2117; ++id) {
+    HBITMAP bitmap = LoadBitmapW(vel::GetResourceModule(), MAKEINTRESOURCEW(static_cast<WORD>(id)));
+    ASSERT_NE(bitmap, nullptr) << id;
+    const platform::Image image = platform::BitmapImage(bitmap);
+    DeleteObject(bitmap);
+    ASSERT_GT(image.pixels.size(), 0U) << id;
+    int olive = 0;
+    for (const COLORREF pixel : image.pixels) {
+      olive += pixel == RGB(128, 128, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(olive, 0) << id;
+  }
+}
+
 TEST_F(PrinterPictureTest, PaperSourceAreas) {
   struct Case {
     Configuration configuration;
@@ -205,6 +224,18 @@ TEST_F(PrinterPictureTest, DestinationBinAreas) {
   }
 }
 
+// Only the tall tower is drawn 15 pixels up: the bins on the printer keep their places with it.
+TEST_F(PrinterPictureTest, TallTowerMovesNoBin) {
+  Install({"FEEDSPIRE 6-BIN", "X5108", 0});
+  GOutputBinPicturePainter painter(session_.get());
+  const std::uint16_t mask = painter.GetConfigurationMask();
+  ASSERT_NE(mask & pic::kTower6Bit, 0);
+  EXPECT_EQ(painter.HitTest({120, 30}, mask), 1);
+  EXPECT_EQ(painter.HitTest({60, 50}, mask), 2);
+  EXPECT_EQ(painter.HitTest({40, 80}, mask), 3);
+  EXPECT_EQ(painter.HitTest({120, 15}, mask), 7);  // a mailbox bin, not the top bin
+}
+
 TEST_F(PrinterPictureTest, TrayClickWritesTheSourcesOfTheEditedPages) {
   struct Case {
     std::uint16_t page_set;
@@ -228,11 +259,12 @@ TEST_F(PrinterPictureTest, TrayClickWritesTheSourcesOfTheEditedPages) {
 
 TEST_F(PrinterPictureTest, PointerIsTheHandOverAreas) {
   GPrinterPictureWrapper* picture = OpenPaper();
+  // The cursor the user sees: the last one set while the pointer moved.
   const auto last_cursor = [] {
     std::string last;
     for (const std::string& line : platform::CallLogSnapshot()) {
       if (line.rfind("SetCursor(", 0) == 0) {
-        return line;  // the picture's own answer comes first
+        last = line;
       }
     }
     return last;

@@ -226,6 +226,14 @@ TEST_F(ProgramTest, AMessageBoxIsExpectedByTheScriptOrAskedAtTheTerminal) {
       << unexpected.err;
   EXPECT_TRUE(Has(unexpected.out, "result: Cancel\n")) << unexpected.out;
 
+  // Expected but never shown: the script fails, although the sheet itself ended with OK.
+  const ProgramRun missing =
+      Run({"document", kSheetPrinter, "-e",
+           "page \"Plug-in\"\nexpect box \"Print on both sides?\" \"Plug-in\" 4 yes\nok"});
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_TRUE(Has(missing.err, "-e: line 3: 1 expected message box(es) never shown"))
+      << missing.err;
+
   // At the terminal: the person answers it.
   const ProgramRun asked =
       Run({"document", kSheetPrinter, "-i"}, "page \"Plug-in\"\nclick 103\nmaybe\nyes\nok\n");

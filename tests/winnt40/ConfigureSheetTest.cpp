@@ -14,6 +14,7 @@
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/spoolui.h"
@@ -154,11 +155,14 @@ TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
   ASSERT_TRUE(PrinterProperties(nullptr, OpenPrinter(true)));
   const auto before = platform::spooler::DumpPrinterData(kVeluiPrinter);
   platform::spooler::SetUserIsAdministrator(false);
+  bool shown = false;
   user_.OnSheet([&](ScriptedUser& user) {
+    shown = true;
     ConfigureScript(user);
     EXPECT_TRUE(user.Ok());
   });
   PrinterProperties(nullptr, OpenPrinter(false));
+  EXPECT_TRUE(shown);
   const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
@@ -176,11 +180,20 @@ TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {
     GPrinterPictureWrapper* picture = PictureOf(page);
     ASSERT_NE(picture, nullptr);
     const POINT tray2{picture->Origin().x + 100, picture->Origin().y + 85};
+    // Over the tray the hand stays: the sheet does not put its arrow in its place.
+    platform::ClearCallLog();
+    ASSERT_TRUE(user.MouseMove(IDC_PRINTER_PICTURE, tray2));
+    std::string cursor;
+    for (const std::string& line : platform::CallLogSnapshot()) {
+      cursor = line.rfind("SetCursor(", 0) == 0 ? line : cursor;
+    }
+    EXPECT_EQ(cursor, "SetCursor(cursor " + std::to_string(IDCUR_HAND) + ")");
     ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE, tray2));
     EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(96, 90), RGB(0, 255, 0));
     user.ExpectMessageBox(vel::LoadResourceString(5103), vel::LoadResourceString(5100),
                           MB_OKCANCEL | MB_ICONINFORMATION, IDOK);
     ASSERT_TRUE(user.SelectText(IDC_TYPE_COMBO, u"Transparency"));
+    EXPECT_EQ(platform::LastMessageBoxOwner(), page);  // the page whose message began the update
     // The mark moved to Tray 1.
     const platform::Image image = platform::PaintWindowTree(page);
     EXPECT_EQ(Probe(image, page, IDC_PRINTER_PICTURE, *picture, {168, 60}),

@@ -154,6 +154,13 @@ void ScriptRunner::RunScript(platform::ScriptedUser& user, HWND frame) {
       Pictures(user, frame);
     }
   }
+  // An expected box that never came is a failed expectation, as an unexpected one is.
+  if (!failed_ && user.PendingMessageBoxes() > 0) {
+    user.ReportError("line " + std::to_string(last_line) + ": " +
+                     std::to_string(user.PendingMessageBoxes()) +
+                     " expected message box(es) never shown");
+    failed_ = true;
+  }
   if (platform::user::SheetClosed(frame)) {
     return;
   }

@@ -81,9 +81,9 @@ constexpr const char* kHelp =
     "  --help\n"
     "\n"
     "Exit status: 0 done; 1 the script failed (the message names its line: an unknown page or\n"
-    "control, a disabled or hidden control, an unexpected box or dialog, Apply on a sheet\n"
-    "without Apply); 2 usage; 3 setup (no such printer, a module that does not load, a printer\n"
-    "that cannot be opened, a sheet that does not open).\n";
+    "control, a disabled or hidden control, an unexpected box or dialog, an expected box that\n"
+    "never came, Apply on a sheet without Apply); 2 usage; 3 setup (no such printer, a module\n"
+    "that does not load, a printer that cannot be opened, a sheet that does not open).\n";
 
 // Links each module into the driver folder under the platform root, by its file name, replacing
 // a link of that name; answers the folder's host path, or empty with `problem` set.

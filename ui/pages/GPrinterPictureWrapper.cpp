@@ -118,12 +118,13 @@ std::int32_t GPrinterPictureWrapper::HandleMessage(UINT message, WPARAM wparam, 
       return 0;
     }
     case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wparam) == GetItem(0)) {
-        SetCursor(AreaAt(PointerInItem()) != GPrinterPicturePainter::kNoArea
-                      ? hand_
-                      : LoadCursorW(nullptr, IDC_ARROW));
+      if (reinterpret_cast<HWND>(wparam) != GetItem(0)) {
+        return 0;
       }
-      return 0;
+      SetCursor(AreaAt(PointerInItem()) != GPrinterPicturePainter::kNoArea
+                    ? hand_
+                    : LoadCursorW(nullptr, IDC_ARROW));
+      return 1;  // the cursor is set: no window after the page replaces it
     case WM_COMMAND: {
       if (LOWORD(wparam) != GetItemId(0) || HIWORD(wparam) != BN_CLICKED) {
         return 0;

@@ -35,7 +35,8 @@ class GPrinterPictureWrapper : public GWrapper {
 
   void InitControls() override;
   // WM_DRAWITEM of the item: the picture copied in. WM_SETCURSOR over the item: the hand over an
-  // area, else the arrow. BN_CLICKED of the item: the area under the pointer chosen (answer 1).
+  // area, else the arrow (answer 1: the cursor is set). BN_CLICKED of the item: the area under
+  // the pointer chosen (answer 1).
   std::int32_t HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void Display(std::int32_t force) override;
   void Read() override {}
