@@ -184,17 +184,7 @@ bool MPersistentComposite::IsSameKey(const GBaseObject* other) const {
 }
 
 bool MPersistentComposite::Append(GBaseObject* object) {
-  if (object == nullptr) {
-    return false;
-  }
-  GCountedPtr reference(object);
-  if (children_.Insert(std::move(reference))) {
-    return true;
-  }
-  // Not taken: the object stays as it was (the caller decides whether it goes), so the reference
-  // is let go without a delete.
-  (void)reference.Release();
-  return false;
+  return object != nullptr && children_.InsertObject(object);
 }
 
 GBaseObject* MPersistentComposite::DeepCopyChildren() const {
