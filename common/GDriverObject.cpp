@@ -7,9 +7,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
 #include "common/SettingsAccess.h"
+#include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
@@ -22,6 +25,7 @@
 #include "framework/core/GResourceMapping.h"
 #include "framework/core/GResourceMappingList.h"
 #include "framework/core/GState.h"
+#include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/StringWidth.h"
 #include "rw/RWCString.h"
@@ -173,23 +177,71 @@ std::int32_t GDriverObject::Initialise(const DEVMODEW* incoming) {
   return 1;
 }
 
+namespace {
+
+constexpr std::uint32_t kRecordParts[] = {vel::key::kDevicePart367, vel::key::kDevicePart368,
+                                          vel::key::kFurtherSettings,
+                                          vel::key::kDetectedConfiguration};
+
+// A copy of the settings as the record holds them: list 276 emptied, the UI-state group (page-local
+// values of the UI session) left out. Null when memory is short.
+std::unique_ptr<GAttributeComposite> RecordCopyOf(const GAttributeComposite& settings) {
+  std::unique_ptr<GBaseObject> held(settings.DeepCopy());
+  auto* copy = dynamic_cast<GAttributeComposite*>(held.get());
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  held.release();
+  if (GBaseObject* sizes = copy->FindByKey(vel::key::kCustomMediaSizes)) {
+    sizes->Clear();
+  }
+  delete copy->RemoveByKey(vel::key::kUIState);
+  return std::unique_ptr<GAttributeComposite>(copy);
+}
+
+// Makes the record's four parts that the copy lacks (empty): false when memory is short.
+bool AddMissingParts(GAttributeComposite& copy) {
+  for (const std::uint32_t key : kRecordParts) {
+    if (copy.FindByKey(key) != nullptr) {
+      continue;
+    }
+    auto* part = new (std::nothrow) GAttributeComposite(key);
+    if (part == nullptr) {
+      return false;
+    }
+    copy.Add(part);
+  }
+  return true;
+}
+
+// True when the list holds a record named `name` (384).
+bool ListNames(const GBaseObject* list, const RWCString& name) {
+  bool found = false;
+  vel::ForEachChild(list, [&](GBaseObject* entry) {
+    const auto* text = dynamic_cast<const GAttributeComposite*>(entry) != nullptr
+                           ? dynamic_cast<const GStringAttribute*>(
+                                 entry->FindByKey(vel::key::kJobOptionsEntryName))
+                           : nullptr;
+    found = text != nullptr && text->GetValue() == name;
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
 std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int32_t store_parts) {
   GDocumentSettings* document = GetDocumentSettings();
   if (settings == nullptr || document == nullptr) {
     return 0;
   }
   // The caller's composite stays as it is: every step works on a copy.
-  std::unique_ptr<GBaseObject> held(settings->DeepCopy());
-  auto* copy = dynamic_cast<GAttributeComposite*>(held.get());
+  const std::unique_ptr<GAttributeComposite> held = RecordCopyOf(*settings);
+  GAttributeComposite* copy = held.get();
   if (copy == nullptr) {
     return 0;
   }
   FormListScope forms(this);
-  if (GBaseObject* sizes = copy->FindByKey(vel::key::kCustomMediaSizes)) {
-    sizes->Clear();
-  }
-  // Page-local values of the UI session are never stored.
-  delete copy->RemoveByKey(vel::key::kUIState);
   ApplyDetectedConfiguration(copy);
   // Settings that never held the watermark list (a record that could not take it, the
   // configuration's parts) leave the printer's part 366 as it is stored: never an empty one over
@@ -197,26 +249,19 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   const bool keep_stored_list = store_parts == 1 &&
                                 copy->FindByKey(vel::key::kNamedJobOptions) == nullptr &&
                                 HasNamedPart(vel::key::kFurtherSettings);
+  if (!AddMissingParts(*copy)) {
+    return 0;
+  }
   bool stored = true;
-  static constexpr std::uint32_t kParts[] = {vel::key::kDevicePart367, vel::key::kDevicePart368,
-                                             vel::key::kFurtherSettings,
-                                             vel::key::kDetectedConfiguration};
-  for (const std::uint32_t key : kParts) {
-    GBaseObject* found = copy->FindByKey(key);
-    auto* part = dynamic_cast<GAttributeComposite*>(found);
-    if (found == nullptr) {
-      part = new (std::nothrow) GAttributeComposite(key);
-      if (part == nullptr) {
-        return 0;
-      }
-      copy->Add(part);
-    }
+  bool list_stored = keep_stored_list;
+  for (const std::uint32_t key : kRecordParts) {
     if (store_parts != 1 || (key == vel::key::kFurtherSettings && keep_stored_list)) {
       continue;
     }
-    if (part == nullptr || StoreNamedPart(part) == 0) {
-      stored = false;
-    }
+    auto* part = dynamic_cast<GAttributeComposite*>(copy->FindByKey(key));
+    const bool done = part != nullptr && StoreNamedPart(part) != 0;
+    stored = stored && done;
+    list_stored = list_stored || (key == vel::key::kFurtherSettings && done);
   }
   if (document->StoreSettings(copy) != 0) {
     return stored ? 1 : 0;
@@ -230,11 +275,42 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
     return 0;
   }
   further->Clear();
+  if (!list_stored) {
+    // The list is kept nowhere: the record's readers get the printer's stored one, and a choice
+    // that list lacks falls back to none rather than name a watermark nobody can find.
+    DropChoiceMissingFromStoredList(*copy);
+  }
   if (document->StoreSettings(copy) == 0) {
     return 0;
   }
   // Without the parts stored, the part's contents are kept nowhere.
-  return stored && store_parts == 1 ? 1 : 0;
+  return stored && list_stored ? 1 : 0;
+}
+
+bool GDriverObject::FitsRecord(const GAttributeComposite& settings) {
+  GDocumentSettings* document = GetDocumentSettings();
+  const std::unique_ptr<GAttributeComposite> copy = RecordCopyOf(settings);
+  if (document == nullptr || copy == nullptr || !AddMissingParts(*copy)) {
+    return false;
+  }
+  std::vector<std::uint8_t> scratch(vel::devmode::kBlobSize, 0);
+  return document->SaveObject(scratch.data(), vel::devmode::kBlobSize, copy.get()) != 0;
+}
+
+void GDriverObject::DropChoiceMissingFromStoredList(GAttributeComposite& settings) {
+  auto* chosen = dynamic_cast<GStringAttribute*>(settings.FindByKey(vel::key::kJobOptionsName));
+  if (chosen == nullptr || chosen->GetValue().Length() == 0) {
+    return;
+  }
+  const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
+  if (ListNames(stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr,
+                chosen->GetValue())) {
+    return;
+  }
+  chosen->SetValue(RWCString(""));
+  if (auto* mode = dynamic_cast<GValueAttribute*>(settings.FindByKey(vel::key::kJobOptionsMode))) {
+    mode->SetValue(2);
+  }
 }
 
 GAttributeComposite* GDriverObject::LoadNamedPart(std::uint32_t key) {

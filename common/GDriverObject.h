@@ -88,8 +88,13 @@ class GDriverObject : public virtual GDeviceSession {
   // that does not fit the blob is written with part 366 (the watermark list) left empty, its
   // contents then kept only in the printer's named part "366". 1 when the DEVMODE was written and
   // every part store succeeded (store_parts 1), or nothing was left out of the blob (store_parts
-  // 0). When even the reduced copy does not fit, 0 and the blob stays as it was.
+  // 0). A list written nowhere (the parts not stored) leaves the record's choice of watermark (383)
+  // only when the printer's stored list names it, else none is chosen (383 empty, 382 = 2). When
+  // even the reduced copy does not fit, 0 and the blob stays as it was.
   virtual std::int32_t SaveSettings(GAttributeComposite* settings, std::int32_t store_parts);
+  // True when the settings, written as SaveSettings writes them, fit the record whole (the
+  // watermark list included).
+  bool FitsRecord(const GAttributeComposite& settings);
   // The named part "<key>" from printer data (owned by the caller), or null when it is missing,
   // unsound or not a composite.
   virtual GAttributeComposite* LoadNamedPart(std::uint32_t key);
@@ -100,6 +105,9 @@ class GDriverObject : public virtual GDeviceSession {
   // remade when it is no group); the list then, or null when the printer's part has none either.
   // A list of the settings' own always wins.
   GBaseObject* RestoreWatermarkList(GAttributeComposite* settings);
+  // Empties the choice of watermark (383; 382 becomes 2) unless the printer's stored part "366"
+  // lists a watermark of that name.
+  void DropChoiceMissingFromStoredList(GAttributeComposite& settings);
   // Part 366 of the settings, made (or remade in place of one that is no group) when missing;
   // null only when memory is short.
   static GAttributeComposite* FurtherSettingsOf(GAttributeComposite& settings);

@@ -67,5 +67,6 @@ std::int32_t GFeatureTipWrapper::HandleMessage(UINT message, WPARAM wparam, LPAR
   if (message == WM_COMMAND || message == WM_SETCURSOR) {
     SetCursor(hot_cursor_);
   }
-  return 0;
+  // 1 for WM_SETCURSOR: the hand is set, and no window after the page may replace it.
+  return message == WM_SETCURSOR ? 1 : 0;
 }

@@ -371,22 +371,74 @@ TEST_F(DriverObjectTest, AListThatOverflowsTheRecordIsKeptInThePrintersPartAndTh
   EXPECT_EQ(kept->Count(), 1u);
 }
 
-TEST_F(DriverObjectTest, SettingsThatDoNotFitEvenWithoutTheListKeepThePreviousBlobAndFail) {
+// A list that overflows the record and cannot be stored: the record keeps the choice of watermark
+// only when the printer's stored list names it, so that it never names one nobody can find.
+TEST_F(DriverObjectTest, AChoiceOfAListKeptNowhereFallsBackUnlessThePrintersListHoldsIt) {
+  const std::unique_ptr<GAttributeComposite> stored(FurtherSettingsWithList(3));
+  ASSERT_EQ(object_->StoreNamedPart(stored.get()), 1);
+  struct Case {
+    const char* chosen;
+    std::int32_t store_parts;
+    bool read_only;
+    const char* written;
+    std::uint16_t mode;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"Mark 2", 0, false, "Mark 2", 1, 0},  // the printer's list holds it
+      {"Mark 6", 0, false, "", 2, 0},      // only the list written nowhere did
+      {"", 0, false, "", 2, 0},
+      {"Mark 6", 1, true, "", 2, 0},       // the part's store failed
+      {"Mark 6", 1, false, "Mark 6", 1, 1},  // stored with the list: kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chosen) + " " + std::to_string(c.store_parts));
+    const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
+    ASSERT_NE(settings, nullptr);
+    settings->Add(FurtherSettingsWithList(8));
+    auto* options = new GAttributeComposite(vel::key::kJobOptions);
+    options->Add(new GStringAttribute(c.chosen, vel::key::kJobOptionsName));
+    options->Add(new GValueAttribute(c.chosen[0] != 0 ? 1 : 2, vel::key::kJobOptionsMode));
+    delete settings->RemoveByKey(vel::key::kJobOptions);
+    settings->Add(options);
+    EXPECT_FALSE(object_->FitsRecord(*settings));
+    spooler::SetStoreReadOnly(c.read_only);
+    EXPECT_EQ(object_->SaveSettings(settings.get(), c.store_parts), c.result);
+    spooler::SetStoreReadOnly(false);
+    std::unique_ptr<GAttributeComposite> written(Settings().RestoreSettings());
+    ASSERT_NE(written, nullptr);
+    const auto* name =
+        dynamic_cast<const GStringAttribute*>(written->FindByKey(vel::key::kJobOptionsName));
+    const auto* mode =
+        dynamic_cast<const GValueAttribute*>(written->FindByKey(vel::key::kJobOptionsMode));
+    ASSERT_TRUE(name != nullptr && mode != nullptr);
+    EXPECT_EQ(name->GetValue(), RWCString(c.written));
+    EXPECT_EQ(mode->GetValue(), c.mode);
+    // The caller's settings stay as they were.
+    EXPECT_EQ(dynamic_cast<const GStringAttribute*>(settings->FindByKey(vel::key::kJobOptionsName))
+                  ->GetValue(),
+              RWCString(c.chosen));
+    // What fits is written whole: one record of the list.
+    delete settings->RemoveByKey(vel::key::kFurtherSettings);
+    settings->Add(FurtherSettingsWithList(1));
+    EXPECT_TRUE(object_->FitsRecord(*settings));
+  }
+}
+
+TEST_F(DriverObjectTest, SettingsThatDoNotFitEvenWithoutTheListKeepThePreviousRecordAndFail) {
   const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
   ASSERT_NE(settings, nullptr);
   ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
   const std::vector<std::uint8_t> before = RecordCopy();
+  // A change that the public fields show (the copies) is not written either.
+  SetCopies(*settings, 7);
   settings->Add(FurtherSettingsWithList(2));
   auto* options = dynamic_cast<GAttributeComposite*>(settings->FindByKey(vel::key::kJobOptions));
   ASSERT_NE(options, nullptr);
   options->Add(new GStringAttribute(std::string(2600, 'x').c_str(), 0x7000));
   for (const std::int32_t store_parts : {1, 0}) {
     EXPECT_EQ(object_->SaveSettings(settings.get(), store_parts), 0) << store_parts;
-    const std::vector<std::uint8_t> after = RecordCopy();
-    EXPECT_TRUE(std::equal(before.begin() + vel::devmode::kBlobOffset,
-                           before.begin() + vel::devmode::kBlobOffset + vel::devmode::kBlobSize,
-                           after.begin() + vel::devmode::kBlobOffset))
-        << store_parts;
+    EXPECT_EQ(RecordCopy(), before) << store_parts;
   }
 }
 

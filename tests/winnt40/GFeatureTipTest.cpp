@@ -166,11 +166,17 @@ TEST_F(GFeatureTipSheetTest, HiddenTipAndCursors) {
     SetTip(0, 5302);
     sheet_.page->RefreshAll(1);
     EXPECT_TRUE(IsWindowVisible(Button()));
-    // The pointer over the button: the page hands WM_SETCURSOR to the tip, which sets the hand.
+    // The pointer over the button: the page hands WM_SETCURSOR to the tip, which sets the hand,
+    // and the hand is the last cursor set (the sheet does not put its arrow back).
     platform::ClearCallLog();
     EXPECT_TRUE(user.MouseMove(kTip));
-    const std::vector<std::string> moved = platform::CallLogSnapshot();
-    EXPECT_TRUE(std::find(moved.begin(), moved.end(), "SetCursor(cursor 11220)") != moved.end());
+    std::string last_cursor;
+    for (const std::string& line : platform::CallLogSnapshot()) {
+      if (line.rfind("SetCursor(", 0) == 0) {
+        last_cursor = line;
+      }
+    }
+    EXPECT_EQ(last_cursor, "SetCursor(cursor 11220)");
   });
   EXPECT_TRUE(class_cursor_cleared) << "no SetClassLongPtrW in the call log";
 }

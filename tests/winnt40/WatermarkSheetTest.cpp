@@ -138,7 +138,8 @@ class WatermarkSheetTest : public VeluiSheetFixture {
   // record when empty); the sheet ends with OK when `ok`. The record written out is answered.
   std::vector<std::uint8_t> OnEffects(const std::function<void(ScriptedUser&, GUISession&)>& body,
                                       bool ok = false,
-                                      std::vector<std::uint8_t> in = {}) {
+                                      std::vector<std::uint8_t> in = {},
+                                      DWORD mode = 0) {
     if (in.empty()) {
       in = DefaultRecord();
     }
@@ -152,7 +153,7 @@ class WatermarkSheetTest : public VeluiSheetFixture {
     });
     std::u16string name = Name();
     (void)DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out), AsRecord(in),
-                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | mode);
     return out;
   }
   // The settings of a record written out with the watermark list where it is kept: in the record,
@@ -176,15 +177,20 @@ TEST_F(WatermarkSheetTest, DefaultListAndSharedRecordInTheSessionSlot) {
     const GBaseObject* list = session.GetAttribute378();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Count(), 4U);
+    // The sizes are the strings 11077 to 11080 read as numbers.
     struct Row {
       std::string name;
       std::uint16_t size;
+      UINT size_string;
     };
-    for (const Row& row : {Row{"", 150}, Row{"Confidential", 145}, Row{"SAMPLE", 200},
-                           Row{"Draft", 275}}) {
+    for (const Row& row : {Row{"", 150, 11077}, Row{"Confidential", 145, 11078},
+                           Row{"SAMPLE", 200, 11079}, Row{"Draft", 275, 11080}}) {
       const GBaseObject* entry = EntryNamed(session.Settings(), row.name);
       ASSERT_NE(entry, nullptr) << row.name;
       EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), row.size) << row.name;
+      const std::string digits = std::to_string(row.size);
+      EXPECT_EQ(vel::LoadResourceString(row.size_string),
+                std::u16string(digits.begin(), digits.end()));
       EXPECT_EQ(StringIn(entry, k::kWatermarkFontName), "Arial");
       // velui's own translation is 0x0409/0x04B0 (code page 1200): the 1252 row.
       EXPECT_EQ(ValueIn(entry, k::kWatermarkValue387), 0);
@@ -247,6 +253,108 @@ TEST_F(WatermarkSheetTest, NamingSelectionAndStates) {
   });
 }
 
+// The details dialog's list as shown: its entries in order, the selected one marked '*'.
+std::string ListShown(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_WATERMARK_LIST);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  std::string shown;
+  for (LRESULT i = 0; i < count; ++i) {
+    char16_t text[300] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    shown += (i == 0 ? "" : "|") + std::string(i == selected ? "*" : "");
+    for (const char16_t* c = text; *c != 0; ++c) {
+      shown.push_back(static_cast<char>(*c));
+    }
+  }
+  return shown;
+}
+
+// One event of the details dialog and what follows it: the selection state, the list shown, the
+// chosen name (383) and whether "Delete" and the message edit are enabled.
+struct StateStep {
+  const char* event;
+  std::function<bool(ScriptedUser&)> act;
+  std::uint16_t state;
+  const char* list;
+  const char* chosen;
+  bool editing;
+};
+
+void RunSteps(ScriptedUser& dialog, GUISession& session, const std::vector<StateStep>& steps) {
+  for (const StateStep& step : steps) {
+    SCOPED_TRACE(step.event);
+    ASSERT_TRUE(step.act(dialog));
+    EXPECT_EQ(Model(&session).GetSelectionState(), step.state);
+    EXPECT_EQ(ListShown(dialog.Target()), step.list);
+    EXPECT_EQ(StringIn(session.Settings(), k::kJobOptionsName), step.chosen);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog.Target(), IDC_WATERMARK_DELETE)) != 0,
+              step.editing);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog.Target(), IDC_MESSAGE_EDIT)) != 0, step.editing);
+  }
+}
+
+TEST_F(WatermarkSheetTest, SelectionStatesThroughTheDetailsDialog) {
+  const auto none = [](ScriptedUser&) { return true; };
+  const auto click = [](int id) { return [id](ScriptedUser& u) { return u.Click(id); }; };
+  const auto type = [](std::u16string text) {
+    return [text](ScriptedUser& u) { return u.Set(IDC_MESSAGE_EDIT, text); };
+  };
+  const auto pick = [](int id, std::u16string text) {
+    return [id, text](ScriptedUser& u) { return u.SelectText(id, text); };
+  };
+  // States 0 to 4; a commit by selecting another watermark; a saved watermark changed by its
+  // font and then by its text (the record is stored again under the name of its new text).
+  const std::vector<StateStep> first = {
+      {"open", none, Model::kNone, "Confidential|SAMPLE|Draft", "", false},
+      {"New", click(IDC_WATERMARK_NEW), Model::kNewUnchanged,
+       "Confidential|SAMPLE|Draft|*Untitled", "", true},
+      {"text in 1", type(u"Stamp"), Model::kNewChanged, "Confidential|SAMPLE|Draft|*Stamp", "",
+       true},
+      {"font in 2", pick(IDC_FONT_NAME_COMBO, u"Courier New"), Model::kNewChanged,
+       "Confidential|SAMPLE|Draft|*Stamp", "", true},
+      {"select commits 2", pick(IDC_WATERMARK_LIST, u"SAMPLE"), Model::kSaved,
+       "Confidential|*SAMPLE|Draft|Stamp", "SAMPLE", true},
+      {"font in 3", pick(IDC_FONT_NAME_COMBO, u"Times New Roman"), Model::kSavedChanged,
+       "Confidential|SAMPLE|Draft|Stamp|*SAMPLE", "SAMPLE", true},
+      {"select commits 4", pick(IDC_WATERMARK_LIST, u"Draft"), Model::kSaved,
+       "Confidential|*Draft|Stamp|SAMPLE", "Draft", true},
+      {"text in 3", type(u"Final"), Model::kSavedChanged, "Confidential|Draft|Stamp|SAMPLE|*Final",
+       "Draft", true},
+      {"font in 4", pick(IDC_FONT_NAME_COMBO, u"Arial"), Model::kSavedChanged,
+       "Confidential|Draft|Stamp|SAMPLE|*Final", "Draft", true},
+  };
+  // After the commit by OK: Delete of a saved watermark, and of a new one (nothing removed).
+  const std::vector<StateStep> second = {
+      {"open after commit", none, Model::kSaved, "Confidential|Draft|Stamp|SAMPLE|*Final",
+       "Final", true},
+      {"Delete in 3", click(IDC_WATERMARK_DELETE), Model::kNone, "Confidential|Draft|Stamp|SAMPLE",
+       "", false},
+      {"New again", click(IDC_WATERMARK_NEW), Model::kNewUnchanged,
+       "Confidential|Draft|Stamp|SAMPLE|*Untitled", "", true},
+      {"Delete in 1", click(IDC_WATERMARK_DELETE), Model::kNone, "Confidential|Draft|Stamp|SAMPLE",
+       "", false},
+  };
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      RunSteps(dialog, session, first);
+      EXPECT_TRUE(dialog.Ok());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+    const GBaseObject* committed = Model(&session).FindRecord(u"Final");
+    EXPECT_EQ(StringIn(committed, k::kWatermarkFontName), "Arial");
+    EXPECT_EQ(StringIn(Model(&session).FindRecord(u"SAMPLE"), k::kWatermarkFontName),
+              "Times New Roman");
+    EXPECT_EQ(StringIn(Model(&session).FindRecord(u"Stamp"), k::kWatermarkFontName),
+              "Courier New");
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      RunSteps(dialog, session, second);
+      EXPECT_TRUE(dialog.Cancel());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+  });
+}
+
 TEST_F(WatermarkSheetTest, FullListDisablesNewAndShowsTheTip) {
   OnEffects([&](ScriptedUser& user, GUISession& session) {
     Model model(&session);
@@ -279,7 +387,7 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
         user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
           HWND window = dialog.Target();
           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_WATERMARK_DELETE)));
-          // The record's settings hold four watermarks at most: one goes first.
+          // One of the defaults goes first; the list read back lacks it.
           ASSERT_TRUE(dialog.SelectText(IDC_WATERMARK_LIST, u"Confidential"));
           ASSERT_TRUE(dialog.Click(IDC_WATERMARK_DELETE));
           ASSERT_TRUE(dialog.Click(IDC_WATERMARK_NEW));
@@ -288,13 +396,28 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
           ASSERT_TRUE(dialog.SelectText(IDC_FONT_NAME_COMBO, u"Times New Roman"));
           ASSERT_TRUE(dialog.SelectText(IDC_SHADING_COMBO, vel::LoadResourceString(11069)));
           ASSERT_TRUE(dialog.SelectText(IDC_STYLE_COMBO, vel::LoadResourceString(11062)));
-          // 150 typed past the top (500) stays; a step up from the top stays at the top.
-          ASSERT_TRUE(dialog.Set(IDC_POINT_SIZE_EDIT, u"70000"));
-          ASSERT_TRUE(dialog.Leave(IDC_POINT_SIZE_EDIT));
-          ASSERT_TRUE(dialog.Set(IDC_POINT_SIZE_EDIT, u"499"));
-          ASSERT_TRUE(dialog.Leave(IDC_POINT_SIZE_EDIT));
-          ASSERT_TRUE(dialog.Step(IDC_POINT_SIZE_UPDOWN, 1));
-          ASSERT_TRUE(dialog.Step(IDC_POINT_SIZE_UPDOWN, 1));
+          // A size typed above the range (10 to 500) leaves the old one, shown again; a step up
+          // from the top stays at the top.
+          struct SizeStep {
+            std::function<bool()> act;
+            std::uint16_t size;
+            std::u16string shown;
+          };
+          const SizeStep sizes[] = {
+              {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"501"); }, 150, u"501"},
+              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 150, u"150"},
+              {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"70000"); }, 150, u"70000"},
+              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 150, u"150"},
+              {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"499"); }, 150, u"499"},
+              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 499, u"499"},
+              {[&] { return dialog.Step(IDC_POINT_SIZE_UPDOWN, 1); }, 500, u"500"},
+              {[&] { return dialog.Step(IDC_POINT_SIZE_UPDOWN, 1); }, 500, u"500"},
+          };
+          for (const SizeStep& step : sizes) {
+            ASSERT_TRUE(step.act());
+            EXPECT_EQ(Model(&session).Size(), step.size);
+            EXPECT_EQ(ItemText(window, IDC_POINT_SIZE_EDIT), step.shown);
+          }
           ASSERT_TRUE(dialog.Click(IDC_HORIZONTAL));
           const std::string state = dialog.State();
           EXPECT_NE(state.find("\"500\""), std::string::npos) << state;
@@ -382,6 +505,77 @@ TEST_F(WatermarkSheetTest, AFifthWatermarkIsKeptInThePrintersDataAndReadBackByTh
       false, out);
 }
 
+// A sheet that may not store the printer's parts (opened with DM_ADVANCED) writes the list only
+// into the record, which cannot hold it: the list counts as full there (nothing made in it could
+// be kept), and a chosen watermark stays chosen only when the printer's stored list holds it.
+TEST_F(WatermarkSheetTest, WithoutThePrintersPartsNothingIsMadeThatCannotBeKept) {
+  const auto choose_draft = [&](ScriptedUser& user, GUISession& session, bool advanced) {
+    ASSERT_EQ(session.GetAccessBits(), advanced ? 2U : 0U);
+    EXPECT_EQ(session.GetUIState().ValueOr(k::kWatermarkListTipState, 0), advanced ? 1 : 2);
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(user.Target(), IDC_FEATURE_TIP)) != 0, advanced);
+    user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog.Target(), IDC_WATERMARK_NEW)) != 0, !advanced);
+      EXPECT_TRUE(dialog.Cancel());
+    });
+    ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));
+    ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, u"Draft"));
+    ASSERT_TRUE(user.Check(IDC_FIRST_PAGE_ONLY, true));
+  };
+  struct Case {
+    const char* sheet;
+    bool advanced;
+    const char* chosen;
+    std::uint16_t pages;
+  };
+  // The printer's part holds no list until a sheet that may store it ends with OK.
+  const Case cases[] = {
+      {"advanced, no stored list", true, "", 2},
+      {"ordinary: stores the list", false, "Draft", 1},
+      {"advanced, the stored list", true, "Draft", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    std::vector<std::uint8_t> out = OnEffects(
+        [&](ScriptedUser& user, GUISession& session) { choose_draft(user, session, c.advanced); },
+        true, {}, c.advanced ? DM_ADVANCED : 0);
+    const std::unique_ptr<GAttributeComposite> saved = SavedSettings(out);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(StringIn(saved.get(), k::kJobOptionsName), c.chosen);
+    EXPECT_EQ(ValueIn(saved.get(), k::kWatermarkPages), c.pages);
+    // A chosen watermark is one that the record's readers find.
+    if (c.chosen[0] != 0) {
+      EXPECT_NE(EntryNamed(saved.get(), c.chosen), nullptr);
+    }
+  }
+}
+
+// " (none)" on the Effects combo, then a watermark: "First Page Only" comes back unticked.
+TEST_F(WatermarkSheetTest, NoneThenAWatermarkLeavesFirstPageOnlyUnticked) {
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
+    HWND box = GetDlgItem(user.Target(), IDC_FIRST_PAGE_ONLY);
+    struct Step {
+      const char16_t* pick;
+      bool tick;
+      std::uint16_t pages;
+      bool enabled;
+    };
+    const Step steps[] = {
+        {u"SAMPLE", true, 1, true},
+        {u" (none)", false, 2, false},
+        {u"Draft", false, 0, true},
+    };
+    for (const Step& step : steps) {
+      ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, step.pick));
+      if (step.tick) {
+        ASSERT_TRUE(user.Check(IDC_FIRST_PAGE_ONLY, true));
+      }
+      EXPECT_EQ(session.GetSettings().ValueOr(k::kWatermarkPages, 9), step.pages);
+      EXPECT_EQ(IsWindowEnabled(box) != 0, step.enabled);
+      EXPECT_EQ(IsDlgButtonChecked(user.Target(), IDC_FIRST_PAGE_ONLY), step.tick ? 1U : 0U);
+    }
+  });
+}
+
 TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {
   OnEffects([&](ScriptedUser& user, GUISession& session) {
     ASSERT_TRUE(user.SelectText(IDC_WATERMARK_COMBO, u"Draft"));
@@ -398,7 +592,7 @@ TEST_F(WatermarkSheetTest, EditWithCancelSelectsTheRememberedWatermarkAgain) {
 }
 
 TEST_F(WatermarkSheetTest, FontComboListsTheTrueTypeFacesWithTheirCharacterSets) {
-  OnEffects([&](ScriptedUser& user, GUISession&) {
+  OnEffects([&](ScriptedUser& user, GUISession& session) {
     user.OnDialog(IDD_WATERMARK_DETAILS, [&](ScriptedUser& dialog) {
       HWND combo = GetDlgItem(dialog.Target(), IDC_FONT_NAME_COMBO);
       const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
@@ -411,6 +605,31 @@ TEST_F(WatermarkSheetTest, FontComboListsTheTrueTypeFacesWithTheirCharacterSets)
       }
       EXPECT_EQ(faces, (std::vector<std::u16string>{u"Arial", u"Courier New", u"MS Sans Serif",
                                                     u"Times New Roman"}));
+      // The callback takes TrueType faces only (a raster face is type 1, a device face 0), with
+      // their character set, and always goes on.
+      const GItemEntry items[] = {
+          {IDC_FONT_NAME_COMBO, 0}, {IDC_SHADING_COMBO, 0}, {IDC_STYLE_COMBO, 0}, {0, 0}};
+      GWMFontWrapper wrapper(items, new GWatermarkListBinding(&session));
+      wrapper.Attach(dialog.Target());
+      struct Face {
+        const char16_t* name;
+        DWORD type;
+        BYTE char_set;
+      };
+      for (const Face& face : {Face{u"Raster", 1, 0}, Face{u"Device", 0, 0},
+                               Face{u"Greek", TRUETYPE_FONTTYPE, 161}}) {
+        LOGFONTW font{};
+        std::u16string(face.name).copy(reinterpret_cast<char16_t*>(font.lfFaceName), 31);
+        font.lfCharSet = face.char_set;
+        EXPECT_EQ(GWMFontWrapper::EnumMethodWrapper(&font, nullptr, face.type,
+                                                    reinterpret_cast<LPARAM>(&wrapper)),
+                  1);
+      }
+      EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
+      const LRESULT greek = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(u"Greek"));
+      ASSERT_GE(greek, 0);
+      EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(greek), 0), 161);
       EXPECT_TRUE(dialog.Cancel());
     });
     ASSERT_TRUE(user.Click(IDC_WATERMARK_EDIT));

@@ -453,7 +453,7 @@ bool GWatermarkListBinding::HasRoom() {
     ++count;
   }
   const std::uint16_t capacity = shared_ != nullptr ? shared_->capacity : kCapacity;
-  const bool room = count < capacity;
+  const bool room = count < capacity && RecordKeepsAnotherOne();
   if (session_ != nullptr) {
     GSettingsRef ui_state = session_->GetUIState();
     (void)ui_state.SetValue(key::kWatermarkListTipState, room ? 2 : 1);
@@ -462,6 +462,41 @@ bool GWatermarkListBinding::HasRoom() {
     }
   }
   return room;
+}
+
+bool GWatermarkListBinding::RecordKeepsAnotherOne() const {
+  // A sheet that stores the printer's parts keeps a list past the record's size there.
+  if (session_ == nullptr || session_->GetAccessBits() == 0 || session_->Settings() == nullptr) {
+    return true;
+  }
+  auto* driver = dynamic_cast<GDriverObject*>(session_->DriverSession());
+  if (driver == nullptr || List() == nullptr) {
+    return true;
+  }
+  // The settings with the list as it would be after "New": the pending new watermark committed
+  // and a further one of the template's kind named after "Untitled".
+  std::unique_ptr<GBaseObject> copy(session_->Settings()->DeepCopy());
+  auto* settings = dynamic_cast<GAttributeComposite*>(copy.get());
+  GBaseObject* list = settings != nullptr ? settings->FindByKey(key::kNamedJobOptions) : nullptr;
+  if (list == nullptr) {
+    return false;
+  }
+  const std::uint16_t state = GetSelectionState();
+  if ((state == kNewUnchanged || state == kNewChanged) && Edited() != nullptr) {
+    list->Add(Edited()->DeepCopy());
+  }
+  const GAttributeComposite* source = FindRecord(u"");
+  std::unique_ptr<GBaseObject> probe(source != nullptr ? source->DeepCopy() : nullptr);
+  auto* record = AsRecord(probe.get());
+  if (record == nullptr) {
+    return false;
+  }
+  const std::u16string untitled = vel::LoadResourceString(IDS_UNTITLED);
+  Put(*record, new (std::nothrow) GStringAttribute(Narrow(untitled), key::kWatermarkText));
+  Put(*record, new (std::nothrow) GStringAttribute(Narrow(GenerateName(untitled)),
+                                                   key::kJobOptionsEntryName));
+  list->Add(probe.release());
+  return driver->FitsRecord(*settings);
 }
 
 std::u16string GWatermarkListBinding::Text() const {

@@ -70,7 +70,10 @@ class GWatermarkListBinding : public GBinding {
   // " (none)" (or an empty name) selects none (383 empty, 382 = 2); any other name is stored in
   // 383 and 382 = 2 becomes 0. The model is not refreshed.
   void SelectByName(const std::u16string& name);
-  // True when a new watermark fits; sets the Feature Tip pair 0x4000004E/0x4000004F.
+  // True when a new watermark fits; sets the Feature Tip pair 0x4000004E/0x4000004F. The list has
+  // room while it holds fewer than 31 records (the template and a pending new one counted). A
+  // sheet that may not store the printer's parts keeps the list only in the record it writes, so
+  // there the list is full too when the record could not hold it with a further watermark.
   bool HasRoom();
 
   // The names of the list's named records, in the list's order.
@@ -115,6 +118,9 @@ class GWatermarkListBinding : public GBinding {
   void AnnounceList();
   void SetRecordValue(std::uint32_t key, std::uint16_t value);
   void SetRecordString(std::uint32_t key, const std::u16string& text);
+  // True unless the sheet may not store the printer's parts and the settings, with the list after
+  // a further "New", would not fit the record.
+  bool RecordKeepsAnotherOne() const;
 
   Shared* shared_ = nullptr;
 };
