@@ -55,6 +55,21 @@ TEST(JobFileTest, NegativeZeroIsSpeltAsZero) {
   EXPECT_EQ(CanonicalText(*again), canonical);
 }
 
+// The reader takes no exponent, so a small fraction is spelt out in full, never as "4e-05".
+TEST(JobFileTest, SmallFractionsAreSpeltWithoutAnExponent) {
+  std::string error;
+  auto job = ParseJob(
+      "vjob 1\npath e : M .00004 -0.0000012345678901 L 0.000000000000000000000000000001in 1\n",
+      "job.vjob", &error);
+  ASSERT_TRUE(job) << error;
+  const std::string canonical = CanonicalText(*job);
+  EXPECT_EQ(canonical, "vjob 1\npath e : M 0.00004 -0.00000123456789 L "
+                       "0.000000000000000000000000000001in 1\n");
+  auto again = ParseJob(canonical, "canonical", &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(CanonicalText(*again), canonical);
+}
+
 TEST(JobFileTest, ListOptionsAndResolutionsAreSpeltOneWay) {
   std::string error;
   auto job = ParseJob(

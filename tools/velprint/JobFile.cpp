@@ -434,12 +434,27 @@ std::uint32_t ParseColour(const Token& token) {
   return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
+// Ten significant digits, never with an exponent (the reader takes none): a magnitude below
+// 1e-4, which the stream would write as "4e-05", is spelt out in full as "0.00004".
 std::string FormatNumber(double value) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
   out.precision(10);
   out << value;
-  return out.str();
+  std::string text = out.str();
+  if (text.find_first_of("eE") == std::string::npos || !std::isfinite(value)) {
+    return text;
+  }
+  std::ostringstream fixed;
+  fixed.imbue(std::locale::classic());
+  fixed.precision(9 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+  fixed << std::fixed << value;
+  text = fixed.str();
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') {
+    text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
 }
 
 std::string LengthText(const Length& length) {
