@@ -112,17 +112,7 @@ bool GAttributeComposite::IsSameKey(const GBaseObject* other) const {
 }
 
 bool GAttributeComposite::Append(GBaseObject* object) {
-  if (object == nullptr) {
-    return false;
-  }
-  GCountedPtr reference(object);
-  if (children_.Insert(std::move(reference))) {
-    return true;
-  }
-  // Not taken: the object stays as it was (an object nothing held is not deleted here, the
-  // caller decides), so its reference is let go without a delete.
-  (void)reference.Release();
-  return false;
+  return object != nullptr && children_.InsertObject(object);
 }
 
 void GAttributeComposite::Add(GBaseObject* object) {

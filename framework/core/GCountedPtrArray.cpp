@@ -112,6 +112,15 @@ bool GCountedPtrArray::Insert(GCountedPtr&& reference) {
   return true;
 }
 
+bool GCountedPtrArray::InsertObject(GBaseObject* object) {
+  GCountedPtr reference(object);
+  if (Insert(std::move(reference))) {
+    return true;
+  }
+  (void)reference.Release();  // not taken: let go without a delete
+  return false;
+}
+
 std::uint32_t GCountedPtrArray::CountOf(const GBaseObject* target) const {
   std::uint32_t n = 0;
   for (std::uint32_t i = 0; i < count_; ++i) {

@@ -39,6 +39,10 @@ class GCountedPtrArray {
   // Appends the reference itself: `reference` is left empty and the reference word unchanged.
   // When the array cannot grow, `reference` keeps its target and the answer is false.
   bool Insert(GCountedPtr&& reference);
+  // Appends a new reference to `object` (not null). When the array cannot grow the answer is
+  // false and the object is left as it was, its reference word unchanged and nothing deleted:
+  // the caller decides whether it goes.
+  bool InsertObject(GBaseObject* object);
   // How many entries hold `target`.
   virtual std::uint32_t CountOf(const GBaseObject* target) const;
   // Takes out the first entry holding `target`, closing the gap; false when none does.

@@ -1,12 +1,10 @@
 // GResourceMappingList.
 #include "framework/core/GResourceMappingList.h"
 
-#include <memory>
 #include <new>
 
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
-#include "framework/core/GIterator.h"
 #include "framework/core/GResourceMapping.h"
 
 namespace {
@@ -101,26 +99,7 @@ void GResourceMappingList::Add(GBaseObject* object) {
 }
 
 GBaseObject* GResourceMappingList::DeepCopy() const {
-  auto* copy = new (std::nothrow) GResourceMappingList(GetKey());
-  if (copy == nullptr) {
-    return nullptr;
-  }
-  for (std::uint32_t i = 0; i < Children().Count(); ++i) {
-    const GBaseObject* child = Children().At(i).Get();
-    if (child == nullptr) {
-      continue;
-    }
-    GBaseObject* made = child->DeepCopy();
-    auto* mapping = dynamic_cast<GResourceMapping*>(made);
-    if (mapping == nullptr || copy->AddMapping(mapping) == 0) {
-      delete made;
-      if (mapping == nullptr) {
-        delete copy;
-        return nullptr;
-      }
-    }
-  }
-  return copy;
+  return DeepCopyChildren();
 }
 
 int GResourceMappingList::AddMapping(GResourceMapping* mapping) {

@@ -33,8 +33,8 @@ class GResourceMappingList : public MPersistentComposite {
   bool IsSameKey(const GBaseObject* other) const override;
   // Refuses every object (destroyed unless a counted reference or this list holds it).
   void Add(GBaseObject* object) override;
-  // A new list of the same key holding a copy of every mapping (through AddMapping, since Add
-  // refuses them); null when memory is short.
+  // A new list of the same key holding a copy of every mapping, in order (appended past Add,
+  // which refuses them): equal to this list. Null when memory is short.
   GBaseObject* DeepCopy() const override;
 
   // 0, nothing added (the caller keeps the mapping), when a mapping of the same item id or the

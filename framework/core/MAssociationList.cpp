@@ -83,6 +83,10 @@ void MAssociationList::Add(GBaseObject* object) {
   }
 }
 
+GBaseObject* MAssociationList::DeepCopy() const {
+  return DeepCopyChildren();
+}
+
 void MAssociationList::SetAssociation(MPersistentAssociation* association) {
   if (association == nullptr || Children().IndexOf(association) != GCountedPtrArray::kNotFound) {
     return;

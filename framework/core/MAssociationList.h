@@ -33,6 +33,10 @@ class MAssociationList : public MPersistentComposite {
   bool IsSameKey(const GBaseObject* other) const override;
   // Refuses every object (destroyed unless a counted reference or this list holds it).
   void Add(GBaseObject* object) override;
+  // A new list of the same key holding a deep copy of every association, in order (appended past
+  // Add, which refuses them): equal to this list and sharing nothing with it. Null when memory is
+  // short.
+  GBaseObject* DeepCopy() const override;
 
   // Takes over `association`: an association with an equal key object is removed and destroyed,
   // the new one appended. An association the list already holds stays as it is.

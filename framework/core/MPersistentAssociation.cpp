@@ -28,6 +28,17 @@ RWCollectable* CloneOf(const RWCollectable* object) {
   return object != nullptr ? object->Clone() : nullptr;
 }
 
+// A copy of a stored object that shares nothing with it; null for none and when memory is short.
+RWCollectable* DeepCopyOf(const RWCollectable* object) {
+  if (object == nullptr) {
+    return nullptr;
+  }
+  if (GBaseObject::IsFrameworkObject(object)) {
+    return static_cast<const GBaseObject*>(object)->DeepCopy();
+  }
+  return object->Clone();
+}
+
 }  // namespace
 
 MPersistentAssociation::MPersistentAssociation(RWCollectable* key_object,
@@ -71,6 +82,22 @@ RWCollectable* MPersistentAssociation::CreateInstance() const {
 
 RWCollectable* MPersistentAssociation::Clone() const {
   return new (std::nothrow) MPersistentAssociation(*this);
+}
+
+GBaseObject* MPersistentAssociation::DeepCopy() const {
+  RWCollectable* key_copy = DeepCopyOf(key_object_);
+  RWCollectable* value_copy = DeepCopyOf(value_object_);
+  auto* copy = (key_copy == nullptr) != (key_object_ == nullptr) ||
+                       (value_copy == nullptr) != (value_object_ == nullptr)
+                   ? nullptr
+                   : new (std::nothrow) MPersistentAssociation(key_copy, value_copy, *Key());
+  if (copy == nullptr) {
+    delete key_copy;
+    delete value_copy;
+    return nullptr;
+  }
+  copy->SetSerialNumber(SerialNumber());
+  return copy;
 }
 
 RWClassID MPersistentAssociation::IsA() const {

@@ -33,6 +33,10 @@ class MPersistentAssociation : public GBaseObject {
   void SaveContents(RWBinaryFile& file) const override;
   // A failed restore: the objects it read are freed.
   void ForgetRestoredMembers() override;
+  // The same key and serial number, owning its own deep copy of each object (framework objects by
+  // their DeepCopy, so that the copy shares no child with this one; others by Clone), as a restore
+  // of this association would own them. Null when memory is short.
+  GBaseObject* DeepCopy() const override;
   bool IsKindOf(RWClassID id) const override;
   // This object; or the same class and key, equal key objects and equal value objects.
   bool IsSameKey(const GBaseObject* other) const override;

@@ -184,14 +184,38 @@ bool MPersistentComposite::IsSameKey(const GBaseObject* other) const {
 }
 
 bool MPersistentComposite::Append(GBaseObject* object) {
-  return object != nullptr && children_.Insert(GCountedPtr(object));
+  return object != nullptr && children_.InsertObject(object);
 }
 
-// A refused object goes with the counted reference the insertion took, unless another holder
-// (the list itself among them) keeps it: the reference is the object's last only when nothing
-// else held it. Nothing may touch the object after a refusal.
+GBaseObject* MPersistentComposite::DeepCopyChildren() const {
+  RWCollectable* made = CreateInstance();
+  auto* copy = dynamic_cast<MPersistentComposite*>(made);
+  if (copy == nullptr) {
+    delete made;
+    return nullptr;
+  }
+  copy->SetKey(GetKey());
+  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
+    const GBaseObject* child = children_.TargetAt(i);
+    if (child == nullptr) {
+      continue;
+    }
+    GBaseObject* child_copy = child->DeepCopy();
+    if (child_copy == nullptr || !copy->Append(child_copy)) {
+      delete child_copy;
+      delete copy;
+      return nullptr;
+    }
+  }
+  return copy;
+}
+
+// An object refused for want of memory goes, unless another holder (the list itself among them)
+// keeps it. Nothing may touch the object after a refusal.
 void MPersistentComposite::Add(GBaseObject* object) {
-  (void)Append(object);
+  if (object != nullptr && !Append(object)) {
+    vel::DestroyRefused(object, false);
+  }
 }
 
 void MPersistentComposite::Prepend(GBaseObject* object) {

@@ -102,8 +102,14 @@ class MPersistentComposite : public GBaseObject {
   static RWCollectable* Create();
 
  protected:
-  // Appends a reference to `object`; false (nothing changed) when memory is short.
+  // Appends a reference to `object`; false when memory is short, the object then left as it was
+  // (the caller decides whether it goes).
   bool Append(GBaseObject* object);
+  // The deep copy of a composite whose Add refuses plain objects: a new object of this class
+  // (CreateInstance, a new serial number) with this key, holding a DeepCopy of every child in
+  // order, appended past the class's Add, so that it equals this composite child for child. Null
+  // when memory is short.
+  GBaseObject* DeepCopyChildren() const;
 
  private:
   template <typename Test, typename Recurse>
