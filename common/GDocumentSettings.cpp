@@ -277,18 +277,20 @@ std::int32_t GDocumentSettingsBase::StoreSettings(GAttributeComposite* settings)
   if (record_ == nullptr || settings == nullptr) {
     return 0;
   }
-  SettingsToPublic(settings, &Public());
   if (buffer_size_ < dm::kSizeWithBlob) {
+    SettingsToPublic(settings, &Public());
     return 1;
   }
-  WriteWord(dm::kFormatWordOffset, dm::kFormatWord);
-  WriteWord(dm::kRevisionWordOffset, dm::kRevisionWord);
-  WriteWord(dm::kBlobSizeOffset, dm::kBlobSize);
-  // A stream that does not fit leaves the previous blob whole.
+  // Settings that do not fit leave the whole record as it was: public fields that no longer
+  // match the blob would make a record that says two things.
   std::vector<std::uint8_t> scratch(dm::kBlobSize, 0);
   if (SaveObject(scratch.data(), dm::kBlobSize, settings) == 0) {
     return 0;
   }
+  SettingsToPublic(settings, &Public());
+  WriteWord(dm::kFormatWordOffset, dm::kFormatWord);
+  WriteWord(dm::kRevisionWordOffset, dm::kRevisionWord);
+  WriteWord(dm::kBlobSizeOffset, dm::kBlobSize);
   std::memcpy(record_ + dm::kBlobOffset, scratch.data(), dm::kBlobSize);
   return 1;
 }

@@ -425,22 +425,20 @@ TEST_F(DriverObjectTest, AChoiceOfAListKeptNowhereFallsBackUnlessThePrintersList
   }
 }
 
-TEST_F(DriverObjectTest, SettingsThatDoNotFitEvenWithoutTheListKeepThePreviousBlobAndFail) {
+TEST_F(DriverObjectTest, SettingsThatDoNotFitEvenWithoutTheListKeepThePreviousRecordAndFail) {
   const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
   ASSERT_NE(settings, nullptr);
   ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
   const std::vector<std::uint8_t> before = RecordCopy();
+  // A change that the public fields show (the copies) is not written either.
+  SetCopies(*settings, 7);
   settings->Add(FurtherSettingsWithList(2));
   auto* options = dynamic_cast<GAttributeComposite*>(settings->FindByKey(vel::key::kJobOptions));
   ASSERT_NE(options, nullptr);
   options->Add(new GStringAttribute(std::string(2600, 'x').c_str(), 0x7000));
   for (const std::int32_t store_parts : {1, 0}) {
     EXPECT_EQ(object_->SaveSettings(settings.get(), store_parts), 0) << store_parts;
-    const std::vector<std::uint8_t> after = RecordCopy();
-    EXPECT_TRUE(std::equal(before.begin() + vel::devmode::kBlobOffset,
-                           before.begin() + vel::devmode::kBlobOffset + vel::devmode::kBlobSize,
-                           after.begin() + vel::devmode::kBlobOffset))
-        << store_parts;
+    EXPECT_EQ(RecordCopy(), before) << store_parts;
   }
 }
 

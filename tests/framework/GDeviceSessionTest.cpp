@@ -154,19 +154,19 @@ TEST(GDeviceSession, EnumerateTraysVisitsOnlyInstalledDevicesOfTypeZero) {
   Visit visit;
   EXPECT_EQ(session->EnumerateTrays(&VisitTray, &visit, true, &count), 1);
   EXPECT_EQ(count, vel::data::FactsOf(kDefaultModel).installed_trays);
-  // The DEVMODE ids of trays 1 and 2, the middle tray and Tray 1 fed by hand.
-  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{257, 258, 261, 262}));
+  // The DEVMODE ids of trays 1 and 2, automatic selection, the middle tray and Tray 1 fed by hand.
+  EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{257, 258, 7, 261, 262}));
 
   // Installing the optional tray 3 adds its tray; the output accessory (type 1) never counts.
   ASSERT_NE(Device(*session, "Tray 3"), nullptr);
   Device(*session, "Tray 3")->SetInstalled(1);
   Device(*session, "Mailbox")->SetInstalled(1);
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, false, &count), 1);
-  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(count, 6u);
   // Mapped only: a tray without a tray mapping is skipped.
   delete session->GetTrayMappingList()->RemoveByItemId(13);
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, true, &count), 1);
-  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(count, 5u);
 }
 
 TEST(GDeviceSession, ASessionWithoutDataAnswersMinusOneAndCountZero) {

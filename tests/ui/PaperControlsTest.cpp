@@ -8,7 +8,6 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
-#include "framework/core/GEnumAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/user/winuser.h"
@@ -61,21 +60,18 @@ TEST_F(PaperControlsTest, SourcesFromTheListOrTheUIStateOverride) {
   AddControl(new GPaperSourceWrapper(kSourceItems, new GPaperSourceBinding(session_.get())));
   Put(k::kTraySelection, 18);
   Open(IDD_PAPER);
-  // In the order of the list; a source without a tray name (19, the automatic selection, has no
-  // tray mapping) is left out.
+  // In the order of the list, automatic selection first.
   EXPECT_EQ(Entries(IDC_SOURCE_COMBO),
-            (std::vector<std::u16string>{u"Tray 1", u"Manual Feed", u"Tray 2", u"Middle Tray",
-                                         u"Tray 3", u"Tray 4", u"Tray 5", u"Tray 6", u"Tray 7",
-                                         u"Tray 8", u"Tray 9", u"Tray 10", u"Envelope Feeder"}));
+            (std::vector<std::u16string>{u"Auto Select", u"Tray 1", u"Manual Feed", u"Tray 2",
+                                         u"Middle Tray", u"Tray 3", u"Tray 4", u"Tray 5", u"Tray 6",
+                                         u"Tray 7", u"Tray 8", u"Tray 9", u"Tray 10",
+                                         u"Envelope Feeder"}));
   EXPECT_EQ(Selected(IDC_SOURCE_COMBO), u"Manual Feed");
 
-  // The narrowed list of the UI state replaces the configuration's; a source without a name
-  // (0 has no tray mapping) is left out.
-  auto* offered = new GEnumAttribute(k::kOfferedSources);
-  for (const std::uint16_t source : {std::uint16_t{3}, std::uint16_t{0}, std::uint16_t{18}}) {
-    offered->Add(new GValueAttribute(source, source));
-  }
-  session_->AddUIStateItem(offered);
+  // The narrowed list of the UI state, as the input accessory rule stores it (a group keyed by the
+  // source ids), replaces the configuration's; a source without a name (0 has no tray mapping) is
+  // left out.
+  ASSERT_EQ(session_->GetUIState().AddGroup(k::kOfferedSources, {3, 0, 18}), 1);
   ASSERT_TRUE(user_.SelectText(IDC_SOURCE_COMBO, u"Middle Tray"));
   EXPECT_EQ(Value(k::kTraySelection), 3);
   EXPECT_EQ(Entries(IDC_SOURCE_COMBO),
@@ -147,6 +143,51 @@ TEST_F(PaperControlsTest, SizeChoiceTurnsBookletOffAndShowsTheSizeText) {
   EXPECT_EQ(Text(IDC_SIZE_TEXT), u"216 by 356 mm.");
   click();
   EXPECT_EQ(Value(k::kPaperMeasure), 1);
+}
+
+// The measure switch that the size text and the page preview share: 0 (or no key) first takes
+// the system's measure, 1 and 2 change places, and a missing key is added.
+TEST_F(PaperControlsTest, MeasureToggleTable) {
+  struct Case {
+    const char* name;
+    int stored;  // -1: no key
+    const char16_t* system;
+    std::uint16_t after;
+  };
+  const Case cases[] = {
+      {"inches to millimetres", 1, u"0", 2},  {"millimetres to inches", 2, u"1", 1},
+      {"system inches", 0, u"1", 2},          {"system millimetres", 0, u"0", 1},
+      {"no key, system inches", -1, u"1", 2}, {"no key, system millimetres", -1, u"0", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::SetProfileString(u"intl", u"iMeasure", c.system);
+    delete settings_->RemoveByKey(k::kPaperMeasure);
+    GSettingsRef settings = session_->GetSettings();
+    if (c.stored >= 0) {
+      ASSERT_EQ(settings.AddValue(k::kPaperMeasure, static_cast<std::uint16_t>(c.stored)), 1);
+    }
+    EXPECT_EQ(vel::pages::ToggleMeasure(settings), c.after);
+    EXPECT_EQ(Value(k::kPaperMeasure), c.after);
+  }
+}
+
+// Without the key a click on the size text still switches (to millimetres, from the system's
+// inches).
+TEST_F(PaperControlsTest, SizeTextClickAddsTheMissingMeasure) {
+  delete settings_->RemoveByKey(k::kPaperMeasure);
+  platform::SetProfileString(u"intl", u"iMeasure", u"1");
+  AddControl(new GPaperSizeWrapper(kSizeItems, new GPaperSizeSelectionBinding(session_.get())));
+  Open(IDD_PAPER);
+  EXPECT_EQ(Text(IDC_SIZE_TEXT), u"8.5 by 11 inches");
+  RECT text{};
+  GetWindowRect(Item(IDC_SIZE_TEXT), &text);
+  POINT centre{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+  ScreenToClient(dialog_, &centre);
+  SendMessageW(dialog_, WM_LBUTTONDOWN, MK_LBUTTON,
+               MAKELPARAM(static_cast<WORD>(centre.x), static_cast<WORD>(centre.y)));
+  EXPECT_EQ(Value(k::kPaperMeasure), 2);
+  EXPECT_EQ(Text(IDC_SIZE_TEXT), u"216 by 279 mm.");
 }
 
 TEST_F(PaperControlsTest, SizeTextFollowsTheSystemAndTheEffectivePaper) {

@@ -112,8 +112,10 @@ def check_tree(root):
     check(kids(printer)[1]["name"] == "PCLXL", "the back end's language name")
     check(media_map["class"] == "GResourceMappingList" and len(kids(media_map)) == 24,
           "24 media mappings")
-    check(tray_map["class"] == "GResourceMappingList" and len(kids(tray_map)) == 13,
-          "13 tray mappings")
+    check(tray_map["class"] == "GResourceMappingList" and len(kids(tray_map)) == 14,
+          "14 tray mappings")
+    check(any(m["item_id"] == 19 and m["devmode_id"] == 7 for m in kids(tray_map)),
+          "automatic selection (19) maps to the automatic DEVMODE bin (7)")
     check(sorted(m["devmode_id"] for m in kids(media_map)) ==
           [1, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 27, 28, 31, 32, 34, 36, 37, 38,
            65],
@@ -144,8 +146,8 @@ def check_tree(root):
           [(0, 1), (0, 0), (0, 0), (0, 1), (0, 1), (0, 0), (1, 0)],
           "six tray devices and one accessory")
     trays = [resolve(t) for d in devices[:-1] for o in d["options"] for t in kids(o["object"])]
-    check(sorted(t["tray_id"] for t in trays) == [1, 3, 5, 6, 13, 18] + list(range(20, 27)),
-          "trays 1, 3, 5, 6, 13, 18 and 20 to 26")
+    check(sorted(t["tray_id"] for t in trays) == [1, 3, 5, 6, 13, 18, 19] + list(range(20, 27)),
+          "trays 1, 3, 5, 6, 13, 18, 19 and 20 to 26")
     sources = find(configuration, 81)
     check(sources is not None and sources["class"] == "GEnumAttribute" and
           [c["value"] for c in kids(sources)] ==
@@ -200,7 +202,7 @@ def check_tree(root):
           choices, "the document group 246 holds the document-level choices")
     resolution = find(document, 249) if document is not None else None
     check(resolution is not None and
-          [find(resolution, k)["value"] for k in (322, 323, 324)] == [300, 300, 1],
+          [find(resolution, k)["value"] for k in (322, 323, 324)] == [600, 600, 1],
           "the document group holds the resolution group 249 with its mode 324")
     nup = find(document, 328) if document is not None else None
     check(nup is not None and [find(nup, k)["value"] for k in (266, 267, 268)] == [1, 0, 0],
@@ -223,7 +225,7 @@ def check_tree(root):
     sources = find(language, 85)
     check(sources is not None and sources["class"] == "MAssociationList" and
           sorted((a["key_object"]["value"], a["value_object"]["value"]) for a in kids(sources)) ==
-          [(1, 4), (3, 7), (5, 6), (6, 3), (13, 5), (18, 2)] +
+          [(1, 4), (3, 7), (5, 6), (6, 3), (13, 5), (18, 2), (19, 1)] +
           [(20 + i, 8 + i) for i in range(7)], "85 maps every tray to a media source")
     names = find(language, 192)
     check(names is not None and

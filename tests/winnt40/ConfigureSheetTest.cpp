@@ -171,6 +171,66 @@ TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
   }
 }
 
+// The sources that the Paper tab offers are those the installed accessories leave: the input
+// accessory and the Envelope Feeder are chosen on the Configure tab and stored, then the document
+// sheet's source combo lists, from its first show, the printer's sources without the trays of
+// accessories not installed (automatic selection, Tray 1, Manual Feed, Tray 2 and the middle tray
+// always). Another input accessory also moves the printer's default source to automatic
+// selection, which the list shows.
+TEST_F(ConfigureSheetTest, PaperTabOffersTheSourcesTheAccessoriesLeave) {
+  struct Case {
+    const char16_t* accessory;  // as the Configure tab lists it
+    bool envelope_feeder;
+    std::vector<LRESULT> extra;  // offered after the sources every printer has
+    const char16_t* selected;
+  };
+  const Case cases[] = {
+      {u"(None)", false, {}, u"Tray 1"},
+      {u"(None)", true, {5}, u"Tray 1"},
+      {u"2000-Sheet Input Tray", false, {13}, u"Auto Select"},
+      {u"2x500-Sheet Input Tray", false, {13, 20}, u"Auto Select"},
+      {u"3x500-Sheet Feedspire 33", false, {13, 20, 21}, u"Auto Select"},
+      {u"3x500-Sheet Feedspire 33", true, {13, 20, 21, 5}, u"Auto Select"},
+      {u"4x500-Sheet Feedspire 44", false, {13, 20, 21, 22}, u"Auto Select"},
+      {u"6x500-Sheet Feedspire 66", false, {13, 20, 21, 22, 23, 24}, u"Auto Select"},
+      {u"7x500-Sheet Feedspire 77", true, {13, 20, 21, 22, 23, 24, 25, 5}, u"Auto Select"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(
+        std::string(c.accessory, c.accessory + std::char_traits<char16_t>::length(c.accessory)) +
+        (c.envelope_feeder ? " with the Envelope Feeder" : ""));
+    user_.OnSheet([&](ScriptedUser& user) {
+      ASSERT_TRUE(user.SelectText(IDC_INPUT_ACCESSORY_COMBO, c.accessory));
+      ASSERT_TRUE(user.Check(IDC_ENVELOPE_FEEDER, c.envelope_feeder));
+      EXPECT_TRUE(user.Ok());
+    });
+    ASSERT_TRUE(PrinterProperties(nullptr, OpenPrinter(true)));
+
+    std::vector<LRESULT> listed;
+    std::u16string selected;
+    user_.OnSheet([&](ScriptedUser& user) {
+      ASSERT_TRUE(user.ActivatePage(u"Paper"));
+      HWND combo = GetDlgItem(user.Target(), IDC_SOURCE_COMBO);
+      const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        listed.push_back(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      }
+      selected = ItemText(user.Target(), IDC_SOURCE_COMBO);
+      EXPECT_TRUE(user.Cancel());
+    });
+    std::vector<std::uint8_t> in = DefaultRecord();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    std::u16string name = Name();
+    ASSERT_EQ(DocumentPropertiesW(nullptr, OpenPrinter(true), name.data(), AsRecord(out),
+                                  AsRecord(in), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDCANCEL);
+    std::vector<LRESULT> expected = {19, 6, 18, 1, 3};
+    expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(selected, c.selected);
+  }
+}
+
 TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {
   std::vector<std::uint8_t> in = DefaultRecord();
   std::vector<std::uint8_t> out(in.size(), 0);

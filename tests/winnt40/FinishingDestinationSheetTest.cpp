@@ -42,6 +42,29 @@ class FinishingDestinationSheetTest : public VeluiSheetFixture {
   }
 };
 
+// A fresh printer's settings are the "600 dpi" preset: the Finishing tab opens on it, and the
+// quality details show 600 dpi; OK leaves the record at 600 dpi.
+TEST_F(FinishingDestinationSheetTest, FreshPrinterOpensOnAQualityPreset) {
+  user_.OnDialog(IDD_QUALITY_DETAILS, [&](ScriptedUser& user) {
+    EXPECT_EQ(IsDlgButtonChecked(user.Target(), IDC_RESOLUTION_600), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(user.Target(), IDC_RESOLUTION_1200), BST_UNCHECKED);
+    EXPECT_TRUE(user.Ok());
+  });
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Finishing"));
+    HWND page = user.Target();
+    EXPECT_EQ(IsDlgButtonChecked(page, IDC_600_DPI), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, IDC_BEST_QUALITY), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, IDC_CUSTOM_QUALITY), BST_UNCHECKED);
+    ASSERT_TRUE(user.Click(IDC_QUALITY_DETAILS));
+    EXPECT_EQ(IsDlgButtonChecked(page, IDC_600_DPI), BST_CHECKED);
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
+  EXPECT_EQ(AsRecord(out)->dmPrintQuality, 600);
+  EXPECT_EQ(AsRecord(out)->dmYResolution, 600);
+}
+
 TEST_F(FinishingDestinationSheetTest, FinishingWithQualityDetails) {
   std::vector<platform::Image> pictures;
   user_.OnDialog(IDD_QUALITY_DETAILS, [&](ScriptedUser& user) {

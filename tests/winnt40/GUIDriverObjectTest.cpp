@@ -103,11 +103,13 @@ TEST_F(UIDriverObjectTest, CapabilityAnswersComeFromTheModelAndTheRecord) {
   ASSERT_EQ(object.CapResolutions(resolutions), 3);
   EXPECT_EQ(std::vector<std::int32_t>(resolutions, resolutions + 6),
             (std::vector<std::int32_t>{300, 300, 600, 600, 1200, 600}));
-  // Trays 1 and 2, the middle tray and Tray 1 fed by hand.
-  WORD bins[4] = {};
-  ASSERT_EQ(object.CapBins(bins), 4);
-  char16_t names[4 * 24] = {};
-  ASSERT_EQ(object.CapBinNames(names), 4);
+  // Trays 1 and 2, automatic selection, the middle tray and Tray 1 fed by hand.
+  WORD bins[5] = {};
+  ASSERT_EQ(object.CapBins(bins), 5);
+  EXPECT_EQ(std::vector<WORD>(bins, bins + 5), (std::vector<WORD>{257, 258, 7, 261, 262}));
+  char16_t names[5 * 24] = {};
+  ASSERT_EQ(object.CapBinNames(names), 5);
+  EXPECT_EQ(std::u16string(names + 2 * 24), u"Auto Select");
   // The largest custom size: 215.9 x 355.6 mm in tenths of a millimetre.
   const auto extent = static_cast<std::uint32_t>(object.CapMaxExtent());
   EXPECT_NEAR(static_cast<int>(extent & 0xFFFF), 2159, 1);

@@ -113,6 +113,31 @@ TEST_F(PaperEffectsSheetTest, PaperChoicesReachTheRecord) {
   WritePictures(pictures, root_.File("paper"));
 }
 
+// Automatic selection is a source the user can choose: the record written out names the
+// automatic bin (7), and the sheet opened over that record shows it chosen again.
+TEST_F(PaperEffectsSheetTest, AutomaticSelectionRoundTripsThroughTheRecord) {
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    ASSERT_TRUE(user.SelectText(IDC_SOURCE_COMBO, u"Auto Select"));
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
+  EXPECT_EQ(AsRecord(out)->dmDefaultSource, 7);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kTraySelection), 19);
+  EXPECT_EQ(ValueIn(*saved, k::kLaterPagesTraySelection), 19);
+
+  std::u16string shown;
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    shown = ItemText(user.Target(), IDC_SOURCE_COMBO);
+    EXPECT_TRUE(user.Cancel());
+  });
+  (void)RunDocumentSheet(IDCANCEL, out);
+  EXPECT_EQ(shown, u"Auto Select");
+}
+
 TEST_F(PaperEffectsSheetTest, PrintingOnAnotherPaperAndTheScaleReachTheRecord) {
   std::vector<platform::Image> pictures;
   user_.OnSheet([&](ScriptedUser& user) {

@@ -104,6 +104,9 @@ constexpr Paper kPapers[] = {
 };
 constexpr std::int32_t kOrientations[] = {0, 90};
 constexpr std::uint16_t kResolutions[][2] = {{300, 300}, {600, 600}, {1200, 600}};
+// The resolution a fresh printer prints at: that of the print-quality preset "600 dpi" (326), so
+// that the Finishing tab opens on a preset.
+constexpr std::uint16_t kDefaultDpi = 600;
 // The margin of the printable area, in tenths of a millimetre.
 constexpr std::int32_t kMargin = 42;
 
@@ -117,11 +120,12 @@ struct TrayInfo {
 
 struct TraySource {
   std::uint16_t tray_id;
-  std::uint8_t media_source;  // PCL XL: 3 multi-purpose tray, 4 upper, 5 lower, 6 envelope tray
+  std::uint8_t media_source;  // PCL XL: 1 automatic, 2 manual feed, 3 multi-purpose tray, 4 upper,
+                              // 5 lower, 6 envelope tray
 };
-constexpr TraySource kTraySources[] = {{6, 3},  {1, 4},  {13, 5},  {5, 6},  {18, 2},
-                                       {3, 7},  {20, 8}, {21, 9}, {22, 10}, {23, 11},
-                                       {24, 12}, {25, 13}, {26, 14}};
+constexpr TraySource kTraySources[] = {{19, 1},  {6, 3},   {1, 4},   {13, 5}, {5, 6},
+                                       {18, 2},  {3, 7},   {20, 8},  {21, 9}, {22, 10},
+                                       {23, 11}, {24, 12}, {25, 13}, {26, 14}};
 
 struct DeviceInfo {
   const char* name;
@@ -133,9 +137,16 @@ struct DeviceInfo {
 
 // Type 0 devices, each with one option holding its trays. Tray 1 fed by hand is source 18; the
 // input accessories' trays are 13 and 20 to 26 (the first of them, 13, also the single optional
-// tray).
+// tray). Automatic selection (19) is the printer's own choice among its trays: it holds no paper,
+// and its DEVMODE bin is the automatic one (7).
 constexpr DeviceInfo kTrayDevices[] = {
-    {"Internal Trays", 0, 1, {{"Tray 1", 6, 257, 10501, 100}, {"Tray 2", 1, 258, 10502, 250}}, 2},
+    {"Internal Trays",
+     0,
+     1,
+     {{"Tray 1", 6, 257, 10501, 100},
+      {"Tray 2", 1, 258, 10502, 250},
+      {"Auto Select", 19, 7, 10507, 0}},
+     3},
     {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 10511, 500}}, 1},
     {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 10505, 75}}, 1},
     {"Middle Tray", 0, 1, {{"Middle Tray", 3, 261, 10503, 500}}, 1},
@@ -577,18 +588,18 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
 
 // The document group's part of the property pages' choices, each at its default (the job's
 // document start carries this group, where the page filters and the back ends read them): the
-// resolution group 249 (322 and 323, 300 dpi, and 324 the resolution mode, 1 plain), 240 no
-// output-bin process text, 248 the Top Bin, the quality keys (250 resolution enhancement 4, 251 page
-// protection on, 252 toner saving off, 277 scale patterns on), the scale and "print document on"
-// keys (269 100 percent, 270 off, 271 scale to fit off, 272 Letter), 278 stapling off, booklet
+// resolution group 249 (322 and 323, 600 dpi, and 324 the resolution mode, 1 plain), 240 no
+// output-bin process text, 248 the Top Bin, the quality keys (250 resolution enhancement 4, 251
+// page protection on, 252 toner saving off, 277 scale patterns on), the scale and "print document
+// on" keys (269 100 percent, 270 off, 271 scale to fit off, 272 Letter), 278 stapling off, booklet
 // printing 279 off on Letter (280) with 288 the booklet maker not in use, job retention 287 off
 // with no job name (282) and no PIN (284), and the n-up group 328 (266 one page per sheet, 267 no
 // borders, 268 the first page order).
 void AddDocumentChoices(GAttributeComposite* document) {
   namespace k = vel::key;
   auto* resolution = new GAttributeComposite(k::kPageStartGroup);
-  resolution->Add(new GValueAttribute(300, k::kResolutionX));
-  resolution->Add(new GValueAttribute(300, k::kResolutionY));
+  resolution->Add(new GValueAttribute(kDefaultDpi, k::kResolutionX));
+  resolution->Add(new GValueAttribute(kDefaultDpi, k::kResolutionY));
   resolution->Add(new GValueAttribute(1, k::kBitsPerPixel));
   document->Add(resolution);
   for (const std::uint32_t key : {k::kRawPJL, k::kUserName, k::kPrivateJobKey}) {
@@ -620,17 +631,18 @@ void AddDocumentChoices(GAttributeComposite* document) {
 
 GState* BuildPrinterPageState() {
   auto* state = new GState(vel::key::kPeripheralState);
-  // The document group: the medium (Letter at 300 dpi), orientation, copies, collate, duplex,
+  // The document group: the medium (Letter at 600 dpi), orientation, copies, collate, duplex,
   // colour mode and the property pages' choices.
   auto* document = new GAttributeComposite(vel::key::kDocumentGroup);
   const Paper& letter = kPapers[0];
-  const std::int16_t size[2] = {Dots(letter.width_tenth_mm, 300), Dots(letter.height_tenth_mm, 300)};
-  const std::int16_t margin[2] = {Dots(kMargin, 300), Dots(kMargin, 300)};
+  const std::int16_t size[2] = {Dots(letter.width_tenth_mm, kDefaultDpi),
+                                Dots(letter.height_tenth_mm, kDefaultDpi)};
+  const std::int16_t margin[2] = {Dots(kMargin, kDefaultDpi), Dots(kMargin, kDefaultDpi)};
   const std::int16_t printable[2] = {static_cast<std::int16_t>(size[0] - 2 * margin[0]),
                                      static_cast<std::int16_t>(size[1] - 2 * margin[1])};
-  document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, 300, 300,
-                           vel::key::kSelectedMedia, static_cast<std::uint16_t>(letter.string_id),
-                           letter.name, "Plain"));
+  document->Add(new GMedia(letter.name, size, printable, margin, 0, letter.paper_id, kDefaultDpi,
+                           kDefaultDpi, vel::key::kSelectedMedia,
+                           static_cast<std::uint16_t>(letter.string_id), letter.name, "Plain"));
   document->Add(new GValueAttribute(0, vel::key::kOrientation));
   document->Add(new GValueAttribute(1, vel::key::kRequestedCopies));
   document->Add(new GValueAttribute(0, vel::key::kCollate));

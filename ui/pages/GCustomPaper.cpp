@@ -88,9 +88,7 @@ std::uint32_t GPaperSizeBinding::Unit() {
 void GPaperSizeBinding::SetUnit(std::uint32_t unit) {
   GSettingsRef settings = session_->GetSettings();
   const std::uint16_t measure = unit == vel::pages::kUnitMicrometre ? 2 : 1;
-  if (settings.SetValue(vel::key::kPaperMeasure, measure) == 0) {
-    (void)settings.AddValue(vel::key::kPaperMeasure, measure);
-  }
+  (void)vel::pages::StoreMeasure(settings, measure);
   Edited()->SetUnit(unit);
 }
 

@@ -45,16 +45,19 @@ bool Removed(std::uint16_t source, std::uint16_t first_missing, bool envelope_fe
   return source >= 20 && source <= 26 && source >= first_missing;
 }
 
-std::vector<std::uint16_t> KeysOf(const GBaseObject* group) {
-  std::vector<std::uint16_t> keys;
-  vel::ForEachChild(group, [&keys](GBaseObject* child) {
-    keys.push_back(static_cast<std::uint16_t>(child->GetKey()));
+}  // namespace
+
+bool GInputAccessoryRule::StoredSources(GUISession& session, std::vector<std::uint16_t>* sources) {
+  const GBaseObject* stored = session.FindUIStateItem(vel::key::kOfferedSources);
+  if (stored == nullptr) {
+    return false;
+  }
+  vel::ForEachChild(stored, [sources](GBaseObject* child) {
+    sources->push_back(static_cast<std::uint16_t>(child->GetKey()));
     return true;
   });
-  return keys;
+  return true;
 }
-
-}  // namespace
 
 std::vector<std::uint16_t> GInputAccessoryRule::OfferedSources() {
   const std::uint16_t first_missing = FirstMissingSource(Text(vel::key::kInputAccessory));
@@ -81,10 +84,11 @@ void GInputAccessoryRule::Evaluate(const GAttributeList& /*changed*/, std::int32
     return;
   }
   const std::vector<std::uint16_t> offered = OfferedSources();
-  GBaseObject* stored = session_->FindUIStateItem(vel::key::kOfferedSources);
-  if (stored != nullptr && KeysOf(stored) == offered) {
+  std::vector<std::uint16_t> kept;
+  if (StoredSources(*session_, &kept) && kept == offered) {
     return;
   }
+  GBaseObject* stored = session_->FindUIStateItem(vel::key::kOfferedSources);
   GAttributeList keys(offered.begin(), offered.end());
   if (stored == nullptr) {
     (void)session_->GetUIState().AddGroup(vel::key::kOfferedSources, keys);

@@ -22,4 +22,8 @@ class GInputAccessoryRule : public GConflictRule {
   // The printer's sources (copied into the UI state by SetEnumSelection of 81) that the
   // accessories leave, in the printer's order.
   std::vector<std::uint16_t> OfferedSources();
+
+  // The sources of the stored list 0x40000048, whose entries are keyed by the source ids; false
+  // (and nothing added) while the UI state holds no such list.
+  static bool StoredSources(GUISession& session, std::vector<std::uint16_t>* sources);
 };

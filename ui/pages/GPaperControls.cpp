@@ -18,6 +18,7 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/GInputAccessoryRule.h"
 #include "ui/pages/MediaSize.h"
 #include "ui/pages/PaperSizeText.h"
 #include "winnt40/GSettingsRef.h"
@@ -87,11 +88,12 @@ bool GPaperSourceBinding::HasChanged() {
 }
 
 std::vector<std::uint16_t> GPaperSourceBinding::Sources() {
-  GAttributeList ids;
-  if (session_->GetUIState().GetEnumIds(vel::key::kOfferedSources, &ids) == 0) {
-    (void)session_->GetConfiguration().GetEnumIds(vel::key::kPaperSources, &ids);
-  }
   std::vector<std::uint16_t> sources;
+  if (GInputAccessoryRule::StoredSources(*session_, &sources)) {
+    return sources;
+  }
+  GAttributeList ids;
+  (void)session_->GetConfiguration().GetEnumIds(vel::key::kPaperSources, &ids);
   for (const std::uint32_t id : ids) {
     sources.push_back(static_cast<std::uint16_t>(id));
   }
@@ -293,13 +295,25 @@ std::int32_t GPaperSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPARA
   return 1;
 }
 
-void GPaperSizeWrapper::ToggleMeasure() {
-  GSettingsRef settings = session().GetSettings();
+std::int32_t vel::pages::StoreMeasure(GSettingsRef& settings, std::uint16_t measure) {
+  if (settings.SetValue(vel::key::kPaperMeasure, measure) != 0) {
+    return 1;
+  }
+  return settings.AddValue(vel::key::kPaperMeasure, measure);
+}
+
+std::uint16_t vel::pages::ToggleMeasure(GSettingsRef& settings) {
   std::uint16_t measure = settings.ValueOr(vel::key::kPaperMeasure, 0);
   if (measure == 0) {
-    measure = vel::pages::MeasureInInches(0) ? 1 : 2;
+    measure = MeasureInInches(0) ? 1 : 2;
   }
-  (void)settings.SetValue(vel::key::kPaperMeasure, measure == 1 ? 2 : 1);
+  const std::uint16_t next = measure == 1 ? 2 : 1;
+  return StoreMeasure(settings, next) != 0 ? next : measure;
+}
+
+void GPaperSizeWrapper::ToggleMeasure() {
+  GSettingsRef settings = session().GetSettings();
+  (void)vel::pages::ToggleMeasure(settings);
   SetDlgItemTextW(window_, static_cast<int>(GetItemId(1)),
                   std::u16string(GPaperSizeSelectionBinding::FormatSizeText(session(), 0)).c_str());
 }

@@ -25,6 +25,15 @@ namespace vel::key {
 inline constexpr std::uint32_t kPaperMeasure = 285;
 }  // namespace vel::key
 
+namespace vel::pages {
+// Stores the measure of the paper size texts (285), adding the key when the settings lack it.
+// Answers 0 when the settings refuse the write.
+std::int32_t StoreMeasure(GSettingsRef& settings, std::uint16_t measure);
+// Switches the measure between inches (1) and millimetres (2); a measure of 0 is first taken from
+// the system's ("intl" "iMeasure"). Answers the measure now in force.
+std::uint16_t ToggleMeasure(GSettingsRef& settings);
+}  // namespace vel::pages
+
 class GPaperSourceBinding : public GBinding {
  public:
   // What an empty selection reads as: automatic selection.

@@ -22,7 +22,6 @@ namespace {
 constexpr std::uint32_t kPictureKeys[] = {249, 252, 266, 267, 268, 269, 270, 271,
                                           272, 278, 279, 280, 296, 322, 323, 382};
 
-constexpr std::uint32_t kUnitKey = vel::key::kPaperMeasure;
 constexpr std::uint32_t kGreyPicturesKey = 296;
 constexpr std::uint32_t kFirstPageOnlyKey = 382;
 
@@ -149,14 +148,7 @@ void GPreviewBinding::SwitchUnit() {
     return;
   }
   GSettingsRef settings = session_->GetSettings();
-  std::uint16_t unit = settings.ValueOr(kUnitKey, 0);
-  if (unit == 0) {
-    unit = MeasureInInches(0) ? 1 : 2;
-  }
-  const std::uint16_t next = unit == 1 ? 2 : 1;
-  if (settings.SetValue(kUnitKey, next) == 0) {
-    settings.AddValue(kUnitKey, next);
-  }
+  (void)ToggleMeasure(settings);
 }
 
 // ---- wrapper ----
