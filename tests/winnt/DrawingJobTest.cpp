@@ -382,29 +382,35 @@ TEST_F(DrawingJobTest, PageChoicesPlaceTheDemoPagesOnTheirSheets) {
     Area star;     // where the star is
     Area no_star;  // where it is not (an empty area: not probed)
     bool frames;   // the cells' frames run down the middle of the sheet
+    Area clean;    // where nothing black is (an empty area: not probed)
     const char* duplex;  // the PJL lines the job carries
   };
   const Area kNowhere{0, 0, 0, 0};
   const Case cases[] = {
-      {"plain", {}, {}, "portrait", 4, 8.5, 11, 1, {3, 1.5, 5.5, 3.5}, kNowhere, false,
+      {"plain", {}, {}, "portrait", 4, 8.5, 11, 1, {3, 1.5, 5.5, 3.5}, kNowhere, false, kNowhere,
        "@PJL SET DUPLEX=OFF"},
       {"2 pages per sheet", {}, {2, 0, 0}, "portrait", 2, 11, 8.5, 0, {5.5, 0, 11, 8.5},
-       {0, 0, 5.5, 8.5}, false, "@PJL SET DUPLEX=OFF"},
+       {0, 0, 5.5, 8.5}, false, kNowhere, "@PJL SET DUPLEX=OFF"},
       {"4 pages per sheet, down then right, frames", {}, {4, 1, 1}, "portrait", 1, 8.5, 11, 0,
-       {0, 5.5, 4.25, 11}, {4.25, 0, 8.5, 5.5}, true, "@PJL SET DUPLEX=OFF"},
+       {0, 5.5, 4.25, 11}, {4.25, 0, 8.5, 5.5}, true, kNowhere, "@PJL SET DUPLEX=OFF"},
+      // The second page is laid out for portrait paper: what falls below its edge is cut off and
+      // does not reach the fourth page's cell.
       {"landscape, 4 pages per sheet", {}, {4, 0, 0}, "landscape", 1, 11, 8.5, 0,
-       {5.5, 0, 11, 4.25}, {0, 4.25, 5.5, 8.5}, false, "@PJL SET DUPLEX=OFF"},
+       {5.5, 0, 11, 4.25}, {0, 4.25, 5.5, 8.5}, false, {8.95, 4.3, 9.3, 4.8},
+       "@PJL SET DUPLEX=OFF"},
       {"booklet on letter, left binding",
        {{key::kBookletMode, 1}, {key::kThirdMediaPaperId, 1}, {key::kDuplex, 1}}, {}, "portrait",
-       2, 11, 8.5, 1, {0, 0, 5.5, 8.5}, {5.5, 0, 11, 8.5}, false,
+       2, 11, 8.5, 1, {0, 0, 5.5, 8.5}, {5.5, 0, 11, 8.5}, false, kNowhere,
        "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE"},
       {"50 % of normal size", {{key::kScalePercentage, 50}}, {}, "portrait", 4, 8.5, 11, 1,
-       {1, 0.5, 3, 2}, {3.5, 2, 5.5, 3.5}, false, "@PJL SET DUPLEX=OFF"},
+       {1, 0.5, 3, 2}, {3.5, 2, 5.5, 3.5}, false, kNowhere, "@PJL SET DUPLEX=OFF"},
       {"on A4, scaled to fit",
        {{key::kSecondMediaRequest, 1}, {key::kScaleToFit, 1}, {key::kSecondMediaPaperId, 23}}, {},
-       "portrait", 4, 8.27, 11.69, 1, {3, 1.5, 5.5, 3.8}, kNowhere, false, "@PJL SET DUPLEX=OFF"},
+       "portrait", 4, 8.27, 11.69, 1, {3, 1.5, 5.5, 3.8}, kNowhere, false, kNowhere,
+       "@PJL SET DUPLEX=OFF"},
       {"both sides, long edge", {{key::kDuplex, 2}}, {}, "portrait", 4, 8.5, 11, 1,
-       {3, 1.5, 5.5, 3.5}, kNowhere, false, "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE"},
+       {3, 1.5, 5.5, 3.5}, kNowhere, false, kNowhere,
+       "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE"},
   };
   constexpr int kDpi = 30;
   constexpr Rgb kStar{0xF2, 0xC1, 0x2E};
@@ -460,6 +466,7 @@ TEST_F(DrawingJobTest, PageChoicesPlaceTheDemoPagesOnTheirSheets) {
       EXPECT_NEAR(sheet.height, c.height * kDpi, 1.5);
       EXPECT_GT(CountNear(sheet, kDpi, c.star, kStar, 40), 20);
       EXPECT_EQ(CountNear(sheet, kDpi, c.no_star, kStar, 40), 0);
+      EXPECT_EQ(CountNear(sheet, kDpi, c.clean, kBlack, 60), 0);
       if (c.frames) {
         // The frames' lines down the middle of the sheet, between the cells.
         EXPECT_GT(CountNear(sheet, kDpi, {4.1, 0.5, 4.4, 5}, kBlack, 60), 3 * kDpi);
