@@ -242,12 +242,9 @@ TEST_F(ConfigureSheetTest, PaperPictureAndTypeAnswerTheTrayRule) {
     const POINT tray2{picture->Origin().x + 100, picture->Origin().y + 85};
     // Over the tray the hand stays: the sheet does not put its arrow in its place.
     platform::ClearCallLog();
+    const std::string hand = "SetCursor(cursor " + std::to_string(IDCUR_HAND) + ")";
     ASSERT_TRUE(user.MouseMove(IDC_PRINTER_PICTURE, tray2));
-    std::string cursor;
-    for (const std::string& line : platform::CallLogSnapshot()) {
-      cursor = line.rfind("SetCursor(", 0) == 0 ? line : cursor;
-    }
-    EXPECT_EQ(cursor, "SetCursor(cursor " + std::to_string(IDCUR_HAND) + ")");
+    EXPECT_EQ(LastCursorSet(), hand);
     ASSERT_TRUE(user.MouseClick(IDC_PRINTER_PICTURE, tray2));
     EXPECT_EQ(platform::BitmapImage(picture->Picture()).At(96, 90), RGB(0, 255, 0));
     user.ExpectMessageBox(vel::LoadResourceString(5103), vel::LoadResourceString(5100),

@@ -153,16 +153,6 @@ TEST_F(CustomPaperSheetTest, FailedRenameKeepsTheOldPaperAndTooManyFormsIsReport
   EXPECT_EQ(after_rename, (std::vector<Form>{{u"Old", 215900, 279400}}));
 }
 
-// Adds a user form of 5 by 8 inches.
-void AddForm(HANDLE printer, const char16_t* name) {
-  FORM_INFO_1W form{};
-  form.Flags = 0;
-  form.pName = const_cast<LPWSTR>(name);
-  form.Size = {127000, 203200};
-  form.ImageableArea = {0, 0, 127000, 203200};
-  ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<const BYTE*>(&form)));
-}
-
 TEST_F(CustomPaperSheetTest, DeletingFollowsTheSelectedPaperByName) {
   HANDLE setup = OpenPrinter(true);
   AddForm(setup, u"A");

@@ -470,15 +470,6 @@ TEST_F(PredefinedQuickSetsTest, ANewPoolIsFilledWithTheSetsNamedFrom432) {
       false);
 }
 
-// Adds a user form of 5 by 8 inches: a custom paper of the sheet.
-void AddForm(HANDLE printer, const char16_t* name) {
-  FORM_INFO_1W form{};
-  form.pName = const_cast<LPWSTR>(name);
-  form.Size = {127000, 203200};
-  form.ImageableArea = {0, 0, 127000, 203200};
-  ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<const BYTE*>(&form)));
-}
-
 // A set keeps the name of its custom paper. Picked while the custom-paper list holds that name
 // with the set's media id, it is applied as it is; once the paper was deleted, or another paper's
 // deletion moved it to another id, the paper becomes Letter (media 1) and the set is rewritten so.

@@ -163,7 +163,9 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
     GetClientRect(button, &client);
     const int side = std::min(client.right, client.bottom);
     const POINT middle{side / 2, side / 2};
+    platform::ClearCallLog();
     EXPECT_TRUE(user.MouseMove(IDC_PAGE_PREVIEW, middle));
+    EXPECT_EQ(LastCursorSet(), "SetCursor(cursor " + std::to_string(IDCUR_HAND) + ")");
     EXPECT_EQ(GetClassLongPtrW(button, GCLP_HCURSOR),
               reinterpret_cast<ULONG_PTR>(
                   LoadCursorW(vel::GetResourceModule(), MAKEINTRESOURCEW(IDCUR_HAND))));

@@ -162,6 +162,22 @@ GPropertyPage* PageOf(HWND window) {
   return record != nullptr ? record->page : nullptr;
 }
 
+void AddForm(HANDLE printer, const char16_t* name) {
+  FORM_INFO_1W form{};
+  form.pName = const_cast<LPWSTR>(name);
+  form.Size = {127000, 203200};
+  form.ImageableArea = {0, 0, 127000, 203200};
+  ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<const BYTE*>(&form)));
+}
+
+std::string LastCursorSet() {
+  std::string cursor;
+  for (const std::string& line : platform::CallLogSnapshot()) {
+    cursor = line.rfind("SetCursor(", 0) == 0 ? line : cursor;
+  }
+  return cursor;
+}
+
 RECT ItemInPicture(HWND page, int id) {
   RECT page_rect{};
   RECT item{};

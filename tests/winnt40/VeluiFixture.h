@@ -79,6 +79,11 @@ class VeluiSheetFixture : public VeluiFixture {
 
 // The page object of a sheet's page window (null for any other window).
 GPropertyPage* PageOf(HWND window);
+// Adds a user form (a custom paper) of 5 by 8 inches to the store through `printer`.
+void AddForm(HANDLE printer, const char16_t* name);
+// The last cursor set in the platform's call log ("SetCursor(cursor N)"; empty when none): the
+// cursor the user sees after a move.
+std::string LastCursorSet();
 // The item's rectangle relative to the page window's own rectangle (a painted page's origin).
 RECT ItemInPicture(HWND page, int id);
 

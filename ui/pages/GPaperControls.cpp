@@ -271,10 +271,11 @@ void GPaperSizeWrapper::ListMedia(GUISession& session,
 
 std::int32_t GPaperSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SETCURSOR) {
-    if (reinterpret_cast<HWND>(wparam) == GetItem(1)) {
-      (void)SetCursor(LoadCursorW(vel::GetResourceModule(), MAKEINTRESOURCEW(IDCUR_HAND)));
+    if (reinterpret_cast<HWND>(wparam) != GetItem(1)) {
+      return 0;
     }
-    return 0;
+    (void)SetCursor(LoadCursorW(vel::GetResourceModule(), MAKEINTRESOURCEW(IDCUR_HAND)));
+    return 1;  // the hand is set: no window after the page replaces it
   }
   if (message == WM_LBUTTONDOWN) {
     const POINT point{static_cast<std::int16_t>(LOWORD(lparam)),

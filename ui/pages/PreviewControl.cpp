@@ -234,7 +234,7 @@ std::int32_t GPreviewWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM 
         SetClassLongPtrW(button, GCLP_HCURSOR, 0);
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
       }
-      return 0;
+      return 1;  // the cursor is set: no window after the page replaces it
     }
     case WM_DRAWITEM: {
       const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
