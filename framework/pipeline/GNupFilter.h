@@ -153,7 +153,8 @@ class GNupFilter : public GPeripheral {
   GCommandRef PageStart(const GCommandRef& command);
   GCommandRef PageEnd(const GCommandRef& command);
   GCommandRef DocumentEnd(const GCommandRef& command);
-  // Concatenates the current transform to a transform in the command's bundle.
+  // Concatenates the current transform to a transform in the command's bundle, and clips a
+  // graphic to its page (ClipToPage).
   GCommandRef PassOn(const GCommandRef& command);
   // True when the bundle's clip was replaced.
   bool ClipToPage(GGraphicBundle& bundle) const;
