@@ -162,7 +162,9 @@ std::int32_t GDriverObject::Initialise(const DEVMODEW* incoming) {
   if (fresh->GetLoadedFlag() == 0) {
     const std::unique_ptr<GAttributeComposite> defaults(CreateDefaultAttributes());
     if (defaults) {
+      TakeStoredParts(*defaults);
       (void)SaveSettings(defaults.get(), 1);
+      stored_parts_taken_.clear();
     }
   } else {
     const std::unique_ptr<GAttributeComposite> part(LoadNamedPart(vel::key::kDetectedConfiguration));
@@ -254,8 +256,11 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   }
   bool stored = true;
   bool list_stored = keep_stored_list;
+  const std::vector<std::uint32_t> taken = std::move(stored_parts_taken_);
+  stored_parts_taken_.clear();
   for (const std::uint32_t key : kRecordParts) {
-    if (store_parts != 1 || (key == vel::key::kFurtherSettings && keep_stored_list)) {
+    if (store_parts != 1 || (key == vel::key::kFurtherSettings && keep_stored_list) ||
+        std::find(taken.begin(), taken.end(), key) != taken.end()) {
       continue;
     }
     auto* part = dynamic_cast<GAttributeComposite*>(copy->FindByKey(key));
@@ -285,6 +290,26 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   }
   // Without the parts stored, the part's contents are kept nowhere.
   return stored && list_stored ? 1 : 0;
+}
+
+void GDriverObject::TakeStoredParts(GAttributeComposite& defaults) {
+  // A printer without a default record can still hold the device sheet's parts (its accessories
+  // and their modes): the defaults take those rather than write the configuration's over them.
+  static constexpr std::uint32_t kStoredParts[] = {vel::key::kDetectedConfiguration,
+                                                   vel::key::kDevicePart367,
+                                                   vel::key::kDevicePart368};
+  for (const std::uint32_t key : kStoredParts) {
+    if (!HasNamedPart(key)) {
+      continue;
+    }
+    std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(key));
+    if (stored == nullptr) {
+      continue;
+    }
+    delete defaults.RemoveByKey(key);
+    defaults.Add(stored.release());
+    stored_parts_taken_.push_back(key);
+  }
 }
 
 bool GDriverObject::FitsRecord(const GAttributeComposite& settings) {

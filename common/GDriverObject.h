@@ -113,6 +113,10 @@ class GDriverObject : public virtual GDeviceSession {
   static GAttributeComposite* FurtherSettingsOf(GAttributeComposite& settings);
   // True when the printer's data holds a value of the part's name (its contents not read).
   bool HasNamedPart(std::uint32_t key);
+  // Puts the printer's stored parts 365, 367 and 368 (the device sheet's) into default settings
+  // in place of the configuration's; the next SaveSettings writes them into the record but does
+  // not store them again (they are the printer's as stored).
+  void TakeStoredParts(GAttributeComposite& defaults);
   virtual HANDLE GetPrinterHandle() = 0;
 
   // --- Session operations ---------------------------------------------------------------------
@@ -224,6 +228,8 @@ class GDriverObject : public virtual GDeviceSession {
 
  private:
   GDocumentSettings* settings_ = nullptr;
+  // Parts that the next SaveSettings leaves as the printer stores them (TakeStoredParts).
+  std::vector<std::uint32_t> stored_parts_taken_;
   std::uint32_t form_enumerations_ = 0;
   int form_scope_depth_ = 0;
   bool forms_cached_ = false;

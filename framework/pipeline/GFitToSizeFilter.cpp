@@ -164,11 +164,19 @@ GCommandRef GFitToSizeFilter::DocumentStart(const GCommandRef& command) {
   }
   target_media_ = *target;
   target_media_.SetKey(key::kSelectedMedia);
-  if (const GBaseObject* media = bundle->FindByKey(key::kSelectedMedia);
-      media != nullptr && dynamic_cast<const GMedia*>(media) == nullptr) {
-    std::unique_ptr<GBaseObject> other(bundle->RemoveByKey(key::kSelectedMedia));
+  // The paper printed on keeps the media type the document asks for (the target's own comes
+  // from its pool, which the user did not choose; a page filter behind, n-up, sends it).
+  auto* replacement = new (std::nothrow) GMedia(target_media_);
+  if (const GBaseObject* media = bundle->FindByKey(key::kSelectedMedia); media != nullptr) {
+    if (const auto* document = dynamic_cast<const GMedia*>(media)) {
+      if (replacement != nullptr) {
+        replacement->SetMediaType(document->GetMediaType().Data());
+      }
+    } else {
+      std::unique_ptr<GBaseObject> other(bundle->RemoveByKey(key::kSelectedMedia));
+    }
   }
-  bundle->SetAttribute(new (std::nothrow) GMedia(target_media_));
+  bundle->SetAttribute(replacement);
   scale_to_fit_ = static_cast<std::uint16_t>(
       vel::SettingNumber(bundle->FindByKey(key::kScaleToFit), 0));
   Enable();

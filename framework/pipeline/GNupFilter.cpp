@@ -1,10 +1,12 @@
 // GNupFilter: grid choice, cell layout, page placement and the stored form.
 #include "framework/pipeline/GNupFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
@@ -15,6 +17,8 @@
 #include "framework/pipeline/CommandParts.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GClipToPage.h"
+#include "framework/pipeline/GClipToRectangle.h"
+#include "framework/pipeline/GClipToSingleRectangle.h"
 #include "framework/pipeline/GColorPaint.h"
 #include "framework/pipeline/GCommand.h"
 #include "framework/pipeline/GCommandComposite.h"
@@ -638,7 +642,52 @@ GCommandRef GNupFilter::PassOn(const GCommandRef& command) {
     bundle->SetAttribute(new (std::nothrow) GTransformAttribute(Concatenate(*transform, transform_)));
     changed_ = command.Get();
   }
+  if (auto* graphic_bundle = dynamic_cast<GGraphicBundle*>(bundle);
+      graphic_bundle != nullptr && ClipToPage(*graphic_bundle)) {
+    changed_ = command.Get();
+  }
   return command;
+}
+
+// The device clips a page's drawing to its surface, which may reach beyond the page: on a sheet
+// that would draw over the neighbouring cells. A graphic clipped to the whole page, or to one
+// rectangle, is clipped to the page's printable area (in the page's own coordinates, which the
+// page's transform takes into its cell).
+bool GNupFilter::ClipToPage(GGraphicBundle& bundle) const {
+  const std::int16_t width = page_media_.GetPrintableSize()[0];
+  const std::int16_t height = page_media_.GetPrintableSize()[1];
+  const GClipAttribute* clip = bundle.GetClip();
+  if (width <= 0 || height <= 0 || clip == nullptr || clip->GetClipRegion() != 0) {
+    return false;
+  }
+  GRect area{0, 0, width, height};
+  std::optional<GRect> own;
+  if (const auto* rectangles = dynamic_cast<const GClipToRectangle*>(clip)) {
+    if (rectangles->GetRectangleCount() != 1) {
+      return false;
+    }
+    own = rectangles->GetRectangle(0);
+  } else if (const auto* rectangle = dynamic_cast<const GClipToSingleRectangle*>(clip)) {
+    own = rectangle->GetRectangle();
+  } else if (dynamic_cast<const GClipToPage*>(clip) == nullptr) {
+    return false;
+  }
+  if (own) {
+    const GRect& r = *own;
+    area = GRect{std::max(r.left, area.left), std::max(r.top, area.top),
+                 std::min(r.right, area.right), std::min(r.bottom, area.bottom)};
+    if (area.right < area.left || area.bottom < area.top) {
+      area = GRect{r.left, r.top, r.left, r.top};  // nothing of it is on the page
+    }
+  }
+  auto* cut = new (std::nothrow)
+      GClipToSingleRectangle(area, clip->GetClipRegion(), clip->GetFillMode(), clip->GetKey());
+  if (cut == nullptr) {
+    return false;
+  }
+  std::unique_ptr<GClipAttribute> old(bundle.TakeClip());
+  bundle.SetClip(cut);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

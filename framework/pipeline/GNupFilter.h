@@ -39,6 +39,8 @@
 // in degrees, reduced into 0 to 359), and the box the rotation gives: for 0 (x, y, width,
 // height), 90 (x, y + height, height, width), 180 (x + width, y + height, width, height), 270
 // (x + width, y, height, width), else all 0.
+class GGraphicBundle;
+
 class GNupCell {
  public:
   GNupCell() = default;
@@ -151,8 +153,11 @@ class GNupFilter : public GPeripheral {
   GCommandRef PageStart(const GCommandRef& command);
   GCommandRef PageEnd(const GCommandRef& command);
   GCommandRef DocumentEnd(const GCommandRef& command);
-  // Concatenates the current transform to a transform in the command's bundle.
+  // Concatenates the current transform to a transform in the command's bundle, and clips a
+  // graphic to its page (ClipToPage).
   GCommandRef PassOn(const GCommandRef& command);
+  // True when the bundle's clip was replaced.
+  bool ClipToPage(GGraphicBundle& bundle) const;
   GCommand* FrameCommand(const GNupCell& cell) const;
 
   std::int16_t left_margin_ = 120;

@@ -511,6 +511,28 @@ TEST_F(DriverObjectTest, InitialiseSavesTheDefaultsOnceAndLaterReadsThePrintersR
   EXPECT_NE(Record().dmFields & DM_COLLATE, 0u) << "the collate fix-up ran";
 }
 
+// The device sheet's parts stored on a printer that has no default record yet (its accessories)
+// survive the defaults that the first Initialise saves, in printer data and in the record.
+TEST_F(DriverObjectTest, InitialiseKeepsTheDevicePartsThePrinterStores) {
+  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDevicePart367}) {
+    GAttributeComposite part(key);
+    part.Add(new GStringAttribute("stored", 0x7001));
+    ASSERT_EQ(object_->StoreNamedPart(&part), 1) << key;
+  }
+  ASSERT_EQ(object_->Initialise(nullptr), 1);
+  ASSERT_EQ(Settings().GetLoadedFlag(), 0);
+  const std::unique_ptr<GAttributeComposite> record(Settings().RestoreSettings());
+  ASSERT_NE(record, nullptr);
+  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDevicePart367}) {
+    const std::unique_ptr<GAttributeComposite> stored(object_->LoadNamedPart(key));
+    ASSERT_NE(stored, nullptr) << key;
+    EXPECT_NE(stored->FindByKey(0x7001), nullptr) << key << " in printer data";
+    const GBaseObject* in_record = record->FindByKey(key);
+    ASSERT_NE(in_record, nullptr) << key;
+    EXPECT_NE(in_record->FindByKey(0x7001), nullptr) << key << " in the record";
+  }
+}
+
 TEST_F(DriverObjectTest, QueryPrinterInfoTellsConnectionsFromLocalPrinters) {
   EXPECT_EQ(object_->QueryPrinterInfo(0), 0);
   auto record = spooler::GetPrinter(vel::test::kPrinterName);

@@ -188,6 +188,28 @@ TEST(GFitToSizeFilterTest, TheDocumentsMediaBecomesTheTargetAndThePagesAreFitted
   EXPECT_EQ(filter.GetTargetMedia().GetPaperId(), 26);
 }
 
+// The document's media type (the user's choice, here none: "Auto Select") stays with the paper
+// that takes the document media's place; the target's own type (its pool's) is not asked for.
+TEST(GFitToSizeFilterTest, TheDocumentsPaperKeepsTheDocumentsMediaType) {
+  for (const char* type : {"", "Bond"}) {
+    SCOPED_TRACE(type);
+    Request request;
+    GState* group = Settings(request);
+    auto* document = dynamic_cast<GMedia*>(group->FindByKey(key::kSelectedMedia));
+    ASSERT_NE(document, nullptr);
+    document->SetMediaType(type);
+    dynamic_cast<GMedia*>(group->FindByKey(key::kSecondMedia))->SetMediaType("Plain");
+    GFitToSizeFilter filter;
+    GCommandRef start(FwFilterChain::DocumentStart(group));
+    GCommandRef out(filter.ProcessCommand(start.Get()));
+    const auto* media =
+        dynamic_cast<const GMedia*>(out->GetGraphicBundle()->FindByKey(key::kSelectedMedia));
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->GetSize()[0], kSlightlyLarger.width);
+    EXPECT_EQ(std::string(media->GetMediaType().Data()), type);
+  }
+}
+
 // A page start on the target media of the requests (Letter, paper id 26).
 GCommand* TargetPage() {
   auto* group = new GState(key::kPageGroup);

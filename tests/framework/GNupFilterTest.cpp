@@ -15,6 +15,9 @@
 #include "framework/core/GValueAttribute.h"
 #include "framework/output/GKestrix.h"
 #include "framework/output/GPJL.h"
+#include "framework/pipeline/GClipToPage.h"
+#include "framework/pipeline/GClipToRectangle.h"
+#include "framework/pipeline/GClipToSingleRectangle.h"
 #include "framework/pipeline/GCommandComposite.h"
 #include "framework/pipeline/GDocumentCommand.h"
 #include "framework/pipeline/GGraphicBundle.h"
@@ -371,6 +374,55 @@ TEST(GNupFilterTest, AGraphicWithoutATransformKeepsItsBundle) {
   EXPECT_EQ(graphic->GetGraphicBundle(), bundle);
   EXPECT_EQ(bundle->Children().Count(), 0u);
   (void)out.Release();
+}
+
+// A page drawn beyond its edges stays in its cell: a graphic clipped to the whole page, or to one
+// rectangle, is clipped to the page's printable area in its own coordinates; other clips pass.
+TEST(GNupFilterTest, AGraphicIsClippedToItsPage) {
+  struct Case {
+    const char* name;
+    GClipAttribute* clip;
+    std::optional<GRect> expected;  // the rectangle it is clipped to; none: the clip stays
+  };
+  GRectOrderedVector two(GRectOrderedVector::kGrowth);
+  (void)two.insert(GRect{0, 0, 10, 10});
+  (void)two.insert(GRect{20, 20, 30, 30});
+  const Case cases[] = {
+      {"the whole page", new GClipToPage(0), GRect{0, 0, 6360, 4860}},
+      {"a rectangle reaching beyond the page",
+       new GClipToRectangle(GRect{100, 200, 7000, 6000}, 0, 1, 0), GRect{100, 200, 6360, 4860}},
+      {"a rectangle inside the page", new GClipToSingleRectangle(GRect{5, 6, 7, 8}, 0, 1, 0),
+       GRect{5, 6, 7, 8}},
+      {"two rectangles", new GClipToRectangle(two, 0, 1, 0), std::nullopt},
+      {"the outside of a rectangle", new GClipToRectangle(GRect{1, 1, 9, 9}, 1, 1, 0),
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NupChain chain;
+    chain.Send(DocumentStart(Settings{}));
+    chain.Send(PageStart(kLetterSideways));
+    auto* bundle = new GGraphicBundle;
+    bundle->SetClip(c.clip);
+    auto* graphic = new GRectangleGraphic(GRect{1, 2, 3, 4}, bundle, 0);
+    GCommandRef held(graphic);
+    GCommandRef out(chain.Filter().ProcessCommand(graphic));
+    ASSERT_EQ(out.Get(), graphic);
+    const GClipAttribute* clip = bundle->GetClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(chain.Filter().ChangedInPlace(*graphic), c.expected.has_value());
+    if (c.expected) {
+      const auto* cut = dynamic_cast<const GClipToSingleRectangle*>(clip);
+      ASSERT_NE(cut, nullptr);
+      const GRect r = cut->GetRectangle();
+      EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
+                std::vector<int>({c.expected->left, c.expected->top, c.expected->right,
+                                  c.expected->bottom}));
+    } else {
+      EXPECT_EQ(clip, c.clip);
+    }
+    (void)out.Release();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -191,6 +191,10 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
   options.models = root_.File("nowhere");
   EXPECT_EQ(PlayJob(*job, options, out), kFailed);
   EXPECT_NE(out.str().find("no model 'pclxl'"), std::string::npos) << out.str();
+  // The spooler's folder, where the render module keeps a booklet's pages, is there once the
+  // printer is.
+  EXPECT_TRUE(std::filesystem::is_directory(root_.Path() / "C" / "WINNT" / "System32" / "Spool" /
+                                            "Printers"));
   // A DEVMODE file whose length is not dmSize + dmDriverExtra is refused by the store.
   std::ofstream(root_.File("short.dm")) << "xx";
   EXPECT_EQ(Play("vjob 1\nprinter \"Q\" devmode=short.dm\ndc\n", &messages), kFailed);

@@ -6,6 +6,7 @@
 // same checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -333,6 +334,142 @@ TEST_F(DrawingJobTest, PoisonedEngineMemoryChangesNothingUnderThePageFilters) {
       } else if (vel::test::GhostscriptAvailable()) {
         const vel::test::GsRun run = vel::test::RunGhostscript(clean);
         EXPECT_TRUE(run.Succeeded()) << run.output;
+      }
+    }
+  }
+}
+
+// A rectangle of a rendered sheet, in inches from its top-left corner.
+struct Area {
+  double left;
+  double top;
+  double right;
+  double bottom;
+};
+
+// Pixels of the area within `tolerance` of the colour, at `dpi` dots per inch.
+int CountNear(const vel::test::GsPage& page, int dpi, const Area& area, const Rgb& colour,
+              int tolerance) {
+  int count = 0;
+  for (int y = static_cast<int>(area.top * dpi); y < std::min<int>(page.height, area.bottom * dpi);
+       ++y) {
+    for (int x = static_cast<int>(area.left * dpi);
+         x < std::min<int>(page.width, area.right * dpi); ++x) {
+      count += Close(&page.rgb[(static_cast<std::size_t>(y) * page.width + x) * 3], colour,
+                     tolerance)
+                   ? 1
+                   : 0;
+    }
+  }
+  return count;
+}
+
+// The demo document (four pages, the second with a yellow star near (4.25, 2.6) inches, the
+// fourth landscape after a reset) printed with the page choices of the document settings, through
+// both models: the sheets, their shape, where the star lands and the duplex the job asks for.
+TEST_F(DrawingJobTest, PageChoicesPlaceTheDemoPagesOnTheirSheets) {
+  namespace key = vel::key;
+  using Settings = std::vector<std::pair<std::uint32_t, std::int32_t>>;
+  struct Case {
+    const char* name;
+    Settings settings;
+    std::vector<std::int32_t> nup;  // pages per sheet, page order, frames; empty: no n-up group
+    const char* orientation;
+    std::size_t sheets;
+    double width;  // of the star's sheet, inches
+    double height;
+    std::size_t star_sheet;
+    Area star;     // where the star is
+    Area no_star;  // where it is not (an empty area: not probed)
+    bool frames;   // the cells' frames run down the middle of the sheet
+    Area clean;    // where nothing black is (an empty area: not probed)
+    const char* duplex;  // the PJL lines the job carries
+  };
+  const Area kNowhere{0, 0, 0, 0};
+  const Case cases[] = {
+      {"plain", {}, {}, "portrait", 4, 8.5, 11, 1, {3, 1.5, 5.5, 3.5}, kNowhere, false, kNowhere,
+       "@PJL SET DUPLEX=OFF"},
+      {"2 pages per sheet", {}, {2, 0, 0}, "portrait", 2, 11, 8.5, 0, {5.5, 0, 11, 8.5},
+       {0, 0, 5.5, 8.5}, false, kNowhere, "@PJL SET DUPLEX=OFF"},
+      {"4 pages per sheet, down then right, frames", {}, {4, 1, 1}, "portrait", 1, 8.5, 11, 0,
+       {0, 5.5, 4.25, 11}, {4.25, 0, 8.5, 5.5}, true, kNowhere, "@PJL SET DUPLEX=OFF"},
+      // The second page is laid out for portrait paper: what falls below its edge is cut off and
+      // does not reach the fourth page's cell.
+      {"landscape, 4 pages per sheet", {}, {4, 0, 0}, "landscape", 1, 11, 8.5, 0,
+       {5.5, 0, 11, 4.25}, {0, 4.25, 5.5, 8.5}, false, {8.95, 4.3, 9.3, 4.8},
+       "@PJL SET DUPLEX=OFF"},
+      {"booklet on letter, left binding",
+       {{key::kBookletMode, 1}, {key::kThirdMediaPaperId, 1}, {key::kDuplex, 1}}, {}, "portrait",
+       2, 11, 8.5, 1, {0, 0, 5.5, 8.5}, {5.5, 0, 11, 8.5}, false, kNowhere,
+       "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE"},
+      {"50 % of normal size", {{key::kScalePercentage, 50}}, {}, "portrait", 4, 8.5, 11, 1,
+       {1, 0.5, 3, 2}, {3.5, 2, 5.5, 3.5}, false, kNowhere, "@PJL SET DUPLEX=OFF"},
+      {"on A4, scaled to fit",
+       {{key::kSecondMediaRequest, 1}, {key::kScaleToFit, 1}, {key::kSecondMediaPaperId, 23}}, {},
+       "portrait", 4, 8.27, 11.69, 1, {3, 1.5, 5.5, 3.8}, kNowhere, false, kNowhere,
+       "@PJL SET DUPLEX=OFF"},
+      {"both sides, long edge", {{key::kDuplex, 2}}, {}, "portrait", 4, 8.5, 11, 1,
+       {3, 1.5, 5.5, 3.5}, kNowhere, false, kNowhere,
+       "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE"},
+  };
+  constexpr int kDpi = 30;
+  constexpr Rgb kStar{0xF2, 0xC1, 0x2E};
+  const std::filesystem::path demo = std::filesystem::path(VEL_SAMPLES_DIR) / "demo.vjob";
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* part = new GAttributeComposite(key::kDocumentBundleSettings);
+    for (const auto& [setting, value] : c.settings) {
+      part->Add(new GValueAttribute(value, setting));
+    }
+    if (!c.nup.empty()) {
+      auto* nup = new GAttributeComposite(key::kNupGroup);
+      nup->Add(new GValueAttribute(c.nup[0], key::kPagesPerSheet));
+      nup->Add(new GValueAttribute(c.nup[1], key::kPageOrder));
+      nup->Add(new GValueAttribute(c.nup[2], key::kNupFrames));
+      part->Add(nup);
+    }
+    const std::string record = DevmodeRecord(part, root_);
+    ASSERT_FALSE(record.empty());
+    const std::string file = root_.File("choices" + std::to_string(index++) + ".dm");
+    std::ofstream(file, std::ios::binary) << record;
+    const std::string head = "printer \"Demo\" port=\"LPT1:\"\ndc paper=1 orientation=portrait";
+    const std::string with = "printer \"Demo\" port=\"LPT1:\" devmode=\"" + file +
+                             "\"\ndc paper=1 orientation=" + c.orientation;
+    for (const char* model : {"pclxl", "postscript"}) {
+      SCOPED_TRACE(model);
+      const vel::test::Bytes out = Play(demo, model, head, with);
+      const std::string bytes(out.begin(), out.end());
+      EXPECT_NE(bytes.find(c.duplex), std::string::npos);
+      if (std::string(model) == "pclxl") {
+        const vel::test::XlCheckResult result = CheckPclXl(out, c.name);
+        ASSERT_EQ(result.job.pages.size(), c.sheets);
+        // Orientation (attribute 40) of the first sheet: landscape for a sheet wider than tall.
+        const vel::test::XlAttribute* orientation =
+            result.job.pages[0].operations[0].Find(40);
+        ASSERT_NE(orientation, nullptr);
+        EXPECT_EQ(orientation->values.at(0), c.width > c.height ? 1 : 0);
+        continue;
+      }
+      if (!vel::test::GhostscriptAvailable()) {
+        continue;
+      }
+      vel::test::GsOptions options;
+      options.device = "ppmraw";
+      options.resolution = kDpi;
+      const vel::test::GsRun run = vel::test::RunGhostscript(out, options);
+      ASSERT_TRUE(run.Succeeded()) << run.output;
+      ASSERT_EQ(run.pages.size(), c.sheets);
+      // The sheet with the star (the last page of the demo is landscape without a page choice).
+      const vel::test::GsPage& sheet = run.pages[c.star_sheet];
+      EXPECT_NEAR(sheet.width, c.width * kDpi, 1.5);
+      EXPECT_NEAR(sheet.height, c.height * kDpi, 1.5);
+      EXPECT_GT(CountNear(sheet, kDpi, c.star, kStar, 40), 20);
+      EXPECT_EQ(CountNear(sheet, kDpi, c.no_star, kStar, 40), 0);
+      EXPECT_EQ(CountNear(sheet, kDpi, c.clean, kBlack, 60), 0);
+      if (c.frames) {
+        // The frames' lines down the middle of the sheet, between the cells.
+        EXPECT_GT(CountNear(sheet, kDpi, {4.1, 0.5, 4.4, 5}, kBlack, 60), 3 * kDpi);
       }
     }
   }

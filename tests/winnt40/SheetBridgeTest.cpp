@@ -324,15 +324,6 @@ TEST_F(SheetBridgeTest, DeviceSheetOkStoresThePrintersRecord) {
         << line;
   }
   EXPECT_TRUE(SameData(platform::spooler::DumpPrinterData(kVeluiPrinter), before));
-  {
-    const auto after = platform::spooler::DumpPrinterData(kVeluiPrinter);
-    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
-      if (after[i].name != before[i].name || after[i].bytes != before[i].bytes)
-        std::printf("D %s %zu %zu\n",
-                    std::string(after[i].name.begin(), after[i].name.end()).c_str(),
-                    after[i].bytes.size(), before[i].bytes.size());
-    std::printf("sizes %zu %zu\n", after.size(), before.size());
-  }
 }
 
 TEST(SheetBridgeRecordsTest, SheetRecordOfTheWrongSizeAddsNoPages) {

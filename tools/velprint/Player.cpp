@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/CallLog.h"
+#include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFixture.h"
@@ -400,6 +401,11 @@ class Player {
     record.port_name = platform::ToUtf16(port_);
     record.data_file = platform::ToUtf16(data_file_);
     record.devmode = default_devmode_;
+    // The spooler's folder, where the render module keeps its temporary files (the pages of a
+    // booklet) when the printer names no other: a Windows system has it.
+    std::error_code error;
+    std::filesystem::create_directories(
+        platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"), error);
     if (!spooler::PutPrinter(record)) {
       throw PlayError{"the printer store refuses the printer '" + printer_name_ +
                       "' (is its DEVMODE dmSize + dmDriverExtra bytes long?)"};
