@@ -125,6 +125,10 @@ void GWrapper::ShowItem(std::size_t index, std::int32_t flag) {
   }
 }
 
+bool GWrapper::IsCommandFrom(UINT message, WPARAM wparam, std::size_t index, WORD code) const {
+  return message == WM_COMMAND && LOWORD(wparam) == GetItemId(index) && HIWORD(wparam) == code;
+}
+
 DWORD GWrapper::GetItemId(std::size_t index) const {
   return index < ItemCount() ? table_[index].item : 0;
 }

@@ -72,6 +72,9 @@ class GWrapper {
   bool HasHelp() const;
 
  protected:
+  // True for WM_COMMAND with the notification `code` from the item at `index`.
+  bool IsCommandFrom(UINT message, WPARAM wparam, std::size_t index, WORD code) const;
+
   HWND window_ = nullptr;
   std::int32_t visible_ = 1;
   std::int32_t enabled_ = 1;

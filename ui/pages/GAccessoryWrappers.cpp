@@ -218,7 +218,7 @@ void GInputAccessoryWrapper::InitControls() {
 }
 
 std::int32_t GInputAccessoryWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
-  if (message != WM_COMMAND || HIWORD(wparam) != CBN_SELCHANGE || LOWORD(wparam) != GetItemId(0)) {
+  if (!IsCommandFrom(message, wparam, 0, CBN_SELCHANGE)) {
     return 0;
   }
   Read();

@@ -28,10 +28,6 @@ constexpr std::uint16_t kPagesAllowed[] = {1, 2, 4, 6, 9, 16};
 constexpr std::uint16_t kLetter = 1;
 constexpr std::uint16_t kElxOn = 4;
 
-bool Clicked(UINT message, WPARAM wparam, DWORD item) {
-  return message == WM_COMMAND && LOWORD(wparam) == item && HIWORD(wparam) == BN_CLICKED;
-}
-
 }  // namespace
 
 namespace vel::quality {
@@ -198,7 +194,7 @@ std::vector<std::uint16_t> GBookletBinding::Offered() {
 }
 
 std::int32_t GBookletWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
-  if (message != WM_COMMAND || LOWORD(wparam) != GetItemId(1) || HIWORD(wparam) != CBN_SELCHANGE) {
+  if (!IsCommandFrom(message, wparam, 1, CBN_SELCHANGE)) {
     return 0;
   }
   Read();
@@ -254,7 +250,8 @@ bool GDuplexBinding::HasChanged() {
 }
 
 std::int32_t GDuplexWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
-  if (!Clicked(message, wparam, GetItemId(0)) && !Clicked(message, wparam, GetItemId(1))) {
+  if (!IsCommandFrom(message, wparam, 0, BN_CLICKED) &&
+      !IsCommandFrom(message, wparam, 1, BN_CLICKED)) {
     return 0;
   }
   Read();
@@ -472,7 +469,7 @@ void GPrintQualityBinding::SaveCustom() {
 
 std::int32_t GPrintQualityWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
   for (std::uint16_t i = 0; i < 3; ++i) {
-    if (Clicked(message, wparam, GetItemId(i))) {
+    if (IsCommandFrom(message, wparam, i, BN_CLICKED)) {
       if (Binding()->GetValue() != i) {
         (void)Binding()->SetValue(i);
       }
@@ -504,7 +501,7 @@ void GPrintQualityWrapper::Read() {
 }
 
 std::int32_t GQualityDetailsWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
-  if (!Clicked(message, wparam, GetItemId(0))) {
+  if (!IsCommandFrom(message, wparam, 0, BN_CLICKED)) {
     return 0;
   }
   (void)RunDetails();
@@ -613,7 +610,7 @@ bool GEdgeluxBinding::HasChanged() {
 
 std::int32_t GRadioPairWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
   for (std::size_t i = 0; i < 2; ++i) {
-    if (Clicked(message, wparam, GetItemId(i))) {
+    if (IsCommandFrom(message, wparam, i, BN_CLICKED)) {
       // The clicked radio wins, whatever its partner still shows.
       if (FirstChecked() != (i == 0)) {
         (void)Binding()->SetValue(i == 0 ? first_ : second_);

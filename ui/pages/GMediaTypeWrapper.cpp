@@ -141,7 +141,7 @@ std::int32_t GMediaTypeWrapper::HandleMessage(UINT message, WPARAM wparam, LPARA
   if (message != WM_COMMAND) {
     return GWrapper::HandleMessage(message, wparam, lparam);
   }
-  if (LOWORD(wparam) != GetItemId(0) || HIWORD(wparam) != CBN_SELCHANGE) {
+  if (!IsCommandFrom(message, wparam, 0, CBN_SELCHANGE)) {
     return 0;
   }
   Read();
