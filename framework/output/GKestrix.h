@@ -369,9 +369,10 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   void SelectFont(const RWCString& name, float char_size, std::uint16_t symbol_set,
                   const TextState& attributes);
   // Whether a text's codes fit the downloaded font's capacity, the font released first when
-  // those it holds and those the text adds pass it (`missing` as for the glyph download).
+  // those it holds and those the text adds pass it (`missing` as for the glyph download; a
+  // header sent again takes `fresh_limit` distinct codes).
   bool FitsCapacity(GDownloadedFont& downloaded, const std::uint16_t* codes, std::uint32_t count,
-                    std::uint32_t missing);
+                    std::uint32_t missing, std::uint32_t fresh_limit);
   // SetCursor to `start` (none when null: the cursor stays where the last Text left it), then
   // Text with the spacing arrays that are not null.
   void WriteText(const std::uint16_t* codes, std::uint32_t count, bool wide,

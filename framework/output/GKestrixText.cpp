@@ -730,24 +730,27 @@ std::uint16_t GKestrix::PrintText(GFont& font,
   while (start < length) {
     std::uint32_t end = length;
     const std::uint32_t capacity = downloaded->GetSequence();
-    if (capacity != 0 && !FitsCapacity(*downloaded, codes, length, missing)) {
-      // The special glyph of a TrueType font of code set 17 takes one character of a new header.
-      const std::uint32_t reserved =
-          truetype && face.char_set == 17 && (text_code == 16 || text_code == 17) ? 1 : 0;
-      const std::uint32_t limit = capacity > reserved ? capacity - reserved : 1;
+    if (start != 0) {
+      missing = CountMissing(*downloaded, codes + start, length - start);
+    }
+    // The special glyph of a TrueType font of code set 17 takes one character of a new header.
+    const std::uint32_t reserved =
+        truetype && face.char_set == 17 && (text_code == 16 || text_code == 17) ? 1 : 0;
+    const std::uint32_t limit = capacity > reserved ? capacity - reserved : 1;
+    if (capacity != 0 &&
+        !FitsCapacity(*downloaded, codes + start, length - start, missing, limit)) {
       end = RunEnd(codes, start, length, limit, run_codes_);
-      missing = kUncounted;
     }
     if (truetype) {
       DownloadTrueTypeGlyphs(font, *downloaded, chars + start, codes + start, end - start,
-                             text_code, end == length && start == 0 ? missing : kUncounted);
+                             text_code, end == length ? missing : kUncounted);
       if (downloaded->GetByteCount() == 0) {
         ++dropped_texts_;  // the printer never received the font
         return TakeStatus();
       }
     } else {
       DownloadBitmapGlyphs(font, *downloaded, chars + start, codes + start, end - start,
-                           end == length && start == 0 ? missing : kUncounted);
+                           end == length ? missing : kUncounted);
     }
     SelectFont(downloaded->GetName(), char_size, vel::XLSymbolSetOf(code_set), wanted);
     WriteText(codes + start, end - start, wide,
@@ -775,15 +778,16 @@ std::uint32_t GKestrix::CountMissing(GDownloadedFont& downloaded,
 bool GKestrix::FitsCapacity(GDownloadedFont& downloaded,
                             const std::uint16_t* codes,
                             std::uint32_t count,
-                            std::uint32_t missing) {
+                            std::uint32_t missing,
+                            std::uint32_t fresh_limit) {
   // What the glyph download checks: the codes the font lacks (each occurrence counted) beside
   // the ones it holds. When they pass the capacity the font is released and the text's distinct
-  // codes are sent alone.
+  // codes are sent alone, into a header that takes `fresh_limit` of them.
   const std::uint32_t capacity = downloaded.GetSequence();
-  if (downloaded.GetGlyphBytes() + missing <= capacity) {
+  if (std::uint64_t{downloaded.GetGlyphBytes()} + missing <= capacity) {
     return true;
   }
-  return RunEnd(codes, 0, count, capacity, run_codes_) == count;
+  return RunEnd(codes, 0, count, fresh_limit, run_codes_) == count;
 }
 
 std::uint16_t GKestrix::HandleTextStringGraphic(GTextStringGraphic& object) {
