@@ -10,6 +10,7 @@
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/DialogTemplateBuilder.h"
 #include "tests/support/ResourceDecoder.h"
 #include "tests/winnt40/UiTestPrinter.h"
 #include "winnt40/PageUtilities.h"
@@ -58,6 +59,11 @@ class DialogTextsTest : public UiSessionTest {
 TEST_F(DialogTextsTest, NoTextIsCutOrCovered) {
   HMODULE module = vel::GetResourceModule();
   ASSERT_NE(module, nullptr);
+  // A page is a child dialog: a plain frame stands for the sheet.
+  DialogTemplateBuilder sheet(WS_POPUP | WS_VISIBLE, u"Sheet", 0, 0, 340, 240);
+  HWND frame = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(sheet.Template()),
+                                          nullptr, PlainProc, 0);
+  ASSERT_NE(frame, nullptr);
   for (const int id : {IDD_BASICS, IDD_PAPER, IDD_FINISHING, IDD_DESTINATION, IDD_WATERMARK_DETAILS,
                        IDD_EFFECTS, IDD_CONFIGURE, IDD_CUSTOM_PAPER, IDD_QUALITY_DETAILS, IDD_DEBUG,
                        IDD_JOB_RETENTION, IDD_QUICK_SET_NAME, IDD_ABOUT}) {
@@ -67,8 +73,9 @@ TEST_F(DialogTextsTest, NoTextIsCutOrCovered) {
     const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
     DecodedDialog decoded;
     std::string error;
-    ASSERT_TRUE(DecodeDialogTemplate(bytes, SizeofResource(module, found), decoded, error)) << error;
-    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr, PlainProc, 0);
+    ASSERT_TRUE(DecodeDialogTemplate(bytes, SizeofResource(module, found), decoded, error))
+        << error;
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(id), frame, PlainProc, 0);
     ASSERT_NE(dialog, nullptr);
     std::vector<std::pair<int, RECT>> covering;  // shown items that are no group boxes
     for (const DecodedDialogItem& item : decoded.items) {
@@ -80,11 +87,12 @@ TEST_F(DialogTextsTest, NoTextIsCutOrCovered) {
     }
     for (const DecodedDialogItem& item : decoded.items) {
       const DWORD kind = item.style & 0xF;
-      const bool boxed = item.class_atom == kButtonClass &&
-                         (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX ||
-                          kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
+      const bool boxed =
+          item.class_atom == kButtonClass && (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX ||
+                                              kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
       const bool label = item.class_atom == kStaticClass && (item.style & 0x1F) <= 2;
-      if ((!boxed && !label) || item.title.empty()) {
+      // A label of more than one line wraps its text; one line is 8 dialog units.
+      if ((!boxed && !label) || item.title.empty() || (label && item.cy > 12)) {
         continue;
       }
       SCOPED_TRACE("item " + std::to_string(item.id) + " \"" + Narrow(item.title) + "\"");
@@ -112,6 +120,7 @@ TEST_F(DialogTextsTest, NoTextIsCutOrCovered) {
     }
     DestroyWindow(dialog);
   }
+  DestroyWindow(frame);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
 }
 
 // The dialog shows the range the printer takes in the unit shown; a typed width that is no number
-// of it is refused where it was typed: a box names the range, the text stays in the edit with the
-// focus, and the size keeps its width.
+// of it is refused where it was typed: a box names the range, the text stays in the edit, and the
+// size keeps its width.
 TEST_F(CustomPaperSheetTest, RefusesASizeOutOfRangeWithTheRange) {
   Run([&](ScriptedUser& user) {
     HWND dialog = user.Target();
@@ -130,7 +130,6 @@ TEST_F(CustomPaperSheetTest, RefusesASizeOutOfRangeWithTheRange) {
       ASSERT_TRUE(user.Set(IDC_WIDTH_EDIT, typed));
       ASSERT_TRUE(user.Leave(IDC_WIDTH_EDIT));
       EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), typed);
-      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_WIDTH_EDIT));
       EXPECT_EQ(user.PendingMessageBoxes(), 0U);
     }
     // The width kept is Letter's: a step down from it.

@@ -250,9 +250,9 @@ TEST_P(FinishingHardwareSheetTest, OffersOnlyTheInstalledHardware) {
     ASSERT_TRUE(user.ActivatePage(u"Finishing"));
     HWND page = user.Target();
     const std::pair<int, bool> items[] = {
-        {IDC_BOTH_SIDES, duplex},     {IDC_FLIP_PAGES_UP, duplex}, {IDC_BOOKLET_LABEL, duplex},
-        {IDC_BOOKLET_COMBO, duplex},  {IDC_BOTH_SIDES_TIP, false}, {IDC_BOOKLET_TIP, false},
-        {IDC_STAPLE, stapler},        {IDC_STAPLE_TIP, false},     {IDC_PAGES_PER_SHEET_EDIT, true},
+        {IDC_BOTH_SIDES, duplex},    {IDC_FLIP_PAGES_UP, duplex}, {IDC_BOOKLET_LABEL, duplex},
+        {IDC_BOOKLET_COMBO, duplex}, {IDC_BOTH_SIDES_TIP, false}, {IDC_BOOKLET_TIP, false},
+        {IDC_STAPLE, stapler},       {IDC_STAPLE_TIP, false},     {IDC_PAGES_PER_SHEET_EDIT, true},
         {IDC_PAGE_ORDER_COMBO, true}};
     const auto rect_in_page = [&](int id) {
       RECT rect{};
@@ -285,7 +285,8 @@ TEST_P(FinishingHardwareSheetTest, OffersOnlyTheInstalledHardware) {
   EXPECT_EQ(AsRecord(out)->dmDuplex != 1, duplex);
 }
 
-INSTANTIATE_TEST_SUITE_P(, FinishingHardwareSheetTest,
+INSTANTIATE_TEST_SUITE_P(,
+                         FinishingHardwareSheetTest,
                          ::testing::Values(Hardware{"neither", 0, 0, 115},
                                            Hardware{"stapler", 0, 1, 103},
                                            Hardware{"duplex unit", 1, 0, 46},

@@ -469,8 +469,9 @@ void GCustomSizeWrapper::Display(std::int32_t /*force*/) {
   ShowItem(3, inches ? 0 : 1);
   if (ItemCount() > 4) {
     const auto [low, high] = Range();
-    vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(4)),
-                                 Filled(vel::LoadResourceString(IDS_CUSTOM_SIZE_RANGE), {low, high}));
+    vel::SetDlgItemTextIfChanged(
+        window_, static_cast<int>(GetItemId(4)),
+        Filled(vel::LoadResourceString(IDS_CUSTOM_SIZE_RANGE), {low, high}));
   }
 }
 
@@ -514,18 +515,18 @@ std::int32_t GCustomSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPAR
     const auto [low, high] = Range();
     // The unit as its label beside the edit reads ("in." or "mm.").
     const bool inches = Size()->Unit() == vel::pages::kUnitHundredthInch;
-    char16_t unit[16] = {};
-    GetDlgItemTextW(window_, static_cast<int>(GetItemId(inches ? 2 : 3)), unit, 16);
+    char16_t label[16] = {};
+    GetDlgItemTextW(window_, static_cast<int>(GetItemId(inches ? 2 : 3)), label, 16);
+    std::u16string unit(label);
+    if (!unit.empty() && unit.back() == u'.') {
+      unit.pop_back();  // the sentence ends it
+    }
     const std::u16string text =
         Filled(vel::LoadResourceString(dimension_ == 0 ? IDS_CUSTOM_WIDTH_REFUSED
                                                        : IDS_CUSTOM_HEIGHT_REFUSED),
                {low, high, unit});
     const std::u16string title = vel::LoadResourceString(IDS_CUSTOM_PAPER_PROBLEM);
     (void)ShowMessage(window_, text.c_str(), title.c_str(), MB_OK | kStopIcon);
-    if (HWND edit = GetItem(0)) {
-      (void)SetFocus(edit);
-      (void)SendMessageW(edit, EM_SETSEL, 0, -1);
-    }
     return 0;
   }
   if (message == WM_NOTIFY) {
@@ -581,15 +582,10 @@ INT_PTR GCustomPaperButtonWrapper::RunCustomPaperDialog(GUISession* session, HWN
                              {IDC_PAPER_NAME_ACTION, 0},
                              {GModalDialog::kCloseButton, 0},
                              {0, 0}};
-  const GItemEntry width[] = {
-      {IDC_WIDTH_EDIT, 0}, {IDC_WIDTH_UPDOWN, 0}, {IDC_WIDTH_INCHES, 0}, {IDC_WIDTH_MM, 0},
-      {IDC_WIDTH_RANGE, 0}, {0, 0}};
-  const GItemEntry height[] = {{IDC_HEIGHT_EDIT, 0},
-                               {IDC_HEIGHT_UPDOWN, 0},
-                               {IDC_HEIGHT_INCHES, 0},
-                               {IDC_HEIGHT_MM, 0},
-                               {IDC_HEIGHT_RANGE, 0},
-                               {0, 0}};
+  const GItemEntry width[] = {{IDC_WIDTH_EDIT, 0}, {IDC_WIDTH_UPDOWN, 0}, {IDC_WIDTH_INCHES, 0},
+                              {IDC_WIDTH_MM, 0},   {IDC_WIDTH_RANGE, 0},  {0, 0}};
+  const GItemEntry height[] = {{IDC_HEIGHT_EDIT, 0}, {IDC_HEIGHT_UPDOWN, 0}, {IDC_HEIGHT_INCHES, 0},
+                               {IDC_HEIGHT_MM, 0},   {IDC_HEIGHT_RANGE, 0},  {0, 0}};
   const GItemEntry units[] = {{IDC_UNITS_BUTTON, 0}, {0, 0}};
   dialog.AddControl(new GCustomPaperNameWrapper(name, new GPaperSizeBinding(session)));
   dialog.AddControl(new GCustomWidthWrapper(width, new GPaperSizeBinding(session)));

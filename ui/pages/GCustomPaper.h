@@ -105,8 +105,8 @@ class GCustomSizeWrapper : public GWrapper {
       : GWrapper(table, binding), dimension_(dimension) {}
   void InitControls() override;
   // EN_KILLFOCUS takes the edit's value or, when it is no number of the range, says so (message
-  // 11013 or 11014 with the range) and puts the focus back on the edit with the typed text
-  // selected; UDN_DELTAPOS steps; WM_VSCROLL of the up-down puts the caret at the start.
+  // 11013 or 11014 with the range) and leaves the typed text in the edit (the size keeps its
+  // value); UDN_DELTAPOS steps; WM_VSCROLL of the up-down puts the caret at the start.
   std::int32_t HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void Display(std::int32_t force) override;
   // Takes the edit's value when it lies in the range; the edit then shows the stored value.

@@ -151,8 +151,7 @@ std::uint16_t GFinishingLayoutBinding::GetValue() {
 
 bool GFinishingLayoutBinding::HasChanged() {
   const GSettingsRef settings = session_->GetSettings();
-  return settings.HasChanged(k::kDuplexUnitInstalled) ||
-         settings.HasChanged(k::kStaplerInstalled);
+  return settings.HasChanged(k::kDuplexUnitInstalled) || settings.HasChanged(k::kStaplerInstalled);
 }
 
 void GFinishingLayoutWrapper::InitControls() {

@@ -434,8 +434,7 @@ RECT PaintCaption(HWND window) {
   const RECT bar{area.left, area.top, area.right, area.top + kCaptionHeight};
   Painter p;
   p.Fill(bar, kCaptionColour);
-  p.Text({bar.left + 5, bar.top, bar.right - 5, bar.bottom}, Plain(w->text), 0,
-         RGB(255, 255, 255));
+  p.Text({bar.left + 5, bar.top, bar.right - 5, bar.bottom}, Plain(w->text), 0, RGB(255, 255, 255));
   return bar;
 }
 
