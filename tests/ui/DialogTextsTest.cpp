@@ -123,5 +123,22 @@ TEST_F(DialogTextsTest, NoTextIsCutOrCovered) {
   DestroyWindow(frame);
 }
 
+// The Effects tab's picture button is the size of its picture (11203, 229 x 22 pixels), so the
+// strip fills it with no empty band below.
+TEST_F(DialogTextsTest, TheEffectsPictureFitsItsStrip) {
+  DialogTemplateBuilder sheet(WS_POPUP | WS_VISIBLE, u"Sheet", 0, 0, 340, 240);
+  HWND frame = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(sheet.Template()),
+                                          nullptr, PlainProc, 0);
+  ASSERT_NE(frame, nullptr);
+  HWND dialog = CreateDialogParamW(vel::GetResourceModule(), MAKEINTRESOURCEW(IDD_EFFECTS), frame,
+                                   PlainProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  const RECT picture = ItemRect(dialog, GetDlgItem(dialog, IDC_EFFECTS_PICTURE));
+  EXPECT_EQ(picture.right - picture.left, 229);
+  EXPECT_EQ(picture.bottom - picture.top, 22);
+  DestroyWindow(dialog);
+  DestroyWindow(frame);
+}
+
 }  // namespace
 }  // namespace vel::test
