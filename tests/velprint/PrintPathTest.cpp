@@ -145,5 +145,39 @@ TEST_F(PrintPathTest, AJobsPrinterLineKeepsTheStoredRecord) {
       << output;
 }
 
+// A DC's private part (what the sheet wrote after the record's public part) is read by velgr:
+// the bin chosen on the Destination tab reaches the job; for another driver version it is not.
+TEST_F(PrintPathTest, TheDcsPrivatePartReachesTheJob) {
+  ASSERT_NO_FATAL_FAILURE(MakeState());
+  std::string output;
+  ASSERT_EQ(RunProgram(VEL_VELSHEET, {"--state", File("state"), "document", "Vel Laser", "-e",
+                                      "page \"Destination\"", "-e", "click 4011", "-e", "ok",
+                                      "--out", File("lower.dm")},
+                       &output),
+            0)
+      << output;
+  const std::string record = ReadText(File("lower.dm"));
+  ASSERT_GT(record.size(), 220u);
+  std::ofstream(File("lower.private"), std::ios::binary) << record.substr(220);
+  struct Case {
+    std::string options;
+    std::string bin;
+  } cases[] = {{"private=lower.private", "LOWER"},
+               {"private=lower.private driverversion=0", "UPPER"},
+               {"", "UPPER"}};
+  for (const Case& c : cases) {
+    std::ofstream(File("bin.vjob")) << "vjob 1\ndc " << c.options
+                                    << "\ndoc\npage\nrect 1in 1in 2in 2in fill\nendpage\nenddoc\n";
+    ASSERT_EQ(RunProgram(VEL_VELPRINT, {"--ui", "none", "--data", "@pclxl", "-o", File("bin.prn"),
+                                        File("bin.vjob")},
+                         &output),
+              0)
+        << output;
+    EXPECT_NE(ReadText(File("bin.prn")).find("@PJL SET OUTBIN=" + c.bin + "\r\n"),
+              std::string::npos)
+        << c.options;
+  }
+}
+
 }  // namespace
 }  // namespace vel::velprint

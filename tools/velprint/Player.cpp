@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/DevModeLayout.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
@@ -41,6 +42,8 @@ constexpr ULONG kPassThrough = 19025;
 constexpr ULONG kRopOverride = 0x303EB8ED;
 constexpr ULONG kRopTag = 0xCFC14712;
 constexpr ULONG kColorOnColor = 3;  // the stretch mode of every stretchblt
+// The driver version of velgr's DEVMODE records, which a `private=` part is taken to be for.
+constexpr WORD kVelgrDriverVersion = vel::devmode::kDriverVersion;
 
 // A real of the line attributes: the 32-bit pattern of the single-precision value.
 FLOATL FloatPattern(double value) {
@@ -354,7 +357,13 @@ class Player {
                         "' (at most 65535 bytes)"};
       }
       dm->dmDriverExtra = static_cast<WORD>(extra->size());
+      // A private part is read only by the driver of its version.
+      dm->dmDriverVersion = kVelgrDriverVersion;
       record.insert(record.end(), extra->begin(), extra->end());
+    }
+    if (s.Has("driverversion")) {
+      dm = reinterpret_cast<DEVMODEW*>(record.data());
+      dm->dmDriverVersion = static_cast<WORD>(s.Option("driverversion")->number);
     }
     return record;
   }
