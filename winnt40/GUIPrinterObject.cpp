@@ -19,11 +19,14 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
+#include "platform/win32/user/winuser.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
+#include "resources/ResourceIds.h"
 #include "winnt40/GCPSOSUI.h"
 #include "winnt40/GSheetRecord.h"
 #include "winnt40/GUIExtensionManager.h"
+#include "winnt40/PageUtilities.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -316,17 +319,75 @@ LONG GUIPrinterObject::SetDocumentResult(PROPSHEETUI_INFO* info,
   if (result == nullptr) {
     return 0;
   }
+  LONG answer = result->Result;
   if (result->Result == CPSUI_OK &&
       GCPSOSUI::SavesResult(sheet_record_.get(), result->hSetResult)) {
-    (void)SaveSheetSettings(*result, SheetPermission() == 0 ? 1 : 0);
+    const std::int32_t store_parts = SheetPermission() == 0 ? 1 : 0;
     GDocumentSettings* settings = GetDocumentSettings();
-    if ((header->fMode & (DM_UPDATE | DM_OUT_BUFFER)) != 0 && header->pdmOut != nullptr &&
-        settings != nullptr) {
+    const std::vector<std::uint8_t> before = RecordBytes(settings);
+    const bool list_lost = store_parts == 0 && WatermarkEditsLost();
+    if (SaveSheetSettings(*result, store_parts) == 0) {
+      if (list_lost) {
+        // The record holds every other setting; only the list's edits are kept nowhere.
+        TellNotSaved(IDS_WATERMARK_EDITS_NOT_KEPT);
+      } else if (settings == nullptr || RecordBytes(settings) == before) {
+        // Nothing of the edit was written: the caller keeps its own record, as after Cancel.
+        TellNotSaved(IDS_SETTINGS_NOT_SAVED);
+        answer = CPSUI_CANCEL;
+      } else {
+        TellNotSaved(IDS_PRINTER_SETTINGS_NOT_SAVED);
+      }
+    }
+    if (answer == CPSUI_OK && (header->fMode & (DM_UPDATE | DM_OUT_BUFFER)) != 0 &&
+        header->pdmOut != nullptr && settings != nullptr) {
       (void)settings->CopyOut(header->pdmOut);
     }
   }
-  info->Result = static_cast<ULONG_PTR>(result->Result);
+  info->Result = static_cast<ULONG_PTR>(answer);
   return 1;
+}
+
+std::vector<std::uint8_t> GUIPrinterObject::RecordBytes(GDocumentSettings* settings) {
+  const DEVMODEW* record = settings != nullptr ? settings->GetRecord() : nullptr;
+  if (record == nullptr) {
+    return {};
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record);
+  return std::vector<std::uint8_t>(bytes, bytes + settings->RecordSize());
+}
+
+bool GUIPrinterObject::WatermarkEditsLost() {
+  GAttributeComposite* edited = sheet_record_ != nullptr ? sheet_record_->settings : nullptr;
+  const GBaseObject* list =
+      edited != nullptr ? edited->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  if (list == nullptr || FitsRecord(*edited)) {
+    return false;
+  }
+  // The record cannot hold the list and this sheet may not store it: lost unless the printer's
+  // stored list is the same.
+  const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
+  const GBaseObject* kept =
+      stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  GDocumentSettings* settings = GetDocumentSettings();
+  if (kept == nullptr || settings == nullptr) {
+    return true;
+  }
+  const auto bytes_of = [settings](const GBaseObject* object) {
+    std::vector<std::uint8_t> bytes(std::size_t{1} << 16, 0);
+    if (settings->SaveObject(bytes.data(), static_cast<std::uint32_t>(bytes.size()), object) ==
+        0) {
+      bytes.clear();
+    }
+    return bytes;
+  };
+  const std::vector<std::uint8_t> mine = bytes_of(list);
+  return mine.empty() || mine != bytes_of(kept);
+}
+
+void GUIPrinterObject::TellNotSaved(UINT text_id) {
+  const std::u16string text = vel::LoadResourceString(text_id);
+  const std::u16string title = vel::LoadResourceString(IDS_FOR_YOUR_INFORMATION);
+  (void)MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONHAND);
 }
 
 LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
@@ -432,7 +493,7 @@ BOOL GUIPrinterObject::ConvertDevMode(const char16_t* printer_name,
         break;
       }
     }
-    if (merge && settings->CopyIn(input) == 0) {
+    if (merge && MergeRecord(input) == 0) {
       error = kBadArgument;
       break;
     }

@@ -242,6 +242,26 @@ TEST_F(ProgramTest, OkOnTheDocumentSheetStoresWhatThePlugInTicked) {
                                              "page-Paper.png", "page-Plug-in.png"}));
 }
 
+// The model as it comes has no duplex unit: a booklet is refused with the reason, and neither
+// the booklet nor the two-sided printing that comes with it reaches the record.
+TEST_F(ProgramTest, ABookletWithoutADuplexUnitIsRefusedWithItsReason) {
+  const ProgramRun run = Run(
+      {"document", kSheetPrinter, "-e",
+       "page \"Finishing\"\n"
+       "expect box \"The \\\"Booklet Printing\\\" feature is not available because no duplex unit "
+       "is installed \\n(see the \\\"Configure\\\" tab of the printer's properties).\" "
+       "\"Incompatible Options\" 0x40 ok\n"
+       "select 3025 \"Letter (Left Binding)\"\nshow\nok"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_TRUE(Has(run.out, "3025 ComboBox \"Off\" enabled visible focus")) << run.out;
+  EXPECT_TRUE(Has(run.out, "3011 Button \"Print on Both Sides\" enabled visible kind=autocheck "
+                           "checked=0")) << run.out;
+  const std::string devmode = Section(run.out, "devmode:");
+  EXPECT_TRUE(Has(devmode, "  dmDuplex = 1\n")) << devmode;
+  EXPECT_TRUE(Has(run.out, "\n      253 = 0\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\n      279 = 0\n")) << run.out;
+}
+
 TEST_F(ProgramTest, CancelOnTheDocumentSheetWritesNothing) {
   const std::string before = StoreAfterFirstSheet();
   const std::string out = root_.File("out.dm");
