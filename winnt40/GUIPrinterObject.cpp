@@ -9,11 +9,13 @@
 
 #include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
+#include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/GProviderRegistry.h"
+#include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
@@ -334,9 +336,11 @@ LONG GUIPrinterObject::SetDocumentResult(PROPSHEETUI_INFO* info,
         // Nothing of the edit was written: the caller keeps its own record, as after Cancel.
         TellNotSaved(IDS_SETTINGS_NOT_SAVED);
         answer = CPSUI_CANCEL;
-      } else {
+      } else if (store_parts == 1) {
         TellNotSaved(IDS_PRINTER_SETTINGS_NOT_SAVED);
       }
+      // Otherwise the record was written without a list that only the configuration holds, which
+      // its readers take from there.
     }
     if (answer == CPSUI_OK && (header->fMode & (DM_UPDATE | DM_OUT_BUFFER)) != 0 &&
         header->pdmOut != nullptr && settings != nullptr) {
@@ -363,25 +367,50 @@ bool GUIPrinterObject::WatermarkEditsLost() {
   if (list == nullptr || FitsRecord(*edited)) {
     return false;
   }
-  // The record cannot hold the list and this sheet may not store it: lost unless the printer's
-  // stored list is the same.
+  // The record cannot hold the list and this sheet may not store it: edits of the printer's
+  // stored list are lost unless the list is still the same. (Without a stored list the sheet
+  // showed the configuration's, which the record's readers fall back to.)
   const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
   const GBaseObject* kept =
       stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr;
   GDocumentSettings* settings = GetDocumentSettings();
   if (kept == nullptr || settings == nullptr) {
-    return true;
+    return false;
   }
-  const auto bytes_of = [settings](const GBaseObject* object) {
-    std::vector<std::uint8_t> bytes(std::size_t{1} << 16, 0);
-    if (settings->SaveObject(bytes.data(), static_cast<std::uint32_t>(bytes.size()), object) ==
-        0) {
-      bytes.clear();
+  return !SameValues(list, kept);
+}
+
+bool GUIPrinterObject::SameValues(const GBaseObject* a, const GBaseObject* b) {
+  if (a == nullptr || b == nullptr || a->GetKey() != b->GetKey()) {
+    return a == b;
+  }
+  if (const auto* value = dynamic_cast<const GValueAttribute*>(a)) {
+    const auto* other = dynamic_cast<const GValueAttribute*>(b);
+    return other != nullptr && other->GetValue() == value->GetValue();
+  }
+  if (const auto* text = dynamic_cast<const GStringAttribute*>(a)) {
+    const auto* other = dynamic_cast<const GStringAttribute*>(b);
+    return other != nullptr && other->GetValue() == text->GetValue();
+  }
+  std::vector<const GBaseObject*> left;
+  std::vector<const GBaseObject*> right;
+  vel::ForEachChild(a, [&](GBaseObject* child) {
+    left.push_back(child);
+    return true;
+  });
+  vel::ForEachChild(b, [&](GBaseObject* child) {
+    right.push_back(child);
+    return true;
+  });
+  if (left.size() != right.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    if (!SameValues(left[i], right[i])) {
+      return false;
     }
-    return bytes;
-  };
-  const std::vector<std::uint8_t> mine = bytes_of(list);
-  return mine.empty() || mine != bytes_of(kept);
+  }
+  return true;
 }
 
 void GUIPrinterObject::TellNotSaved(UINT text_id) {

@@ -146,6 +146,8 @@ class GUIPrinterObject : public GUIDriverObject {
   // True when the open sheet's watermark list differs from the printer's stored one and cannot
   // go into the record: a sheet that may not store the printer's parts loses those edits.
   bool WatermarkEditsLost();
+  // True when the two objects hold the same values under the same keys, in the same order.
+  static bool SameValues(const GBaseObject* a, const GBaseObject* b);
   // The driver's message box for a save that failed.
   static void TellNotSaved(UINT text_id);
 
