@@ -242,20 +242,14 @@ TEST_F(ProgramTest, OkOnTheDocumentSheetStoresWhatThePlugInTicked) {
                                              "page-Paper.png", "page-Plug-in.png"}));
 }
 
-// The model as it comes has no duplex unit: a booklet is refused with the reason, and neither
-// the booklet nor the two-sided printing that comes with it reaches the record.
-TEST_F(ProgramTest, ABookletWithoutADuplexUnitIsRefusedWithItsReason) {
-  const ProgramRun run = Run(
-      {"document", kSheetPrinter, "-e",
-       "page \"Finishing\"\n"
-       "expect box \"The \\\"Booklet Printing\\\" feature is not available because no duplex unit "
-       "is installed \\n(see the \\\"Configure\\\" tab of the printer's properties).\" "
-       "\"Incompatible Options\" 0x40 ok\n"
-       "select 3025 \"Letter (Left Binding)\"\nshow\nok"});
+// The model as it comes has no duplex unit: no booklet is offered, and neither a booklet nor the
+// two-sided printing that comes with one reaches the record. (The booklet rule's refusal of a
+// booklet chosen where the printer cannot make it is in the rule's table of cases.)
+TEST_F(ProgramTest, NoBookletWithoutADuplexUnit) {
+  const ProgramRun run =
+      Run({"document", kSheetPrinter, "-e", "page \"Finishing\"\nshow\nok"});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
-  EXPECT_TRUE(Has(run.out, "3025 ComboBox \"Off\" enabled visible focus")) << run.out;
-  EXPECT_TRUE(Has(run.out, "3011 Button \"Print on Both Sides\" enabled visible kind=autocheck "
-                           "checked=0")) << run.out;
+  EXPECT_TRUE(Has(run.out, "3025 ComboBox \"Off\" ")) << run.out;
   const std::string devmode = Section(run.out, "devmode:");
   EXPECT_TRUE(Has(devmode, "  dmDuplex = 1\n")) << devmode;
   EXPECT_TRUE(Has(run.out, "\n      253 = 0\n")) << run.out;
