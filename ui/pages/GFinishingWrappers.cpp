@@ -236,11 +236,13 @@ std::int32_t GBookletWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM 
 }
 
 void GBookletWrapper::Display(std::int32_t force) {
-  if (force == 0 && !Binding()->HasChanged()) {
-    return;
-  }
   auto* booklet = static_cast<GBookletBinding*>(Binding());
   GComboBox combo(window_, static_cast<std::uint16_t>(GetItemId(1)));
+  // A choice the rules refused is undone with its update, which then counts as no change: the
+  // combo still showing it is refreshed all the same.
+  if (force == 0 && !Binding()->HasChanged() && combo.GetSelectedData() == booklet->GetValue()) {
+    return;
+  }
   combo.ResetContent();
   for (const std::uint16_t index : booklet->Offered()) {
     (void)combo.AddItem(vel::LoadResourceString(kBookletStrings + index), index);
