@@ -174,7 +174,81 @@ std::int32_t GDriverObject::Initialise(const DEVMODEW* incoming) {
     fresh->FixCollate();
   }
   if (incoming != nullptr) {
-    fresh->CopyIn(incoming);
+    (void)MergeRecord(incoming);
+  }
+  return 1;
+}
+
+namespace {
+
+// The parts of the settings that say what is installed (the device sheet's accessories and their
+// modes): the printer's alone.
+constexpr std::uint32_t kDeviceParts[] = {vel::key::kDetectedConfiguration,
+                                          vel::key::kDevicePart367, vel::key::kDevicePart368};
+
+// The stored bytes of a part, to see whether two parts say the same; empty when it cannot be
+// written.
+std::vector<std::uint8_t> PartBytes(GDocumentSettings& document, const GBaseObject* part) {
+  std::vector<std::uint8_t> bytes(vel::devmode::kBlobSize, 0);
+  if (part == nullptr ||
+      document.SaveObject(bytes.data(), static_cast<std::uint32_t>(bytes.size()), part) == 0) {
+    return {};
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::int32_t GDriverObject::MergeRecord(const DEVMODEW* incoming) {
+  GDocumentSettings* document = GetDocumentSettings();
+  if (incoming == nullptr || document == nullptr) {
+    return 0;
+  }
+  FormListScope forms(this);
+  // The printer's device parts: what it stores under their names, else what the settings held
+  // before the record came in (the printer's default record, or the defaults).
+  const std::unique_ptr<GAttributeComposite> before(document->RestoreSettings());
+  std::unique_ptr<GAttributeComposite> printer_parts[std::size(kDeviceParts)];
+  for (std::size_t i = 0; i < std::size(kDeviceParts); ++i) {
+    if (HasNamedPart(kDeviceParts[i])) {
+      printer_parts[i].reset(LoadNamedPart(kDeviceParts[i]));
+    }
+    const GBaseObject* held = before != nullptr ? before->FindByKey(kDeviceParts[i]) : nullptr;
+    if (printer_parts[i] == nullptr && held != nullptr) {
+      std::unique_ptr<GBaseObject> copy(held->DeepCopy());
+      if (dynamic_cast<GAttributeComposite*>(copy.get()) != nullptr) {
+        printer_parts[i].reset(static_cast<GAttributeComposite*>(copy.release()));
+      }
+    }
+  }
+  if (document->CopyIn(incoming) == 0) {
+    return 0;
+  }
+  const std::unique_ptr<GAttributeComposite> merged(document->RestoreSettings());
+  if (merged == nullptr) {
+    return 1;  // the record brought no settings of its own: nothing of it to correct
+  }
+  bool replaced = false;
+  for (std::size_t i = 0; i < std::size(kDeviceParts); ++i) {
+    const std::uint32_t key = kDeviceParts[i];
+    GBaseObject* own = merged->FindByKey(key);
+    if (printer_parts[i] == nullptr) {
+      if (own != nullptr) {
+        delete merged->RemoveByKey(key);
+        replaced = true;
+      }
+      continue;
+    }
+    if (own != nullptr && PartBytes(*document, own) == PartBytes(*document, printer_parts[i].get())) {
+      continue;
+    }
+    delete merged->RemoveByKey(key);
+    merged->Add(printer_parts[i].release());
+    replaced = true;
+  }
+  if (replaced) {
+    // Written without the parts: the printer's data is not touched by a document's record.
+    (void)SaveSettings(merged.get(), 0);
   }
   return 1;
 }
@@ -258,15 +332,38 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   bool list_stored = keep_stored_list;
   const std::vector<std::uint32_t> taken = std::move(stored_parts_taken_);
   stored_parts_taken_.clear();
+  // The printer's parts change together or not at all: what a part held before is kept until
+  // every part is stored, and put back when one of them could not be.
+  struct Previous {
+    std::uint32_t key;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Previous> previous;
   for (const std::uint32_t key : kRecordParts) {
     if (store_parts != 1 || (key == vel::key::kFurtherSettings && keep_stored_list) ||
         std::find(taken.begin(), taken.end(), key) != taken.end()) {
       continue;
     }
     auto* part = dynamic_cast<GAttributeComposite*>(copy->FindByKey(key));
+    std::vector<std::uint8_t> before;
+    const bool had = StoredPartBytes(key, before);
     const bool done = part != nullptr && StoreNamedPart(part) != 0;
+    if (done && had) {
+      previous.push_back(Previous{key, std::move(before)});
+    }
     stored = stored && done;
     list_stored = list_stored || (key == vel::key::kFurtherSettings && done);
+    if (!stored) {
+      break;
+    }
+  }
+  if (!stored) {
+    GOSServices* services = GetOSServices();
+    for (const Previous& part : previous) {
+      (void)services->SetPrinterDataBinary(this, Decimal(part.key), part.bytes.data(),
+                                           static_cast<std::uint32_t>(part.bytes.size()));
+    }
+    list_stored = keep_stored_list;
   }
   if (document->StoreSettings(copy) != 0) {
     return stored ? 1 : 0;
@@ -357,6 +454,24 @@ std::int32_t GDriverObject::StoreNamedPart(const GAttributeComposite* part) {
     return 0;
   }
   return services->StorePrinterDataObject(this, Decimal(part->GetKey()), part);
+}
+
+bool GDriverObject::StoredPartBytes(std::uint32_t key, std::vector<std::uint8_t>& bytes) {
+  GOSServices* services = GetOSServices();
+  std::uint32_t size = 0;
+  bytes.clear();
+  if (services == nullptr ||
+      services->GetPrinterDataBinary(this, Decimal(key), nullptr, 0, &size) != 1 || size == 0) {
+    return false;
+  }
+  bytes.resize(size);
+  std::uint32_t read = 0;
+  if (services->GetPrinterDataBinary(this, Decimal(key), bytes.data(), size, &read) != 1 ||
+      read != size) {
+    bytes.clear();
+    return false;
+  }
+  return true;
 }
 
 bool GDriverObject::HasNamedPart(std::uint32_t key) {

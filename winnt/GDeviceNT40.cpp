@@ -759,6 +759,12 @@ ULONG GDeviceNT40::PassThrough(ULONG in_size, const void* in) {
   if (in == nullptr || in_size == 0) {
     return 0;
   }
+  // Outside a document there is no job to carry the bytes: the call fails rather than answer that
+  // bytes were sent that went nowhere.
+  if (GetState() != kInDocument) {
+    ReportStatus(vel::kStatusNotAllowed);
+    return 0;
+  }
   // Bytes sent inside a document follow its start: a pending start goes out first (a failed one
   // leaves the device in its error state, as at a page start).
   if (const std::uint16_t status = EnsureDocumentStarted(); status != 0) {

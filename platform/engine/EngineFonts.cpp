@@ -77,6 +77,7 @@ struct Font {
   FT_Face face = nullptr;
   const BYTE* file = nullptr;  // the whole file, mapped read-only
   std::size_t file_size = 0;
+  std::vector<const BYTE*> earlier_files;  // views of the file before a remap (FreeType's first)
   std::vector<BYTE> ifi;       // IFIMETRICS and its strings
   std::unique_ptr<Xform> xform;
   double k = 1;                // pixels per font unit
@@ -101,6 +102,9 @@ struct Font {
     }
     if (file != nullptr) {
       munmap(const_cast<BYTE*>(file), file_size);
+    }
+    for (const BYTE* view : earlier_files) {
+      munmap(const_cast<BYTE*>(view), file_size);
     }
   }
 };
@@ -492,6 +496,21 @@ FONTOBJ* CreateFontObject(const FontSpec& spec) {
 }
 
 void DeleteFontObject(FONTOBJ* font) { delete detail::FontOf(font); }
+
+bool RemapFontFile(FONTOBJ* pfo) {
+  detail::Font* font = pfo == nullptr ? nullptr : detail::FontOf(pfo);
+  if (font == nullptr || font->file == nullptr) {
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(font->mutex);
+  const BYTE* earlier = font->file;
+  if (!detail::MapFile(*font)) {
+    font->file = earlier;
+    return false;
+  }
+  font->earlier_files.push_back(earlier);
+  return true;
+}
 
 ULONG GlyphRequests(FONTOBJ* pfo, HGLYPH glyph) {
   detail::Font* font = detail::FontOf(pfo);

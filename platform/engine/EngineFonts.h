@@ -25,6 +25,10 @@ struct FontSpec {
 // file view and glyphs are what the FONTOBJ_ calls answer.
 FONTOBJ* CreateFontObject(const FontSpec& spec);
 void DeleteFontObject(FONTOBJ* font);
+// Maps the font's file again at another address, as the engine may between two calls of a
+// driver: FONTOBJ_pvTrueTypeFontFile answers the new view from then on. The earlier view stays
+// readable until the font object is deleted. False for a font without a file.
+bool RemapFontFile(FONTOBJ* font);
 // How often FONTOBJ_cGetGlyphs gave the glyph of this font.
 ULONG GlyphRequests(FONTOBJ* font, HGLYPH glyph);
 

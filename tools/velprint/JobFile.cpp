@@ -20,7 +20,10 @@
 //                                                           default DEVMODE
 //   output out.prn                                          the output file (-o wins)
 //   dc paper=9 orientation=portrait copies=2 dpi=600 duplex=1 collate=1 color=1 source=7 form="A4"
-//      private=extra.bin                                    the DEVMODE's private part
+//      private=extra.bin driverversion=14                   the DEVMODE's private part (the
+//                                                           bytes after the 220 public ones)
+//                                                           and the driver version it is for
+//                                                           (default 14, velgr's)
 //   reset orientation=landscape                             the DC's reset, outside a page
 //   deletedc                                                ends the DC, outside a document
 //   doc "Report" job=3    doc none                          starts a document
@@ -520,6 +523,7 @@ const OptionTable& DcOptions() {
       {"source", {OptionKind::kInteger, 0, 32767, {}}},
       {"form", {OptionKind::kString, 0, 0, {}}},
       {"private", {OptionKind::kFile, 0, 0, {}}},
+      {"driverversion", {OptionKind::kInteger, 0, 65535, {}}},
   };
   return table;
 }

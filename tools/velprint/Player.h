@@ -12,6 +12,9 @@ namespace vel::velprint {
 
 struct PlayOptions {
   std::string driver;   // the render module
+  // The configuration module (velui) that receives the document events of each DC; its folder
+  // is the driver folder, where it finds its resource module. Empty: no document events.
+  std::string ui;
   std::string output;   // the output file; empty: the job's `output`, else the job's name + .prn
   std::string models;   // the folder of the default models (`printer data=@NAME`)
   std::string data;     // the driver data file (FILE or @NAME) of a printer whose job names none
