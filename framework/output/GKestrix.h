@@ -397,7 +397,8 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
 
   // Sends an image's operators (BeginImage to EndImage, `length` bytes): an image kept in the
   // printer's memory as a user stream is run from there; one not kept yet is kept first when it
-  // fits the budget (the oldest streams removed to make room), else sent as it is.
+  // fits the budget (the oldest streams removed to make room), else sent as it is. Small images
+  // always go as they are.
   void SendKeptImage(const std::uint8_t* operators, std::uint32_t length);
 
   XLStream* stream_ = nullptr;

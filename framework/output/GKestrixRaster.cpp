@@ -96,6 +96,9 @@ std::string KeptStreamName(std::int32_t number) {
 
 // What the printer holds for a kept stream besides its bytes.
 constexpr std::uint32_t kKeptStreamOverhead = 64;
+// Images of fewer operator bytes go as they are: a stream's own operators would cost about as
+// much as they save.
+constexpr std::uint32_t kSmallestKeptImage = 4096;
 // Kept stream data go in ReadStream blocks of at most this many bytes.
 constexpr std::uint32_t kStreamBlockBytes = 16384;
 
@@ -316,6 +319,10 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
 }
 
 void GKestrix::SendKeptImage(const std::uint8_t* operators, std::uint32_t length) {
+  if (length < kSmallestKeptImage) {
+    XLRawBytes(stream_, operators, length);
+    return;
+  }
   const GImageStore::Key key = GImageStore::KeyOf(operators, length, {});
   const GImageStore::Entry* kept = images_.Find(key);
   if (kept == nullptr) {

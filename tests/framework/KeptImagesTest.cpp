@@ -324,11 +324,11 @@ TEST(KeptImagesTest, PCLXLImagesDrawnAgainRunFromUserStreamsAndLookAsBefore) {
     const std::string begin = "\xf8\x8b\x5b";
     const std::string exec = "\xf8\x8b\x5e";
     const std::string remove = "\xf8\x8b\x5f";
-    // One stream for each picture at each size it is drawn at: the photograph at three sizes, the
-    // others at one.
+    // One stream for each picture of 4 KB or more at each size it is drawn at: the photograph at
+    // three sizes, the noises at one; the small flat drawing and mask go as they are.
     EXPECT_EQ(Occurrences(plain, begin), 0u);
-    EXPECT_EQ(Occurrences(kept, begin), 7u);
-    EXPECT_EQ(Occurrences(kept, exec), 12u);
+    EXPECT_EQ(Occurrences(kept, begin), 5u);
+    EXPECT_EQ(Occurrences(kept, exec), 8u);
     EXPECT_EQ(Occurrences(kept, remove), 0u);
     EXPECT_LT(kept.size(), plain.size());
     if (colour) {
