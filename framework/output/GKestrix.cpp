@@ -364,6 +364,7 @@ std::uint16_t GKestrix::HandleDocumentStart(GDocumentStart& object) {
   }
   stream_error_answered_ = false;
   ForgetLookups();
+  images_.Start(Budget().Limit());
   const std::string banner = BannerComment();
   XLWriteStreamHeader(stream_, 2, 0, banner.data(), static_cast<std::uint32_t>(banner.size()));
   ReadJobSettings();
@@ -534,6 +535,8 @@ std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
   SetIdle();
   if (GetInDocument() != 0 && stream_ != nullptr) {
     EndFontJob();
+    // The session ends: the printer forgets the job's streams.
+    images_.Start(Budget().Limit());
     XLCloseDataSource(stream_);
     XLEndSession(stream_);
     FlushStream();

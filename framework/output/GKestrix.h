@@ -46,6 +46,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "framework/output/GImageStore.h"
 #include "framework/output/GLanguagePeripheral.h"
 #include "framework/output/pclxl/XLStream.h"
 #include "rw/RWCString.h"
@@ -404,7 +405,15 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   template <typename Carrier>
   void Restore(Carrier& carrier);
 
+  // Sends an image's operators (BeginImage to EndImage, `length` bytes): an image kept in the
+  // printer's memory as a user stream is run from there; one not kept yet is kept first when it
+  // fits the budget (the oldest streams removed to make room), else sent as it is. Small images
+  // always go as they are.
+  void SendKeptImage(const std::uint8_t* operators, std::uint32_t length);
+
   XLStream* stream_ = nullptr;
+  // The images the job keeps in the printer as user streams (within the font budget's limit).
+  GImageStore images_;
   std::int16_t text_mode_ = 1;
   const GMedia* current_media_ = nullptr;
   std::uint16_t pending_status_ = 0;

@@ -49,7 +49,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "framework/output/GImageStore.h"
 #include "framework/output/GLanguagePeripheral.h"
 #include "framework/output/postscript/GPSLibWriter.h"
 #include "framework/pipeline/GPoint.h"
@@ -67,6 +69,14 @@ class GShapeGraphic;
 class GTextEscapements;
 class GTextString;
 class GTextStringGraphic;
+
+namespace vel::key {
+// The PostScript printer's interpreter: its language level (2 when absent) and its version (the
+// product's revision number, 0 when absent). Type 42 fonts go to Level 3, and to Level 2 from
+// version 2013 on.
+inline constexpr std::uint32_t kPostScriptLevel = 0x40000070;
+inline constexpr std::uint32_t kPostScriptVersion = 0x40000071;
+}  // namespace vel::key
 
 class GPostScript : public GLanguagePeripheral {
  public:
@@ -332,6 +342,13 @@ class GPostScript : public GLanguagePeripheral {
   // pattern `number` (is_pattern true, destination from 0, 0); false when nothing was written.
   bool WriteBitmap(const GBitmap& bitmap, const GRect& source, const GRect& destination,
                    bool is_pattern, std::int32_t number);
+  // The rest of an image whose gsave, placement and colour space are written: its samples
+  // coded for the printer's language level; an image kept in the printer's memory is drawn from
+  // there, one not kept yet is kept first when it fits the budget (the oldest forgotten to make
+  // room), else sent inline. Ends with the grestore.
+  bool WriteCodedImage(const std::vector<std::uint8_t>& samples, std::int32_t width,
+                       std::int32_t height, std::int32_t colour, std::int32_t bits,
+                       std::int32_t indexed);
   // Defines the pattern `number` from a raster paint's bitmap, inside gsave ... grestore; false
   // when the bitmap is empty.
   bool DefinePattern(GRasterPaint& paint, std::int32_t number);
@@ -358,4 +375,8 @@ class GPostScript : public GLanguagePeripheral {
   bool page_matrix_kept_ = false;
   // The copies of the page being printed.
   std::uint16_t page_copies_ = 1;
+  // The printer's language level (the configuration's, read at document start) and the images
+  // the job keeps in the printer's memory (within the font budget's limit).
+  std::int32_t language_level_ = 2;
+  GImageStore images_;
 };

@@ -380,31 +380,44 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, POINTL of
 
 std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, POINTL offset,
                                    const TextSettings& settings) {
+  return MakeString(pfo, spec, LayOutText(pfo, spec), offset, settings);
+}
+
+TextLayout LayOutText(FONTOBJ* pfo, const TextSpec& spec) {
+  Font* font = FontOf(pfo);
+  TextLayout layout;
+  layout.glyphs = spec.glyphs;
+  std::lock_guard<std::mutex> lock(font->mutex);
+  if (spec.glyphs.empty()) {
+    for (char16_t c : spec.text) {
+      layout.glyphs.push_back(font->face != nullptr ? FT_Get_Char_Index(font->face, c) : c);
+    }
+  }
+  layout.advances.reserve(layout.glyphs.size());
+  for (HGLYPH glyph : layout.glyphs) {
+    double advance = kRasterWidth;
+    if (font->face != nullptr) {
+      FT_Fixed units = 0;
+      FT_Get_Advance(font->face, glyph, FT_LOAD_NO_SCALE, &units);
+      advance = static_cast<double>(units) * font->k * font->spec.width;
+    }
+    layout.advances.push_back(spec.char_inc != 0 ? spec.char_inc : advance);
+  }
+  return layout;
+}
+
+std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout,
+                                   POINTL offset, const TextSettings& settings) {
   Font* font = FontOf(pfo);
   auto string = std::make_unique<String>();
   string->batch = settings.batch;
   string->code_page = settings.code_page;
-  bool glyph_index = !spec.glyphs.empty();
-  std::vector<HGLYPH> glyphs = spec.glyphs;
-  std::vector<double> advances;  // device pixels along the escapement
-  {
-    std::lock_guard<std::mutex> lock(font->mutex);
-    if (!glyph_index) {
-      string->text_units.assign(spec.text.begin(), spec.text.end());
-      for (char16_t c : spec.text) {
-        glyphs.push_back(font->face != nullptr ? FT_Get_Char_Index(font->face, c) : c);
-      }
-    }
-    for (HGLYPH glyph : glyphs) {
-      double advance = kRasterWidth;
-      if (font->face != nullptr) {
-        FT_Fixed units = 0;
-        FT_Get_Advance(font->face, glyph, FT_LOAD_NO_SCALE, &units);
-        advance = static_cast<double>(units) * font->k * font->spec.width;
-      }
-      advances.push_back(spec.char_inc != 0 ? spec.char_inc : advance);
-    }
+  const bool glyph_index = !spec.glyphs.empty();
+  if (!glyph_index) {
+    string->text_units.assign(spec.text.begin(), spec.text.end());
   }
+  const std::vector<HGLYPH>& glyphs = layout.glyphs;
+  const std::vector<double>& advances = layout.advances;
   double turn = std::fmod(font->spec.escapement, 360.0);
   if (turn < 0) {
     turn += 360;

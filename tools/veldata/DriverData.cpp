@@ -785,6 +785,9 @@ MPersistentComposite* BuildModel(const std::string& model, Language language) {
     auto* fonts = new GDeviceFontListComposite(vel::key::kDeviceFontLists);
     fonts->Insert(BuildPostScriptResidentFonts());
     configuration->Add(fonts);
+    // A Level 3 interpreter: images go Flate coded, TrueType text as Type 42 fonts.
+    configuration->Add(new GValueAttribute(3, vel::key::kPostScriptLevel));
+    configuration->Add(new GValueAttribute(3010, vel::key::kPostScriptVersion));
     back_end = BuildPostScript(configuration);
   } else {
     back_end = BuildKestrix(BuildLanguageConfiguration());

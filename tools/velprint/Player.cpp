@@ -124,12 +124,34 @@ class Player {
   ~Player() { Close(); }
 
   int Play() {
+    std::size_t next = 0;
+    return Play([&]() -> const Statement* {
+      return next < job_.statements.size() ? &job_.statements[next++] : nullptr;
+    }, [&]() -> const Statement* {
+      return next < job_.statements.size() ? &job_.statements[next] : nullptr;
+    });
+  }
+
+  // Plays the statements as `reader` reads them; a job file error ends the play (kUsage).
+  int Play(JobReader& reader) {
+    const int status = Play([&] { return reader.Next(); }, [&] { return reader.Peek(); });
+    if (!reader.Error().empty()) {
+      messages_ << reader.Error() << "\n";
+      return std::max(status, kUsage);
+    }
+    return status;
+  }
+
+  // Plays the statements that `next` hands out one by one (null at the end); `peek` shows the one
+  // after the current.
+  template <typename Next, typename Peek>
+  int Play(Next next, Peek peek) {
     output_ = options_.output.empty() ? "" : options_.output + suffix_;
-    const auto& statements = job_.statements;
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-      const Statement& s = statements[i];
+    while (const Statement* current = next()) {
+      const Statement& s = *current;
       line_ = s.line;
-      judged_ = i + 1 < statements.size() && statements[i + 1].verb == "expect";
+      const Statement* after = peek();
+      judged_ = after != nullptr && after->verb == "expect";
       bool go_on = false;
       try {
         if (IsCall(s.verb)) {
@@ -611,7 +633,8 @@ class Player {
     } else if (v == "enddoc") {
       Judge("enddoc", dc_ && (s.Has("abort") ? dc_->AbortDoc() : dc_->EndDoc()));
     } else if (v == "path") {
-      paths_[s.operands[0].text] = &s;
+      // Kept in memory of its own: the statement itself goes when the job reads on.
+      paths_.insert_or_assign(s.operands[0].text, std::make_shared<const Statement>(s));
     } else if (v == "bitmap") {
       bitmaps_[s.operands[0].text] = MakeBitmapEntry(s);
     } else if (v == "font") {
@@ -619,7 +642,7 @@ class Player {
       if (font.object != nullptr) {
         retired_fonts_.push_back(font.object);
       }
-      font = FontEntry{&s, nullptr};
+      font = FontEntry{std::make_shared<const Statement>(s), nullptr};
     } else if (v == "clip") {
       clip_ = ClipSpec{};
       const std::string& kind = s.operands[0].text;
@@ -1241,7 +1264,7 @@ class Player {
   }
 
   struct FontEntry {
-    const Statement* statement = nullptr;
+    std::shared_ptr<const Statement> statement;
     FONTOBJ* object = nullptr;  // made at first use, with the DC's resolution
   };
 
@@ -1279,7 +1302,7 @@ class Player {
   POINTL offset_{0, 0};
   int abort_page_ = 0;
 
-  std::map<std::string, const Statement*> paths_;
+  std::map<std::string, std::shared_ptr<const Statement>> paths_;
   std::map<std::string, FontEntry> fonts_;
   std::vector<FONTOBJ*> retired_fonts_;
   ClipSpec clip_;
@@ -1291,6 +1314,21 @@ class Player {
 };
 
 }  // namespace
+
+int PlayJobStream(JobReader& reader, const PlayOptions& options, std::ostream& messages) {
+  spooler::OpenStore(options.state);
+  platform::ClearCallLog();
+  platform::ClearFailures();
+  ClearLedgers();
+  ResetLocalTime();
+  SetAnsiCodePage(1252);
+  SetObjectSettings(ObjectSettings{});
+  SetTextSettings(TextSettings{});
+  Job job;
+  job.file = reader.File();
+  Player player(job, options, messages, nullptr, "");
+  return player.Play(reader);
+}
 
 int PlayJob(const Job& job, const PlayOptions& options, std::ostream& messages) {
   if (options.parallel > 0) {

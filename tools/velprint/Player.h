@@ -50,4 +50,10 @@ inline constexpr int kNoDriver = 3;
 // to the same calls and bytes, and holds under `check`.
 int PlayJob(const Job& job, const PlayOptions& options, std::ostream& messages);
 
+// Plays a job on one thread as `reader` reads it, statement by statement, so that memory stays
+// flat however long the job is (PlayOptions::parallel is not looked at). A job file error stops the
+// play where it stands: what played is printed, the error goes to `messages`, and the status is at
+// least kUsage.
+int PlayJobStream(JobReader& reader, const PlayOptions& options, std::ostream& messages);
+
 }  // namespace vel::velprint

@@ -159,6 +159,24 @@ int main(int argc, char** argv) {
     vel::platform::print::UseDriverFolder(
         std::filesystem::path(options.ui).parent_path().string());
   }
+  // A job plays as it is read, so that memory stays flat however long it is; the canonical form
+  // and a parallel play read each job whole first.
+  if (!canonical && options.parallel <= 0) {
+    int status = kPrinted;
+    for (const std::string& file : jobs) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        std::cerr << file << ": cannot read the job file\n";
+        return kUsage;
+      }
+      JobReader reader(in, file);
+      status = std::max(status, PlayJobStream(reader, options, std::cerr));
+      if (!reader.Error().empty()) {
+        return status;
+      }
+    }
+    return status;
+  }
   // Every job is read and checked before any plays.
   std::vector<Job> parsed;
   for (const std::string& file : jobs) {
