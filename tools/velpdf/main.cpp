@@ -1,0 +1,445 @@
+// velpdf: prints a PDF through a printer driver module with the driver's options. See --help.
+//
+// velpdf links MuPDF and is therefore under the GNU AGPL.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VelTargetPaths.h"
+#include "platform/PathMap.h"
+#include "platform/WideText.h"
+#include "platform/engine/DriverHost.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/engine/EngineFonts.h"
+#include "platform/spooler/PrinterStore.h"
+#include "tools/velpdf/EngineSink.h"
+#include "tools/velpdf/PageSetup.h"
+#include "tools/velpdf/PdfDocument.h"
+
+namespace {
+
+using namespace vel;
+using vel::platform::engine::DeviceContext;
+using vel::platform::engine::DriverHost;
+
+constexpr int kPrinted = 0;
+constexpr int kDamaged = 1;
+constexpr int kUsage = 2;
+constexpr int kNoDriver = 3;
+
+constexpr const char* kHelp =
+    "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
+    "Prints a PDF (FILE, or standard input) through the printer driver and writes the printer's\n"
+    "bytes to -o FILE or to standard output.\n"
+    "  -o FILE          the output file (default: standard output)\n"
+    "  --data FILE|@NAME  the printer's model: a driver data file, or @pclxl, @postscript\n"
+    "                   (default @pclxl)\n"
+    "  --driver PATH    the render module (default: the build's velgr)\n"
+    "  --password TEXT  the password of an encrypted PDF\n"
+    "  -n N             copies (the same as copies=N)\n"
+    "  -q               no progress line and no notes on what was left out\n"
+    "  --help\n"
+    "Options, as print systems name them:\n"
+    "  copies=N  collate=true|false  sides=one-sided|two-sided-long-edge|two-sided-short-edge\n"
+    "  media=NAME (Letter, A4, Legal, ... or Custom.WxH with in, mm, cm or pt)\n"
+    "  InputSlot=Auto|Tray1|Tray2|Tray3|Manual  orientation-requested=3|4 (portrait, landscape)\n"
+    "  print-color-mode=color|monochrome  page-ranges=1-3,7  scaling=PERCENT  print-quality=3|4|5 (draft, normal, high)\n"
+    "exit status: 0 printed, 1 a damaged PDF printed in part (the pages left out are named),\n"
+    "2 usage, a refused option or a PDF that cannot print (nothing is written), 3 the driver\n"
+    "could not be loaded\n";
+
+// The options the driver's private settings hold: named, refused for now.
+const std::set<std::string> kSettingsOptions = {
+    "number-up",  "number-up-layout", "page-border", "booklet", "watermark",    "staple",
+    "OutputBin",  "MediaType",        "fit-to-page", "job-retention"};
+
+struct Request {
+  std::string input;
+  std::string output;
+  std::string data = "@pclxl";
+  std::string driver;
+  std::string password;
+  bool quiet = false;
+  std::map<std::string, std::string> options;
+};
+
+int Refuse(const std::string& message) {
+  std::cerr << "velpdf: " << message << "\n";
+  return kUsage;
+}
+
+std::optional<long> Number(const std::string& text, long low, long high) {
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < low || n > high) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+// Page ranges "1-3,7,9-" as a set of 0-based page numbers within `pages`.
+std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
+  std::vector<int> chosen;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const std::size_t dash = part.find('-');
+    std::optional<long> first, last;
+    if (dash == std::string::npos) {
+      first = last = Number(part, 1, 1000000);
+    } else {
+      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, 1000000);
+      last = dash + 1 == part.size() ? std::optional<long>(1000000)
+                                     : Number(part.substr(dash + 1), 1, 1000000);
+    }
+    if (!first || !last || *first > *last) {
+      return std::nullopt;
+    }
+    for (long p = *first; p <= std::min<long>(*last, pages); ++p) {
+      chosen.push_back(static_cast<int>(p - 1));
+    }
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  return chosen;
+}
+
+// The DEVMODE of the job: the public fields that the options name.
+struct JobSettings {
+  std::vector<BYTE> devmode;
+  std::optional<pdfin::Paper> media;
+  bool landscape = false;
+};
+
+int MakeSettings(const Request& request, JobSettings* settings) {
+  std::vector<BYTE> record(sizeof(DEVMODEW), 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  dm->dmSpecVersion = 0x0401;
+  dm->dmSize = sizeof(DEVMODEW);
+  const std::u16string device = u"velpdf";
+  std::memcpy(dm->dmDeviceName, device.data(), device.size() * 2);
+  // Colour unless the user asks for grey (a monochrome model prints grey either way).
+  dm->dmFields |= DM_COLOR;
+  dm->dmColor = 2;
+  for (const auto& [key, value] : request.options) {
+    if (kSettingsOptions.count(key) != 0) {
+      return Refuse("the option " + key + " is not available yet (it lives in the driver's own "
+                    "settings, which velpdf does not set yet)");
+    }
+    if (key == "copies") {
+      auto n = Number(value, 1, 9999);
+      if (!n) return Refuse("copies takes 1 to 9999");
+      dm->dmFields |= DM_COPIES;
+      dm->dmCopies = static_cast<SHORT>(*n);
+    } else if (key == "collate") {
+      if (value != "true" && value != "false") return Refuse("collate takes true or false");
+      dm->dmFields |= DM_COLLATE;
+      dm->dmCollate = value == "true" ? 1 : 0;
+    } else if (key == "sides") {
+      static const std::map<std::string, SHORT> sides = {{"one-sided", 1},
+                                                          {"two-sided-long-edge", 2},
+                                                          {"two-sided-short-edge", 3}};
+      auto it = sides.find(value);
+      if (it == sides.end()) return Refuse("sides takes one-sided, two-sided-long-edge or two-sided-short-edge");
+      dm->dmFields |= DM_DUPLEX;
+      dm->dmDuplex = it->second;
+    } else if (key == "media") {
+      settings->media = pdfin::PaperByName(value);
+      if (!settings->media) return Refuse("media " + value + " is no paper name nor Custom.WxH size");
+    } else if (key == "InputSlot") {
+      static const std::map<std::string, SHORT> slots = {
+          {"Auto", 7}, {"Tray1", 1}, {"Tray2", 2}, {"Tray3", 3}, {"Manual", 4}};
+      auto it = slots.find(value);
+      if (it == slots.end()) return Refuse("InputSlot takes Auto, Tray1, Tray2, Tray3 or Manual");
+      dm->dmFields |= DM_DEFAULTSOURCE;
+      dm->dmDefaultSource = it->second;
+    } else if (key == "orientation-requested") {
+      if (value != "3" && value != "4") return Refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
+      settings->landscape = value == "4";
+    } else if (key == "scaling") {
+      auto n = Number(value, 10, 400);
+      if (!n) return Refuse("scaling takes a percentage of 10 to 400");
+      dm->dmFields |= DM_SCALE;
+      dm->dmScale = static_cast<SHORT>(*n);
+    } else if (key == "print-quality") {
+      static const std::map<std::string, SHORT> quality = {{"3", -2}, {"4", -3}, {"5", -4}};
+      auto it = quality.find(value);
+      if (it == quality.end()) return Refuse("print-quality takes 3, 4 or 5");
+      dm->dmFields |= DM_PRINTQUALITY;
+      dm->dmPrintQuality = it->second;
+    } else if (key == "print-color-mode") {
+      if (value != "color" && value != "monochrome") return Refuse("print-color-mode takes color or monochrome");
+      dm->dmColor = value == "color" ? 2 : 1;
+    } else if (key != "page-ranges") {
+      return Refuse("unknown option " + key);
+    }
+  }
+  settings->devmode = std::move(record);
+  return kPrinted;
+}
+
+// The DEVMODE of a page: the job's, with the paper and orientation the page prints on.
+std::vector<BYTE> PageDevmode(const JobSettings& settings, const pdfin::Paper& paper) {
+  std::vector<BYTE> record = settings.devmode;
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  dm->dmPaperSize = static_cast<SHORT>(paper.id);
+  dm->dmOrientation = settings.landscape ? 2 : 1;
+  if (paper.id == 256) {
+    // A custom size, in tenths of a millimetre.
+    dm->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+    dm->dmPaperWidth = static_cast<SHORT>(std::lround(paper.width / 72 * 254));
+    dm->dmPaperLength = static_cast<SHORT>(std::lround(paper.height / 72 * 254));
+  }
+  return record;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
+  std::vector<std::uint8_t> bytes;
+  if (name.empty() || name == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return bytes;
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return bytes;
+}
+
+std::string DataFile(const std::string& data) {
+  if (!data.empty() && data[0] == '@') {
+    return (std::filesystem::path(VEL_MODELS_DIR) / (data.substr(1) + ".dat")).string();
+  }
+  return std::filesystem::absolute(data).string();
+}
+
+int Print(const Request& request) {
+  JobSettings settings;
+  if (int status = MakeSettings(request, &settings); status != kPrinted) {
+    return status;
+  }
+  auto bytes = ReadInput(request.input);
+  if (!bytes) {
+    return Refuse(request.input + ": cannot read the file");
+  }
+  pdfin::OpenStatus open_status{};
+  std::string reason;
+  auto document = pdfin::PdfDocument::Open(std::move(*bytes), request.password, &open_status, &reason);
+  const std::string name = request.input.empty() ? "standard input" : request.input;
+  if (!document) {
+    return Refuse(name + ": " + reason);
+  }
+  std::vector<int> pages;
+  if (auto it = request.options.find("page-ranges"); it != request.options.end()) {
+    auto chosen = PageRanges(it->second, document->PageCount());
+    if (!chosen) return Refuse("page-ranges takes ranges such as 1-3,7,9-");
+    if (chosen->empty()) {
+      return Refuse(name + ": page-ranges " + it->second + " names no page of its " +
+                    std::to_string(document->PageCount()));
+    }
+    pages = *chosen;
+  } else {
+    for (int i = 0; i < document->PageCount(); ++i) pages.push_back(i);
+  }
+  const std::string data_file = DataFile(request.data);
+  if (!std::filesystem::is_regular_file(data_file)) {
+    return Refuse("no driver data file " + data_file);
+  }
+
+  // The printer, as the spooler keeps it, with its output in memory or in the file.
+  std::filesystem::create_directories(
+      platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"));
+  platform::spooler::PrinterRecord printer;
+  printer.name = u"velpdf";
+  printer.driver_name = u"vel-laser";
+  printer.port_name = u"LPT1:";
+  printer.data_file = platform::ToUtf16(data_file);
+  if (!platform::spooler::PutPrinter(printer)) {
+    return Refuse("the printer store refuses the printer");
+  }
+  HANDLE handle = platform::spooler::OpenPrinterHandle(printer.name, 8);
+  if (handle == nullptr ||
+      (!request.output.empty() && !platform::spooler::SetOutputFile(handle, request.output))) {
+    return Refuse("cannot write " + request.output);
+  }
+  platform::engine::DriverHostOptions host_options;
+  host_options.log_calls = false;
+  std::string error;
+  auto host = DriverHost::Load(request.driver, host_options, &error);
+  if (!host) {
+    std::cerr << "velpdf: cannot load the driver " << request.driver << ": " << error << "\n";
+    return kNoDriver;
+  }
+  // Each page's paper: the user's, else the standard paper nearest to the page.
+  std::vector<std::optional<pdfin::Box>> boxes;
+  std::vector<std::string> unreadable(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    boxes.push_back(document->PageBox(pages[i], &unreadable[i]));
+  }
+  auto paper_of = [&](std::size_t i) -> pdfin::Paper {
+    if (settings.media) return *settings.media;
+    if (!boxes[i]) return pdfin::StandardPapers().front();
+    return pdfin::NearestPaper(boxes[i]->right - boxes[i]->left, boxes[i]->bottom - boxes[i]->top);
+  };
+  pdfin::Paper paper = paper_of(0);
+  auto dc = host->CreateDC({handle, u"velpdf", u"LPT1:", PageDevmode(settings, paper)});
+  if (!dc) {
+    platform::spooler::ClosePrinterHandle(handle);
+    return Refuse("the driver refuses the job's settings");
+  }
+  int status = kPrinted;
+  const bool progress = !request.quiet && isatty(2) != 0;
+  if (!dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1)) {
+    std::cerr << "velpdf: the driver refuses to start the document\n";
+    status = kDamaged;
+  }
+  for (std::size_t i = 0; i < pages.size() && status == kPrinted; ++i) {
+    const int number = pages[i] + 1;
+    if (progress) {
+      std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
+                << std::flush;
+    }
+    if (!boxes[i]) {
+      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
+                << " cannot be read: " << unreadable[i] << "\n";
+      status = std::max(status, kDamaged);
+      continue;
+    }
+    const pdfin::Paper page_paper = paper_of(i);
+    if (page_paper.id != paper.id || page_paper.width != paper.width ||
+        page_paper.height != paper.height) {
+      if (!dc->Reset(PageDevmode(settings, page_paper))) {
+        std::cerr << "velpdf: page " << number << ": the driver refuses its paper "
+                  << page_paper.name << "; it prints on " << paper.name << "\n";
+      } else {
+        paper = page_paper;
+      }
+    }
+    const GDIINFO& gdi = dc->GdiInfo();
+    pdfin::Placement placement;
+    placement.page_x0 = boxes[i]->left;
+    placement.page_y0 = boxes[i]->top;
+    placement.page_x1 = boxes[i]->right;
+    placement.page_y1 = boxes[i]->bottom;
+    placement.dpi_x = gdi.ulLogPixelsX > 0 ? gdi.ulLogPixelsX : 600;
+    placement.dpi_y = gdi.ulLogPixelsY > 0 ? gdi.ulLogPixelsY : 600;
+    placement.surface_width = gdi.szlPhysSize.cx * 72.0 / placement.dpi_x;
+    placement.surface_height = gdi.szlPhysSize.cy * 72.0 / placement.dpi_y;
+    placement.offset_x = gdi.ptlPhysOffset.x;
+    placement.offset_y = gdi.ptlPhysOffset.y;
+    if (!dc->StartPage()) {
+      std::cerr << "velpdf: the driver refuses page " << number << "\n";
+      status = kDamaged;
+      break;
+    }
+    pdfin::PageReport report;
+    {
+      velpdf::EngineSink sink(*dc);
+      report = document->DrawPage(pages[i], pdfin::PageToDevice(placement), sink);
+    }
+    if (!dc->EndPage()) {
+      std::cerr << "velpdf: the driver fails page " << number << "\n";
+      status = kDamaged;
+      break;
+    }
+    if (!report.drawn) {
+      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
+                << " cannot be read: " << report.problem << "\n";
+      status = std::max(status, kDamaged);
+    } else if (report.damaged) {
+      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
+                << " is damaged; what could be read printed (" << report.problem << ")\n";
+      status = std::max(status, kDamaged);
+    }
+    if (!report.left_out.empty() && !request.quiet) {
+      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << " leaves out ";
+      for (std::size_t k = 0; k < report.left_out.size(); ++k) {
+        std::cerr << (k == 0 ? "" : ", ") << report.left_out[k];
+      }
+      std::cerr << " (not printed yet)\n";
+    }
+  }
+  if (progress) std::cerr << "\n";
+  if (!dc->EndDoc(0)) {
+    std::cerr << "velpdf: the driver fails the end of the document\n";
+    status = kDamaged;
+  }
+  dc.reset();
+  if (request.output.empty()) {
+    const std::vector<BYTE> out = platform::spooler::OutputBytes(handle);
+    std::cout.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    std::cout.flush();
+  }
+  platform::spooler::ClosePrinterHandle(handle);
+  if (document->Repaired()) {
+    std::cerr << "velpdf: " << name << " is damaged: its cross-reference table was rebuilt\n";
+    status = std::max(status, kDamaged);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request request;
+  request.driver = VELGR_MODULE;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool have_input = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) return false;
+      *out = args[++i];
+      return true;
+    };
+    if (arg == "--help") {
+      std::cout << kHelp;
+      return kPrinted;
+    } else if (arg == "-o") {
+      if (!value(&request.output)) return Refuse("-o needs a file");
+    } else if (arg == "--data") {
+      if (!value(&request.data)) return Refuse("--data needs a file or @NAME");
+    } else if (arg == "--driver") {
+      if (!value(&request.driver)) return Refuse("--driver needs a path");
+    } else if (arg == "--password") {
+      if (!value(&request.password)) return Refuse("--password needs a value");
+    } else if (arg == "-n") {
+      std::string n;
+      if (!value(&n)) return Refuse("-n needs a count");
+      request.options["copies"] = n;
+    } else if (arg == "-q") {
+      request.quiet = true;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+      std::cerr << "velpdf: unknown option " << arg << "\n" << kHelp;
+      return kUsage;
+    } else if (arg.find('=') != std::string::npos) {
+      const std::size_t eq = arg.find('=');
+      request.options[arg.substr(0, eq)] = arg.substr(eq + 1);
+    } else {
+      if (have_input) return Refuse("one PDF at a time");
+      request.input = arg == "-" ? "" : arg;
+      have_input = true;
+    }
+  }
+  request.driver = std::filesystem::absolute(request.driver).string();
+  vel::platform::engine::SetDebugPrintEcho(false);
+  // The engine hands an empty glyph (a space) to drivers as one blank pixel, as the platform's
+  // engine does.
+  vel::platform::engine::TextSettings text = vel::platform::engine::GetTextSettings();
+  text.empty_glyph_one_pixel = true;
+  vel::platform::engine::SetTextSettings(text);
+  return Print(request);
+}
