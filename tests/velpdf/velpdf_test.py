@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""velpdf on PDFs made at test time: fidelity of every page for both models, and bad inputs.
+
+    velpdf_test.py VELPDF WORKDIR
+
+The PDFs come from the PostScript beside this script through Ghostscript's PDF writer (the
+TrueType face from the fonts-dejavu-core package). Fidelity is judged by tools/velpdf/compare.
+"""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print('FAIL: ' + message)
+
+
+def make_pdf(source, target, extra=()):
+    subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH',
+                    '-sFONTPATH=/usr/share/fonts/truetype/dejavu', '-sDEVICE=pdfwrite']
+                   + list(extra) + ['-o', target, source], check=True)
+
+
+def velpdf(velpdf_path, pdf, output, *options):
+    if os.path.exists(output):
+        os.remove(output)
+    run = subprocess.run([velpdf_path, '-q', '-o', output, pdf] + list(options),
+                         capture_output=True, text=True)
+    return run.returncode, run.stderr
+
+
+def main():
+    velpdf_path, work = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    pages = os.path.join(work, 'pages.pdf')
+    make_pdf(os.path.join(HERE, 'pages.ps'), pages)
+
+    # Fidelity of every page, both models.
+    for data in ('@pclxl', '@postscript'):
+        run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
+                              os.path.join(work, 'compare' + data[1:]), pages],
+                             capture_output=True, text=True)
+        print(run.stdout, end='')
+        check(run.returncode == 0, 'fidelity with ' + data)
+
+    # A hundred pages print, one page a sheet.
+    hundred_ps = os.path.join(work, 'hundred.ps')
+    with open(hundred_ps, 'w') as out:
+        out.write('%!PS\n/DejaVuSans findfont 11 scalefont setfont\n')
+        for page in range(1, 101):
+            out.write('<< /PageSize [612 792] >> setpagedevice\n')
+            for line in range(50):
+                out.write('72 %d moveto (Page %d, line %d: the quick brown fox jumps over the lazy dog.) show\n'
+                          % (740 - line * 13, page, line + 1))
+            out.write('showpage\n')
+    hundred = os.path.join(work, 'hundred.pdf')
+    make_pdf(hundred_ps, hundred)
+    status, errors = velpdf(velpdf_path, hundred, os.path.join(work, 'hundred.pxl'))
+    check(status == 0, 'the 100-page document prints (%d: %s)' % (status, errors))
+    xl = open(os.path.join(work, 'hundred.pxl'), 'rb').read()
+    check(xl.count(b'\x44') >= 100, 'the 100-page job has its pages')
+
+    # Bad inputs: exit 2, one line, no printer bytes.
+    empty = os.path.join(work, 'empty.pdf')
+    open(empty, 'wb').close()
+    text = os.path.join(work, 'text.pdf')
+    with open(text, 'w') as out:
+        out.write('plain text, no PDF\n')
+    encrypted = os.path.join(work, 'encrypted.pdf')
+    make_pdf(os.path.join(HERE, 'pages.ps'), encrypted,
+             ['-sOwnerPassword=owner', '-sUserPassword=user', '-dEncryptionR=3', '-dKeyLength=128'])
+    out = os.path.join(work, 'bad.prn')
+    for name, pdf, options, reason in (
+            ('empty', empty, [], 'empty'),
+            ('not a PDF', text, [], 'not a PDF'),
+            ('encrypted', encrypted, [], 'encrypted'),
+            ('page range with no page', pages, ['page-ranges=9-12'], 'names no page'),
+            ('refused option', pages, ['sides=three-sided'], 'sides takes')):
+        status, errors = velpdf(velpdf_path, pdf, out, *options)
+        check(status == 2, name + ': exit 2, not %d' % status)
+        check(reason in errors and errors.count('\n') == 1, name + ': one line naming why: ' + errors)
+        check(not os.path.exists(out) or os.path.getsize(out) == 0, name + ': no printer bytes')
+    status, _ = velpdf(velpdf_path, encrypted, out, '--password', 'user')
+    check(status == 0, 'encrypted with its password prints')
+
+    # Damaged files: the pages that can be read print, exit 1.
+    whole = open(pages, 'rb').read()
+    truncated = os.path.join(work, 'truncated.pdf')
+    with open(truncated, 'wb') as f:
+        f.write(whole[:len(whole) * 2 // 3])
+    broken_xref = os.path.join(work, 'broken-xref.pdf')
+    with open(broken_xref, 'wb') as f:
+        at = whole.rfind(b'startxref')
+        f.write(whole[:at] + b'startxref\n999999\n%%EOF\n')
+    for name, pdf in (('truncated', truncated), ('broken cross-reference table', broken_xref)):
+        status, errors = velpdf(velpdf_path, pdf, out)
+        check(status == 1, name + ': exit 1, not %d (%s)' % (status, errors))
+        check(os.path.exists(out) and os.path.getsize(out) > 0, name + ': the readable pages print')
+        check('damaged' in errors or 'cannot be read' in errors, name + ': says so: ' + errors)
+
+    # Options that live in the DEVMODE's public part reach the job.
+    status, _ = velpdf(velpdf_path, pages, out, 'sides=two-sided-long-edge', 'copies=3',
+                       'page-ranges=1,3')
+    check(status == 0, 'duplex, copies and page ranges print')
+    job = open(out, 'rb').read()
+    check(b'DUPLEX=ON' in job or b'DUPLEX = ON' in job, 'duplex in the PJL')
+    print('%d failures' % len(FAILURES))
+    return 1 if FAILURES else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
