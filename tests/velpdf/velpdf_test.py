@@ -63,8 +63,11 @@ def main():
     make_pdf(hundred_ps, hundred)
     status, errors = velpdf(velpdf_path, hundred, os.path.join(work, 'hundred.pxl'))
     check(status == 0, 'the 100-page document prints (%d: %s)' % (status, errors))
-    xl = open(os.path.join(work, 'hundred.pxl'), 'rb').read()
-    check(xl.count(b'\x44') >= 100, 'the 100-page job has its pages')
+    xlcheck = os.path.join(os.path.dirname(velpdf_path), '..', 'xlcheck', 'xlcheck')
+    if os.path.exists(xlcheck):
+        dump = subprocess.run([xlcheck, os.path.join(work, 'hundred.pxl'), '--dump'],
+                              capture_output=True, text=True).stdout
+        check(dump.count('BeginPage') == 100, 'the 100-page job has 100 pages')
 
     # Bad inputs: exit 2, one line, no printer bytes.
     empty = os.path.join(work, 'empty.pdf')

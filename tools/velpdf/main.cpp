@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "tools/velpdf/EngineSink.h"
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PdfDocument.h"
+#include "tools/velpdf/SheetSettings.h"
 
 namespace {
 
@@ -53,18 +55,19 @@ constexpr const char* kHelp =
     "  -q               no progress line and no notes on what was left out\n"
     "  --help\n"
     "Options, as print systems name them:\n"
-    "  copies=N  collate=true|false  sides=one-sided|two-sided-long-edge|two-sided-short-edge\n"
+    "  copies=N  collate=true|false\n"
     "  media=NAME (Letter, A4, Legal, ... or Custom.WxH with in, mm, cm or pt)\n"
-    "  InputSlot=Auto|Tray1|Tray2|Tray3|Manual  orientation-requested=3|4 (portrait, landscape)\n"
-    "  print-color-mode=color|monochrome  page-ranges=1-3,7  scaling=PERCENT  print-quality=3|4|5 (draft, normal, high)\n"
+    "  orientation-requested=3|4 (portrait, landscape)\n"
+    "  print-color-mode=color|monochrome  page-ranges=1-3,7\n"
+    "The driver's own settings, set on its document sheet, whose rules judge them:\n"
+    "  sides=one-sided|two-sided-long-edge|two-sided-short-edge  number-up=1|2|4|6|9|16\n"
+    "  number-up-layout=lrtb|tblr|rltb|tbrl  page-border=single  booklet=left|right|none\n"
+    "  staple=true  print-quality=3|4|5  fit-to-page=true (the document's paper onto media=)\n"
+    "  scaling=PERCENT  watermark=NAME  InputSlot=NAME (Tray2 or \"Tray 2\")  MediaType=NAME\n"
+    "  OutputBin=Top|Left|NAME\n"
     "exit status: 0 printed, 1 a damaged PDF printed in part (the pages left out are named),\n"
     "2 usage, a refused option or a PDF that cannot print (nothing is written), 3 the driver\n"
     "could not be loaded\n";
-
-// The options the driver's private settings hold: named, refused for now.
-const std::set<std::string> kSettingsOptions = {
-    "number-up",  "number-up-layout", "page-border", "booklet", "watermark",    "staple",
-    "OutputBin",  "MediaType",        "fit-to-page", "job-retention"};
 
 struct Request {
   std::string input;
@@ -122,7 +125,19 @@ struct JobSettings {
   std::vector<BYTE> devmode;
   std::optional<pdfin::Paper> media;
   bool landscape = false;
+  bool fit_to_page = false;
+  bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
+  std::map<std::string, std::string> sheet;  // the options the driver's sheet sets
 };
+
+// The sheet's name of a paper.
+std::string SheetPaperName(const pdfin::Paper& paper) {
+  static const std::map<std::string, std::string> names = {
+      {"Tabloid", "11x17"},           {"B5", "B5 (JIS)"},        {"Env10", "Envelope #10"},
+      {"EnvDL", "Envelope DL"},       {"EnvC5", "Envelope C5"},  {"EnvMonarch", "Envelope Monarch"}};
+  auto it = names.find(paper.name);
+  return it == names.end() ? paper.name : it->second;
+}
 
 int MakeSettings(const Request& request, JobSettings* settings) {
   std::vector<BYTE> record(sizeof(DEVMODEW), 0);
@@ -135,10 +150,6 @@ int MakeSettings(const Request& request, JobSettings* settings) {
   dm->dmFields |= DM_COLOR;
   dm->dmColor = 2;
   for (const auto& [key, value] : request.options) {
-    if (kSettingsOptions.count(key) != 0) {
-      return Refuse("the option " + key + " is not available yet (it lives in the driver's own "
-                    "settings, which velpdf does not set yet)");
-    }
     if (key == "copies") {
       auto n = Number(value, 1, 9999);
       if (!n) return Refuse("copies takes 1 to 9999");
@@ -148,41 +159,62 @@ int MakeSettings(const Request& request, JobSettings* settings) {
       if (value != "true" && value != "false") return Refuse("collate takes true or false");
       dm->dmFields |= DM_COLLATE;
       dm->dmCollate = value == "true" ? 1 : 0;
-    } else if (key == "sides") {
-      static const std::map<std::string, SHORT> sides = {{"one-sided", 1},
-                                                          {"two-sided-long-edge", 2},
-                                                          {"two-sided-short-edge", 3}};
-      auto it = sides.find(value);
-      if (it == sides.end()) return Refuse("sides takes one-sided, two-sided-long-edge or two-sided-short-edge");
-      dm->dmFields |= DM_DUPLEX;
-      dm->dmDuplex = it->second;
     } else if (key == "media") {
       settings->media = pdfin::PaperByName(value);
       if (!settings->media) return Refuse("media " + value + " is no paper name nor Custom.WxH size");
-    } else if (key == "InputSlot") {
-      static const std::map<std::string, SHORT> slots = {
-          {"Auto", 7}, {"Tray1", 1}, {"Tray2", 2}, {"Tray3", 3}, {"Manual", 4}};
-      auto it = slots.find(value);
-      if (it == slots.end()) return Refuse("InputSlot takes Auto, Tray1, Tray2, Tray3 or Manual");
-      dm->dmFields |= DM_DEFAULTSOURCE;
-      dm->dmDefaultSource = it->second;
     } else if (key == "orientation-requested") {
       if (value != "3" && value != "4") return Refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
       settings->landscape = value == "4";
-    } else if (key == "scaling") {
-      auto n = Number(value, 10, 400);
-      if (!n) return Refuse("scaling takes a percentage of 10 to 400");
-      dm->dmFields |= DM_SCALE;
-      dm->dmScale = static_cast<SHORT>(*n);
-    } else if (key == "print-quality") {
-      static const std::map<std::string, SHORT> quality = {{"3", -2}, {"4", -3}, {"5", -4}};
-      auto it = quality.find(value);
-      if (it == quality.end()) return Refuse("print-quality takes 3, 4 or 5");
-      dm->dmFields |= DM_PRINTQUALITY;
-      dm->dmPrintQuality = it->second;
     } else if (key == "print-color-mode") {
       if (value != "color" && value != "monochrome") return Refuse("print-color-mode takes color or monochrome");
       dm->dmColor = value == "color" ? 2 : 1;
+    } else if (key == "sides") {
+      if (value != "one-sided" && value != "two-sided-long-edge" && value != "two-sided-short-edge") {
+        return Refuse("sides takes one-sided, two-sided-long-edge or two-sided-short-edge");
+      }
+      settings->sheet[key] = value;
+    } else if (key == "number-up") {
+      if (value != "1" && value != "2" && value != "4" && value != "6" && value != "9" && value != "16") {
+        return Refuse("number-up takes 1, 2, 4, 6, 9 or 16");
+      }
+      settings->sheet[key] = value;
+      settings->one_paper = settings->one_paper || value != "1";
+    } else if (key == "number-up-layout") {
+      if (value != "lrtb" && value != "tblr" && value != "rltb" && value != "tbrl") {
+        return Refuse("number-up-layout takes lrtb, tblr, rltb or tbrl");
+      }
+      settings->sheet[key] = value;
+    } else if (key == "page-border" || key == "staple") {
+      settings->sheet[key] = value;
+    } else if (key == "booklet") {
+      if (value != "left" && value != "right" && value != "none") return Refuse("booklet takes left, right or none");
+      settings->sheet[key] = value;
+      settings->one_paper = settings->one_paper || value != "none";
+    } else if (key == "fit-to-page") {
+      if (value != "true" && value != "false") return Refuse("fit-to-page takes true or false");
+      settings->fit_to_page = value == "true";
+    } else if (key == "scaling") {
+      auto n = Number(value, 25, 400);
+      if (!n) return Refuse("scaling takes a percentage of 25 to 400");
+      settings->sheet[key] = value;
+    } else if (key == "print-quality") {
+      if (value != "3" && value != "4" && value != "5") return Refuse("print-quality takes 3, 4 or 5");
+      settings->sheet[key] = value;
+    } else if (key == "InputSlot") {
+      // Print systems' names (Tray2, Auto, Manual) or the sheet's (Tray 2, Auto Select).
+      std::string slot = value;
+      if (slot.size() > 4 && slot.compare(0, 4, "Tray") == 0 && std::isdigit(static_cast<unsigned char>(slot[4]))) {
+        slot.insert(4, " ");
+      } else if (slot == "Auto") {
+        slot = "Auto Select";
+      } else if (slot == "Manual") {
+        slot = "Manual Feed";
+      }
+      settings->sheet[key] = slot;
+    } else if (key == "watermark" || key == "MediaType" || key == "OutputBin") {
+      settings->sheet[key] = value;
+    } else if (key == "job-retention") {
+      return Refuse("job-retention is not available yet in velpdf");
     } else if (key != "page-ranges") {
       return Refuse("unknown option " + key);
     }
@@ -196,6 +228,9 @@ std::vector<BYTE> PageDevmode(const JobSettings& settings, const pdfin::Paper& p
   std::vector<BYTE> record = settings.devmode;
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
   dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  // The paper number names the paper; a form name of an earlier paper would contradict it.
+  dm->dmFields &= ~DM_FORMNAME;
+  std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
   dm->dmPaperSize = static_cast<SHORT>(paper.id);
   dm->dmOrientation = settings.landscape ? 2 : 1;
   if (paper.id == 256) {
@@ -259,6 +294,26 @@ int Print(const Request& request) {
     return Refuse("no driver data file " + data_file);
   }
 
+  // Each page's paper: the user's, else the standard paper nearest to the page. Fitted to the
+  // page, the job's paper is the document's (nearest to its first page) and the user's paper is
+  // the one it prints on.
+  std::vector<std::optional<pdfin::Box>> boxes;
+  std::vector<std::string> unreadable(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    boxes.push_back(document->PageBox(pages[i], &unreadable[i]));
+  }
+  auto paper_of = [&](std::size_t i) -> pdfin::Paper {
+    if (settings.media && !settings.fit_to_page) return *settings.media;
+    if (!boxes[i]) return pdfin::StandardPapers().front();
+    return pdfin::NearestPaper(boxes[i]->right - boxes[i]->left, boxes[i]->bottom - boxes[i]->top);
+  };
+  pdfin::Paper paper = paper_of(0);
+  if (settings.fit_to_page) {
+    settings.sheet["fit-to-page"] =
+        SheetPaperName(settings.media ? *settings.media : pdfin::StandardPapers().front());
+    settings.one_paper = true;
+  }
+
   // The printer, as the spooler keeps it, with its output in memory or in the file.
   std::filesystem::create_directories(
       platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"));
@@ -269,6 +324,25 @@ int Print(const Request& request) {
   printer.data_file = platform::ToUtf16(data_file);
   if (!platform::spooler::PutPrinter(printer)) {
     return Refuse("the printer store refuses the printer");
+  }
+  std::vector<BYTE> job_devmode = PageDevmode(settings, paper);
+  if (!settings.sheet.empty()) {
+    velpdf::SheetJob sheet;
+    sheet.printer = "velpdf";
+    sheet.data_file = data_file;
+    sheet.velui = VELUI_MODULE;
+    sheet.velres = VELRES_MODULE;
+    sheet.velgr = request.driver;
+    sheet.public_devmode = job_devmode;
+    sheet.options = settings.sheet;
+    sheet.paper = paper.id == 256 ? std::string() : SheetPaperName(paper);
+    std::string message;
+    const int sheet_status = velpdf::SettingsFromSheet(sheet, &job_devmode, &message);
+    if (sheet_status != 0) {
+      std::cerr << "velpdf: " << message << "\n";
+      return sheet_status == 2 ? kUsage : kNoDriver;
+    }
+    settings.devmode = job_devmode;
   }
   HANDLE handle = platform::spooler::OpenPrinterHandle(printer.name, 8);
   if (handle == nullptr ||
@@ -281,21 +355,10 @@ int Print(const Request& request) {
   auto host = DriverHost::Load(request.driver, host_options, &error);
   if (!host) {
     std::cerr << "velpdf: cannot load the driver " << request.driver << ": " << error << "\n";
+    platform::spooler::ClosePrinterHandle(handle);
     return kNoDriver;
   }
-  // Each page's paper: the user's, else the standard paper nearest to the page.
-  std::vector<std::optional<pdfin::Box>> boxes;
-  std::vector<std::string> unreadable(pages.size());
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    boxes.push_back(document->PageBox(pages[i], &unreadable[i]));
-  }
-  auto paper_of = [&](std::size_t i) -> pdfin::Paper {
-    if (settings.media) return *settings.media;
-    if (!boxes[i]) return pdfin::StandardPapers().front();
-    return pdfin::NearestPaper(boxes[i]->right - boxes[i]->left, boxes[i]->bottom - boxes[i]->top);
-  };
-  pdfin::Paper paper = paper_of(0);
-  auto dc = host->CreateDC({handle, u"velpdf", u"LPT1:", PageDevmode(settings, paper)});
+  auto dc = host->CreateDC({handle, u"velpdf", u"LPT1:", job_devmode});
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
     return Refuse("the driver refuses the job's settings");
@@ -319,8 +382,8 @@ int Print(const Request& request) {
       continue;
     }
     const pdfin::Paper page_paper = paper_of(i);
-    if (page_paper.id != paper.id || page_paper.width != paper.width ||
-        page_paper.height != paper.height) {
+    if (!settings.one_paper && (page_paper.id != paper.id || page_paper.width != paper.width ||
+                                page_paper.height != paper.height)) {
       if (!dc->Reset(PageDevmode(settings, page_paper))) {
         std::cerr << "velpdf: page " << number << ": the driver refuses its paper "
                   << page_paper.name << "; it prints on " << paper.name << "\n";
@@ -435,11 +498,20 @@ int main(int argc, char** argv) {
     }
   }
   request.driver = std::filesystem::absolute(request.driver).string();
+  // The platform's root (its Windows folders: the driver folder, the spooler's) lives for the run.
+  std::string root = (std::filesystem::temp_directory_path() / "velpdf-XXXXXX").string();
+  if (mkdtemp(root.data()) == nullptr) {
+    return Refuse("cannot make a temporary folder");
+  }
+  vel::platform::SetPlatformRoot(root);
   vel::platform::engine::SetDebugPrintEcho(false);
   // The engine hands an empty glyph (a space) to drivers as one blank pixel, as the platform's
   // engine does.
   vel::platform::engine::TextSettings text = vel::platform::engine::GetTextSettings();
   text.empty_glyph_one_pixel = true;
   vel::platform::engine::SetTextSettings(text);
-  return Print(request);
+  const int status = Print(request);
+  std::error_code error;
+  std::filesystem::remove_all(root, error);
+  return status;
 }
