@@ -35,6 +35,81 @@ def velpdf(velpdf_path, pdf, output, *options):
     return run.returncode, run.stderr
 
 
+def dump(xlcheck, job):
+    return subprocess.run([xlcheck, job, '--dump'], capture_output=True, text=True).stdout
+
+
+def ink_box(png):
+    """The box of the non-white pixels of a rendered page: (left, top, right, bottom)."""
+    from importlib.machinery import SourceFileLoader
+    compare = SourceFileLoader('compare', COMPARE).load_module()
+    width, height, rows = compare.read_png(png)
+    xs, ys = [], []
+    for y, row in enumerate(rows):
+        dark = [x for x, v in enumerate(row) if v < 200]
+        if dark:
+            xs += [dark[0], dark[-1]]
+            ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def render(job, prefix):
+    pxl2png = os.environ.get('PXL2PNG', os.path.join(HERE, '..', '..', '..', 'shared', 'tools',
+                                                     'pclxl', 'pxl2png'))
+    subprocess.run([pxl2png, job, prefix], stdout=subprocess.DEVNULL)
+    return prefix + '-001.png'
+
+
+def probe_options(velpdf_path, work, pages, xlcheck):
+    """Each option of the driver on the three-page document, judged in the job it makes."""
+    out = os.path.join(work, 'probe.pxl')
+    plain_status, _ = velpdf(velpdf_path, pages, out, 'page-ranges=1')
+    plain = ink_box(render(out, os.path.join(work, 'probe-plain')))
+    probes = (
+        # options, sheets expected, what the job holds (PJL or operator text)
+        (['number-up=2'], 2, []),
+        (['number-up=4'], 1, []),
+        (['sides=two-sided-long-edge'], 3, ['@PJL SET DUPLEX=ON', '@PJL SET BINDING=LONGEDGE']),
+        (['InputSlot=Tray2'], 3, ['MediaSource=ubyte:4']),
+        (['page-ranges=2-3'], 2, []),
+        (['page-ranges=3', 'fit-to-page=true', 'media=Letter'], 1, ['MediaSize=ubyte_array:"LETTER"']),
+    )
+    for options, sheets, holds in probes:
+        status, errors = velpdf(velpdf_path, pages, out, *options)
+        text = dump(xlcheck, out)
+        name = ' '.join(options)
+        check(status == 0, name + ': prints (%d: %s)' % (status, errors))
+        check(text.count('BeginPage') == sheets,
+              name + ': %d sheets, not %d' % (sheets, text.count('BeginPage')))
+        for hold in holds:
+            check(hold in text, name + ': the job holds ' + hold)
+    # 50 %: the page's ink is half as wide, from the same corner.
+    velpdf(velpdf_path, pages, out, 'page-ranges=1', 'scaling=50')
+    half = ink_box(render(out, os.path.join(work, 'probe-half')))
+    check(plain and half and abs((half[2] - half[0]) * 2 - (plain[2] - plain[0])) <= 4,
+          'scaling=50 halves the page: %s against %s' % (half, plain))
+    # Two pages on a sheet: ink on both halves of the sheet.
+    velpdf(velpdf_path, pages, out, 'page-ranges=1,3', 'number-up=2')
+    two = ink_box(render(out, os.path.join(work, 'probe-2up')))
+    check(two and two[1] < 300 and two[3] > 800, '2-up fills both halves: %s' % (two,))
+    # A combination the sheet refuses is refused before anything prints, with what the sheet shows.
+    status, errors = velpdf(velpdf_path, pages, out, 'number-up=4', 'booklet=left')
+    check(status == 2 and 'booklet' in errors and not os.path.exists(out),
+          'booklet with 4-up is refused: %d %s' % (status, errors))
+    # Known gaps, reported and not failed: copies and the watermark need the application's
+    # print path (StartDoc, SETCOPYCOUNT and the document events) that velpdf does not take yet,
+    # and the document sheet does not keep a booklet choice today.
+    status, _ = velpdf(velpdf_path, pages, out, 'booklet=left')
+    if status != 0 or dump(xlcheck, out).count('BeginPage') != 2:
+        print('KNOWN GAP: booklet=left is not kept by the document sheet')
+    velpdf(velpdf_path, pages, out, 'page-ranges=1', 'copies=3')
+    if 'PageCopies=uint16:3' not in dump(xlcheck, out):
+        print('KNOWN GAP: copies=3 does not reach the job yet')
+    velpdf(velpdf_path, pages, out, 'page-ranges=1', 'watermark=Confidential')
+    if ink_box(render(out, os.path.join(work, 'probe-watermark'))) == plain:
+        print('KNOWN GAP: the watermark does not print yet')
+
+
 def main():
     velpdf_path, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -64,10 +139,8 @@ def main():
     status, errors = velpdf(velpdf_path, hundred, os.path.join(work, 'hundred.pxl'))
     check(status == 0, 'the 100-page document prints (%d: %s)' % (status, errors))
     xlcheck = os.path.join(os.path.dirname(velpdf_path), '..', 'xlcheck', 'xlcheck')
-    if os.path.exists(xlcheck):
-        dump = subprocess.run([xlcheck, os.path.join(work, 'hundred.pxl'), '--dump'],
-                              capture_output=True, text=True).stdout
-        check(dump.count('BeginPage') == 100, 'the 100-page job has 100 pages')
+    check(dump(xlcheck, os.path.join(work, 'hundred.pxl')).count('BeginPage') == 100,
+          'the 100-page job has 100 pages')
 
     # Bad inputs: exit 2, one line, no printer bytes.
     empty = os.path.join(work, 'empty.pdf')
@@ -107,12 +180,7 @@ def main():
         check(os.path.exists(out) and os.path.getsize(out) > 0, name + ': the readable pages print')
         check('damaged' in errors or 'cannot be read' in errors, name + ': says so: ' + errors)
 
-    # Options that live in the DEVMODE's public part reach the job.
-    status, _ = velpdf(velpdf_path, pages, out, 'sides=two-sided-long-edge', 'copies=3',
-                       'page-ranges=1,3')
-    check(status == 0, 'duplex, copies and page ranges print')
-    job = open(out, 'rb').read()
-    check(b'DUPLEX=ON' in job or b'DUPLEX = ON' in job, 'duplex in the PJL')
+    probe_options(velpdf_path, work, pages, xlcheck)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0
 

@@ -363,6 +363,14 @@ int Print(const Request& request) {
     platform::spooler::ClosePrinterHandle(handle);
     return Refuse("the driver refuses the job's settings");
   }
+  // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before the document.
+  if (const auto* dm = reinterpret_cast<const DEVMODEW*>(settings.devmode.data());
+      (dm->dmFields & DM_COPIES) != 0 && dm->dmCopies > 1) {
+    constexpr ULONG kSetCopyCount = 17;
+    ULONG copies = static_cast<ULONG>(dm->dmCopies);
+    ULONG granted = 0;
+    dc->Escape(kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
+  }
   int status = kPrinted;
   const bool progress = !request.quiet && isatty(2) != 0;
   if (!dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1)) {
