@@ -22,6 +22,7 @@ namespace vel::pdfin {
 namespace {
 
 constexpr std::int64_t kMaxImagePixels = std::int64_t{64} << 20;
+constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
 
 Point Apply(fz_matrix m, float x, float y) {
   return Point{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
@@ -590,7 +591,9 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   std::unique_ptr<PdfDocument> document(new PdfDocument());
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);
-  impl->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
+  // need not grow with the document.
+  impl->ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
   if (impl->ctx == nullptr) {
     *status = OpenStatus::kUnreadable;
     *reason = "out of memory";

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "VelTargetPaths.h"
+#include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/engine/DriverHost.h"
@@ -371,6 +373,8 @@ int Print(const Request& request) {
     ULONG granted = 0;
     dc->Escape(kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
   }
+  // One sink for the job: its engine fonts live as long, so the driver sends each face once.
+  auto sink = std::make_unique<velpdf::EngineSink>(*dc);
   int status = kPrinted;
   const bool progress = !request.quiet && isatty(2) != 0;
   if (!dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1)) {
@@ -416,11 +420,10 @@ int Print(const Request& request) {
       status = kDamaged;
       break;
     }
-    pdfin::PageReport report;
-    {
-      velpdf::EngineSink sink(*dc);
-      report = document->DrawPage(pages[i], pdfin::PageToDevice(placement), sink);
-    }
+    const pdfin::PageReport report =
+        document->DrawPage(pages[i], pdfin::PageToDevice(placement), *sink);
+    // The platform's call log would otherwise grow with every page.
+    platform::ClearCallLog();
     if (!dc->EndPage()) {
       std::cerr << "velpdf: the driver fails page " << number << "\n";
       status = kDamaged;
@@ -448,6 +451,7 @@ int Print(const Request& request) {
     std::cerr << "velpdf: the driver fails the end of the document\n";
     status = kDamaged;
   }
+  sink.reset();
   dc.reset();
   if (request.output.empty()) {
     const std::vector<BYTE> out = platform::spooler::OutputBytes(handle);
