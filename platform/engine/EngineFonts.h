@@ -12,9 +12,6 @@ namespace vel::platform::engine {
 
 struct FontSpec {
   std::string path;        // a .ttf, or a collection with face_index; empty: the raster font
-  // A font from memory: the bytes of a .ttf (or a collection) that a document carries. When set,
-  // it is read instead of `path`, and the font object keeps the bytes alive for its life.
-  std::shared_ptr<const std::vector<BYTE>> data;
   ULONG face_index = 0;
   double em_pixels = 50;   // the em in device pixels
   double escapement = 0;   // degrees, counter-clockwise
@@ -23,6 +20,9 @@ struct FontSpec {
   bool italic = false;     // simulated
   bool device = false;     // a device font (FO_TYPE_DEVICE): drivers draw it or refuse it
   bool vertical = false;   // the names get a leading "@"
+  // A font from memory: the bytes of a .ttf (or a collection) that a document carries. When set,
+  // it is read instead of `path`, and the font object keeps the bytes alive for its life.
+  std::shared_ptr<const std::vector<BYTE>> data;
 };
 
 // A new font object; null when the file cannot be read as a font. Its IFIMETRICS, transform,
@@ -48,12 +48,12 @@ struct TextSpec {
   std::u16string text;
   std::vector<HGLYPH> glyphs;  // glyph-index text when not empty
   POINTL origin{0, 0};         // device pixels of the first glyph
+  ULONG char_inc = 0;          // a fixed advance, in pixels, instead of the font's
+  FLONG accel = 0;             // added to flAccel (SO_DO_NOT_SUBSTITUTE_DEVICE_FONT, ...)
   // Each glyph's own position in device pixels (the first is then the origin), for text set by
   // its document glyph by glyph (justified, kerned); empty: the font's advances (or char_inc).
   // Used only when it holds one position for every glyph.
   std::vector<POINTL> positions;
-  ULONG char_inc = 0;          // a fixed advance, in pixels, instead of the font's
-  FLONG accel = 0;             // added to flAccel (SO_DO_NOT_SUBSTITUTE_DEVICE_FONT, ...)
 };
 
 }  // namespace vel::platform::engine
