@@ -737,7 +737,7 @@ std::uint16_t GDocumentSettingsBase::DriverVersion() {
   return dm::kDriverVersion;
 }
 
-std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* /*settings*/,
+std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* settings,
                                              const DEVMODEW* record, std::int32_t check_all,
                                              std::uint32_t* bad_fields) {
   std::uint32_t bad = 0;
@@ -808,10 +808,14 @@ std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* /*settings*/,
       in.Short(dm::kColorOffset) != 2) {
     fail(DM_COLOR);
   }
-  // 8. Duplex.
+  // 8. Duplex: a value of the printer's range, and two sides only when the printer's settings
+  // (when given) have the duplex unit installed.
   if (go_on() && in.Has(DM_DUPLEX)) {
     const std::int32_t setting = DuplexSetting(in.Short(dm::kDuplexOffset), own_orientation);
-    if (setting < 0 || !PrinterRangeContains(vel::key::kDuplexRange, setting)) {
+    std::int32_t unit = 1;
+    const bool without_unit =
+        setting > 0 && ReadSetting(settings, vel::key::kDuplexUnitInstalled, &unit) && unit != 1;
+    if (setting < 0 || !PrinterRangeContains(vel::key::kDuplexRange, setting) || without_unit) {
       fail(DM_DUPLEX);
     }
   }

@@ -155,6 +155,7 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   virtual std::uint16_t DriverVersion();
   // 1 when the record is valid; *bad_fields (when given) collects the dmFields bits of the
   // failing fields. After the first failure the later checks run only when check_all is 1.
+  // `settings` (may be null) are the printer's: two-sided printing needs their duplex unit.
   virtual std::int32_t Validate(GAttributeComposite* settings, const DEVMODEW* record,
                                 std::int32_t check_all, std::uint32_t* bad_fields);
   virtual void SetDefaults();

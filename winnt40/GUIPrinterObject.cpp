@@ -355,7 +355,11 @@ LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lpara
         return 0;
       }
       frame->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-      frame->pTitle = header->pszPrinterName;
+      // PrinterProperties passes no name: the sheet then carries the printer's own name, as the
+      // document sheet does.
+      frame->pTitle = header->pszPrinterName != nullptr && header->pszPrinterName[0] != u'\0'
+                          ? header->pszPrinterName
+                          : const_cast<LPWSTR>(GetPrinterName().Data());
       frame->hInst = OwnModule();
       frame->IconID = kDeviceSheetIcon;
       return 1;

@@ -73,6 +73,9 @@ bool WritePng(const Image& image, const std::string& path);
 // parent. A property sheet's frame gets a tab strip with one tab per page title. Answers the
 // window's part of the page image.
 Image PaintWindowTree(HWND window);
+// The same with the window's title bar above it: its text on the active caption's colour (as a
+// person sees a sheet or a dialog).
+Image PaintWindowWithCaption(HWND window);
 
 // Sends WM_DRAWITEM (ODA_DRAWENTIRE) to each owner-drawn button that InvalidateRect marked, as a
 // repaint would; other marks are cleared. Answers the number of buttons drawn.
