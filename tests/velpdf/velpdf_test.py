@@ -69,7 +69,6 @@ def probe_options(velpdf_path, work, pages, xlcheck):
         # options, sheets expected, what the job holds (PJL or operator text)
         (['number-up=2'], 2, []),
         (['number-up=4'], 1, []),
-        (['sides=two-sided-long-edge'], 3, ['@PJL SET DUPLEX=ON', '@PJL SET BINDING=LONGEDGE']),
         (['InputSlot=Tray2'], 3, ['MediaSource=ubyte:4']),
         (['page-ranges=2-3'], 2, []),
         (['page-ranges=3', 'fit-to-page=true', 'media=Letter'], 1, ['MediaSize=ubyte_array:"LETTER"']),
@@ -83,6 +82,16 @@ def probe_options(velpdf_path, work, pages, xlcheck):
               name + ': %d sheets, not %d' % (sheets, text.count('BeginPage')))
         for hold in holds:
             check(hold in text, name + ': the job holds ' + hold)
+    # Duplex: in the PJL where the model has its duplex unit; the default model has none, and
+    # then the sheet does not offer it and velpdf refuses before anything prints.
+    status, errors = velpdf(velpdf_path, pages, out, 'sides=two-sided-long-edge')
+    if status == 0:
+        text = dump(xlcheck, out)
+        check('@PJL SET DUPLEX=ON' in text and '@PJL SET BINDING=LONGEDGE' in text,
+              'sides=two-sided-long-edge: duplex in the PJL')
+    else:
+        check(status == 2 and 'sides' in errors and not os.path.exists(out),
+              'sides without a duplex unit is refused: %d %s' % (status, errors))
     # 50 %: the page's ink is half as wide, from the same corner.
     velpdf(velpdf_path, pages, out, 'page-ranges=1', 'scaling=50')
     half = ink_box(render(out, os.path.join(work, 'probe-half')))
