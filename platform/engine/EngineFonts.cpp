@@ -75,9 +75,10 @@ struct Font {
   std::mutex mutex;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  const BYTE* file = nullptr;  // the whole file, mapped read-only
+  const BYTE* file = nullptr;  // the whole file, mapped read-only (or spec.data's bytes)
   std::size_t file_size = 0;
   std::vector<const BYTE*> earlier_files;  // views of the file before a remap (FreeType's first)
+  bool mapped = false;         // `file` is a mapping of spec.path
   std::vector<BYTE> ifi;       // IFIMETRICS and its strings
   std::unique_ptr<Xform> xform;
   double k = 1;                // pixels per font unit
@@ -100,11 +101,13 @@ struct Font {
     if (library != nullptr) {
       FT_Done_FreeType(library);
     }
-    if (file != nullptr) {
+    if (file != nullptr && mapped) {
       munmap(const_cast<BYTE*>(file), file_size);
     }
     for (const BYTE* view : earlier_files) {
-      munmap(const_cast<BYTE*>(view), file_size);
+      if (mapped) {
+        munmap(const_cast<BYTE*>(view), file_size);
+      }
     }
   }
 };
@@ -303,6 +306,14 @@ void BuildRasterMetrics(Font& font) {
 }
 
 bool MapFile(Font& font) {
+  if (font.spec.data != nullptr) {
+    if (font.spec.data->empty()) {
+      return false;
+    }
+    font.file = font.spec.data->data();
+    font.file_size = font.spec.data->size();
+    return true;
+  }
   int fd = open(font.spec.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return false;
@@ -318,6 +329,7 @@ bool MapFile(Font& font) {
   }
   font.file = static_cast<const BYTE*>(view);
   font.file_size = static_cast<std::size_t>(info.st_size);
+  font.mapped = true;
   return true;
 }
 
@@ -428,8 +440,14 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const Tex
   double x = spec.origin.x + offset.x;
   double y = spec.origin.y + offset.y;
   LONG left = static_cast<LONG>(x), right = left, top = static_cast<LONG>(y), bottom = top;
+  const bool placed = !spec.positions.empty() && spec.positions.size() == glyphs.size();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     POINTL at{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    if (placed) {
+      at = POINTL{spec.positions[i].x + offset.x, spec.positions[i].y + offset.y};
+      x = at.x;
+      y = at.y;
+    }
     string->positions.push_back(GLYPHPOS{glyphs[i], nullptr, at});
     x += advances[i] * dx;
     y += advances[i] * dy;
@@ -469,10 +487,10 @@ FONTOBJ* CreateFontObject(const FontSpec& spec) {
   TextSettings settings = GetTextSettings();
   font->fo.iUniq = detail::g_font_uniq.fetch_add(1, std::memory_order_relaxed);
   font->fo.sizLogResPpi = SIZEL{600, 600};
-  font->fo.ulStyleSize = static_cast<ULONG>(spec.path.empty() ? detail::kRasterHeight
+  font->fo.ulStyleSize = static_cast<ULONG>(spec.path.empty() && spec.data == nullptr ? detail::kRasterHeight
                                                                  : spec.em_pixels);
   std::memcpy(font->block + 512, &detail::kFontMagic, sizeof detail::kFontMagic);
-  if (spec.path.empty()) {
+  if (spec.path.empty() && spec.data == nullptr) {
     // The raster font has one size: its em is its cell height.
     font->spec.em_pixels = detail::kRasterHeight;
     font->fo.flFontType = FO_TYPE_RASTER;
