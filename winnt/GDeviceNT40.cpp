@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
 #include "common/PrivateEscapes.h"
 #include "common/SettingsAccess.h"
@@ -244,6 +245,21 @@ bool GDeviceNT40::Resolution(std::int32_t* x, std::int32_t* y) {
          ReadNumber(FindSetting(key::kResolutionY), y) && *x > 0 && *y > 0;
 }
 
+bool GDeviceNT40::PrintableSettings(std::int32_t* x, std::int32_t* y) {
+  std::int32_t paper_id = 0;
+  if (!Resolution(x, y) || !ReadNumber(FindSetting(key::kPaperId), &paper_id)) {
+    return false;
+  }
+  const std::unique_ptr<GMedia> media(SelectMedia(static_cast<std::uint16_t>(paper_id)));
+  return media != nullptr && media->GetResolutionX() > 0 && media->GetResolutionY() > 0;
+}
+
+std::int32_t GDeviceNT40::DropRecordSettings() {
+  GDocumentSettings* settings = GetDocumentSettings();
+  const std::uint8_t empty = 0;
+  return settings != nullptr ? settings->CopyBytesIn(&empty, vel::devmode::kBlobOffset, 1) : 0;
+}
+
 GMedia* GDeviceNT40::SelectMedia(std::uint16_t paper_id) {
   std::int32_t orientation = 0;
   std::int32_t x = 0;
@@ -411,8 +427,13 @@ std::int32_t GDeviceNT40::EnablePDEV(vel::PdevBlock* block,
   }
   std::int32_t x = 0;
   std::int32_t y = 0;
-  if (!Resolution(&x, &y)) {
-    return 0;
+  if (!PrintableSettings(&x, &y)) {
+    // Settings that no page can be made from come from a settings area damaged in a way its
+    // restore cannot see (a resolution or a paper no medium has): the defaults stand in, with the
+    // record's public fields. The record's settings are never a reason to refuse the DC.
+    if (DropRecordSettings() == 0 || RebuildJobGroup() == 0 || !PrintableSettings(&x, &y)) {
+      return 0;
+    }
   }
   // Both records are filled whole here and copied out only as far as the engine's sizes reach;
   // the fields the device does not set keep the engine's values.
