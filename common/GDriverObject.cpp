@@ -570,9 +570,9 @@ namespace {
 // The parts of default settings that a record's settings do not take from them: the custom sizes
 // (collected afresh), the UI state, and the device and further parts (the printer's data keeps
 // them; a record may hold them emptied).
-constexpr std::uint32_t kNotFilledIn[] = {vel::key::kCustomMediaSizes,   vel::key::kUIState,
-                                          vel::key::kDetectedConfiguration, vel::key::kFurtherSettings,
-                                          vel::key::kDevicePart367,      vel::key::kDevicePart368};
+constexpr std::uint32_t kNotFilledIn[] = {
+    vel::key::kCustomMediaSizes,      vel::key::kUIState,        vel::key::kDetectedConfiguration,
+    vel::key::kFurtherSettings,       vel::key::kDevicePart367,  vel::key::kDevicePart368};
 
 GBaseObject* DirectChild(const GAttributeComposite& group, std::uint32_t key) {
   for (std::uint32_t i = 0; i < group.Count(); ++i) {

@@ -771,8 +771,9 @@ ULONG GDeviceNT40::SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_s
   std::memcpy(&requested, in, 4);
   // The count is asked for in 32 bits and held in 16: a count beyond the 16-bit range is held at
   // its end, so that it clamps to the printer's maximum (or to 1) as a count within it does.
-  const auto held = static_cast<std::int16_t>(std::clamp<std::int32_t>(
-      requested, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+  const auto held = static_cast<std::int16_t>(
+      std::clamp<std::int32_t>(requested, std::numeric_limits<std::int16_t>::min(),
+                               std::numeric_limits<std::int16_t>::max()));
   std::int16_t granted = 1;
   const std::int16_t previous = SetCopyCount(held, &granted);
   const auto value = static_cast<std::int32_t>(granted);

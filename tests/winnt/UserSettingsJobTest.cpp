@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "VelTargetPaths.h"
 #include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
 #include "framework/core/GAttributeComposite.h"
@@ -32,7 +33,6 @@
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
 #include "winnt/GDeviceNT40.h"
-#include "VelTargetPaths.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ class UserSettingsJobTest : public ::testing::Test {
 
   // The printer's bytes of the job text played to the model ("pclxl" or "postscript"); `state`
   // is the spooler's state folder (empty: none).
-  vel::test::Bytes Play(const std::string& text, const std::string& model,
+  vel::test::Bytes Play(const std::string& text,
+                        const std::string& model,
                         const std::string& state = "") {
     std::string error;
     auto job = vel::velprint::ParseJob(text, root_.File("job.vjob"), &error);
@@ -200,7 +201,8 @@ enddoc
   }
 }
 
-// --- SETCOPYCOUNT ---------------------------------------------------------------------------------
+// --- SETCOPYCOUNT
+// ---------------------------------------------------------------------------------
 
 TEST_F(UserSettingsJobTest, SetCopyCountClampsEveryCountToTheRangeOfThePrinter) {
   // The printer makes 1 to 999 copies. The count asked for and the count granted are 32-bit
@@ -208,9 +210,9 @@ TEST_F(UserSettingsJobTest, SetCopyCountClampsEveryCountToTheRangeOfThePrinter) 
   const struct {
     std::uint32_t asked;
     const char* granted;
-  } kCases[] = {{0, "01000000"},          {3, "03000000"},      {999, "E7030000"},
-                {1000, "E7030000"},       {32767, "E7030000"},  {32768, "E7030000"},
-                {40000, "E7030000"},      {65536, "E7030000"},  {65539, "E7030000"},
+  } kCases[] = {{0, "01000000"},          {3, "03000000"},         {999, "E7030000"},
+                {1000, "E7030000"},       {32767, "E7030000"},     {32768, "E7030000"},
+                {40000, "E7030000"},      {65536, "E7030000"},     {65539, "E7030000"},
                 {0x7FFFFFFF, "E7030000"}, {0xFFFFFFFF, "01000000"}};
   std::string text = "vjob 1\nprinter \"Copies\"\ndc\n";
   for (const auto& c : kCases) {
@@ -224,7 +226,8 @@ TEST_F(UserSettingsJobTest, SetCopyCountClampsEveryCountToTheRangeOfThePrinter) 
   }
 }
 
-// --- Damaged settings areas -----------------------------------------------------------------------
+// --- Damaged settings areas
+// -----------------------------------------------------------------------
 
 // A sound record of the PCL XL model: the default settings stored in its settings area, landscape
 // and two copies in its public fields.
@@ -259,8 +262,8 @@ std::vector<std::pair<std::string, std::vector<BYTE>>> DamagedRecords(
   std::fill(empty.begin() + dm::kBlobOffset, empty.begin() + dm::kBlobOffset + dm::kBlobSize, 0);
   records.emplace_back("an all-zero settings area", empty);
   std::vector<BYTE> cut = sound;
-  std::fill(cut.begin() + dm::kBlobOffset + used / 2,
-            cut.begin() + dm::kBlobOffset + dm::kBlobSize, 0);
+  std::fill(cut.begin() + dm::kBlobOffset + used / 2, cut.begin() + dm::kBlobOffset + dm::kBlobSize,
+            0);
   records.emplace_back("a stream cut in half", cut);
   std::mt19937 random(82);
   for (int i = 0; i < 60; ++i) {
