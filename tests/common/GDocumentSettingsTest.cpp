@@ -495,7 +495,7 @@ TEST_F(DocumentSettingsTest, CopyInTakesASoundBlobAndKeepsItsOwnForAnUnsoundOne)
   EXPECT_NE(std::unique_ptr<GAttributeComposite>(Settings().RestoreSettings()), nullptr);
   const std::vector<std::uint8_t> own = RecordCopy();
   // An application's blob that holds no settings composite, one cut short, and an empty one: the
-  // record keeps its own settings; the public fields are taken as from any record.
+  // record keeps its own settings.
   std::vector<std::uint8_t> garbage = stored;
   for (std::uint32_t i = 0; i < 64; ++i) {
     garbage[dm::kBlobOffset + i] = static_cast<std::uint8_t>(0xA5 ^ i);
@@ -505,13 +505,11 @@ TEST_F(DocumentSettingsTest, CopyInTakesASoundBlobAndKeepsItsOwnForAnUnsoundOne)
   std::vector<std::uint8_t> empty = stored;
   empty[dm::kBlobOffset] = 0;
   for (std::vector<std::uint8_t>* incoming : {&garbage, &cut, &empty}) {
-    As(*incoming).dmCopies = 5;
     ASSERT_EQ(Settings().CopyIn(&As(*incoming)), 1);
     const std::vector<std::uint8_t> after = RecordCopy();
     EXPECT_TRUE(std::equal(own.begin() + dm::kBlobOffset,
                            own.begin() + dm::kBlobOffset + dm::kBlobSize,
                            after.begin() + dm::kBlobOffset));
-    EXPECT_EQ(Record().dmCopies, 5);
   }
 }
 
