@@ -253,13 +253,15 @@ std::int32_t GDocumentSettingsBase::CopyIn(const DEVMODEW* incoming) {
     return 1;
   }
   // The blob is an application's persistence stream: it is taken only when it restores to a
-  // settings composite; otherwise the blob is emptied and the defaults apply.
-  if (blob[0] != 0) {
-    const std::unique_ptr<GAttributeComposite> restored(RestoreObject(blob, dm::kBlobSize));
-    if (!restored) {
-      record_[dm::kBlobOffset] = 0;
-      return 1;
-    }
+  // settings composite. An empty or damaged one is not: this record keeps its own settings (the
+  // printer's default, or the defaults), with the incoming public fields merged as for a record of
+  // another driver.
+  if (blob[0] == 0) {
+    return 1;
+  }
+  if (const std::unique_ptr<GAttributeComposite> restored(RestoreObject(blob, dm::kBlobSize));
+      !restored) {
+    return 1;
   }
   std::memcpy(record_ + dm::kBlobOffset, blob, dm::kBlobSize);
   return 1;
@@ -656,7 +658,9 @@ GAttributeComposite* GDocumentSettingsBase::RestoreObject(const std::uint8_t* bu
     RWSoftErrorScope outside_data;
     *stream >> object;
   }
-  auto* settings = dynamic_cast<GAttributeComposite*>(object);
+  // A stream that failed on the way holds a damaged record: what it gave is cut short (parts and
+  // settings missing), so none of it is taken.
+  auto* settings = stream->Fail() == 0 ? dynamic_cast<GAttributeComposite*>(object) : nullptr;
   if (settings == nullptr) {
     delete object;
   }

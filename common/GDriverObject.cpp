@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -679,9 +680,92 @@ std::int32_t GDriverObject::MapFormToMedia(FormCallback callback, void* context,
   return 1;
 }
 
+namespace {
+
+// The parts of default settings that a record's settings do not take from them: the custom sizes
+// (collected afresh), the UI state, and the device and further parts (the printer's data keeps
+// them; a record may hold them emptied).
+constexpr std::uint32_t kNotFilledIn[] = {
+    vel::key::kCustomMediaSizes,      vel::key::kUIState,        vel::key::kDetectedConfiguration,
+    vel::key::kFurtherSettings,       vel::key::kDevicePart367,  vel::key::kDevicePart368};
+
+GBaseObject* DirectChild(const GAttributeComposite& group, std::uint32_t key) {
+  for (std::uint32_t i = 0; i < group.Count(); ++i) {
+    GBaseObject* child = group.ChildAt(i);
+    if (child != nullptr && child->GetKey() == key) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+bool IsPlainGroup(const GBaseObject* object) {
+  return object != nullptr && object->IsA() == vel::classid::kGAttributeComposite;
+}
+
+// Gives `settings` a copy of each keyed setting of `model` that it lacks, or holds as an object of
+// another class, group by group. Members without a key (entries of lists) are no settings of
+// their own and are left as they are. True when anything was added or replaced.
+bool FillInSettings(GAttributeComposite& settings, const GAttributeComposite& model, bool top) {
+  bool changed = false;
+  for (std::uint32_t i = 0; i < model.Count(); ++i) {
+    const GBaseObject* wanted = model.ChildAt(i);
+    const std::uint32_t key = wanted != nullptr ? wanted->GetKey() : 0;
+    if (key == 0 || (top && std::find(std::begin(kNotFilledIn), std::end(kNotFilledIn), key) !=
+                                std::end(kNotFilledIn))) {
+      continue;
+    }
+    GBaseObject* own = DirectChild(settings, key);
+    if (own != nullptr && own->IsA() == wanted->IsA()) {
+      if (IsPlainGroup(wanted)) {
+        changed = FillInSettings(*static_cast<GAttributeComposite*>(own),
+                                 *static_cast<const GAttributeComposite*>(wanted), false) ||
+                  changed;
+      }
+      continue;
+    }
+    GBaseObject* copy = wanted->DeepCopy();
+    if (copy == nullptr) {
+      continue;
+    }
+    if (own != nullptr) {
+      delete settings.RemoveObject(own);
+    }
+    settings.Add(copy);
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
 GAttributeComposite* GDriverObject::DelegateToOwner() {
   GDocumentSettings* document = GetDocumentSettings();
-  return document != nullptr ? document->RestoreSettings() : nullptr;
+  if (document == nullptr) {
+    return nullptr;
+  }
+  std::unique_ptr<GAttributeComposite> restored(document->RestoreSettings());
+  std::unique_ptr<GAttributeComposite> defaults(CreateDefaultAttributes());
+  if (defaults == nullptr) {
+    return restored.release();
+  }
+  // A record whose settings are missing (an empty blob) or damaged (a blob that does not restore,
+  // or restores without some of the settings) gets the defaults in their place, with the record's
+  // public fields merged into them as into restored settings.
+  bool repaired = true;
+  if (restored == nullptr) {
+    // The printer's stored device parts stand in the defaults as in a fresh record.
+    TakeStoredParts(*defaults);
+    stored_parts_taken_.clear();
+    restored.reset(defaults.release());
+  } else {
+    repaired = FillInSettings(*restored, *defaults, true);
+  }
+  if (repaired) {
+    FormListScope forms(this);
+    (void)document->PublicToSettings(document->GetRecord(), restored.get());
+  }
+  return restored.release();
 }
 
 // ---------------------------------------------------------------------------------------------
