@@ -288,6 +288,10 @@ bool RWDiskBTree::LoadNode(std::int32_t offset, RWDiskBTreeNode& node) {
         return Fail(true);
       }
     }
+  } else {
+    // Only the first child slot of a leaf is read; the others are kept at -1 in memory, and so
+    // in the file once the node is written.
+    node.ClearLeafChildren();
   }
   node.MarkLoaded(offset);
   return true;

@@ -17,6 +17,12 @@ void RWDiskBTreeNode::MakeEmpty() {
   }
 }
 
+void RWDiskBTreeNode::ClearLeafChildren() {
+  for (std::uint32_t i = 1; i <= 2 * order_; ++i) {
+    SetChild(i, -1);
+  }
+}
+
 void RWDiskBTreeNode::InsertAt(std::uint32_t index,
                                const char* key,
                                std::int32_t value,

@@ -39,6 +39,11 @@ class RWDiskBTreeNode {
 
   // A fresh node: no keys, every child -1, everything else zero.
   void MakeEmpty();
+  // A leaf's child slots after its first hold nothing; read from a file they may hold anything.
+  // Every one is set to -1, so that no slot of a leaf becomes a child of a node made from it (the
+  // first child of the right half when it splits, the first child when a rotation or merge moves
+  // its slots down).
+  void ClearLeafChildren();
 
   std::uint32_t Count() const { return vel::disk::LoadU32(block_.data()); }
   void SetCount(std::uint32_t count) {

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "framework/core/GIterator.h"
 #include "framework/core/MPersistentCompositeOnDisk.h"
@@ -45,6 +47,11 @@ GCountedPtr PinnedLeaf(int value) {
   return GCountedPtr(leaf);
 }
 
+std::uint32_t WordAt(const Bytes& bytes, std::size_t at) {
+  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+         (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
 void WriteFile(const std::string& name, const Bytes& bytes) {
   std::ofstream file(name, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()),
@@ -54,21 +61,27 @@ void WriteFile(const std::string& name, const Bytes& bytes) {
 // The two record files of 40 leaves (keys and values 1..40), each written once per process: one
 // stored in one run, and one where 8 more leaves were stored among them and taken out again in a
 // second run, so that its free list holds extents and its tree has seen removals.
-enum class Kind { kPlain, kWithHoles };
+//
+// A third file holds the leaves 2..41 in a tree of two full leaves of 20 keys: 41 leaves were
+// stored in one run, and the first taken out in a second, which merged the first two tree leaves.
+enum class Kind { kPlain, kWithHoles, kFullLeaves };
 
 Bytes WriteSoundFile(Kind kind) {
   TempDir folder;
   const std::string name = folder.File("sound.rec");
-  const int extra = kind == Kind::kWithHoles ? 8 : 0;
+  const int extra = kind == Kind::kWithHoles ? 8 : kind == Kind::kFullLeaves ? 1 : 0;
   {
     MPersistentCompositeOnDisk store(Wide(name), 0, 0);
     int value = 0;
     for (int i = 0; i < kRecords + extra; ++i) {
       // Every sixth leaf is an extra one (keys above 100).
-      store.AddRef(PinnedLeaf(extra != 0 && i % 6 == 5 ? 100 + i : ++value));
+      store.AddRef(PinnedLeaf(kind == Kind::kWithHoles && i % 6 == 5 ? 100 + i : ++value));
     }
   }
-  if (extra != 0) {
+  if (kind == Kind::kFullLeaves) {
+    MPersistentCompositeOnDisk store(Wide(name), 0, 0);
+    (void)store.RemoveRefByKey(1);
+  } else if (extra != 0) {
     MPersistentCompositeOnDisk store(Wide(name), 0, 0);
     for (int i = 5; i < kRecords + extra; i += 6) {
       (void)store.RemoveRefByKey(static_cast<std::uint32_t>(100 + i));
@@ -80,7 +93,8 @@ Bytes WriteSoundFile(Kind kind) {
 const Bytes& SoundFile(Kind kind) {
   static const Bytes plain = WriteSoundFile(Kind::kPlain);
   static const Bytes with_holes = WriteSoundFile(Kind::kWithHoles);
-  return kind == Kind::kPlain ? plain : with_holes;
+  static const Bytes full_leaves = WriteSoundFile(Kind::kFullLeaves);
+  return kind == Kind::kPlain ? plain : kind == Kind::kWithHoles ? with_holes : full_leaves;
 }
 
 // What one run saw: the keys of the records that read whole (a leaf with its own key and value),
@@ -127,11 +141,15 @@ RunResult NextRun(const std::string& name) {
   return run;
 }
 
-// Empty when the damage at offset is handled soundly; else what went wrong.
-std::string TryDamageAt(Kind kind, const std::string& name, std::size_t offset) {
+// Empty when the damage (the bytes of fill written at offset) is handled soundly; else what went
+// wrong.
+std::string TryDamageAt(Kind kind,
+                        const std::string& name,
+                        std::size_t offset,
+                        const Bytes& fill = Bytes(std::begin(kDamage), std::end(kDamage))) {
   Bytes image = SoundFile(kind);
-  for (std::size_t i = 0; i < 4 && offset + i < image.size(); ++i) {
-    image[offset + i] = kDamage[i];
+  for (std::size_t i = 0; i < fill.size() && offset + i < image.size(); ++i) {
+    image[offset + i] = fill[i];
   }
   WriteFile(name, image);
   const RunResult first = FirstRun(name);
@@ -188,6 +206,44 @@ TEST_P(RecordFileDamageShard, EachDamageIsReportedOrLosesNoRecord) {
   }
 }
 
+// Six bytes overwritten over the child slots of a full leaf of the tree (which a leaf does not
+// read: its first child of -1 marks it), with several fills. The open reads every record with
+// status 0; the record added (under a fresh serial number, as 41's is taken) splits the leaf it
+// falls in, and the split must not hand the damaged slots on as the children of the new leaf.
+TEST(RecordFileDamageTest, DamagedChildSlotsOfAFullLeafAreReportedOrLoseNoRecord) {
+  const Bytes& sound = SoundFile(Kind::kFullLeaves);
+  vel::test::SpaceLayout layout;
+  ASSERT_TRUE(vel::test::CheckFileSpace(sound, &layout));
+  vel::test::TreeContents contents;
+  ASSERT_TRUE(
+      vel::test::CheckDiskBTree(sound, layout, layout.start, false, kRecords + 1, &contents));
+  const Bytes fills[] = {
+      Bytes(6, 0x00),
+      Bytes(6, 0x7F),
+      Bytes(6, 0x41),
+      {0xFF, 0x7F, 0x00, 0x80, 0xFF, 0x7F},
+      {0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
+  };
+  TempDir folder;
+  const std::string name = folder.File("store.rec");
+  int full = 0;
+  for (const auto& [node, keys] : contents.nodes) {
+    if (keys != 20) {
+      continue;
+    }
+    ++full;
+    // From the second byte of child 10 to the third of child 11 (the first child of the right
+    // half when the leaf splits), and over the last child slots.
+    for (const std::int32_t at : {node + 4 + 4 * 10 + 1, node + 4 + 4 * 19 + 1}) {
+      for (const Bytes& fill : fills) {
+        SCOPED_TRACE(::testing::PrintToString(fill));
+        EXPECT_EQ(TryDamageAt(Kind::kFullLeaves, name, static_cast<std::size_t>(at), fill), "");
+      }
+    }
+  }
+  EXPECT_EQ(full, 2);
+}
+
 // A free extent grown over the records behind it (the low byte of its size overwritten, which
 // leaves the free list in order) is found when the store opens, before a run stores anything in
 // the space of those records.
@@ -221,16 +277,18 @@ TEST(RecordFileDamageTest, FreeExtentOverLiveRecordsIsReported) {
   ADD_FAILURE() << "three runs over the damaged free list reported nothing";
 }
 
-// Seeds of the record store's fuzz target: the two files of 40 records, and each with the damage
-// written over a key of a tree leaf, a block's size word and the index. Run with
-// VEL_WRITE_RECORD_STORE_SEEDS=<folder> to write them.
+// Seeds of the record store's fuzz target: the three files of 40 records, and each with the damage
+// written over a key of a tree leaf, a block's size word, the index and the child slots of a leaf.
+// Run with VEL_WRITE_RECORD_STORE_SEEDS=<folder> to write them.
 TEST(RecordFileDamageTest, WritesFuzzSeedsWhenAsked) {
   const char* folder = std::getenv("VEL_WRITE_RECORD_STORE_SEEDS");
   if (folder == nullptr) {
     GTEST_SKIP() << "VEL_WRITE_RECORD_STORE_SEEDS is not set";
   }
-  for (const Kind kind : {Kind::kPlain, Kind::kWithHoles}) {
-    const std::string name = kind == Kind::kPlain ? "records40" : "records40_holes";
+  for (const Kind kind : {Kind::kPlain, Kind::kWithHoles, Kind::kFullLeaves}) {
+    const std::string name = kind == Kind::kPlain       ? "records40"
+                             : kind == Kind::kWithHoles ? "records40_holes"
+                                                        : "records40_full_leaves";
     const Bytes& sound = SoundFile(kind);
     vel::test::SpaceLayout layout;
     ASSERT_TRUE(vel::test::CheckFileSpace(sound, &layout));
@@ -242,6 +300,14 @@ TEST(RecordFileDamageTest, WritesFuzzSeedsWhenAsked) {
     }
     ASSERT_GE(index, 0);
     const std::int32_t last_node = contents.nodes.rbegin()->first;
+    std::int32_t first_leaf = -1;
+    for (const auto& node : contents.nodes) {
+      if (first_leaf < 0 &&
+          WordAt(sound, static_cast<std::size_t>(node.first) + 4) == 0xFFFFFFFFu) {
+        first_leaf = node.first;
+      }
+    }
+    ASSERT_GE(first_leaf, 0);
     const struct {
       const char* suffix;
       std::int64_t at;
@@ -253,6 +319,8 @@ TEST(RecordFileDamageTest, WritesFuzzSeedsWhenAsked) {
         {"_size_word", index - 4 - 32 - 3},
         // The serial number of the index's first record.
         {"_index", index + 40},
+        // Over the 11th and 12th child slots of the first leaf (which a leaf does not read).
+        {"_leaf_children", first_leaf + 4 + 4 * 10 + 1},
     };
     for (const auto& damage : damages) {
       Bytes image = sound;

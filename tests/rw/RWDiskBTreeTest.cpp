@@ -558,6 +558,63 @@ TEST(RWDiskBlockCacheTest, EleventhBlockReplacesTheOneLeastRecentlyTouched) {
   EXPECT_FALSE(cache.Read(1 << 20, buffer));
 }
 
+// A leaf reads only its first child slot; the others may hold anything in a file. Filled here with
+// the offset of a node, they must not become children when the leaf splits (the right half's
+// first child) or when it lends its first key to its left sibling (its second child slot moves
+// to the first).
+TEST(RWDiskBTreeTest, ChildSlotsOfALeafAfterItsFirstAreNeverTakenAsChildren) {
+  struct Case {
+    const char* what;
+    unsigned keys;  // stored in a sound tree of order 10
+    unsigned key;   // then inserted (above the last) or, when present, removed
+  };
+  const Case cases[] = {
+      {"the full root leaf splits", 20, 20},
+      {"the first leaf, under its fill, borrows from the second", 22, 3},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    TempDir dir;
+    const std::string name = dir.File("records.bin");
+    {
+      RWFileSpaceManager manager(name.c_str());
+      RWDiskBTree tree(&manager);
+      for (unsigned i = 0; i < test.keys; ++i) {
+        ASSERT_TRUE(
+            tree.InsertKeyAndValue(Serial(0x100 + i).c_str(), static_cast<std::int32_t>(i)));
+      }
+    }
+    Bytes image = FileImage(name);
+    SpaceLayout layout;
+    ASSERT_TRUE(CheckFileSpace(image, &layout));
+    TreeContents contents;
+    ASSERT_TRUE(CheckDiskBTree(image, layout, layout.start, true, test.keys, &contents));
+    const std::int32_t some_node = contents.nodes.begin()->first;
+    for (const auto& [node, count] : contents.nodes) {
+      if (WordAt(image, static_cast<std::size_t>(node) + 4) == 0xFFFFFFFFu) {
+        for (std::size_t i = 1; i <= 20; ++i) {
+          PutWord(image, static_cast<std::size_t>(node) + 4 + 4 * i,
+                  static_cast<std::uint32_t>(some_node));
+        }
+      }
+    }
+    WriteImage(name, image);
+    RWFileSpaceManager manager(name.c_str());
+    {
+      RWDiskBTree tree(&manager);
+      ASSERT_EQ(Pairs(tree).size(), test.keys);
+      const std::string key = Serial(0x100 + test.key);
+      if (test.key < test.keys) {
+        ASSERT_TRUE(tree.RemoveKeyAndValue(key.c_str(), nullptr, nullptr));
+      } else {
+        ASSERT_TRUE(tree.InsertKeyAndValue(key.c_str(), static_cast<std::int32_t>(test.key)));
+      }
+    }
+    const unsigned expected = test.key < test.keys ? test.keys - 1 : test.keys + 1;
+    EXPECT_TRUE(Sound(manager, expected));
+  }
+}
+
 TEST(RWDiskBTreeTest, CorruptTreesStopWithAReadError) {
   TempDir dir;
   const std::string sound_name = dir.File("sound.bin");
