@@ -53,7 +53,12 @@ def ink_box(png):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
-def render(job, prefix):
+def render(job, prefix, postscript=False):
+    """The first page of a job at 100 dpi: PCL XL by the interpreter, PostScript by Ghostscript."""
+    if postscript:
+        subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=png16m', '-r100',
+                        '-dLastPage=1', '-o', prefix + '-001.png', job], stdout=subprocess.DEVNULL)
+        return prefix + '-001.png'
     pxl2png = os.environ.get('PXL2PNG', os.path.join(HERE, '..', '..', '..', 'shared', 'tools',
                                                      'pclxl', 'pxl2png'))
     subprocess.run([pxl2png, job, prefix], stdout=subprocess.DEVNULL)
@@ -105,18 +110,43 @@ def probe_options(velpdf_path, work, pages, xlcheck):
     status, errors = velpdf(velpdf_path, pages, out, 'number-up=4', 'booklet=left')
     check(status == 2 and 'booklet' in errors and not os.path.exists(out),
           'booklet with 4-up is refused: %d %s' % (status, errors))
-    # Known gaps, reported and not failed: copies and the watermark need the application's
-    # print path (StartDoc, SETCOPYCOUNT and the document events) that velpdf does not take yet,
-    # and the document sheet does not keep a booklet choice today.
+    # Known gaps, reported and not failed: copies do not reach the job yet, and the document
+    # sheet does not keep a booklet choice today.
     status, _ = velpdf(velpdf_path, pages, out, 'booklet=left')
     if status != 0 or dump(xlcheck, out).count('BeginPage') != 2:
         print('KNOWN GAP: booklet=left is not kept by the document sheet')
     velpdf(velpdf_path, pages, out, 'page-ranges=1', 'copies=3')
     if 'PageCopies=uint16:3' not in dump(xlcheck, out):
         print('KNOWN GAP: copies=3 does not reach the job yet')
-    velpdf(velpdf_path, pages, out, 'page-ranges=1', 'watermark=Confidential')
-    if ink_box(render(out, os.path.join(work, 'probe-watermark'))) == plain:
-        print('KNOWN GAP: the watermark does not print yet')
+    probe_watermark(velpdf_path, work, pages)
+
+
+def grey_pixels(png, top, bottom):
+    """The pixels of mid grey (the watermark's) in the rows from `top` to `bottom` (fractions)."""
+    from importlib.machinery import SourceFileLoader
+    compare = SourceFileLoader('compare', COMPARE).load_module()
+    _, height, rows = compare.read_png(png)
+    return sum(1 for row in rows[int(height * top):int(height * bottom)]
+               for v in row if 96 < v < 240)
+
+
+def probe_watermark(velpdf_path, work, pages):
+    """A watermark of the printer's list prints across the page (velui draws it at each page's
+    end); the page without it has none of its grey."""
+    for data in ('@pclxl', '@postscript'):
+        counts = []
+        for options in ([], ['watermark=Confidential']):
+            prefix = os.path.join(work, 'watermark-%s-%d' % (data[1:], len(options)))
+            out = prefix + '.prn'
+            status, errors = velpdf(velpdf_path, pages, out, '--data', data, 'page-ranges=3',
+                                    *options)
+            check(status == 0, data + ' ' + ' '.join(options) + ': prints (%d: %s)'
+                  % (status, errors))
+            png = render(out, prefix, postscript=data == '@postscript')
+            counts.append(grey_pixels(png, 0.3, 0.7) if os.path.exists(png) else 0)
+        check(counts[1] > counts[0] + 10000,
+              data + ' watermark=Confidential: grey across the page (%d grey pixels, %d without)'
+              % (counts[1], counts[0]))
 
 
 def main():

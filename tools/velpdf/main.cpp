@@ -27,6 +27,8 @@
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/EngineFonts.h"
+#include "platform/print/PrintDc.h"
+#include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tools/velpdf/EngineSink.h"
 #include "tools/velpdf/PageSetup.h"
@@ -316,16 +318,22 @@ int Print(const Request& request) {
     settings.one_paper = true;
   }
 
-  // The printer, as the spooler keeps it, with its output in memory or in the file.
+  // The printer, as the spooler keeps it, with its output in memory or in the file. Its
+  // configuration module (velui, from the driver folder: the folder velui is built in) receives
+  // the document events of the job and draws the watermark the job's settings choose.
   std::filesystem::create_directories(
       platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"));
-  platform::spooler::PrinterRecord printer;
-  printer.name = u"velpdf";
-  printer.driver_name = u"vel-laser";
-  printer.port_name = u"LPT1:";
-  printer.data_file = platform::ToUtf16(data_file);
-  if (!platform::spooler::PutPrinter(printer)) {
-    return Refuse("the printer store refuses the printer");
+  platform::print::UseDriverFolder(std::filesystem::path(VELUI_MODULE).parent_path().string());
+  platform::print::PrinterChoice choice;
+  choice.name = u"velpdf";
+  choice.model = u"vel-laser";
+  choice.port = u"LPT1:";
+  choice.data_file = platform::ToUtf16(data_file);
+  choice.render_module = platform::print::DriverFolderName(request.driver);
+  choice.config_module = platform::print::DriverFolderName(VELUI_MODULE);
+  std::string problem;
+  if (!platform::print::PreparePrinter(choice, &problem)) {
+    return Refuse(problem);
   }
   std::vector<BYTE> job_devmode = PageDevmode(settings, paper);
   if (!settings.sheet.empty()) {
@@ -346,7 +354,7 @@ int Print(const Request& request) {
     }
     settings.devmode = job_devmode;
   }
-  HANDLE handle = platform::spooler::OpenPrinterHandle(printer.name, 8);
+  HANDLE handle = platform::spooler::OpenPrinterHandle(choice.name, 8);
   if (handle == nullptr ||
       (!request.output.empty() && !platform::spooler::SetOutputFile(handle, request.output))) {
     return Refuse("cannot write " + request.output);
@@ -360,9 +368,18 @@ int Print(const Request& request) {
     platform::spooler::ClosePrinterHandle(handle);
     return kNoDriver;
   }
-  auto dc = host->CreateDC({handle, u"velpdf", u"LPT1:", job_devmode});
+  // The application's print path: each DC, document and page call reaches velui's document
+  // events before the render module.
+  DWORD load_error = 0;
+  auto dc = platform::print::PrintDc::Create({host.get(), handle, choice.name, u"LPT1:", job_devmode},
+                                             &load_error);
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
+    if (load_error != 0) {
+      std::cerr << "velpdf: the printer's configuration module does not load (error " << load_error
+                << ")\n";
+      return kNoDriver;
+    }
     return Refuse("the driver refuses the job's settings");
   }
   // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before the document.
@@ -374,7 +391,7 @@ int Print(const Request& request) {
     dc->Escape(kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
   }
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
-  auto sink = std::make_unique<velpdf::EngineSink>(*dc);
+  auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
   int status = kPrinted;
   const bool progress = !request.quiet && isatty(2) != 0;
   if (!dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1)) {
@@ -396,14 +413,14 @@ int Print(const Request& request) {
     const pdfin::Paper page_paper = paper_of(i);
     if (!settings.one_paper && (page_paper.id != paper.id || page_paper.width != paper.width ||
                                 page_paper.height != paper.height)) {
-      if (!dc->Reset(PageDevmode(settings, page_paper))) {
+      if (!dc->ResetDC(PageDevmode(settings, page_paper))) {
         std::cerr << "velpdf: page " << number << ": the driver refuses its paper "
                   << page_paper.name << "; it prints on " << paper.name << "\n";
       } else {
         paper = page_paper;
       }
     }
-    const GDIINFO& gdi = dc->GdiInfo();
+    const GDIINFO& gdi = dc->Engine().GdiInfo();
     pdfin::Placement placement;
     placement.page_x0 = boxes[i]->left;
     placement.page_y0 = boxes[i]->top;
@@ -447,7 +464,7 @@ int Print(const Request& request) {
     }
   }
   if (progress) std::cerr << "\n";
-  if (!dc->EndDoc(0)) {
+  if (!dc->EndDoc()) {
     std::cerr << "velpdf: the driver fails the end of the document\n";
     status = kDamaged;
   }
