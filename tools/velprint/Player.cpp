@@ -425,11 +425,11 @@ class Player {
     if (printer_name_.empty()) {
       printer_name_ = "Printer";
     }
-    // A printer the store holds (a state folder's) keeps what the job does not name.
+    // A printer the store holds (a state folder's) keeps what neither the job nor the command
+    // line names; `--data` stands for every printer whose line names no data file.
     platform::print::PrinterChoice choice;
     choice.name = platform::ToUtf16(printer_name_);
-    std::optional<spooler::PrinterRecord> stored = spooler::GetPrinter(choice.name);
-    if (data_file_.empty() && !options_.data.empty() && (!stored || stored->data_file.empty())) {
+    if (data_file_.empty() && !options_.data.empty()) {
       data_file_ = DataFile(options_.data);
     }
     if (model_) {
