@@ -128,7 +128,15 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   virtual BOOL StartDoc(LPWSTR document_name, DWORD job_id);
   virtual BOOL StartPage(SURFOBJ* surface);
   virtual BOOL SendPage();
+  // With ED_ABORTDOC see AbortDocument. Otherwise an open page is ended first (SendPage), then the
+  // document.
   virtual BOOL EndDoc(FLONG flags);
+  // The engine's abort: a job abort goes down the chain with the open page, if any, still open,
+  // so that the page does not print; the pages already ended stay sent. TRUE outside a document.
+  BOOL AbortDocument();
+  // DisableSurface and DisablePDEV inside a document abort it first (a DC deleted inside a page
+  // or a document).
+  void AbortOpenDocument();
   virtual BOOL StartBanding(POINTL* point);
   virtual BOOL NextBand(POINTL* point);
   virtual ULONG Escape(ULONG escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out);
