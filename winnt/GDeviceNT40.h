@@ -165,7 +165,8 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   virtual BOOL BitBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
                       RECTL* target, POINTL* source_point, POINTL* mask_point, BRUSHOBJ* brush,
                       POINTL* brush_origin, ROP4 rop4);
-  // A target whose bottom lies above its top turns the image upside down.
+  // A target whose bottom lies above its top turns the image upside down; one whose right lies
+  // left of its left mirrors it left to right.
   virtual BOOL StretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
                           COLORADJUSTMENT* adjustment, POINTL* halftone_origin, RECTL* target,
                           RECTL* source_rect, POINTL* mask_point, ULONG mode);
@@ -182,11 +183,12 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   // when memory is short for the bundle itself.
   GGraphicBundle* MakeGraphicBundle(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin,
                                     BRUSHOBJ* stroke, LINEATTRS* line, std::uint32_t rop);
-  // An image of the source (converted with the vertical mirror flag, and reduced to 8 bits with
-  // booklet printing) from `source_rect` to `target` with the bundle (taken over). A source that
-  // cannot be converted draws nothing: TRUE.
+  // An image of the source (converted with the mirror flags, and reduced to 8 bits with booklet
+  // printing) from `source_rect` (of the converted picture) to `target` with the bundle (taken
+  // over). A source that cannot be converted draws nothing: TRUE.
   BOOL DrawImage(SURFOBJ* source, XLATEOBJ* translation, GGraphicBundle* bundle,
-                 const GRect& source_rect, const GRect& target, bool mirror_vertical);
+                 const GRect& source_rect, const GRect& target, bool mirror_vertical,
+                 bool mirror_horizontal = false);
   // Sends a blit's graphic: TRUE, or FALSE after the status became the last error and the device
   // entered its error state.
   BOOL SendImage(GCommand* graphic);
