@@ -347,6 +347,8 @@ std::uint16_t GPostScript::HandlePageStart(GPageStart& object) {
   }
   page_copies_ = CopiesOf(object) > 1 ? CopiesOf(object) : 1;
   page_matrix_kept_ = false;
+  rop_ = 0xF0;
+  text_boxes_.clear();
   (void)writer_->PageSetup(width, height, media_value, media_type.Data(), 0, position);
   // The last page's showpage reset the clip and the line state, and a new job's setup redefined
   // the pen and brush procedures: the whole graphic state is written again when the next graphic
