@@ -329,8 +329,8 @@ class GPostScript : public GLanguagePeripheral {
   std::uint16_t WritePen(GPen& object, const GDashedPen* dashes);
 
   // Raster operations (GPostScriptDrawing.cpp). PostScript paints opaquely and cannot read the
-  // page, so a figure's or text's mix of its solid colour P with the page D (S black, as for
-  // every figure) is worked out against white paper: a result that does not depend on D is
+  // page, so a figure's or text's mix of its solid colour P with the page D (P standing for the
+  // source too) is worked out against white paper: a result that does not depend on D is
   // painted exactly in its colour; one that leaves white paper white (OR and its kin) paints
   // nothing, so nothing already printed is hidden; any other (AND, XOR, invert and their kin: the
   // watermark's override 168 is D AND P) paints its colour on white paper only: clipped so as to

@@ -89,13 +89,14 @@ void GPostScript::FillAndStroke() {
 
 GPostScript::Mixed GPostScript::ResolveMix(std::uint8_t rop, std::uint32_t rgb) {
   // Bit (4 p + 2 s + d) of the raster operation is the result for those bits of the pattern,
-  // source and destination; each bit of each channel is mixed on its own, the source black.
+  // source and destination; each bit of each channel is mixed on its own. A figure or a text has
+  // no picture of its own: its paint is the source as well as the pattern.
   const auto mix = [rop](std::uint32_t pattern, std::uint32_t destination) {
     std::uint32_t result = 0;
     for (int bit = 0; bit < 24; ++bit) {
       const std::uint32_t p = (pattern >> bit) & 1;
       const std::uint32_t d = (destination >> bit) & 1;
-      result |= ((rop >> (4 * p + d)) & 1u) << bit;
+      result |= ((rop >> (4 * p + 2 * p + d)) & 1u) << bit;
     }
     return result;
   };
