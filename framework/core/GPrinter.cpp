@@ -397,6 +397,7 @@ std::uint16_t GPrinter::HandleDocumentEnd(GDocumentEnd& /*command*/) {
   if (OwnsOutputChannel() && GetOutputChannel() != nullptr) {
     status = GetOutputChannel()->JobEnd();
   }
+  ForgetChannelInChildren();
   DropOutputChannel();
   SetIdle();
   return status;
@@ -413,8 +414,18 @@ std::uint16_t GPrinter::HandleJobAbort(GJobAbort& /*command*/) {
   if (OwnsOutputChannel() && GetOutputChannel() != nullptr) {
     status = GetOutputChannel()->Close();
   }
+  ForgetChannelInChildren();
   DropOutputChannel();
   return status;
+}
+
+void GPrinter::ForgetChannelInChildren() {
+  // A child that missed the document end (an earlier stage failed it) would keep the channel.
+  for (GPeripheral* child : {pjl_, language_}) {
+    if (child != nullptr) {
+      child->ForgetOutputChannel(GetOutputChannel());
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
