@@ -253,13 +253,15 @@ std::int32_t GDocumentSettingsBase::CopyIn(const DEVMODEW* incoming) {
     return 1;
   }
   // The blob is an application's persistence stream: it is taken only when it restores to a
-  // settings composite; otherwise the blob is emptied and the defaults apply.
-  if (blob[0] != 0) {
-    const std::unique_ptr<GAttributeComposite> restored(RestoreObject(blob, dm::kBlobSize));
-    if (!restored) {
-      record_[dm::kBlobOffset] = 0;
-      return 1;
-    }
+  // settings composite. An empty or damaged one is not: this record keeps its own settings (the
+  // printer's default, or the defaults), with the incoming public fields merged as for a record of
+  // another driver.
+  if (blob[0] == 0) {
+    return 1;
+  }
+  if (const std::unique_ptr<GAttributeComposite> restored(RestoreObject(blob, dm::kBlobSize));
+      !restored) {
+    return 1;
   }
   std::memcpy(record_ + dm::kBlobOffset, blob, dm::kBlobSize);
   return 1;
@@ -656,7 +658,9 @@ GAttributeComposite* GDocumentSettingsBase::RestoreObject(const std::uint8_t* bu
     RWSoftErrorScope outside_data;
     *stream >> object;
   }
-  auto* settings = dynamic_cast<GAttributeComposite*>(object);
+  // A stream that failed on the way holds a damaged record: what it gave is cut short (parts and
+  // settings missing), so none of it is taken.
+  auto* settings = stream->Fail() == 0 ? dynamic_cast<GAttributeComposite*>(object) : nullptr;
   if (settings == nullptr) {
     delete object;
   }
@@ -737,7 +741,7 @@ std::uint16_t GDocumentSettingsBase::DriverVersion() {
   return dm::kDriverVersion;
 }
 
-std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* /*settings*/,
+std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* settings,
                                              const DEVMODEW* record, std::int32_t check_all,
                                              std::uint32_t* bad_fields) {
   std::uint32_t bad = 0;
@@ -808,10 +812,14 @@ std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* /*settings*/,
       in.Short(dm::kColorOffset) != 2) {
     fail(DM_COLOR);
   }
-  // 8. Duplex.
+  // 8. Duplex: a value of the printer's range, and two sides only when the printer's settings
+  // (when given) have the duplex unit installed.
   if (go_on() && in.Has(DM_DUPLEX)) {
     const std::int32_t setting = DuplexSetting(in.Short(dm::kDuplexOffset), own_orientation);
-    if (setting < 0 || !PrinterRangeContains(vel::key::kDuplexRange, setting)) {
+    std::int32_t unit = 1;
+    const bool without_unit =
+        setting > 0 && ReadSetting(settings, vel::key::kDuplexUnitInstalled, &unit) && unit != 1;
+    if (setting < 0 || !PrinterRangeContains(vel::key::kDuplexRange, setting) || without_unit) {
       fail(DM_DUPLEX);
     }
   }

@@ -99,8 +99,9 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   virtual void SetNames();
   // The whole record into `target` (2884 bytes): 0 for null, else 1.
   virtual std::int32_t CopyOut(DEVMODEW* target);
-  // Merges an incoming record (MergePublic), then takes its blob when it is of this format and
-  // holds it whole; never its tail. 0 for null, else 1.
+  // Merges an incoming record (MergePublic), then takes its blob when it is of this format, holds
+  // it whole and restores to a settings composite (an empty or damaged blob leaves this record's
+  // own); never its tail. 0 for null, else 1.
   virtual std::int32_t CopyIn(const DEVMODEW* incoming);
   // The whole record of another settings object: 1, or 0 for null.
   virtual std::int32_t CopyFrom(const GDocumentSettingsBase* other);
@@ -141,7 +142,8 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   virtual std::int32_t SaveObject(std::uint8_t* buffer, std::uint32_t size,
                                   const RWCollectable* object);
   // One composite record from the bytes (a reader bounded to `size`): the composite, owned by the
-  // caller, or null (an object of another class is deleted).
+  // caller, or null (an object of another class, or what a stream that failed on the way gave, is
+  // deleted).
   virtual GAttributeComposite* RestoreObject(const std::uint8_t* buffer, std::uint32_t size);
   // The public part into `target`: 0 for null, else 1.
   virtual std::int32_t CopyPublicOut(DEVMODEW* target);
@@ -155,6 +157,7 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   virtual std::uint16_t DriverVersion();
   // 1 when the record is valid; *bad_fields (when given) collects the dmFields bits of the
   // failing fields. After the first failure the later checks run only when check_all is 1.
+  // `settings` (may be null) are the printer's: two-sided printing needs their duplex unit.
   virtual std::int32_t Validate(GAttributeComposite* settings, const DEVMODEW* record,
                                 std::int32_t check_all, std::uint32_t* bad_fields);
   virtual void SetDefaults();

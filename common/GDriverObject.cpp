@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -174,7 +175,81 @@ std::int32_t GDriverObject::Initialise(const DEVMODEW* incoming) {
     fresh->FixCollate();
   }
   if (incoming != nullptr) {
-    fresh->CopyIn(incoming);
+    (void)MergeRecord(incoming);
+  }
+  return 1;
+}
+
+namespace {
+
+// The parts of the settings that say what is installed (the device sheet's accessories and their
+// modes): the printer's alone.
+constexpr std::uint32_t kDeviceParts[] = {vel::key::kDetectedConfiguration,
+                                          vel::key::kDevicePart367, vel::key::kDevicePart368};
+
+// The stored bytes of a part, to see whether two parts say the same; empty when it cannot be
+// written.
+std::vector<std::uint8_t> PartBytes(GDocumentSettings& document, const GBaseObject* part) {
+  std::vector<std::uint8_t> bytes(vel::devmode::kBlobSize, 0);
+  if (part == nullptr ||
+      document.SaveObject(bytes.data(), static_cast<std::uint32_t>(bytes.size()), part) == 0) {
+    return {};
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::int32_t GDriverObject::MergeRecord(const DEVMODEW* incoming) {
+  GDocumentSettings* document = GetDocumentSettings();
+  if (incoming == nullptr || document == nullptr) {
+    return 0;
+  }
+  FormListScope forms(this);
+  // The printer's device parts: what it stores under their names, else what the settings held
+  // before the record came in (the printer's default record, or the defaults).
+  const std::unique_ptr<GAttributeComposite> before(document->RestoreSettings());
+  std::unique_ptr<GAttributeComposite> printer_parts[std::size(kDeviceParts)];
+  for (std::size_t i = 0; i < std::size(kDeviceParts); ++i) {
+    if (HasNamedPart(kDeviceParts[i])) {
+      printer_parts[i].reset(LoadNamedPart(kDeviceParts[i]));
+    }
+    const GBaseObject* held = before != nullptr ? before->FindByKey(kDeviceParts[i]) : nullptr;
+    if (printer_parts[i] == nullptr && held != nullptr) {
+      std::unique_ptr<GBaseObject> copy(held->DeepCopy());
+      if (dynamic_cast<GAttributeComposite*>(copy.get()) != nullptr) {
+        printer_parts[i].reset(static_cast<GAttributeComposite*>(copy.release()));
+      }
+    }
+  }
+  if (document->CopyIn(incoming) == 0) {
+    return 0;
+  }
+  const std::unique_ptr<GAttributeComposite> merged(document->RestoreSettings());
+  if (merged == nullptr) {
+    return 1;  // the record brought no settings of its own: nothing of it to correct
+  }
+  bool replaced = false;
+  for (std::size_t i = 0; i < std::size(kDeviceParts); ++i) {
+    const std::uint32_t key = kDeviceParts[i];
+    GBaseObject* own = merged->FindByKey(key);
+    if (printer_parts[i] == nullptr) {
+      if (own != nullptr) {
+        delete merged->RemoveByKey(key);
+        replaced = true;
+      }
+      continue;
+    }
+    if (own != nullptr && PartBytes(*document, own) == PartBytes(*document, printer_parts[i].get())) {
+      continue;
+    }
+    delete merged->RemoveByKey(key);
+    merged->Add(printer_parts[i].release());
+    replaced = true;
+  }
+  if (replaced) {
+    // Written without the parts: the printer's data is not touched by a document's record.
+    (void)SaveSettings(merged.get(), 0);
   }
   return 1;
 }
@@ -258,15 +333,38 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   bool list_stored = keep_stored_list;
   const std::vector<std::uint32_t> taken = std::move(stored_parts_taken_);
   stored_parts_taken_.clear();
+  // The printer's parts change together or not at all: what a part held before is kept until
+  // every part is stored, and put back when one of them could not be.
+  struct Previous {
+    std::uint32_t key;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Previous> previous;
   for (const std::uint32_t key : kRecordParts) {
     if (store_parts != 1 || (key == vel::key::kFurtherSettings && keep_stored_list) ||
         std::find(taken.begin(), taken.end(), key) != taken.end()) {
       continue;
     }
     auto* part = dynamic_cast<GAttributeComposite*>(copy->FindByKey(key));
+    std::vector<std::uint8_t> before;
+    const bool had = StoredPartBytes(key, before);
     const bool done = part != nullptr && StoreNamedPart(part) != 0;
+    if (done && had) {
+      previous.push_back(Previous{key, std::move(before)});
+    }
     stored = stored && done;
     list_stored = list_stored || (key == vel::key::kFurtherSettings && done);
+    if (!stored) {
+      break;
+    }
+  }
+  if (!stored) {
+    GOSServices* services = GetOSServices();
+    for (const Previous& part : previous) {
+      (void)services->SetPrinterDataBinary(this, Decimal(part.key), part.bytes.data(),
+                                           static_cast<std::uint32_t>(part.bytes.size()));
+    }
+    list_stored = keep_stored_list;
   }
   if (document->StoreSettings(copy) != 0) {
     return stored ? 1 : 0;
@@ -357,6 +455,24 @@ std::int32_t GDriverObject::StoreNamedPart(const GAttributeComposite* part) {
     return 0;
   }
   return services->StorePrinterDataObject(this, Decimal(part->GetKey()), part);
+}
+
+bool GDriverObject::StoredPartBytes(std::uint32_t key, std::vector<std::uint8_t>& bytes) {
+  GOSServices* services = GetOSServices();
+  std::uint32_t size = 0;
+  bytes.clear();
+  if (services == nullptr ||
+      services->GetPrinterDataBinary(this, Decimal(key), nullptr, 0, &size) != 1 || size == 0) {
+    return false;
+  }
+  bytes.resize(size);
+  std::uint32_t read = 0;
+  if (services->GetPrinterDataBinary(this, Decimal(key), bytes.data(), size, &read) != 1 ||
+      read != size) {
+    bytes.clear();
+    return false;
+  }
+  return true;
 }
 
 bool GDriverObject::HasNamedPart(std::uint32_t key) {
@@ -564,9 +680,92 @@ std::int32_t GDriverObject::MapFormToMedia(FormCallback callback, void* context,
   return 1;
 }
 
+namespace {
+
+// The parts of default settings that a record's settings do not take from them: the custom sizes
+// (collected afresh), the UI state, and the device and further parts (the printer's data keeps
+// them; a record may hold them emptied).
+constexpr std::uint32_t kNotFilledIn[] = {
+    vel::key::kCustomMediaSizes,      vel::key::kUIState,        vel::key::kDetectedConfiguration,
+    vel::key::kFurtherSettings,       vel::key::kDevicePart367,  vel::key::kDevicePart368};
+
+GBaseObject* DirectChild(const GAttributeComposite& group, std::uint32_t key) {
+  for (std::uint32_t i = 0; i < group.Count(); ++i) {
+    GBaseObject* child = group.ChildAt(i);
+    if (child != nullptr && child->GetKey() == key) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+bool IsPlainGroup(const GBaseObject* object) {
+  return object != nullptr && object->IsA() == vel::classid::kGAttributeComposite;
+}
+
+// Gives `settings` a copy of each keyed setting of `model` that it lacks, or holds as an object of
+// another class, group by group. Members without a key (entries of lists) are no settings of
+// their own and are left as they are. True when anything was added or replaced.
+bool FillInSettings(GAttributeComposite& settings, const GAttributeComposite& model, bool top) {
+  bool changed = false;
+  for (std::uint32_t i = 0; i < model.Count(); ++i) {
+    const GBaseObject* wanted = model.ChildAt(i);
+    const std::uint32_t key = wanted != nullptr ? wanted->GetKey() : 0;
+    if (key == 0 || (top && std::find(std::begin(kNotFilledIn), std::end(kNotFilledIn), key) !=
+                                std::end(kNotFilledIn))) {
+      continue;
+    }
+    GBaseObject* own = DirectChild(settings, key);
+    if (own != nullptr && own->IsA() == wanted->IsA()) {
+      if (IsPlainGroup(wanted)) {
+        changed = FillInSettings(*static_cast<GAttributeComposite*>(own),
+                                 *static_cast<const GAttributeComposite*>(wanted), false) ||
+                  changed;
+      }
+      continue;
+    }
+    GBaseObject* copy = wanted->DeepCopy();
+    if (copy == nullptr) {
+      continue;
+    }
+    if (own != nullptr) {
+      delete settings.RemoveObject(own);
+    }
+    settings.Add(copy);
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
 GAttributeComposite* GDriverObject::DelegateToOwner() {
   GDocumentSettings* document = GetDocumentSettings();
-  return document != nullptr ? document->RestoreSettings() : nullptr;
+  if (document == nullptr) {
+    return nullptr;
+  }
+  std::unique_ptr<GAttributeComposite> restored(document->RestoreSettings());
+  std::unique_ptr<GAttributeComposite> defaults(CreateDefaultAttributes());
+  if (defaults == nullptr) {
+    return restored.release();
+  }
+  // A record whose settings are missing (an empty blob) or damaged (a blob that does not restore,
+  // or restores without some of the settings) gets the defaults in their place, with the record's
+  // public fields merged into them as into restored settings.
+  bool repaired = true;
+  if (restored == nullptr) {
+    // The printer's stored device parts stand in the defaults as in a fresh record.
+    TakeStoredParts(*defaults);
+    stored_parts_taken_.clear();
+    restored.reset(defaults.release());
+  } else {
+    repaired = FillInSettings(*restored, *defaults, true);
+  }
+  if (repaired) {
+    FormListScope forms(this);
+    (void)document->PublicToSettings(document->GetRecord(), restored.get());
+  }
+  return restored.release();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,7 +84,8 @@ class GDriverObject : public virtual GDeviceSession {
   // Saves a deep copy of `settings` (never changing the given composite): list 276 cleared, the
   // UI-state group 283 left out, the attributes applied to the session, the groups 367, 368, 366
   // and 365 found or made and, with store_parts 1, stored as named parts (but settings without a
-  // watermark list leave a stored part 366 as it is); the copy then goes into the DEVMODE. A copy
+  // watermark list leave a stored part 366 as it is; when one part cannot be stored, those stored
+  // before it get their earlier values back); the copy then goes into the DEVMODE. A copy
   // that does not fit the blob is written with part 366 (the watermark list) left empty, its
   // contents then kept only in the printer's named part "366". 1 when the DEVMODE was written and
   // every part store succeeded (store_parts 1), or nothing was left out of the blob (store_parts
@@ -113,6 +114,15 @@ class GDriverObject : public virtual GDeviceSession {
   static GAttributeComposite* FurtherSettingsOf(GAttributeComposite& settings);
   // True when the printer's data holds a value of the part's name (its contents not read).
   bool HasNamedPart(std::uint32_t key);
+  // The stored bytes of the part's value: true when there is one and it was read whole.
+  bool StoredPartBytes(std::uint32_t key, std::vector<std::uint8_t>& bytes);
+  // Merges an application's record into the settings (GDocumentSettings::CopyIn) as a document
+  // may merge: what is installed is the printer's, never the record's. The record's blob carries
+  // the device parts 365, 367 and 368 of the time it was written; those are replaced by the
+  // printer's (its stored named parts, else the parts the settings held before the merge), and
+  // the record is written again when any differed, so that the record only chooses among what the
+  // printer has. 1 when the record was merged, else 0.
+  std::int32_t MergeRecord(const DEVMODEW* incoming);
   // Puts the printer's stored parts 365, 367 and 368 (the device sheet's) into default settings
   // in place of the configuration's; the next SaveSettings writes them into the record but does
   // not store them again (they are the printer's as stored).

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a DEVMODE record from an application: the record lies in a buffer of exactly
 // dmSize + dmDriverExtra bytes (the input, cut or padded with zeros), and the document settings
 // of a driver object on the fixture model check it, merge it with its blob, and read it into a
-// settings composite. Nothing may be read outside the record.
+// settings composite, also as the driver object hands it out (repaired when damaged). Nothing may
+// be read outside the record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings->Validate(nullptr, devmode, 1, &bits);
   settings->CopyIn(devmode);
   delete settings->RestoreSettings();
+  // The settings the module works with: an empty or damaged blob gives the defaults.
+  delete object->DelegateToOwner();
   GAttributeComposite composite(0);
   settings->PublicToSettings(devmode, &composite);
   std::free(record);

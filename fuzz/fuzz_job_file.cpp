@@ -1,8 +1,10 @@
 // Fuzz target: the job-file reader. Every input either parses or gives one positioned error;
-// what parses must give the same job again from its canonical form.
+// what parses must give the same job again from its canonical form. Read statement by statement,
+// the input gives the same statements, or the same error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "tools/velprint/JobFile.h"
@@ -11,6 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
   auto job = vel::velprint::ParseJob(text, "fuzz.vjob", &error);
+  std::istringstream in(text);
+  vel::velprint::JobReader reader(in, "fuzz.vjob");
+  vel::velprint::Job streamed;
+  while (const vel::velprint::Statement* statement = reader.Next()) {
+    streamed.statements.push_back(*statement);
+  }
+  if (job ? !reader.Error().empty() ||
+                vel::velprint::CanonicalText(streamed) != vel::velprint::CanonicalText(*job)
+          : reader.Error() != error) {
+    std::abort();
+  }
   if (!job) {
     if (error.rfind("fuzz.vjob:", 0) != 0) {
       std::abort();

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
+#include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
 #include "common/PrivateEscapes.h"
 #include "common/SettingsAccess.h"
@@ -243,6 +245,21 @@ bool GDeviceNT40::Resolution(std::int32_t* x, std::int32_t* y) {
          ReadNumber(FindSetting(key::kResolutionY), y) && *x > 0 && *y > 0;
 }
 
+bool GDeviceNT40::PrintableSettings(std::int32_t* x, std::int32_t* y) {
+  std::int32_t paper_id = 0;
+  if (!Resolution(x, y) || !ReadNumber(FindSetting(key::kPaperId), &paper_id)) {
+    return false;
+  }
+  const std::unique_ptr<GMedia> media(SelectMedia(static_cast<std::uint16_t>(paper_id)));
+  return media != nullptr && media->GetResolutionX() > 0 && media->GetResolutionY() > 0;
+}
+
+std::int32_t GDeviceNT40::DropRecordSettings() {
+  GDocumentSettings* settings = GetDocumentSettings();
+  const std::uint8_t empty = 0;
+  return settings != nullptr ? settings->CopyBytesIn(&empty, vel::devmode::kBlobOffset, 1) : 0;
+}
+
 GMedia* GDeviceNT40::SelectMedia(std::uint16_t paper_id) {
   std::int32_t orientation = 0;
   std::int32_t x = 0;
@@ -410,8 +427,13 @@ std::int32_t GDeviceNT40::EnablePDEV(vel::PdevBlock* block,
   }
   std::int32_t x = 0;
   std::int32_t y = 0;
-  if (!Resolution(&x, &y)) {
-    return 0;
+  if (!PrintableSettings(&x, &y)) {
+    // Settings that no page can be made from come from a settings area damaged in a way its
+    // restore cannot see (a resolution or a paper no medium has): the defaults stand in, with the
+    // record's public fields. The record's settings are never a reason to refuse the DC.
+    if (DropRecordSettings() == 0 || RebuildJobGroup() == 0 || !PrintableSettings(&x, &y)) {
+      return 0;
+    }
   }
   // Both records are filled whole here and copied out only as far as the engine's sizes reach;
   // the fields the device does not set keep the engine's values.
@@ -786,11 +808,15 @@ ULONG GDeviceNT40::SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_s
   if (in == nullptr || out == nullptr || in_size != 4 || out_size != 4) {
     return 0;
   }
-  std::uint32_t requested = 0;
+  std::int32_t requested = 0;
   std::memcpy(&requested, in, 4);
+  // The count is asked for in 32 bits and held in 16: a count beyond the 16-bit range is held at
+  // its end, so that it clamps to the printer's maximum (or to 1) as a count within it does.
+  const auto held = static_cast<std::int16_t>(
+      std::clamp<std::int32_t>(requested, std::numeric_limits<std::int16_t>::min(),
+                               std::numeric_limits<std::int16_t>::max()));
   std::int16_t granted = 1;
-  const std::int16_t previous =
-      SetCopyCount(static_cast<std::int16_t>(requested & 0xFFFF), &granted);
+  const std::int16_t previous = SetCopyCount(held, &granted);
   const auto value = static_cast<std::int32_t>(granted);
   std::memcpy(out, &value, 4);
   return static_cast<ULONG>(static_cast<LONG>(previous));
@@ -798,6 +824,12 @@ ULONG GDeviceNT40::SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_s
 
 ULONG GDeviceNT40::PassThrough(ULONG in_size, const void* in) {
   if (in == nullptr || in_size == 0) {
+    return 0;
+  }
+  // Outside a document there is no job to carry the bytes: the call fails rather than answer that
+  // bytes were sent that went nowhere.
+  if (GetState() != kInDocument) {
+    ReportStatus(vel::kStatusNotAllowed);
     return 0;
   }
   // Bytes sent inside a document follow its start: a pending start goes out first (a failed one

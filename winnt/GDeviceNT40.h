@@ -302,6 +302,11 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   std::int32_t RebuildJobGroup();
   // The resolution of the merged settings (322, 323): false when either is not positive.
   bool Resolution(std::int32_t* x, std::int32_t* y);
+  // The resolution as Resolution, when the settings' paper (260) also gives a medium at it.
+  bool PrintableSettings(std::int32_t* x, std::int32_t* y);
+  // Empties the settings area of the document settings' record, so that the settings made from it
+  // are the defaults with the record's public fields: 1, or 0 without a record.
+  std::int32_t DropRecordSettings();
   bool FillGdiInfo(GDIINFO& info, std::int32_t x, std::int32_t y);
   bool FillDevInfo(DEVINFO& info, std::int32_t y);
 

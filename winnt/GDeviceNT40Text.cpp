@@ -59,10 +59,12 @@ RWCString FamilyName(const IFIMETRICS& ifi, bool* vertical) {
 // The code page of the font's name table, through the record's view of its TrueType file; 0 for
 // none.
 std::uint32_t NameTableCodePage(const GFontConsumerRecord* record) {
-  if (record == nullptr || record->file_view == nullptr) {
+  const GFontConsumerRecord::FileView view =
+      record != nullptr ? record->TrueTypeFile() : GFontConsumerRecord::FileView{};
+  if (view.view == nullptr) {
     return 0;
   }
-  return text::NameTableCodePage(vel::truetype::ByteView(record->file_view, record->file_size));
+  return text::NameTableCodePage(vel::truetype::ByteView(view.view, view.size));
 }
 
 // The character set of the string in the font and its position in the font's list; whether the
@@ -251,9 +253,11 @@ BOOL GDeviceNT40::TextOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* e
   }
   const bool truetype = IsTrueType(font);
 
-  // The record is made and filled at the font's first text call, and only read afterwards: the
-  // first use describes a TrueType font under the string's character set and asks the back end
-  // for a matching printer font.
+  // The record is made and filled at the font's first text call: the first use describes a
+  // TrueType font under the string's character set and asks the back end for a matching printer
+  // font. A later call only takes the file view of a TrueType font again, which the engine may
+  // have mapped elsewhere since.
+  const bool known = vel::ConsumerRecordOf(font) != nullptr;
   GFontConsumerRecord* record = vel::MakeConsumerRecord(font, [&](GFontConsumerRecord& made) {
     made.first_use = 1;
     const IFIMETRICS* ifi = FONTOBJ_pifi(font);
@@ -271,6 +275,9 @@ BOOL GDeviceNT40::TextOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* e
   });
   if (record == nullptr) {
     return FALSE;
+  }
+  if (known && truetype) {
+    vel::RefreshTrueTypeView(font, *record);
   }
   const std::uint32_t selection = SelectTextEncoding(font, string);
 

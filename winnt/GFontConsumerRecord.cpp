@@ -43,6 +43,17 @@ bool GFontConsumerRecord::CopyCharTable(const std::uint16_t* table) {
   return true;
 }
 
+GFontConsumerRecord::FileView GFontConsumerRecord::TrueTypeFile() const {
+  std::lock_guard<std::mutex> hold(file_lock_);
+  return FileView{file_view, file_size, face_offset};
+}
+
+void GFontConsumerRecord::SetTrueTypeFile(const std::uint8_t* view, std::uint32_t size) {
+  std::lock_guard<std::mutex> hold(file_lock_);
+  file_view = view;
+  file_size = view != nullptr ? size : 0;
+}
+
 namespace vel {
 
 GFontConsumerRecord* ConsumerRecordOf(FONTOBJ* font) {
@@ -67,6 +78,15 @@ void FillTrueTypeView(FONTOBJ* font, GFontConsumerRecord& record) {
   if (sfnt::FaceOffsetByName(sfnt::ByteView(view, record.file_size), face, offset)) {
     record.face_offset = offset;
   }
+}
+
+void RefreshTrueTypeView(FONTOBJ* font, GFontConsumerRecord& record) {
+  if (font == nullptr || (font->flFontType & FO_TYPE_TRUETYPE) == 0) {
+    return;
+  }
+  ULONG size = 0;
+  const auto* view = static_cast<const std::uint8_t*>(FONTOBJ_pvTrueTypeFontFile(font, &size));
+  record.SetTrueTypeFile(view, size);
 }
 
 GFontConsumerRecord* MakeConsumerRecord(FONTOBJ* font,

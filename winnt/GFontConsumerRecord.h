@@ -16,10 +16,15 @@
 //   8    u32            byte offset of the face inside a TrueType collection; 0 otherwise
 //   9    u32            0 (the engine's private block past the FONTOBJ is never read)
 // and the file's size as FONTOBJ_pvTrueTypeFontFile reported it, which bounds every read.
+//
+// The engine may map a font's file at another address between two calls, so the view (word 7)
+// with its size is refreshed at every later text call with a TrueType font; readers take the
+// pair together through TrueTypeFile(), under the record's own lock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "platform/engine/winddi.h"
 
@@ -36,6 +41,16 @@ struct GFontConsumerRecord {
   std::uint32_t word9 = 0;
   std::uint32_t file_size = 0;
 
+  // The file view, its size and the face offset as one snapshot.
+  struct FileView {
+    const std::uint8_t* view = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t face_offset = 0;
+  };
+  FileView TrueTypeFile() const;
+  // Sets the view and its size (a null view: size 0), under the record's lock.
+  void SetTrueTypeFile(const std::uint8_t* view, std::uint32_t size);
+
   GFontConsumerRecord() = default;
   GFontConsumerRecord(const GFontConsumerRecord&) = delete;
   GFontConsumerRecord& operator=(const GFontConsumerRecord&) = delete;
@@ -44,6 +59,9 @@ struct GFontConsumerRecord {
   // Replaces the owned character table with a copy of `table` (its first 16-bit value is its
   // length in 16-bit words; null or length 0 clears it). False when memory is short.
   bool CopyCharTable(const std::uint16_t* table);
+
+ private:
+  mutable std::mutex file_lock_;  // guards file_view and file_size after the record is shared
 };
 
 namespace vel {
@@ -74,5 +92,10 @@ void ReleaseEngineFont(FONTOBJ* font);
 
 // Fills the file view, its size and the face offset of a TrueType font's record from the engine.
 void FillTrueTypeView(FONTOBJ* font, GFontConsumerRecord& record);
+
+// Takes the file view and its size of a TrueType font's record from the engine again (the face
+// offset stays): a later text call with the font, when the engine may have mapped the file
+// elsewhere. A font that is not TrueType is left alone.
+void RefreshTrueTypeView(FONTOBJ* font, GFontConsumerRecord& record);
 
 }  // namespace vel

@@ -25,7 +25,9 @@ GTTFontFile* GRenderFontPool::OpenFontFile(void* font_object) {
   }
   const GFontConsumerRecord* record = vel::ConsumerRecordOf(font);
   // Faces of one family, weight and slant in different files (or collection faces) stay apart.
-  const std::uint32_t value = record != nullptr ? record->file_size ^ record->face_offset : 0;
+  const GFontConsumerRecord::FileView view =
+      record != nullptr ? record->TrueTypeFile() : GFontConsumerRecord::FileView{};
+  const std::uint32_t value = view.size ^ view.face_offset;
   const GTTFontKey key = GTTFontKey::Of(font, value);
   std::lock_guard<std::mutex> hold(mutex_);
   auto known = ids_.find(key);

@@ -20,11 +20,13 @@ constexpr std::uint32_t kIndexToLocFormat = 50;
 // face offset, from the consumer record. False without a record or view.
 bool FileOf(FONTOBJ* font, vel::sfnt::ByteView& file, std::uint32_t& face_offset) {
   const GFontConsumerRecord* record = vel::ConsumerRecordOf(font);
-  if (record == nullptr || record->file_view == nullptr) {
+  const GFontConsumerRecord::FileView view =
+      record != nullptr ? record->TrueTypeFile() : GFontConsumerRecord::FileView{};
+  if (view.view == nullptr) {
     return false;
   }
-  file = vel::sfnt::ByteView(record->file_view, record->file_size);
-  face_offset = record->face_offset;
+  file = vel::sfnt::ByteView(view.view, view.size);
+  face_offset = view.face_offset;
   return true;
 }
 

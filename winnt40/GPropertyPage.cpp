@@ -127,7 +127,9 @@ void GPropertyPage::EndMessage(std::int32_t changed) {
   const std::int32_t pending = session_->GetPendingIfOuter();
   if (changed != 0) {
     session_->Notify(pending);
-    RefreshAll(pending);
+    // A change undone inside the notification (a conflict answered with Cancel) leaves no change
+    // record behind, so only a full refresh puts the control that made it back.
+    RefreshAll(pending != 0 || session_->Reverted() ? 1 : 0);
   } else if (pending == 1) {
     session_->Notify(1);
     RefreshAll(1);

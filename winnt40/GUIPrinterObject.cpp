@@ -9,21 +9,26 @@
 
 #include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
+#include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/GProviderRegistry.h"
+#include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user/compstui.h"
+#include "platform/win32/user/winuser.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
+#include "resources/ResourceIds.h"
 #include "winnt40/GCPSOSUI.h"
 #include "winnt40/GSheetRecord.h"
 #include "winnt40/GUIExtensionManager.h"
+#include "winnt40/PageUtilities.h"
 #include "winnt40/nt40qddi.h"
 
 namespace {
@@ -316,17 +321,102 @@ LONG GUIPrinterObject::SetDocumentResult(PROPSHEETUI_INFO* info,
   if (result == nullptr) {
     return 0;
   }
+  LONG answer = result->Result;
   if (result->Result == CPSUI_OK &&
       GCPSOSUI::SavesResult(sheet_record_.get(), result->hSetResult)) {
-    (void)SaveSheetSettings(*result, SheetPermission() == 0 ? 1 : 0);
+    const std::int32_t store_parts = SheetPermission() == 0 ? 1 : 0;
     GDocumentSettings* settings = GetDocumentSettings();
-    if ((header->fMode & (DM_UPDATE | DM_OUT_BUFFER)) != 0 && header->pdmOut != nullptr &&
-        settings != nullptr) {
+    const std::vector<std::uint8_t> before = RecordBytes(settings);
+    const bool list_lost = store_parts == 0 && WatermarkEditsLost();
+    if (SaveSheetSettings(*result, store_parts) == 0) {
+      if (list_lost) {
+        // The record holds every other setting; only the list's edits are kept nowhere.
+        TellNotSaved(IDS_WATERMARK_EDITS_NOT_KEPT);
+      } else if (settings == nullptr || RecordBytes(settings) == before) {
+        // Nothing of the edit was written: the caller keeps its own record, as after Cancel.
+        TellNotSaved(IDS_SETTINGS_NOT_SAVED);
+        answer = CPSUI_CANCEL;
+      } else if (store_parts == 1) {
+        TellNotSaved(IDS_PRINTER_SETTINGS_NOT_SAVED);
+      }
+      // Otherwise the record was written without a list that only the configuration holds, which
+      // its readers take from there.
+    }
+    if (answer == CPSUI_OK && (header->fMode & (DM_UPDATE | DM_OUT_BUFFER)) != 0 &&
+        header->pdmOut != nullptr && settings != nullptr) {
       (void)settings->CopyOut(header->pdmOut);
     }
   }
-  info->Result = static_cast<ULONG_PTR>(result->Result);
+  info->Result = static_cast<ULONG_PTR>(answer);
   return 1;
+}
+
+std::vector<std::uint8_t> GUIPrinterObject::RecordBytes(GDocumentSettings* settings) {
+  const DEVMODEW* record = settings != nullptr ? settings->GetRecord() : nullptr;
+  if (record == nullptr) {
+    return {};
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record);
+  return std::vector<std::uint8_t>(bytes, bytes + settings->RecordSize());
+}
+
+bool GUIPrinterObject::WatermarkEditsLost() {
+  GAttributeComposite* edited = sheet_record_ != nullptr ? sheet_record_->settings : nullptr;
+  const GBaseObject* list =
+      edited != nullptr ? edited->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  if (list == nullptr || FitsRecord(*edited)) {
+    return false;
+  }
+  // The record cannot hold the list and this sheet may not store it: edits of the printer's
+  // stored list are lost unless the list is still the same. (Without a stored list the sheet
+  // showed the configuration's, which the record's readers fall back to.)
+  const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
+  const GBaseObject* kept =
+      stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  GDocumentSettings* settings = GetDocumentSettings();
+  if (kept == nullptr || settings == nullptr) {
+    return false;
+  }
+  return !SameValues(list, kept);
+}
+
+bool GUIPrinterObject::SameValues(const GBaseObject* a, const GBaseObject* b) {
+  if (a == nullptr || b == nullptr || a->GetKey() != b->GetKey()) {
+    return a == b;
+  }
+  if (const auto* value = dynamic_cast<const GValueAttribute*>(a)) {
+    const auto* other = dynamic_cast<const GValueAttribute*>(b);
+    return other != nullptr && other->GetValue() == value->GetValue();
+  }
+  if (const auto* text = dynamic_cast<const GStringAttribute*>(a)) {
+    const auto* other = dynamic_cast<const GStringAttribute*>(b);
+    return other != nullptr && other->GetValue() == text->GetValue();
+  }
+  std::vector<const GBaseObject*> left;
+  std::vector<const GBaseObject*> right;
+  vel::ForEachChild(a, [&](GBaseObject* child) {
+    left.push_back(child);
+    return true;
+  });
+  vel::ForEachChild(b, [&](GBaseObject* child) {
+    right.push_back(child);
+    return true;
+  });
+  if (left.size() != right.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    if (!SameValues(left[i], right[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void GUIPrinterObject::TellNotSaved(UINT text_id) {
+  const std::u16string text = vel::LoadResourceString(text_id);
+  const std::u16string title = vel::LoadResourceString(IDS_FOR_YOUR_INFORMATION);
+  (void)MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONHAND);
 }
 
 LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
@@ -355,7 +445,11 @@ LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lpara
         return 0;
       }
       frame->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-      frame->pTitle = header->pszPrinterName;
+      // PrinterProperties passes no name: the sheet then carries the printer's own name, as the
+      // document sheet does.
+      frame->pTitle = header->pszPrinterName != nullptr && header->pszPrinterName[0] != u'\0'
+                          ? header->pszPrinterName
+                          : const_cast<LPWSTR>(GetPrinterName().Data());
       frame->hInst = OwnModule();
       frame->IconID = kDeviceSheetIcon;
       return 1;
@@ -432,7 +526,7 @@ BOOL GUIPrinterObject::ConvertDevMode(const char16_t* printer_name,
         break;
       }
     }
-    if (merge && settings->CopyIn(input) == 0) {
+    if (merge && MergeRecord(input) == 0) {
       error = kBadArgument;
       break;
     }

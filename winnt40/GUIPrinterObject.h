@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/PlatformTypes.h"
 #include "rw/RWWString.h"
@@ -135,9 +136,20 @@ class GUIPrinterObject : public GUIDriverObject {
   bool RebuildAttributeGroup();
   // The permission flags of a document sheet opened with `mode`.
   std::int32_t DocumentPermission(DWORD mode);
+  // OK saves the edited settings; a save that fails is told to the user: when nothing of the edit
+  // was written the result becomes Cancel and the caller's record is left as it was.
   LONG SetDocumentResult(PROPSHEETUI_INFO* info,
                          const DOCUMENTPROPERTYHEADER* header,
                          LPARAM lparam);
+  // The bytes of the settings' record (empty without one).
+  static std::vector<std::uint8_t> RecordBytes(GDocumentSettings* settings);
+  // True when the open sheet's watermark list differs from the printer's stored one and cannot
+  // go into the record: a sheet that may not store the printer's parts loses those edits.
+  bool WatermarkEditsLost();
+  // True when the two objects hold the same values under the same keys, in the same order.
+  static bool SameValues(const GBaseObject* a, const GBaseObject* b);
+  // The driver's message box for a save that failed.
+  static void TellNotSaved(UINT text_id);
 
   std::uint32_t pending_sheet_ = 0;
   std::uint32_t spare_ = 0;

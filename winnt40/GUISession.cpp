@@ -132,6 +132,7 @@ void GUISession::BeginUpdate(HWND window) {
   if (update_depth_ == 1) {
     changes_.clear();
     changed_keys_.clear();
+    reverted_ = false;
     update_window_ = window;
   }
 }
@@ -171,6 +172,7 @@ void GUISession::RevertChanges() {
   changes_.clear();
   RestoreAttributes(records);
   changed_keys_.clear();
+  reverted_ = true;
 }
 
 void GUISession::OnPageMessage(HWND /*window*/,

@@ -73,7 +73,8 @@ class GUISession {
   // Writes each recorded attribute back into the settings, except list 276; a recorded pool
   // becomes the session's pool (the current one is freed). The records' attributes are taken.
   virtual void RestoreAttributes(ChangeList& list);
-  // Undoes every change since the records were last cleared and empties them.
+  // Undoes every change since the records were last cleared and empties them. The update is then
+  // marked as reverted (see Reverted).
   virtual void RevertChanges();
   // Called by every page for every message after its own handling: the first call runs Notify(1).
   virtual void OnPageMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -152,6 +153,9 @@ class GUISession {
   const std::vector<std::unique_ptr<GRule>>& Listeners() const { return listeners_; }
   const GAttributeList& ChangedKeys() const { return changed_keys_; }
   std::uint16_t UpdateDepth() const { return update_depth_; }
+  // True when the current update (since the outermost BeginUpdate) undid changes: the undone keys
+  // have no change records left, so the controls that showed the changes must be redrawn in full.
+  bool Reverted() const { return reverted_; }
   std::int32_t GetPending() const { return pending_; }
   // Loads the pool stored under "QuicksetPool" for the session: a composite of the pool's class,
   // or null (another stored class counts as none and is deleted).
@@ -174,6 +178,7 @@ class GUISession {
   std::uint16_t update_depth_ = 0;
   bool started_ = false;
   bool notifying_ = false;
+  bool reverted_ = false;
   // The printer's watermark list was asked for these settings.
   bool list_asked_ = false;
   std::int32_t pending_ = 0;

@@ -378,6 +378,7 @@ std::uint16_t GPrinter::HandleDocumentStart(GDocumentStart& command) {
   }
   if (GOutputPort* carried = command.GetOutputChannel()) {
     SetOutputChannel(carried, false);
+    carried->ClearFailure();
   } else {
     GOutputPort* opened = nullptr;
     const std::uint16_t status = vel::OpenDocumentChannel(command, opened);

@@ -62,6 +62,21 @@ void WriteValue(GBaseObject* object, std::int32_t value) {
   }
 }
 
+// Writes a copy count into `part`, adding the value when the part holds none yet: the settings
+// of a model need not carry the counts, and a count that is not there would not reach the job.
+void SetCount(GAttributeComposite* part, std::uint32_t k, std::int32_t count) {
+  if (part == nullptr) {
+    return;
+  }
+  if (GBaseObject* held = part->FindByKey(k); held != nullptr) {
+    WriteValue(held, count);
+    return;
+  }
+  if (auto* value = new (std::nothrow) GValueAttribute(static_cast<std::uint16_t>(count), k)) {
+    part->Add(value);
+  }
+}
+
 const RWCString* TextOf(const GBaseObject* object) {
   const auto* s = dynamic_cast<const GStringAttribute*>(object);
   return s != nullptr ? &s->GetValue() : nullptr;
@@ -449,8 +464,8 @@ void GRenderDevice::ApplyCopies(GAttributeComposite* part_364,
   const bool printer_repeats_document =
       ValueIs(FindIn(part_365, key::kDeviceMakesCopies), 1) &&
       ValueIs(FindIn(part_364, key::kCollate), 1);
-  WriteValue(FindIn(part_362, key::kDocumentCopies), printer_repeats_document ? count : 1);
-  WriteValue(FindIn(part_363, key::kPageCopies), printer_repeats_document ? 1 : count);
+  SetCount(part_362, key::kDocumentCopies, printer_repeats_document ? count : 1);
+  SetCount(part_363, key::kPageCopies, printer_repeats_document ? 1 : count);
 }
 
 void GRenderDevice::ClampCopies() {

@@ -266,7 +266,7 @@ std::int32_t GKestrix::Flush(XLStream* stream,
     std::uint16_t status = kOutputNoChannel;
     if (channel != nullptr) {
       std::uint32_t written = 0;
-      status = channel->WriteRaw(buffer, static_cast<std::uint32_t>(byte_count), &written);
+      status = channel->Write(buffer, static_cast<std::uint32_t>(byte_count), &written);
     }
     if (status != 0) {
       output_enabled_ = 0;
@@ -368,6 +368,7 @@ std::uint16_t GKestrix::HandleDocumentStart(GDocumentStart& object) {
   }
   stream_error_answered_ = false;
   ForgetLookups();
+  images_.Start(Budget().Limit());
   const std::string banner = BannerComment();
   XLWriteStreamHeader(stream_, 2, 0, banner.data(), static_cast<std::uint32_t>(banner.size()));
   ReadJobSettings();
@@ -550,6 +551,8 @@ std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
   SetIdle();
   if (GetInDocument() != 0) {
     EndFontJob();
+    // The job ends: the printer forgets the job's streams.
+    images_.Start(Budget().Limit());
     if (stream_ != nullptr && end_session) {
       XLCloseDataSource(stream_);
       XLEndSession(stream_);

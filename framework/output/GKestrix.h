@@ -51,6 +51,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "framework/output/GImageStore.h"
 #include "framework/output/GLanguagePeripheral.h"
 #include "framework/output/pclxl/XLStream.h"
 #include "rw/RWCString.h"
@@ -367,11 +368,21 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   void WriteBitmapHeader(GFont& font, GDownloadedFont& downloaded);
   void DownloadBitmapGlyphs(GFont& font, GDownloadedFont& downloaded,
                             const std::uint16_t* chars, const std::uint16_t* codes,
-                            std::uint32_t count);
+                            std::uint32_t count, std::uint32_t missing);
+  // The number of `codes` (each occurrence) that the font does not hold.
+  static std::uint32_t CountMissing(GDownloadedFont& downloaded, const std::uint16_t* codes,
+                                    std::uint32_t count);
   void SelectFont(const RWCString& name, float char_size, std::uint16_t symbol_set,
                   const TextState& attributes);
+  // Whether a text's codes fit the downloaded font's capacity, the font released first when
+  // those it holds and those the text adds pass it (`missing` as for the glyph download; a
+  // header sent again takes `fresh_limit` distinct codes).
+  bool FitsCapacity(GDownloadedFont& downloaded, const std::uint16_t* codes, std::uint32_t count,
+                    std::uint32_t missing, std::uint32_t fresh_limit);
+  // SetCursor to `start` (none when null: the cursor stays where the last Text left it), then
+  // Text with the spacing arrays that are not null.
   void WriteText(const std::uint16_t* codes, std::uint32_t count, bool wide,
-                 const GTextEscapements* escapements, std::int16_t x, std::int16_t y);
+                 const std::int16_t* dx, const std::int16_t* dy, const GPoint* start);
   // Drawing helpers: NewPath and PaintPath outside a path, the path position, relative runs.
   void BeginShape();
   void EndShape();
@@ -399,7 +410,15 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   template <typename Carrier>
   void Restore(Carrier& carrier);
 
+  // Sends an image's operators (BeginImage to EndImage, `length` bytes): an image kept in the
+  // printer's memory as a user stream is run from there; one not kept yet is kept first when it
+  // fits the budget (the oldest streams removed to make room), else sent as it is. Small images
+  // always go as they are.
+  void SendKeptImage(const std::uint8_t* operators, std::uint32_t length);
+
   XLStream* stream_ = nullptr;
+  // The images the job keeps in the printer as user streams (within the font budget's limit).
+  GImageStore images_;
   std::int16_t text_mode_ = 1;
   const GMedia* current_media_ = nullptr;
   std::uint16_t pending_status_ = 0;
@@ -436,6 +455,8 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   std::vector<std::uint16_t> text_chars_;
   std::vector<std::uint16_t> text_codes_;
   std::vector<std::uint8_t> text_bytes_;
+  // The codes of a text's run already met, one bit a code (GKestrixText.cpp).
+  std::vector<std::uint64_t> run_codes_;
   struct SourceEntry {
     std::uint16_t tray;
     std::uint8_t source;

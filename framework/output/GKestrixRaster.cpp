@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GMedia.h"
@@ -11,6 +13,7 @@
 #include "framework/output/GKestrix.h"
 #include "framework/output/pclxl/XLEncoder.h"
 #include "framework/output/pclxl/XLImageOperators.h"
+#include "framework/output/pclxl/XLTags.h"
 #include "framework/output/pclxl/XLScanLineOperators.h"
 #include "framework/output/pclxl/XLStateOperators.h"
 #include "framework/pipeline/GBitmap.h"
@@ -74,6 +77,30 @@ int ColorDepthOf(std::uint8_t bits) {
 bool IsEmpty(const GRect& rect) {
   return rect.left == rect.right || rect.top == rect.bottom;
 }
+
+// Collects what a capture stream writes.
+class Collector : public GOutputFlushCallback {
+ public:
+  std::int32_t Flush(XLStream* /*stream*/, std::uintptr_t /*user_word*/,
+                     const std::uint8_t* buffer, std::int32_t byte_count) override {
+    bytes.insert(bytes.end(), buffer, buffer + byte_count);
+    return 0;
+  }
+  std::vector<std::uint8_t> bytes;
+};
+
+// The user stream of a kept image: "VI" and its number.
+std::string KeptStreamName(std::int32_t number) {
+  return "VI" + std::to_string(number);
+}
+
+// What the printer holds for a kept stream besides its bytes.
+constexpr std::uint32_t kKeptStreamOverhead = 64;
+// Images of fewer operator bytes go as they are: a stream's own operators would cost about as
+// much as they save.
+constexpr std::uint32_t kSmallestKeptImage = 4096;
+// Kept stream data go in ReadStream blocks of at most this many bytes.
+constexpr std::uint32_t kStreamBlockBytes = 16384;
 
 }  // namespace
 
@@ -218,11 +245,17 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
   const auto dest_width = static_cast<std::uint16_t>(vel::RectWidth(placed));
   const auto dest_height = static_cast<std::uint16_t>(vel::RectHeight(placed));
   const auto color_depth = static_cast<std::uint8_t>(depth);
+  // An image's operators are gathered first, so that one drawn again runs from the printer's
+  // memory; a pattern's go out as they are made.
+  Collector collector;
+  XLStream* const capture =
+      is_pattern ? nullptr : XLCreateStream(static_cast<std::int32_t>(kBlockBytes), &collector, 0);
+  XLStream* const out = capture != nullptr ? capture : stream_;
   if (is_pattern) {
     XLBeginRastPattern(stream_, mapping, color_depth, width, height, dest_width, dest_height,
                        pattern_id, kTemporaryPattern);
   } else {
-    XLBeginImage(stream_, mapping, color_depth, width, height, dest_width, dest_height);
+    XLBeginImage(out, mapping, color_depth, width, height, dest_width, dest_height);
   }
 
   // Blocks of whole rows: a row joins while the block's bytes and one more row of the largest
@@ -264,16 +297,73 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
     if (is_pattern) {
       XLReadRastPattern(stream_, start, lines, compress);
     } else {
-      XLReadImage(stream_, start, lines, compress);
+      XLReadImage(out, start, lines, compress);
     }
-    XLEmbedBytes(stream_, block.get(), used);
+    XLEmbedBytes(out, block.get(), used);
   }
   if (is_pattern) {
     XLEndRastPattern(stream_);
   } else {
-    XLEndImage(stream_);
+    XLEndImage(out);
+  }
+  if (capture != nullptr) {
+    XLFlushStream(capture);
+    const bool captured = capture->error == kXLNoError;
+    (void)XLCloseStream(capture);
+    if (!captured) {
+      return kStreamFailed;
+    }
+    SendKeptImage(collector.bytes.data(), static_cast<std::uint32_t>(collector.bytes.size()));
   }
   return 0;
+}
+
+void GKestrix::SendKeptImage(const std::uint8_t* operators, std::uint32_t length) {
+  if (length < kSmallestKeptImage) {
+    XLRawBytes(stream_, operators, length);
+    return;
+  }
+  const GImageStore::Key key = GImageStore::KeyOf(operators, length, {});
+  const GImageStore::Entry* kept = images_.Find(key);
+  if (kept == nullptr) {
+    std::vector<std::int32_t> forgotten;
+    kept = images_.Add(key, length + kKeptStreamOverhead, 0, forgotten);
+    for (const std::int32_t number : forgotten) {
+      const std::string name = KeptStreamName(number);
+      XLUByteArray(stream_, reinterpret_cast<const std::uint8_t*>(name.data()),
+                   static_cast<std::uint32_t>(name.size()));
+      XLWriteAttribute(stream_, kXLAttrStreamName);
+      XLWriteOperator(stream_, kXLOpRemoveStream);
+    }
+    if (kept == nullptr) {
+      XLRawBytes(stream_, operators, length);
+      return;
+    }
+    // The stream: its own header, then the operators, in blocks.
+    const std::string name = KeptStreamName(kept->number);
+    XLUByteArray(stream_, reinterpret_cast<const std::uint8_t*>(name.data()),
+                 static_cast<std::uint32_t>(name.size()));
+    XLWriteAttribute(stream_, kXLAttrStreamName);
+    XLWriteOperator(stream_, kXLOpBeginStream);
+    const std::string header = std::string(") QZ-PCL XL;2;0\n");
+    std::vector<std::uint8_t> data(header.begin(), header.end());
+    data.insert(data.end(), operators, operators + length);
+    for (std::uint32_t at = 0; at < data.size();) {
+      const std::uint32_t take =
+          std::min<std::uint32_t>(kStreamBlockBytes, static_cast<std::uint32_t>(data.size()) - at);
+      XLUInt32(stream_, take);
+      XLWriteAttribute(stream_, kXLAttrStreamDataLength);
+      XLWriteOperator(stream_, kXLOpReadStream);
+      XLEmbedBytes(stream_, data.data() + at, take);
+      at += take;
+    }
+    XLWriteOperator(stream_, kXLOpEndStream);
+  }
+  const std::string name = KeptStreamName(kept->number);
+  XLUByteArray(stream_, reinterpret_cast<const std::uint8_t*>(name.data()),
+               static_cast<std::uint32_t>(name.size()));
+  XLWriteAttribute(stream_, kXLAttrStreamName);
+  XLWriteOperator(stream_, kXLOpExecStream);
 }
 
 std::int32_t GKestrix::DownloadPattern(const GBitmap& bitmap, std::int16_t pattern_id) {

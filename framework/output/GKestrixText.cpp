@@ -358,14 +358,7 @@ void GKestrix::DownloadTrueTypeGlyphs(GFont& font,
                                       std::uint32_t text_code,
                                       std::uint32_t missing) {
   if (missing == kUncounted) {
-    if (const auto* body = dynamic_cast<const GXLDownloadedFontImp*>(downloaded.Body())) {
-      missing = body->CountMissing(codes, count);
-    } else {
-      missing = 0;
-      for (std::uint32_t i = 0; i < count; ++i) {
-        missing += downloaded.HasGlyph(codes[i]) ? 0 : 1;
-      }
-    }
+    missing = CountMissing(downloaded, codes, count);
   }
   if (missing == 0 || downloaded.GetSequence() == 0) {
     return;
@@ -426,10 +419,10 @@ void GKestrix::DownloadBitmapGlyphs(GFont& font,
                                     GDownloadedFont& downloaded,
                                     const std::uint16_t* chars,
                                     const std::uint16_t* codes,
-                                    std::uint32_t count) {
-  std::uint32_t missing = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    missing += downloaded.HasGlyph(codes[i]) ? 0 : 1;
+                                    std::uint32_t count,
+                                    std::uint32_t missing) {
+  if (missing == kUncounted) {
+    missing = CountMissing(downloaded, codes, count);
   }
   if (missing == 0) {
     return;
@@ -453,8 +446,9 @@ void GKestrix::DownloadBitmapGlyphs(GFont& font,
     downloaded.AddGlyphBytes(1);
     // The bitmap is asked for by the text's character, which the font's metrics know; the
     // printer code may be one the glyph-code map handed out.
-    // A glyph the font cannot render goes out without rows: its code is then defined, and the
-    // printer prints nothing for it instead of reporting a character it never received.
+    // A glyph the font cannot render goes out as the blank character: its code is then
+    // defined, and the printer prints nothing for it instead of reporting a character it never
+    // received.
     GGlyphBitmap bitmap;
     if (font.CodeBitmap(chars[i], &bitmap) == 0) {
       bitmap = GGlyphBitmap();
@@ -511,13 +505,13 @@ void GKestrix::SelectFont(const RWCString& name,
 void GKestrix::WriteText(const std::uint16_t* codes,
                          std::uint32_t count,
                          bool wide,
-                         const GTextEscapements* escapements,
-                         std::int16_t x,
-                         std::int16_t y) {
-  XLSetCursorSInt16(stream_, x, y);
-  const bool spaced = escapements != nullptr && escapements->GetCount() >= count;
-  const std::int16_t* dx = spaced ? escapements->GetXData() : nullptr;
-  const std::int16_t* dy = spaced ? escapements->GetYData() : nullptr;
+                         const std::int16_t* dx,
+                         const std::int16_t* dy,
+                         const GPoint* start) {
+  if (start != nullptr) {
+    XLSetCursorSInt16(stream_, static_cast<std::int16_t>(start->x),
+                      static_cast<std::int16_t>(start->y));
+  }
   const std::uint8_t* narrow = nullptr;
   if (!wide) {
     text_bytes_.resize(count);
@@ -551,6 +545,47 @@ void GKestrix::WriteText(const std::uint16_t* codes,
   }
 }
 
+namespace {
+
+// The spacing arrays of a text's escapements; null when it gives none (or fewer than its
+// characters).
+struct Spacing {
+  const std::int16_t* dx = nullptr;
+  const std::int16_t* dy = nullptr;
+};
+
+Spacing SpacingOf(const GTextEscapements* escapements, std::uint32_t count) {
+  if (escapements == nullptr || escapements->GetCount() < count) {
+    return {};
+  }
+  return {escapements->GetXData(), escapements->GetYData()};
+}
+
+// The end of the run of `codes` from `start` whose distinct codes number at most `limit`.
+std::uint32_t RunEnd(const std::uint16_t* codes,
+                     std::uint32_t start,
+                     std::uint32_t count,
+                     std::uint32_t limit,
+                     std::vector<std::uint64_t>& seen) {
+  seen.assign(0x10000 / 64, 0);
+  std::uint32_t distinct = 0;
+  std::uint32_t end = start;
+  for (; end < count; ++end) {
+    std::uint64_t& word = seen[codes[end] / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (codes[end] % 64);
+    if ((word & bit) == 0) {
+      if (distinct == limit) {
+        break;
+      }
+      word |= bit;
+      ++distinct;
+    }
+  }
+  return end;
+}
+
+}  // namespace
+
 std::uint16_t GKestrix::PrintText(GFont& font,
                                   const GTextString& text,
                                   const GTextEscapements* escapements,
@@ -580,6 +615,7 @@ std::uint16_t GKestrix::PrintText(GFont& font,
   const bool wide_text = text.GetCharSize() == 2;
   TextState wanted;
   const auto char_size = static_cast<float>(face.size);
+  const GPoint origin{x, y};
 
   if (downloaded->GetState() == GDownloadedFontImp::kResident) {
     const auto* description = reinterpret_cast<const GDeviceFontDescription*>(downloaded->GetId());
@@ -603,10 +639,12 @@ std::uint16_t GKestrix::PrintText(GFont& font,
       const GTextString converted(text, code, nullptr);
       text_codes_.resize(converted.GetLength());
       converted.CopyCodes(text_codes_.data());
+      const Spacing spacing = SpacingOf(escapements, converted.GetLength());
       WriteText(text_codes_.data(), converted.GetLength(), converted.GetCharSize() == 2,
-                escapements, x, y);
+                spacing.dx, spacing.dy, &origin);
     } else {
-      WriteText(chars, length, wide_text, escapements, x, y);
+      const Spacing spacing = SpacingOf(escapements, length);
+      WriteText(chars, length, wide_text, spacing.dx, spacing.dy, &origin);
     }
     return TakeStatus();
   }
@@ -672,25 +710,84 @@ std::uint16_t GKestrix::PrintText(GFont& font,
     }
     wide = wide || bits > 0xFF;
   }
-  if (downloaded->GetState() == GDownloadedFontImp::kTrueType) {
-    DownloadTrueTypeGlyphs(font, *downloaded, chars, codes, length, text_code, missing);
-    if (downloaded->GetByteCount() == 0) {
-      ++dropped_texts_;  // the printer never received the font
-      return TakeStatus();
-    }
+  const bool truetype = downloaded->GetState() == GDownloadedFontImp::kTrueType;
+  if (truetype) {
     wanted.bold_value = instance.weight > face.weight ? kBoldValue : 0.0F;
     wanted.shear_x = face.italic == 0 && instance.italic != 0 ? kItalicShear : 0.0F;
     wanted.scale_x = face.width_scale;
     wanted.scale_y = face.height_scale;
     wanted.angle = font.GetCharAngle().GetValue();
     wanted.writing_mode = face.vertical == 1 ? 1 : 0;
-  } else {
-    DownloadBitmapGlyphs(font, *downloaded, chars, codes, length);
   }
-  SelectFont(downloaded->GetName(), char_size, vel::XLSymbolSetOf(code_set), wanted);
-  WriteText(codes, length, wide, escapements, x, y);
+  // A font holds at most the characters its header declares (its capacity). A text whose codes
+  // do not fit goes out in runs that do, each after its glyphs; the font is sent again between
+  // runs, and every run after the first continues where the Text before it left the cursor.
+  const Spacing spacing = SpacingOf(escapements, length);
+  if (missing == kUncounted) {
+    missing = CountMissing(*downloaded, codes, length);
+  }
+  std::uint32_t start = 0;
+  while (start < length) {
+    std::uint32_t end = length;
+    const std::uint32_t capacity = downloaded->GetSequence();
+    if (start != 0) {
+      missing = CountMissing(*downloaded, codes + start, length - start);
+    }
+    // The special glyph of a TrueType font of code set 17 takes one character of a new header.
+    const std::uint32_t reserved =
+        truetype && face.char_set == 17 && (text_code == 16 || text_code == 17) ? 1 : 0;
+    const std::uint32_t limit = capacity > reserved ? capacity - reserved : 1;
+    if (capacity != 0 &&
+        !FitsCapacity(*downloaded, codes + start, length - start, missing, limit)) {
+      end = RunEnd(codes, start, length, limit, run_codes_);
+    }
+    if (truetype) {
+      DownloadTrueTypeGlyphs(font, *downloaded, chars + start, codes + start, end - start,
+                             text_code, end == length ? missing : kUncounted);
+      if (downloaded->GetByteCount() == 0) {
+        ++dropped_texts_;  // the printer never received the font
+        return TakeStatus();
+      }
+    } else {
+      DownloadBitmapGlyphs(font, *downloaded, chars + start, codes + start, end - start,
+                           end == length ? missing : kUncounted);
+    }
+    SelectFont(downloaded->GetName(), char_size, vel::XLSymbolSetOf(code_set), wanted);
+    WriteText(codes + start, end - start, wide,
+              spacing.dx != nullptr ? spacing.dx + start : nullptr,
+              spacing.dy != nullptr ? spacing.dy + start : nullptr, start == 0 ? &origin : nullptr);
+    start = end;
+  }
   downloaded->SetLastUse(use_counter_++);
   return TakeStatus();
+}
+
+std::uint32_t GKestrix::CountMissing(GDownloadedFont& downloaded,
+                                     const std::uint16_t* codes,
+                                     std::uint32_t count) {
+  if (const auto* body = dynamic_cast<const GXLDownloadedFontImp*>(downloaded.Body())) {
+    return body->CountMissing(codes, count);
+  }
+  std::uint32_t missing = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    missing += downloaded.HasGlyph(codes[i]) ? 0 : 1;
+  }
+  return missing;
+}
+
+bool GKestrix::FitsCapacity(GDownloadedFont& downloaded,
+                            const std::uint16_t* codes,
+                            std::uint32_t count,
+                            std::uint32_t missing,
+                            std::uint32_t fresh_limit) {
+  // What the glyph download checks: the codes the font lacks (each occurrence counted) beside
+  // the ones it holds. When they pass the capacity the font is released and the text's distinct
+  // codes are sent alone, into a header that takes `fresh_limit` of them.
+  const std::uint32_t capacity = downloaded.GetSequence();
+  if (std::uint64_t{downloaded.GetGlyphBytes()} + missing <= capacity) {
+    return true;
+  }
+  return RunEnd(codes, 0, count, fresh_limit, run_codes_) == count;
 }
 
 std::uint16_t GKestrix::HandleTextStringGraphic(GTextStringGraphic& object) {

@@ -450,10 +450,12 @@ std::uint16_t GPJL::HandleDocumentEnd(GDocumentEnd& object) {
 std::uint16_t GPJL::HandleJobAbort(GJobAbort& object) {
   // A job whose header went out is closed as a finished one is: the end-of-job line and the
   // closing UEL return the printer to PJL, so that whatever the language wrote last cannot take
-  // the next job's bytes for its own.
+  // the next job's bytes for its own. A channel whose write failed is not written again: its job
+  // is already cut, and the device answered that it takes no more.
   const bool header_written = IsInDocument();
   SetIdle();
-  if (GOutputPort* channel = GetOutputChannel(); header_written && channel != nullptr) {
+  if (GOutputPort* channel = GetOutputChannel();
+      header_written && channel != nullptr && !channel->HasFailed()) {
     std::uint32_t written = 0;
     (void)channel->WriteString(Trailer(), &written);
   }

@@ -222,7 +222,7 @@ std::int32_t GPostScript::FlushSink::Flush(const char* buffer, std::uint32_t cou
   std::uint16_t status = kOutputNoChannel;
   if (channel != nullptr) {
     std::uint32_t written = 0;
-    status = channel->WriteRaw(buffer, count, &written);
+    status = channel->Write(buffer, count, &written);
   }
   if (status != 0) {
     owner_->pending_status_ = status;
@@ -264,6 +264,9 @@ std::uint16_t GPostScript::HandleDocumentStart(GDocumentStart& object) {
     colour_output_ = value == 0 ? 1 : 0;
   }
   ReadJobResolution(settings, kDefaultResolution, resolution_x_, resolution_y_);
+  language_level_ = vel::SettingValueOr(Configuration(), vel::key::kPostScriptLevel, 2);
+  images_.Start(Budget().Limit());
+  writer_->SetLanguageLevel(language_level_);
   const std::uint16_t tonersave = vel::SettingValueOr(settings, vel::key::kTonerSaving, 0);
   const std::uint16_t collate = vel::SettingValueOr(settings, vel::key::kCollateFlag, 0);
   const std::uint16_t duplex = vel::SettingValueOr(settings, vel::key::kDuplex, 0);
@@ -408,6 +411,8 @@ std::uint16_t GPostScript::HandleJobAbort(GJobAbort& object) {
   SetIdle();
   if (GetInDocument() != 0) {
     EndFontJob();
+    // The printer forgets what the job kept.
+    images_.Start(Budget().Limit());
     // The text waiting in the emitter goes nowhere.
     FlushWriter();
     ForgetDocument();

@@ -51,6 +51,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/output/GImageStore.h"
 #include "framework/output/GLanguagePeripheral.h"
 #include "framework/output/postscript/GPSLibWriter.h"
 #include "framework/pipeline/GPoint.h"
@@ -68,6 +69,14 @@ class GShapeGraphic;
 class GTextEscapements;
 class GTextString;
 class GTextStringGraphic;
+
+namespace vel::key {
+// The PostScript printer's interpreter: its language level (2 when absent) and its version (the
+// product's revision number, 0 when absent). Type 42 fonts go to Level 3, and to Level 2 from
+// version 2013 on.
+inline constexpr std::uint32_t kPostScriptLevel = 0x40000070;
+inline constexpr std::uint32_t kPostScriptVersion = 0x40000071;
+}  // namespace vel::key
 
 class GPostScript : public GLanguagePeripheral {
  public:
@@ -345,6 +354,9 @@ class GPostScript : public GLanguagePeripheral {
   // is to be painted. Inside the caller's gsave ... grestore. `keep_path` keeps the current path
   // through the clip that the mix may need.
   bool UseMixed(bool brush, bool keep_path);
+  // True when the brush (or pen) paints as it is set: no raster operation changes its colour or
+  // needs a clip (the plain copies, a pattern), so that UseMixed only selects it.
+  bool PaintsAsSet(bool brush) const;
   // Records the box of text painted on the page (device pixels; at most kTextBoxes boxes, a later
   // one merged into the last).
   void MarkText(std::int32_t x, std::int32_t y, std::int32_t advance_x, std::int32_t advance_y,
@@ -356,6 +368,13 @@ class GPostScript : public GLanguagePeripheral {
   // pattern `number` (is_pattern true, destination from 0, 0); false when nothing was written.
   bool WriteBitmap(const GBitmap& bitmap, const GRect& source, const GRect& destination,
                    bool is_pattern, std::int32_t number);
+  // The rest of an image whose gsave, placement and colour space are written: its samples
+  // coded for the printer's language level; an image kept in the printer's memory is drawn from
+  // there, one not kept yet is kept first when it fits the budget (the oldest forgotten to make
+  // room), else sent inline. Ends with the grestore.
+  bool WriteCodedImage(const std::vector<std::uint8_t>& samples, std::int32_t width,
+                       std::int32_t height, std::int32_t colour, std::int32_t bits,
+                       std::int32_t indexed);
   // Defines the pattern `number` from a raster paint's bitmap, inside gsave ... grestore; false
   // when the bitmap is empty.
   bool DefinePattern(GRasterPaint& paint, std::int32_t number);
@@ -389,4 +408,8 @@ class GPostScript : public GLanguagePeripheral {
   std::int64_t pen_rgb_ = -1;
   MixedPaint last_mixed_ = MixedPaint::kExact;
   std::vector<GRect> text_boxes_;
+  // The printer's language level (the configuration's, read at document start) and the images
+  // the job keeps in the printer's memory (within the font budget's limit).
+  std::int32_t language_level_ = 2;
+  GImageStore images_;
 };

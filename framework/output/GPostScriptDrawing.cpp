@@ -107,6 +107,15 @@ GPostScript::Mixed GPostScript::ResolveMix(std::uint8_t rop, std::uint32_t rgb) 
   return {on_white == 0xFFFFFF ? MixedPaint::kNothing : MixedPaint::kOnPaperOnly, on_white};
 }
 
+bool GPostScript::PaintsAsSet(bool brush) const {
+  const std::int64_t rgb = brush ? brush_rgb_ : pen_rgb_;
+  if (rgb < 0) {
+    return true;
+  }
+  const Mixed mixed = ResolveMix(rop_, static_cast<std::uint32_t>(rgb));
+  return mixed.how == MixedPaint::kExact && mixed.rgb == static_cast<std::uint32_t>(rgb);
+}
+
 bool GPostScript::UseMixed(bool brush, bool keep_path) {
   GPSLibWriter& w = *writer_;
   (void)(brush ? w.UseBrush() : w.UsePen());

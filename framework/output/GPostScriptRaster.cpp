@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/core/FrameworkIds.h"
@@ -22,6 +23,7 @@
 #include "framework/core/GState.h"
 #include "framework/output/GPostScript.h"
 #include "framework/output/SettingValues.h"
+#include "framework/output/postscript/PSDataFilters.h"
 #include "framework/pipeline/GBitmap.h"
 #include "framework/pipeline/GBitmapRowReader.h"
 #include "framework/pipeline/GClipAttribute.h"
@@ -42,6 +44,12 @@ namespace {
 constexpr std::uint32_t kBlockSize = 16384;
 // A pattern's samples stand in one PostScript string, which holds at most this many bytes.
 constexpr std::uint32_t kMaxPatternBytes = 65535;
+// Images of up to this many bytes of samples are coded whole (compressed and kept for drawing
+// again); larger ones stream as hexadecimal data.
+constexpr std::uint64_t kMaxCodedImage = std::uint64_t{16} << 20;
+// What the printer's memory holds for a kept image besides its coded bytes (the array and its
+// strings).
+constexpr std::uint32_t kKeptImageOverhead = 256;
 
 std::uint8_t GreyOf(const GRGBColor& rgb) {
   return static_cast<std::uint8_t>((rgb.GetRed() * 30 + rgb.GetGreen() * 59 + rgb.GetBlue() * 11) /
@@ -281,13 +289,77 @@ bool GPostScript::WriteBitmap(const GBitmap& bitmap,
     (void)w.SetColorSpace(rgb_rows ? 1 : 0, static_cast<std::int32_t>(bits_per_component_),
                           nullptr);
   }
-  (void)w.BeginImage(width, height, rgb_rows ? 1 : 0,
-                     static_cast<std::int32_t>(bits_per_component_), indexed ? 1 : 0);
-  const bool ok = chain.ForEachRow([&](const std::uint8_t* row) { put(row, chain.row_bytes); });
-  end_block();
-  (void)w.EndImageData();
+  const std::int32_t image_colour = rgb_rows ? 1 : 0;
+  const auto bits = static_cast<std::int32_t>(bits_per_component_);
+  const std::int32_t image_indexed = indexed ? 1 : 0;
+  const std::uint64_t sample_bytes =
+      static_cast<std::uint64_t>(chain.row_bytes) * static_cast<std::uint64_t>(height);
+  if (language_level_ < 2 || sample_bytes > kMaxCodedImage) {
+    (void)w.BeginImage(width, height, image_colour, bits, image_indexed);
+    const bool ok = chain.ForEachRow([&](const std::uint8_t* row) { put(row, chain.row_bytes); });
+    end_block();
+    (void)w.EndImageData();
+    (void)w.GRestore();
+    return ok;
+  }
+  std::vector<std::uint8_t> samples;
+  samples.reserve(static_cast<std::size_t>(sample_bytes));
+  const bool ok = chain.ForEachRow([&](const std::uint8_t* row) {
+    samples.insert(samples.end(), row, row + chain.row_bytes);
+  });
+  if (!ok) {
+    (void)w.GRestore();
+    return false;
+  }
+  return WriteCodedImage(samples, width, height, image_colour, bits, image_indexed);
+}
+
+bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
+                                  std::int32_t width,
+                                  std::int32_t height,
+                                  std::int32_t colour,
+                                  std::int32_t bits,
+                                  std::int32_t indexed) {
+  GPSLibWriter& w = *writer_;
+  const GImageStore::Key key = GImageStore::KeyOf(
+      samples.data(), samples.size(),
+      {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+       static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(colour)});
+  const GImageStore::Entry* kept = images_.Find(key);
+  if (kept == nullptr) {
+    std::vector<std::uint8_t> coded;
+    const vel::ps::PSDataFilter filter =
+        vel::ps::ChooseAndEncode(language_level_, static_cast<std::uint32_t>(bits),
+                                 samples.data(), samples.size(), coded);
+    std::string text;
+    text.reserve(coded.size() * 5 / 4 + coded.size() / 38 + 8);
+    vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+    // The printer keeps the coded bytes, in strings of at most 64 KB.
+    const std::uint64_t charge = coded.size() + kKeptImageOverhead;
+    std::vector<std::int32_t> forgotten;
+    kept = charge <= UINT32_MAX
+               ? images_.Add(key, static_cast<std::uint32_t>(charge),
+                             static_cast<std::uint32_t>(filter), forgotten)
+               : nullptr;
+    for (const std::int32_t number : forgotten) {
+      (void)w.UndefineImageData(number);
+    }
+    if (kept == nullptr) {
+      // Too large to keep: the image goes inline.
+      (void)w.BeginCodedImage(width, height, colour, bits, indexed,
+                              vel::ps::DecodeFilterName(filter));
+      (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
+      (void)w.GRestore();
+      return true;
+    }
+    (void)w.DefineImageData(kept->number, static_cast<std::uint32_t>(coded.size()), text.data(),
+                            static_cast<std::uint32_t>(text.size()));
+  }
+  (void)w.DrawImageData(width, height, colour, bits, indexed,
+                        vel::ps::DecodeFilterName(static_cast<vel::ps::PSDataFilter>(kept->tag)),
+                        kept->number);
   (void)w.GRestore();
-  return ok;
+  return true;
 }
 
 bool GPostScript::DefinePattern(GRasterPaint& paint, std::int32_t number) {

@@ -231,7 +231,7 @@ std::vector<std::uint16_t> XLVerticalExclusions(std::uint32_t font_code, std::ui
 
 std::uint16_t XLCharacterCount(const GFontFaceRecord& face) {
   if (face.last_char < face.first_char) {
-    return 0;
+    return 1;  // a header declares at least one character
   }
   const std::uint32_t count = std::uint32_t{face.last_char} - face.first_char + 1;
   return static_cast<std::uint16_t>(std::min<std::uint32_t>(count, 1024));
@@ -499,31 +499,49 @@ std::uint32_t XLWriteBitmapHeader(XLStream* stream,
   return 24;
 }
 
-std::uint32_t XLWriteBitmapChar(XLStream* stream, std::uint16_t code, const GGlyphBitmap& bitmap) {
-  if (bitmap.width < 0 || bitmap.height < 0 || bitmap.width > 0xFFFF || bitmap.height > 0xFFFF) {
-    return 0;
+namespace {
+
+// What a bitmap character may measure: width and height from 1 to 16,384 dots, and offsets
+// from -16,384 to 16,384 dots.
+constexpr std::int32_t kMaxBitmapSide = 16384;
+constexpr std::int32_t kMaxBitmapOffset = 16384;
+
+// Whether the bitmap can go out as it is: its sizes and offsets within what a character may
+// measure, and its bits covering every row.
+bool IsSendableBitmap(const GGlyphBitmap& bitmap) {
+  if (bitmap.width < 1 || bitmap.height < 1 || bitmap.width > kMaxBitmapSide ||
+      bitmap.height > kMaxBitmapSide || bitmap.left < -kMaxBitmapOffset ||
+      bitmap.left > kMaxBitmapOffset || bitmap.top < -kMaxBitmapOffset ||
+      bitmap.top > kMaxBitmapOffset) {
+    return false;
   }
   const auto row = static_cast<std::uint32_t>((bitmap.width + 7) / 8);
-  const std::uint64_t rows_size = std::uint64_t{row} * static_cast<std::uint32_t>(bitmap.height);
-  if (rows_size + 10 > 0xFFFFFFFFu || bitmap.pitch < 0 ||
-      static_cast<std::uint32_t>(bitmap.pitch) < row ||
-      (bitmap.height > 0 &&
-       bitmap.bits.size() < std::uint64_t{static_cast<std::uint32_t>(bitmap.pitch)} *
-                                    static_cast<std::uint32_t>(bitmap.height - 1) +
-                                row)) {
-    return 0;
-  }
-  const auto size = static_cast<std::uint32_t>(rows_size + 10);
+  return bitmap.pitch >= 0 && static_cast<std::uint32_t>(bitmap.pitch) >= row &&
+         bitmap.bits.size() >= std::uint64_t{static_cast<std::uint32_t>(bitmap.pitch)} *
+                                        static_cast<std::uint32_t>(bitmap.height - 1) +
+                                    row;
+}
+
+}  // namespace
+
+std::uint32_t XLWriteBitmapChar(XLStream* stream, std::uint16_t code, const GGlyphBitmap& bitmap) {
+  // A glyph without ink, or one that cannot go out as it is, is sent as the blank character:
+  // one dot, not set, at the origin. A character of width or height 0 is refused by the
+  // printer, which then drops the page and the rest of the job.
+  static const GGlyphBitmap kBlank{1, 1, 1, 0, 0, {0x00}};
+  const GGlyphBitmap& sent = IsSendableBitmap(bitmap) ? bitmap : kBlank;
+  const auto row = static_cast<std::uint32_t>((sent.width + 7) / 8);
+  const auto size = row * static_cast<std::uint32_t>(sent.height) + 10;
   XLReadChar(stream, code, size);
   XLDataLength(stream, size);
   XLRawByte(stream, 0);
   XLRawByte(stream, 0);
-  XLRawUInt16BE(stream, static_cast<std::uint16_t>(static_cast<std::int16_t>(bitmap.left)));
-  XLRawUInt16BE(stream, static_cast<std::uint16_t>(static_cast<std::int16_t>(bitmap.top)));
-  XLRawUInt16BE(stream, static_cast<std::uint16_t>(bitmap.width));
-  XLRawUInt16BE(stream, static_cast<std::uint16_t>(bitmap.height));
-  for (std::int32_t y = 0; y < bitmap.height; ++y) {
-    XLRawBytes(stream, bitmap.bits.data() + static_cast<std::size_t>(y) * bitmap.pitch, row);
+  XLRawUInt16BE(stream, static_cast<std::uint16_t>(static_cast<std::int16_t>(sent.left)));
+  XLRawUInt16BE(stream, static_cast<std::uint16_t>(static_cast<std::int16_t>(sent.top)));
+  XLRawUInt16BE(stream, static_cast<std::uint16_t>(sent.width));
+  XLRawUInt16BE(stream, static_cast<std::uint16_t>(sent.height));
+  for (std::int32_t y = 0; y < sent.height; ++y) {
+    XLRawBytes(stream, sent.bits.data() + static_cast<std::size_t>(y) * sent.pitch, row);
   }
   return size;
 }

@@ -19,8 +19,8 @@
 // TrueType character (ReadChar data), class 1 horizontal or class 2 vertical:
 //   u8 format 1, u8 class, u16 size of what follows, i16 left side bearing, u16 advance width,
 //   [i16 top side bearing,] u16 glyph id, then the glyph's 'glyf' bytes.
-// Bitmap character: u8 format 0, u8 class 0, i16 left offset, i16 top offset, u16 width,
-//   u16 height, then the rows, (width + 7) / 8 bytes each.
+// Bitmap character: u8 format 0, u8 class 0, i16 left offset, i16 top offset (each -16,384 to
+//   16,384), u16 width, u16 height (each 1 to 16,384), then the rows, (width + 7) / 8 bytes each.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,8 @@ std::vector<std::uint16_t> XLGalleyWords(std::uint32_t font_code, std::uint32_t 
 // The vertical exclusion ranges (first, last pairs) of a vertical font; empty when none.
 std::vector<std::uint16_t> XLVerticalExclusions(std::uint32_t font_code, std::uint32_t text_code);
 
-// min(last - first + 1, 1024) of the face's character range (0 for an empty range).
+// min(last - first + 1, 1024) of the face's character range (1 for an empty range: a font
+// header declares at least one character).
 std::uint16_t XLCharacterCount(const GFontFaceRecord& face);
 // The blocks of 256 characters a font of `count` characters takes: 1 below 256, else
 // (count + 255) / 256 + 1.
@@ -138,9 +139,10 @@ std::uint32_t XLWriteBitmapHeader(XLStream* stream,
                                   std::uint16_t num_chars,
                                   std::uint16_t resolution_x,
                                   std::uint16_t resolution_y);
-// One bitmap character (ReadChar and its data); the bytes of the character data. A bitmap whose
-// rows do not fit a character record (or whose bits are fewer than its rows need) sends nothing
-// and answers 0.
+// One bitmap character (ReadChar and its data); the bytes of the character data. A bitmap
+// without ink that comes as 0 x 0 (or of width or height 0), and one that a character cannot
+// carry (a side above 16,384 dots, an offset beyond +-16,384, bits fewer than its rows need), is
+// sent as the blank character: 1 x 1 at offset (0, 0), its dot not set, 11 bytes.
 std::uint32_t XLWriteBitmapChar(XLStream* stream, std::uint16_t code, const GGlyphBitmap& bitmap);
 
 }  // namespace vel

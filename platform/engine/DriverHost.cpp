@@ -684,7 +684,10 @@ BOOL DeviceContext::TextOut(FONTOBJ* font, const TextSpec& text, const ClipSpec&
   if (text_out == nullptr || font == nullptr) {
     return FALSE;
   }
-  RECTL bounds = detail::MakeString(font, text, POINTL{0, 0})->so.rclBkGround;
+  // Laid out once; each band places the same glyphs.
+  const auto layout = std::make_shared<const detail::TextLayout>(detail::LayOutText(font, text));
+  RECTL bounds =
+      detail::MakeString(font, text, *layout, POINTL{0, 0}, GetTextSettings())->so.rclBkGround;
   std::optional<RECTL> opaque_rect;
   if (opaque != nullptr) {
     opaque_rect = Ordered(*opaque);
@@ -702,7 +705,7 @@ BOOL DeviceContext::TextOut(FONTOBJ* font, const TextSpec& text, const ClipSpec&
   TextSettings settings = GetTextSettings();
   return Draw("DrvTextOut", bounds, clip, [=, this](SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
     SeeFont(font);
-    auto string = detail::MakeString(font, text, offset, settings);
+    auto string = detail::MakeString(font, text, *layout, offset, settings);
     auto fore_brush = detail::MakeBrush(fore, realize, so, copy);
     auto back_brush = detail::MakeBrush(opaque_brush, realize, so, copy);
     std::vector<RECTL> extras;

@@ -75,8 +75,10 @@ struct Font {
   std::mutex mutex;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  const BYTE* file = nullptr;  // the whole file, mapped read-only
+  const BYTE* file = nullptr;  // the whole file, mapped read-only (or spec.data's bytes)
   std::size_t file_size = 0;
+  std::vector<const BYTE*> earlier_files;  // views of the file before a remap (FreeType's first)
+  bool mapped = false;         // `file` is a mapping of spec.path
   std::vector<BYTE> ifi;       // IFIMETRICS and its strings
   std::unique_ptr<Xform> xform;
   double k = 1;                // pixels per font unit
@@ -99,8 +101,13 @@ struct Font {
     if (library != nullptr) {
       FT_Done_FreeType(library);
     }
-    if (file != nullptr) {
+    if (file != nullptr && mapped) {
       munmap(const_cast<BYTE*>(file), file_size);
+    }
+    for (const BYTE* view : earlier_files) {
+      if (mapped) {
+        munmap(const_cast<BYTE*>(view), file_size);
+      }
     }
   }
 };
@@ -299,6 +306,14 @@ void BuildRasterMetrics(Font& font) {
 }
 
 bool MapFile(Font& font) {
+  if (font.spec.data != nullptr) {
+    if (font.spec.data->empty()) {
+      return false;
+    }
+    font.file = font.spec.data->data();
+    font.file_size = font.spec.data->size();
+    return true;
+  }
   int fd = open(font.spec.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return false;
@@ -314,6 +329,7 @@ bool MapFile(Font& font) {
   }
   font.file = static_cast<const BYTE*>(view);
   font.file_size = static_cast<std::size_t>(info.st_size);
+  font.mapped = true;
   return true;
 }
 
@@ -376,31 +392,44 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, POINTL of
 
 std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, POINTL offset,
                                    const TextSettings& settings) {
+  return MakeString(pfo, spec, LayOutText(pfo, spec), offset, settings);
+}
+
+TextLayout LayOutText(FONTOBJ* pfo, const TextSpec& spec) {
+  Font* font = FontOf(pfo);
+  TextLayout layout;
+  layout.glyphs = spec.glyphs;
+  std::lock_guard<std::mutex> lock(font->mutex);
+  if (spec.glyphs.empty()) {
+    for (char16_t c : spec.text) {
+      layout.glyphs.push_back(font->face != nullptr ? FT_Get_Char_Index(font->face, c) : c);
+    }
+  }
+  layout.advances.reserve(layout.glyphs.size());
+  for (HGLYPH glyph : layout.glyphs) {
+    double advance = kRasterWidth;
+    if (font->face != nullptr) {
+      FT_Fixed units = 0;
+      FT_Get_Advance(font->face, glyph, FT_LOAD_NO_SCALE, &units);
+      advance = static_cast<double>(units) * font->k * font->spec.width;
+    }
+    layout.advances.push_back(spec.char_inc != 0 ? spec.char_inc : advance);
+  }
+  return layout;
+}
+
+std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout,
+                                   POINTL offset, const TextSettings& settings) {
   Font* font = FontOf(pfo);
   auto string = std::make_unique<String>();
   string->batch = settings.batch;
   string->code_page = settings.code_page;
-  bool glyph_index = !spec.glyphs.empty();
-  std::vector<HGLYPH> glyphs = spec.glyphs;
-  std::vector<double> advances;  // device pixels along the escapement
-  {
-    std::lock_guard<std::mutex> lock(font->mutex);
-    if (!glyph_index) {
-      string->text_units.assign(spec.text.begin(), spec.text.end());
-      for (char16_t c : spec.text) {
-        glyphs.push_back(font->face != nullptr ? FT_Get_Char_Index(font->face, c) : c);
-      }
-    }
-    for (HGLYPH glyph : glyphs) {
-      double advance = kRasterWidth;
-      if (font->face != nullptr) {
-        FT_Fixed units = 0;
-        FT_Get_Advance(font->face, glyph, FT_LOAD_NO_SCALE, &units);
-        advance = static_cast<double>(units) * font->k * font->spec.width;
-      }
-      advances.push_back(spec.char_inc != 0 ? spec.char_inc : advance);
-    }
+  const bool glyph_index = !spec.glyphs.empty();
+  if (!glyph_index) {
+    string->text_units.assign(spec.text.begin(), spec.text.end());
   }
+  const std::vector<HGLYPH>& glyphs = layout.glyphs;
+  const std::vector<double>& advances = layout.advances;
   double turn = std::fmod(font->spec.escapement, 360.0);
   if (turn < 0) {
     turn += 360;
@@ -411,8 +440,14 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, POINTL of
   double x = spec.origin.x + offset.x;
   double y = spec.origin.y + offset.y;
   LONG left = static_cast<LONG>(x), right = left, top = static_cast<LONG>(y), bottom = top;
+  const bool placed = !spec.positions.empty() && spec.positions.size() == glyphs.size();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     POINTL at{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    if (placed) {
+      at = POINTL{spec.positions[i].x + offset.x, spec.positions[i].y + offset.y};
+      x = at.x;
+      y = at.y;
+    }
     string->positions.push_back(GLYPHPOS{glyphs[i], nullptr, at});
     x += advances[i] * dx;
     y += advances[i] * dy;
@@ -452,10 +487,10 @@ FONTOBJ* CreateFontObject(const FontSpec& spec) {
   TextSettings settings = GetTextSettings();
   font->fo.iUniq = detail::g_font_uniq.fetch_add(1, std::memory_order_relaxed);
   font->fo.sizLogResPpi = SIZEL{600, 600};
-  font->fo.ulStyleSize = static_cast<ULONG>(spec.path.empty() ? detail::kRasterHeight
+  font->fo.ulStyleSize = static_cast<ULONG>(spec.path.empty() && spec.data == nullptr ? detail::kRasterHeight
                                                                  : spec.em_pixels);
   std::memcpy(font->block + 512, &detail::kFontMagic, sizeof detail::kFontMagic);
-  if (spec.path.empty()) {
+  if (spec.path.empty() && spec.data == nullptr) {
     // The raster font has one size: its em is its cell height.
     font->spec.em_pixels = detail::kRasterHeight;
     font->fo.flFontType = FO_TYPE_RASTER;
@@ -492,6 +527,21 @@ FONTOBJ* CreateFontObject(const FontSpec& spec) {
 }
 
 void DeleteFontObject(FONTOBJ* font) { delete detail::FontOf(font); }
+
+bool RemapFontFile(FONTOBJ* pfo) {
+  detail::Font* font = pfo == nullptr ? nullptr : detail::FontOf(pfo);
+  if (font == nullptr || font->file == nullptr) {
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(font->mutex);
+  const BYTE* earlier = font->file;
+  if (!detail::MapFile(*font)) {
+    font->file = earlier;
+    return false;
+  }
+  font->earlier_files.push_back(earlier);
+  return true;
+}
 
 ULONG GlyphRequests(FONTOBJ* pfo, HGLYPH glyph) {
   detail::Font* font = detail::FontOf(pfo);

@@ -110,7 +110,17 @@ struct String {
   DWORD code_page = 1252;
   ~String();
 };
-// The string of `spec` moved by `offset`, under the text settings given (or the current ones).
+// A text call laid out once: its glyphs and their advances (device pixels along the escapement)
+// from the font, which every band of the call then places.
+struct TextLayout {
+  std::vector<HGLYPH> glyphs;
+  std::vector<double> advances;
+};
+TextLayout LayOutText(FONTOBJ* font, const TextSpec& spec);
+// The string of `spec` moved by `offset`, under the text settings given (or the current ones),
+// from its layout (laid out here when none is given).
+std::unique_ptr<String> MakeString(FONTOBJ* font, const TextSpec& spec, const TextLayout& layout,
+                                   POINTL offset, const TextSettings& settings);
 std::unique_ptr<String> MakeString(FONTOBJ* font, const TextSpec& spec, POINTL offset,
                                    const TextSettings& settings);
 std::unique_ptr<String> MakeString(FONTOBJ* font, const TextSpec& spec, POINTL offset);

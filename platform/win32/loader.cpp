@@ -213,6 +213,15 @@ std::optional<Found> Locate(State& state, std::u16string_view name) {
     }
     return std::nullopt;
   }
+  // A path in the module folder's Windows name is that folder's module of the base name, as the
+  // modules there report their paths.
+  const auto slash = name.find_last_of(u"\\/");
+  if (!state.windows_folder.empty() && slash != std::u16string_view::npos &&
+      KeyOf(name.substr(0, slash)) == KeyOf(state.windows_folder)) {
+    if (auto host = FindInFolder(state, BaseName(name))) {
+      return Found{std::u16string(name), nullptr, *host};
+    }
+  }
   // A path: the module file on disk has the host's suffix in place of ".dll"; a file of exactly
   // the given name is taken too.
   std::u16string stem(name);

@@ -61,7 +61,8 @@ void UnregisterVirtualModule(const std::u16string& path);
 
 // The folder where bare module names are looked up as shared libraries (file name: the base name
 // without ".dll" plus the host's module suffix, matched ignoring case), and the Windows-style
-// folder that such modules report as their path.
+// folder that such modules report as their path. A path inside that Windows-style folder finds its
+// module there too (before the platform root is looked at).
 void SetModuleFolder(const std::string& host_folder, const std::u16string& windows_folder);
 
 // The Windows-style path of the process's own image (GetModuleFileNameW of null).

@@ -3,6 +3,7 @@
 // printer's stored record. Runs in both flavours, over the stand-in spooler's forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -485,20 +486,81 @@ TEST_F(DocumentSettingsTest, ASettingsStreamTooLargeForTheBlobKeepsThePreviousBl
                          after.begin() + dm::kBlobOffset));
 }
 
-TEST_F(DocumentSettingsTest, CopyInTakesASoundBlobAndEmptiesAnUnsoundOne) {
+TEST_F(DocumentSettingsTest, CopyInTakesASoundBlobAndKeepsItsOwnForAnUnsoundOne) {
   const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
   ASSERT_EQ(Settings().StoreSettings(defaults.get()), 1);
   std::vector<std::uint8_t> stored = RecordCopy();
   object_->DropDocumentSettings();
   ASSERT_EQ(Settings().CopyIn(&As(stored)), 1);
   EXPECT_NE(std::unique_ptr<GAttributeComposite>(Settings().RestoreSettings()), nullptr);
-  // An application's blob that holds no settings composite: the defaults apply.
+  const std::vector<std::uint8_t> own = RecordCopy();
+  // An application's blob that holds no settings composite, one cut short, and an empty one: the
+  // record keeps its own settings.
+  std::vector<std::uint8_t> garbage = stored;
   for (std::uint32_t i = 0; i < 64; ++i) {
-    stored[dm::kBlobOffset + i] = static_cast<std::uint8_t>(0xA5 ^ i);
+    garbage[dm::kBlobOffset + i] = static_cast<std::uint8_t>(0xA5 ^ i);
   }
-  ASSERT_EQ(Settings().CopyIn(&As(stored)), 1);
+  std::vector<std::uint8_t> cut = stored;
+  std::fill(cut.begin() + dm::kBlobOffset + 200, cut.begin() + dm::kBlobOffset + dm::kBlobSize, 0);
+  std::vector<std::uint8_t> empty = stored;
+  empty[dm::kBlobOffset] = 0;
+  for (std::vector<std::uint8_t>* incoming : {&garbage, &cut, &empty}) {
+    ASSERT_EQ(Settings().CopyIn(&As(*incoming)), 1);
+    const std::vector<std::uint8_t> after = RecordCopy();
+    EXPECT_TRUE(std::equal(own.begin() + dm::kBlobOffset,
+                           own.begin() + dm::kBlobOffset + dm::kBlobSize,
+                           after.begin() + dm::kBlobOffset));
+  }
+}
+
+TEST_F(DocumentSettingsTest, ABlobThatDoesNotRestoreWholeGivesNoSettings) {
+  const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
+  ASSERT_EQ(Settings().StoreSettings(defaults.get()), 1);
+  std::vector<std::uint8_t> cut = RecordCopy();
+  std::fill(cut.begin() + dm::kBlobOffset + 200, cut.begin() + dm::kBlobOffset + dm::kBlobSize, 0);
+  ASSERT_EQ(Settings().CopyBytesIn(cut.data() + dm::kBlobOffset, dm::kBlobOffset, dm::kBlobSize),
+            1);
   EXPECT_EQ(Settings().RestoreSettings(), nullptr);
-  EXPECT_EQ(RecordCopy()[dm::kBlobOffset], 0);
+}
+
+// The settings that the driver object hands to the render module and the sheets: an empty or
+// damaged settings area gives the defaults with the record's public fields, a settings area
+// without some settings gets those of the defaults, a sound one is taken as it is.
+TEST_F(DocumentSettingsTest, DamagedSettingsAreasGiveTheDefaultsWithThePublicFields) {
+  const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
+  ASSERT_NE(defaults, nullptr);
+  GAttributeComposite* part_364 =
+      dynamic_cast<GAttributeComposite*>(defaults->FindByKey(vel::key::kJobOptions));
+  ASSERT_NE(part_364, nullptr);
+  delete part_364->RemoveByKey(vel::key::kCollate);
+  ASSERT_EQ(Settings().StoreSettings(defaults.get()), 1);
+  Record().dmCopies = 4;
+  const std::vector<std::uint8_t> lacking = RecordCopy();
+  const auto restored = [&](const std::vector<std::uint8_t>& record) {
+    object_->DropDocumentSettings();
+    EXPECT_EQ(Settings().CopyBytesIn(record.data(), 0, dm::kRecordSize), 1);
+    return std::unique_ptr<GAttributeComposite>(object_->DelegateToOwner());
+  };
+  // A settings area without collate gets it back from the defaults.
+  std::unique_ptr<GAttributeComposite> settings = restored(lacking);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(SettingValue(*settings, vel::key::kCollate), 0);
+  EXPECT_EQ(SettingValue(*settings, vel::key::kRequestedCopies), 4);
+  // Empty, cut short, and holding no composite: the defaults with the public fields.
+  std::vector<std::uint8_t> empty = lacking;
+  std::fill(empty.begin() + dm::kBlobOffset, empty.begin() + dm::kBlobOffset + dm::kBlobSize, 0);
+  std::vector<std::uint8_t> cut = lacking;
+  std::fill(cut.begin() + dm::kBlobOffset + 100, cut.begin() + dm::kBlobOffset + dm::kBlobSize, 0);
+  std::vector<std::uint8_t> garbage = lacking;
+  garbage[dm::kBlobOffset] = 'x';
+  for (const std::vector<std::uint8_t>* record : {&empty, &cut, &garbage}) {
+    settings = restored(*record);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->FindByKey(vel::key::kDocumentBundleSettings), nullptr);
+    EXPECT_NE(settings->FindByKey(vel::key::kPageStartGroup), nullptr);
+    EXPECT_EQ(SettingValue(*settings, vel::key::kCollate), 0);
+    EXPECT_EQ(SettingValue(*settings, vel::key::kRequestedCopies), 4);
+  }
 }
 
 TEST_F(DocumentSettingsTest, ShortRecordsAreReadOnlyAsFarAsTheyReach) {

@@ -17,6 +17,7 @@
 #include "framework/core/GMedia.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tests/common/DriverFixture.h"
 
@@ -305,6 +306,34 @@ TEST_F(DriverObjectTest, SaveWithPartsStoresEachPartByItsKey) {
   spooler::SetStoreReadOnly(true);
   EXPECT_EQ(object_->SaveSettings(settings.get(), 1), 0);
   spooler::SetStoreReadOnly(false);
+}
+
+// The printer's parts change together: when one cannot be stored, those stored before it in the
+// same save get their earlier bytes back.
+TEST_F(DriverObjectTest, APartThatCannotBeStoredPutsTheEarlierPartsBack) {
+  const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
+  std::vector<std::vector<std::uint8_t>> before(2);
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePart367, before[0]));
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePart368, before[1]));
+  // Both parts say something new; the first is stored, the printer refuses the second.
+  for (const std::uint32_t key : {vel::key::kDevicePart367, vel::key::kDevicePart368}) {
+    auto* part = dynamic_cast<GAttributeComposite*>(settings->FindByKey(key));
+    ASSERT_NE(part, nullptr);
+    part->Add(new GValueAttribute(7, 9999));
+  }
+  vel::platform::FailCalls("SetPrinterDataW", 1, 1);
+  EXPECT_EQ(object_->SaveSettings(settings.get(), 1), 0);
+  vel::platform::ClearFailures();
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePart367, after));
+  EXPECT_EQ(after, before[0]);
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePart368, after));
+  EXPECT_EQ(after, before[1]);
+  // Stored whole, both change.
+  ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePart367, after));
+  EXPECT_NE(after, before[0]);
 }
 
 // A watermark list (378) of `count` records of about 400 bytes each, in part 366.

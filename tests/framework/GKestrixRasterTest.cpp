@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "framework/core/FrameworkIds.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GRangeAttribute.h"
 #include "framework/core/GState.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/output/GKestrix.h"
@@ -68,6 +70,10 @@ XlJob DrawJob(const JobSettings& settings,
               bool warnings_allowed = false) {
   JobHarness harness;
   Configure(harness, settings);
+  // No printer memory: every image goes where it is drawn (none kept as a user stream), so that
+  // its operators are read here.
+  delete harness.Configuration().RemoveByKey(vel::key::kDeviceMemory);
+  harness.Configuration().Add(new GRangeAttribute(0, 132, 1, 0, vel::key::kDeviceMemory));
   EXPECT_EQ(harness.StartDocument(), 0);
   EXPECT_EQ(harness.StartPage(page), 0);
   draw(harness, *harness.Kestrix());

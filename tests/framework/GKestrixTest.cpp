@@ -476,11 +476,9 @@ TEST(GKestrixStatusTest, AFailedWriteIsReportedOnceAndTheNextJobPrintsCompletely
     EXPECT_EQ(harness.Statuses()[0], 5);
     const JobOutput failed = harness.LastJob();
     EXPECT_EQ(failed.bytes.size(), offset);
-    // After the one that failed only the envelope's end of the aborted job was tried, when its
-    // header had gone out and its trailer had not.
-    const bool trailer_tried = failing > 0 && failing + 1 < reference.writes.size();
-    ASSERT_EQ(failed.writes.size(), failing + 1 + (trailer_tried ? 1 : 0));
-    EXPECT_EQ(failed.writes[failing].status, 5);
+    // No write was tried after the one that failed (the abort's end of job included).
+    ASSERT_EQ(failed.writes.size(), failing + 1);
+    EXPECT_EQ(failed.writes.back().status, 5);
     // The next job on the same back end.
     ASSERT_EQ(harness.RunJob(ThreePages()), 0);
     EXPECT_TRUE(BytesEqual(reference.bytes, harness.LastJob().bytes));

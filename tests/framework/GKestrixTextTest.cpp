@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "tests/support/FwTestTrueTypeFont.h"
 #include "tests/support/PclXlCheckRules.h"
 #include "tests/support/PclXlChecker.h"
+#include "tests/support/PclXlInterpreter.h"
 #include "tests/support/XlFontRebuild.h"
 
 namespace vel::test {
@@ -179,6 +181,46 @@ class GKestrixTextTest : public FontTest {
     GTextEscapements escapements(GCharacterBuffer::CopyOf(borrowed), GCharacterBuffer(),
                                  static_cast<std::uint16_t>(chars.size()));
     EXPECT_EQ(k.PrintText(font, text, &escapements, x, y), 0);
+  }
+
+  // A text whose characters stand `advance` dots apart.
+  static void PrintSpaced(GKestrix& k,
+                          GFont& font,
+                          const std::vector<std::uint16_t>& chars,
+                          std::int16_t advance) {
+    const GTextString text = Text(chars);
+    std::vector<std::int16_t> advances(chars.size(), advance);
+    const GCharacterBuffer borrowed(advances.data(), static_cast<std::uint32_t>(advances.size()));
+    GTextEscapements escapements(GCharacterBuffer::CopyOf(borrowed), GCharacterBuffer(),
+                                 static_cast<std::uint16_t>(chars.size()));
+    EXPECT_EQ(k.PrintText(font, text, &escapements, 600, 600), 0);
+  }
+  // The runs of inked columns (first, last) of the interpreter's drawing of a one-page job at
+  // 100 dpi, in the rows of a text printed at y = 600 dots in a font of 200 dots; empty, with a
+  // failure, when the interpreter did not draw it clean.
+  static std::vector<std::pair<int, int>> DrawnInk(const Bytes& job) {
+    const XlRenderRun run = RenderPclXl(job);
+    EXPECT_TRUE(run.Clean()) << run.Report();
+    std::vector<std::pair<int, int>> groups;
+    if (!run.Clean() || run.pages.size() != 1) {
+      return groups;
+    }
+    const GsPage& page = run.pages[0];
+    for (int x = 0; x < page.width; ++x) {
+      bool ink = false;
+      for (int y = 60; y < 110 && y < page.height && !ink; ++y) {
+        ink = (page.Pixel(x, y) & 0xFF) < 128;
+      }
+      if (!ink) {
+        continue;
+      }
+      if (!groups.empty() && groups.back().second >= x - 1) {
+        groups.back().second = x;
+      } else {
+        groups.emplace_back(x, x);
+      }
+    }
+    return groups;
   }
 
   std::vector<std::unique_ptr<TestTrueType>> sources_;
@@ -657,10 +699,9 @@ TEST_F(GKestrixTextTest, BitmapFontsSendTheRowsOfTheirGlyphs) {
   const XlFontSegment* resolution = sent.Segment(0x4252);
   ASSERT_NE(resolution, nullptr);
   EXPECT_EQ(resolution->data, (Bytes{0x02, 0x58, 0x02, 0x58}));
-  // 'B', 'i', 't', 'm', 'a', 'p', ' ', and 'x', which fails to render, without rows.
+  // 'B', 'i', 't', 'm', 'a', 'p', ' ', and 'x', which fails to render, as the blank character.
   ASSERT_EQ(sent.chars.size(), 8u);
-  EXPECT_EQ(sent.chars[7].data.size(), 10u);
-  EXPECT_EQ(sent.chars[7].width, 0);
+  EXPECT_EQ(sent.chars[7].data, (Bytes{0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}));
   FwFreeTypeMetrics reference(kDejaVuSans.path);
   const std::int16_t cell = static_cast<std::int16_t>(face.size + face.internal_leading);
   for (std::size_t i = 0; i < 7; ++i) {
@@ -770,6 +811,95 @@ TEST_F(GKestrixTextTest, RemovingAFontSelectsAgainOnlyWhenItWasCurrent) {
   EXPECT_EQ(CountOf(names, "RemoveFont"), 2u);
   EXPECT_EQ(CountOf(names, "BeginFontHeader"), 3u);  // Liberation's header again
   EXPECT_EQ(CountOf(names, "SetFont"), 3u);
+}
+
+}  // namespace
+}  // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+// A space and a no-break space draw nothing but move the next glyph on, in a TrueType outline
+// download and in a bitmap download (where FreeType hands their bitmaps as 0 x 0, sent as the
+// 1 x 1 blank character): the interpreter draws A, B and C, one text advance apart.
+TEST_F(GKestrixTextTest, InklessGlyphsDrawNothingButTheirAdvance) {
+  VEL_SKIP_WITHOUT_PCLXL_INTERPRETER();
+  GFontFaceRecord face = FaceRecordOf(kDejaVuSans.path, 200, 16);
+  auto bitmap = std::make_unique<FwTestFont>(
+      FwTestFontImp::WithMetrics(new FwFreeTypeMetrics(kDejaVuSans.path), face,
+                                 InstanceRecord(1)),
+      nullptr);
+  GFont* outline = FontOf(kDejaVuSans, 2, [](GFontFaceRecord& f) { f.size = 200; });
+  const std::vector<std::uint16_t> chars = Chars(u"A B\u00A0C");
+  for (GFont* font : {outline, static_cast<GFont*>(bitmap.get())}) {
+    SCOPED_TRACE(font == outline ? "outline" : "bitmap");
+    const Bytes bytes = Job({[&](GKestrix& k) { PrintSpaced(k, *font, chars, 300); }});
+    const XlCheckResult result = PclXlChecker().Check(bytes);
+    ASSERT_EQ(result.job.fonts.size(), 1u);
+    for (const XlFontChar& ch : result.job.fonts[0].chars) {
+      if (result.job.fonts[0].scaling == 254 && (ch.code == ' ' || ch.code == 0xA0)) {
+        EXPECT_EQ(ch.data, (Bytes{0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}));
+      }
+    }
+    // 300 dots at 600 dpi are 50 pixels at 100 dpi: A at 0, B at 2 x 50, C at 4 x 50 from A.
+    const auto groups = DrawnInk(bytes);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_NEAR(groups[1].first - groups[0].first, 100, 6);
+    EXPECT_NEAR(groups[2].first - groups[0].first, 200, 6);
+  }
+}
+
+// A text with more distinct codes than the font's header declares goes out in runs that fit,
+// the font sent again before each run after the first, and each run's Text continuing where the
+// last one left the cursor: 1,100 characters in a TrueType font of 1,024 declared characters,
+// and "Hello" in a bitmap font whose range says one character.
+TEST_F(GKestrixTextTest, ATextOfMoreCodesThanTheFontDeclaresGoesOutInRuns) {
+  GFont* wide = FontOf(kDejaVuSans, 2, [](GFontFaceRecord& f) {
+    f.first_char = 0x20;
+    f.last_char = 0x20 + 1999;
+  });
+  const std::vector<std::uint16_t> many = MappedChars(kDejaVuSans.path, 0x21, 0x2FFF, 1100);
+  ASSERT_EQ(many.size(), 1100u);
+  const Bytes many_job = Job({[&](GKestrix& k) { Print(k, *wide, many); }}, FontMemory(132));
+  const XlCheckResult many_result = PclXlChecker().Check(many_job);
+  EXPECT_EQ(many_result.ErrorCount(), 0u) << many_result.Report();
+  ASSERT_EQ(many_result.job.fonts.size(), 2u);
+  std::size_t sent = 0;
+  for (const XlFont& font : many_result.job.fonts) {
+    EXPECT_EQ(font.num_chars, 1024);
+    for (const XlFontChar& ch : font.chars) {
+      sent += ch.code != 0xFFFF ? 1 : 0;
+    }
+  }
+  FreeTypeFace reference(kDejaVuSans.path);
+  std::set<std::uint32_t> glyphs;
+  for (std::uint16_t c : many) {
+    glyphs.insert(reference.CharIndex(c));
+  }
+  ASSERT_GT(glyphs.size(), 1024u);
+  EXPECT_EQ(sent, glyphs.size());  // each glyph once: its code was never sent before
+  const auto names = Names(many_result.job.operations);
+  EXPECT_EQ(CountOf(names, "Text"), 2u);
+  EXPECT_EQ(CountOf(names, "SetCursor"), 1u);
+  EXPECT_EQ(CountOf(names, "SetFont"), 2u);
+
+  GFontFaceRecord face = FaceRecordOf(kDejaVuSans.path, 200, 16);
+  face.first_char = 0x41;
+  face.last_char = 0x41;
+  auto narrow = std::make_unique<FwTestFont>(
+      FwTestFontImp::WithMetrics(new FwFreeTypeMetrics(kDejaVuSans.path), face,
+                                 InstanceRecord(1)),
+      nullptr);
+  const Bytes hello = Job({[&](GKestrix& k) { PrintSpaced(k, *narrow, Chars(u"Hello"), 300); }});
+  const XlCheckResult hello_result = PclXlChecker().Check(hello);
+  EXPECT_EQ(hello_result.ErrorCount(), 0u) << hello_result.Report();
+  EXPECT_EQ(hello_result.job.fonts.size(), 4u);  // H, e, ll, o
+  EXPECT_EQ(CountOf(Names(hello_result.job.operations), "Text"), 4u);
+  if (!PclXlInterpreterPath().empty()) {
+    const auto groups = DrawnInk(hello);
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_NEAR(groups[4].first - groups[0].first, 200, 8);
+  }
 }
 
 }  // namespace

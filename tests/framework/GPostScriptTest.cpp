@@ -178,7 +178,12 @@ TEST(GPostScriptJobTest, TheDriverDataFilesChainPrintsTheSameBytesAfterARestore)
   ASSERT_NE(BackEnd(harness), nullptr);
   ASSERT_NE(BackEnd(harness)->Writer(), nullptr);
   RunSmallJob(harness);
-  EXPECT_EQ(SmallJobGolden(), harness.LastJob().Text());
+  // The model's printer takes Level 3.
+  std::string golden = SmallJobGolden();
+  const std::size_t level = golden.find("%%LanguageLevel: 2");
+  ASSERT_NE(level, std::string::npos);
+  golden[level + 17] = '3';
+  EXPECT_EQ(golden, harness.LastJob().Text());
 }
 
 TEST(GPostScriptJobTest, ThePrinterReplacesItsBackEndByACopyOfOneAccepted) {

@@ -226,21 +226,29 @@ TEST_F(RenderDeviceTest, CopiesGoToTheDocumentOrToEachPage) {
     std::int32_t document;
     std::int32_t page;
   };
-  for (const CopiesCase& c : {CopiesCase{1, 1, 3, 1}, CopiesCase{0, 1, 1, 3},
-                              CopiesCase{1, 0, 1, 3}}) {
-    SCOPED_TRACE(testing::Message() << "collate " << c.collate << " device " << c.device_copies);
-    SetValue(key::kJobOptions, key::kCollate, c.collate);
-    SetValue(key::kDetectedConfiguration, key::kDeviceMakesCopies, c.device_copies);
-    std::int16_t granted = 0;
-    device_->SetCopyCount(3, &granted);
-    EXPECT_EQ(granted, 3);
-    EXPECT_EQ(ValueOf(Part(key::kDocumentBundleSettings), key::kDocumentCopies), c.document);
-    EXPECT_EQ(ValueOf(Part(key::kPageBundleSettings), key::kPageCopies), c.page);
-    // One copy of the count in the document settings however often the copies are spread.
-    const std::unique_ptr<GBaseObject> all(
-        Part(key::kDocumentBundleSettings)->FindAllByKey(key::kRequestedCopies));
-    ASSERT_NE(all, nullptr);
-    EXPECT_EQ(all->Count(), 1u);
+  for (const bool counts_held : {true, false}) {
+    for (const CopiesCase& c : {CopiesCase{1, 1, 3, 1}, CopiesCase{0, 1, 1, 3},
+                                CopiesCase{1, 0, 1, 3}}) {
+      SCOPED_TRACE(testing::Message() << "collate " << c.collate << " device " << c.device_copies
+                                      << " counts held " << counts_held);
+      if (!counts_held) {
+        // Settings that hold no counts (those of the default models) get them.
+        delete Part(key::kDocumentBundleSettings)->RemoveByKey(key::kDocumentCopies);
+        delete Part(key::kPageBundleSettings)->RemoveByKey(key::kPageCopies);
+      }
+      SetValue(key::kJobOptions, key::kCollate, c.collate);
+      SetValue(key::kDetectedConfiguration, key::kDeviceMakesCopies, c.device_copies);
+      std::int16_t granted = 0;
+      device_->SetCopyCount(3, &granted);
+      EXPECT_EQ(granted, 3);
+      EXPECT_EQ(ValueOf(Part(key::kDocumentBundleSettings), key::kDocumentCopies), c.document);
+      EXPECT_EQ(ValueOf(Part(key::kPageBundleSettings), key::kPageCopies), c.page);
+      // One copy of the count in the document settings however often the copies are spread.
+      const std::unique_ptr<GBaseObject> all(
+          Part(key::kDocumentBundleSettings)->FindAllByKey(key::kRequestedCopies));
+      ASSERT_NE(all, nullptr);
+      EXPECT_EQ(all->Count(), 1u);
+    }
   }
 }
 

@@ -364,16 +364,44 @@ TEST_F(XLFontDownloadTest, BitmapHeaderAndCharacters) {
   bitmap.top = 7;
   bitmap.bits = {0xFF, 0xC0, 0xAA, 0xAA, 0x80, 0x40, 0x55, 0x55};
   EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x41, bitmap), 14u);
+  // What a character cannot carry goes out as the blank character, 1 x 1 at (0, 0).
   GGlyphBitmap short_bits = bitmap;
   short_bits.bits.resize(5);
-  EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x42, short_bits), 0u);
+  GGlyphBitmap empty;
+  GGlyphBitmap no_rows = bitmap;
+  no_rows.height = 0;
+  GGlyphBitmap too_wide = bitmap;
+  too_wide.width = 16385;
+  too_wide.pitch = 2049;
+  too_wide.bits.assign(2 * 2049, 0xFF);
+  GGlyphBitmap far_left = bitmap;
+  far_left.left = -16385;
+  GGlyphBitmap largest = bitmap;  // sides and offsets at their limits go out as they are
+  largest.width = 16384;
+  largest.height = 1;
+  largest.pitch = 2048;
+  largest.left = 16384;
+  largest.top = -16384;
+  largest.bits.assign(2048, 0xFF);
+  EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x42, short_bits), 11u);
+  EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x43, empty), 11u);
+  EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x44, no_rows), 11u);
+  EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x45, too_wide), 11u);
+  EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x46, far_left), 11u);
+  EXPECT_EQ(XLWriteBitmapChar(sink.Stream(), 0x47, largest), 2058u);
   const XlFont model = ModelOf(sink.Take());
   EXPECT_EQ(model.header, (Bytes{0x00, 0x00, 0x00, 0x02, 0xFE, 0x00, 0x00, 0xE0,  //
                                  'B',  'R',  0x00, 0x00, 0x00, 0x04, 0x02, 0x58,
                                  0x01, 0x2C, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}));
-  ASSERT_EQ(model.chars.size(), 1u);
+  ASSERT_EQ(model.chars.size(), 7u);
   EXPECT_EQ(model.chars[0].data, (Bytes{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x07, 0x00, 0x0A, 0x00, 0x02,
                                         0xFF, 0xC0, 0x80, 0x40}));
+  for (std::size_t i = 1; i <= 5; ++i) {
+    EXPECT_EQ(model.chars[i].data, (Bytes{0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0})) << i;
+  }
+  EXPECT_EQ(model.chars[6].width, 16384);
+  EXPECT_EQ(model.chars[6].left_offset, 16384);
+  EXPECT_EQ(model.chars[6].top_offset, -16384);
 }
 
 // Every Latin-1, Greek and Cyrillic character of DejaVuSans (composite accented letters among

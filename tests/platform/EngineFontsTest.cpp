@@ -258,6 +258,38 @@ TEST_F(EngineFontsTest, PositionsFollowTheEscapementOrTheFixedIncrement) {
   EXPECT_EQ(fixed->so.pgp[2].hg, 2u);
 }
 
+TEST_F(EngineFontsTest, AFontFromMemoryIsTheFontOfItsFile) {
+  FontSpec spec;
+  spec.em_pixels = 20.48;
+  spec.data = std::make_shared<const std::vector<BYTE>>(test::MakeTestFont());
+  FONTOBJ* memory = CreateFontObject(spec);
+  ASSERT_NE(memory, nullptr);
+  fonts_.emplace_back(memory);
+  FONTOBJ* file = Font(test::MakeTestFont(), FontSpec{"", 0, 20.48});
+  EXPECT_EQ(memory->flFontType, FO_TYPE_TRUETYPE);
+  EXPECT_EQ(memory->cxMax, file->cxMax);
+  // The engine's file view is the bytes handed in, which the font keeps alive.
+  ULONG size = 0;
+  PVOID view = FONTOBJ_pvTrueTypeFontFile(memory, &size);
+  EXPECT_EQ(view, spec.data->data());
+  EXPECT_EQ(size, spec.data->size());
+  spec.data = std::make_shared<const std::vector<BYTE>>();
+  EXPECT_EQ(CreateFontObject(spec), nullptr) << "no bytes, no font";
+}
+
+TEST_F(EngineFontsTest, EachGlyphAtItsOwnPosition) {
+  FONTOBJ* font = Font(test::MakeTestFont());
+  TextSpec text{{}, {1, 2, 1}, POINTL{10, 20}, 0, 0, {{10, 20}, {47, 20}, {90, 21}}};
+  auto string = detail::MakeString(font, text, POINTL{5, 7});
+  EXPECT_EQ(string->so.pgp[1].ptl.x, 52);
+  EXPECT_EQ(string->so.pgp[2].ptl.x, 95);
+  EXPECT_EQ(string->so.pgp[2].ptl.y, 28);
+  // A list that does not give every glyph a position is not used.
+  text.positions.pop_back();
+  auto advanced = detail::MakeString(font, text, POINTL{0, 0});
+  EXPECT_NE(advanced->so.pgp[1].ptl.x, 47);
+}
+
 TEST_F(EngineFontsTest, AWidestAdvanceAbove32767StaysUnsigned) {
   // Found by fuzzing: 'hhea' keeps the widest advance unsigned.
   std::vector<test::SfntTable> tables = test::TestFontTables();

@@ -185,6 +185,46 @@ TEST_F(PainterTest, ThePaintStepDrawsInvalidatedOwnerDrawnButtons) {
   EXPECT_EQ(platform::LiveGdiObjects(), 0);
 }
 
+// A radio button's box is round: its corners show the face and its edge the sunken ring; checked,
+// the centre holds the dot. A window with its title bar gets the text on the caption's colour
+// above the same picture.
+TEST_F(PainterTest, RadioButtonsAreRoundAndTheCaptionIsAboveTheWindow) {
+  HWND dialog =
+      CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(template_.Template()),
+                                 nullptr, PictureProc, reinterpret_cast<LPARAM>(&record_));
+  ASSERT_NE(dialog, nullptr);
+  RECT radio{};
+  GetWindowRect(GetDlgItem(dialog, 102), &radio);
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  const LONG left = radio.left - frame.left;
+  const LONG top = radio.top - frame.top + (radio.bottom - radio.top - 13) / 2;
+  const platform::Image clear = platform::PaintWindowTree(dialog);
+  CheckDlgButton(dialog, 102, BST_CHECKED);
+  const platform::Image checked = platform::PaintWindowTree(dialog);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const POINT corner : {POINT{0, 0}, POINT{12, 0}, POINT{0, 12}, POINT{12, 12}}) {
+    EXPECT_EQ(clear.At(left + corner.x, top + corner.y), face) << corner.x << " " << corner.y;
+  }
+  EXPECT_EQ(clear.At(left, top + 6), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(clear.At(left + 12, top + 6), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(clear.At(left + 6, top + 6), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(checked.At(left + 6, top + 6), GetSysColor(COLOR_BTNTEXT));
+
+  const platform::Image captioned = platform::PaintWindowWithCaption(dialog);
+  ASSERT_EQ(captioned.width, checked.width);
+  ASSERT_GT(captioned.height, checked.height);
+  const int bar = captioned.height - checked.height;
+  EXPECT_EQ(captioned.At(2, bar / 2), RGB(0, 0, 128));
+  int lettering = 0;
+  for (int x = 0; x < captioned.width; ++x) {
+    lettering += captioned.At(x, bar / 2) == RGB(255, 255, 255) ? 1 : 0;
+  }
+  EXPECT_GT(lettering, 0);  // "Picture"
+  EXPECT_EQ(captioned.At(left + 6, bar + top + 6), GetSysColor(COLOR_BTNTEXT));
+  DestroyWindow(dialog);
+}
+
 TEST_F(PainterTest, WindowDcsCoverTheWindowsRectangleOfThePageImage) {
   HWND dialog =
       CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(template_.Template()),

@@ -32,4 +32,22 @@ bool AddFinishingParts(MPersistentComposite& model, const char* output_accessory
   return true;
 }
 
+bool SetFinishingHardware(MPersistentComposite& model, int duplex_unit, int stapler) {
+  namespace k = vel::key;
+  GBaseObject* configuration = PrinterConfigurationOf(model);
+  GBaseObject* defaults =
+      configuration != nullptr ? configuration->FindByKey(k::kDocumentPart) : nullptr;
+  if (defaults == nullptr) {
+    return false;
+  }
+  auto* unit = dynamic_cast<GValueAttribute*>(defaults->FindByKey(k::kDuplexUnitInstalled));
+  auto* staples = dynamic_cast<GValueAttribute*>(defaults->FindByKey(k::kStaplerInstalled));
+  if (unit == nullptr || staples == nullptr) {
+    return false;
+  }
+  unit->SetValue(static_cast<std::uint16_t>(duplex_unit));
+  staples->SetValue(static_cast<std::uint16_t>(stapler));
+  return true;
+}
+
 }  // namespace vel::test

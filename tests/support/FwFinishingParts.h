@@ -10,4 +10,8 @@ namespace vel::test {
 // False when the model has no document part or the Configure tab's parts are missing.
 bool AddFinishingParts(MPersistentComposite& model, const char* output_accessory = "X5108");
 
+// Sets the finishing hardware of the default settings' device part: the duplex unit (308) and
+// the stapler (311), 1 installed. False when the model lacks them.
+bool SetFinishingHardware(MPersistentComposite& model, int duplex_unit, int stapler);
+
 }  // namespace vel::test

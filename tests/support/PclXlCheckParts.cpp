@@ -18,6 +18,9 @@ constexpr std::uint16_t kSegmentNull = 0xFFFF;
 
 constexpr std::uint8_t kScalingTrueType = 1;
 constexpr std::uint8_t kScalingBitmap = 254;
+// What a bitmap character may measure, in dots.
+constexpr int kMaxBitmapSide = 16384;
+constexpr int kMaxBitmapOffset = 16384;
 
 std::uint16_t Be16(const Bytes& b, std::size_t at) {
   return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
@@ -239,8 +242,14 @@ std::vector<std::string> ParseXlFontHeader(XlFont* font) {
 //   8/10   2     glyph id
 //   10/12  ...   glyph data
 // Bitmap character (format 0):
-//   0 format (0), 1 class (0), 2 left offset, 4 top offset, 6 width, 8 height, 10 rows of
-//   ceil(width / 8) bytes each
+//   OFFSET SIZE  FIELD
+//   0      1     format (0)
+//   1      1     class (0)
+//   2      2     left offset, -16384 to 16384
+//   4      2     top offset, -16384 to 16384
+//   6      2     width, 1 to 16384 (a glyph without ink is sent as 1 x 1, never 0 x 0)
+//   8      2     height, 1 to 16384
+//   10     ...   rows of ceil(width / 8) bytes each, nothing after them
 std::vector<std::string> ParseXlFontChar(const XlFont& font, XlFontChar* ch) {
   std::vector<std::string> problems;
   const Bytes& d = ch->data;
@@ -292,6 +301,21 @@ std::vector<std::string> ParseXlFontChar(const XlFont& font, XlFontChar* ch) {
     ch->top_offset = static_cast<std::int16_t>(Be16(d, 4));
     ch->width = Be16(d, 6);
     ch->height = Be16(d, 8);
+    if (ch->width < 1 || ch->width > kMaxBitmapSide || ch->height < 1 ||
+        ch->height > kMaxBitmapSide) {
+      problems.push_back("bitmap character of " + std::to_string(ch->width) + " x " +
+                         std::to_string(ch->height) + " is not 1 to " +
+                         std::to_string(kMaxBitmapSide) + " dots on each side");
+    }
+    for (const auto& [name, offset] : {std::pair{"left", ch->left_offset},
+                                       std::pair{"top", ch->top_offset}}) {
+      if (offset < -kMaxBitmapOffset || offset > kMaxBitmapOffset) {
+        problems.push_back(std::string("bitmap character ") + name + " offset " +
+                           std::to_string(offset) + " is not within -" +
+                           std::to_string(kMaxBitmapOffset) + " to " +
+                           std::to_string(kMaxBitmapOffset));
+      }
+    }
     const std::size_t rows = std::size_t{ch->height} * ((std::size_t{ch->width} + 7) / 8);
     if (d.size() != 10 + rows) {
       problems.push_back("bitmap character of " + std::to_string(ch->width) + " x " +

@@ -23,7 +23,6 @@ namespace attr = xl_attr;
 namespace op = xl_op;
 
 constexpr std::string_view kUel = "\x1b%-12345X";
-constexpr std::size_t kLongFontName = 16;
 
 std::string Hex4(unsigned value) {
   char text[16];
@@ -528,12 +527,6 @@ void Walker::Operator(XlOperation& o) {
   }
   if (o.code == op::kEndPage) {
     in_page_ = false;
-  }
-  for (const XlAttribute& a : o.attributes) {
-    if (a.id == attr::kFontName && a.values.size() > kLongFontName) {
-      Warn("font-name", o.offset,
-           "FontName of " + std::to_string(a.values.size()) + " bytes is longer than 16 bytes");
-    }
   }
 }
 

@@ -1,79 +1,59 @@
-// The PCL XL interpreter's wrapper run for tests; its PNG pages read back with libpng.
+// The PCL XL interpreter run for tests: the job in a temporary file, one PPM picture a page.
 #include "tests/support/PclXlRender.h"
 
-#include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "tests/support/TempDir.h"
 
 namespace vel::test {
 
-namespace {
-
-// One 8-bit RGB page from a PNG file; false when the file is not one libpng reads.
-bool ReadPng(const std::filesystem::path& file, GsPage* page) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-    return false;
-  }
-  image.format = PNG_FORMAT_RGB;
-  page->width = static_cast<int>(image.width);
-  page->height = static_cast<int>(image.height);
-  page->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  if (png_image_finish_read(&image, nullptr, page->rgb.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return false;
-  }
-  return true;
+std::filesystem::path PclXlInterpreter(const std::filesystem::path& tools_folder) {
+  const char* named = std::getenv("GPCL6");
+  const std::filesystem::path program =
+      named != nullptr && *named != '\0' ? std::filesystem::path(named) : tools_folder / "gpcl6";
+  return ::access(program.c_str(), X_OK) == 0 ? program : std::filesystem::path();
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
-std::string FindPxl2Png(const std::string& built_in) {
-  const char* named = std::getenv("VEL_PXL2PNG");
-  const std::string path = named != nullptr && named[0] != 0 ? named : built_in;
-  return !path.empty() && ::access(path.c_str(), X_OK) == 0 ? path : std::string();
-}
-
-XlRenderRun RenderPclXl(const std::string& pxl2png, const Bytes& job, int resolution) {
-  XlRenderRun run;
-  TempDir folder;
-  const std::filesystem::path input = folder.File("job.prn");
-  {
-    std::ofstream out(input, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
-  }
-  const std::filesystem::path summary = folder.File("summary.txt");
-  const std::string command = "'" + pxl2png + "' -r " + std::to_string(resolution) + " '" +
-                              input.string() + "' '" + (folder.Path() / "page").string() +
-                              "' > '" + summary.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.output = ReadText(summary) + ReadText(folder.Path() / "page.log");
-  for (int number = 1;; ++number) {
+XlRender RenderPclXl(const std::filesystem::path& interpreter, const Bytes& job, int resolution) {
+  XlRender render;
+  TempDir temp;
+  const std::filesystem::path input = temp.Path() / "job.prn";
+  const std::filesystem::path log = temp.Path() / "log.txt";
+  std::ofstream(input, std::ios::binary)
+      .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+  // -E1 prints the interpreter's error block; the interpreter exits 0 also after an error, so
+  // only its log tells.
+  const std::string command = "'" + interpreter.string() + "' -E1 -dNOPAUSE -dBATCH -dSAFER" +
+                              " -sDEVICE=ppmraw -r" + std::to_string(resolution) + " -o '" +
+                              (temp.Path() / "page-%03d.ppm").string() + "' '" + input.string() +
+                              "' > '" + log.string() + "' 2>&1";
+  render.ran = std::system(command.c_str()) == 0;
+  std::ifstream log_in(log, std::ios::binary);
+  render.log.assign(std::istreambuf_iterator<char>(log_in), {});
+  render.clean = render.ran && render.log.find("PCL XL error") == std::string::npos &&
+                 render.log.find("Warning") == std::string::npos &&
+                 render.log.find("error code") == std::string::npos;
+  for (int page = 1;; ++page) {
     char name[32];
-    std::snprintf(name, sizeof name, "page-%03d.png", number);
-    GsPage page;
-    if (!ReadPng(folder.Path() / name, &page)) {
+    std::snprintf(name, sizeof name, "page-%03d.ppm", page);
+    std::ifstream in(temp.Path() / name, std::ios::binary);
+    if (!in) {
       break;
     }
-    run.pages.push_back(std::move(page));
+    const Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    GsPage parsed;
+    if (!ParsePpm(bytes, &parsed)) {
+      render.clean = false;
+      break;
+    }
+    render.pages.push_back(std::move(parsed));
   }
-  return run;
+  return render;
 }
 
 }  // namespace vel::test

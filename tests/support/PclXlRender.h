@@ -1,11 +1,9 @@
-// Renders a PCL XL job (with its PJL envelope) with the independent interpreter's wrapper
-// pxl2png, for tests that look at the pages a printer would print. The interpreter is a test tool
-// outside the project: it is found through the environment variable VEL_PXL2PNG, else at the path
-// the build names (../shared/tools/pclxl/pxl2png beside the checkout); without it a test skips.
+// Renders PCL XL jobs for tests with the independent PCL XL interpreter (gpcl6 of
+// ../shared/tools/pclxl, a test tool that is not part of the system), so that a test looks at
+// the pages a printer would print rather than at the bytes alone.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,23 +12,20 @@
 
 namespace vel::test {
 
-// The wrapper's path, or empty when there is none. `built_in` is the path the build knows.
-std::string FindPxl2Png(const std::string& built_in);
+// The interpreter: the program that the environment variable GPCL6 names, else `gpcl6` in
+// `tools_folder`; empty when neither is an executable file (a test then skips what needs it).
+std::filesystem::path PclXlInterpreter(const std::filesystem::path& tools_folder);
 
-#define VEL_SKIP_WITHOUT_PXL2PNG(built_in)                                              \
-  do {                                                                                  \
-    if (::vel::test::FindPxl2Png(built_in).empty()) {                                   \
-      GTEST_SKIP() << "no PCL XL interpreter: set VEL_PXL2PNG to the path of pxl2png"; \
-    }                                                                                   \
-  } while (false)
-
-struct XlRenderRun {
-  int exit_code = -1;         // pxl2png's: 0 clean, 1 an interpreter error or warning, ...
-  std::string output;         // its summary line and the interpreter's log
-  std::vector<GsPage> pages;  // the pages, 8-bit RGB, in order
+struct XlRender {
+  bool ran = false;           // the interpreter ran and exited 0
+  bool clean = false;         // ran, and its log holds no PCL XL error or warning
+  std::string log;            // what it wrote to standard output and error
+  std::vector<GsPage> pages;  // the pages in order, 8-bit RGB
 };
 
-// Renders `job` at `resolution` dots per inch with the wrapper at `pxl2png`.
-XlRenderRun RenderPclXl(const std::string& pxl2png, const Bytes& job, int resolution = 50);
+// Renders the job (with its PJL envelope) at `resolution` dots per inch.
+XlRender RenderPclXl(const std::filesystem::path& interpreter,
+                     const Bytes& job,
+                     int resolution = 20);
 
 }  // namespace vel::test

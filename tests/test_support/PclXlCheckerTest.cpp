@@ -365,10 +365,12 @@ TEST(PclXlCheckerTest, ScanLines) {
 
 TEST(PclXlCheckerTest, Warnings) {
   RunCases({
-      {"long font name", Place::kPage,
+      // A FontName is a ubyte array of any length: only the printers' resident names happen to
+      // be 16 bytes.
+      {"font name longer than 16 bytes", Place::kPage,
        "C8 C1 11 00 41 56 65 72 79 4C 6F 6E 67 46 6F 6E 74 4E 61 6D 65 F8 A8  "
        "C5 00 00 40 41 F8 A6  C1 4E 02 F8 AA  6F",
-       "font-name", "SetFont", kLastByte, XlSeverity::kWarning},
+       nullptr, ""},
       {"clip with a path", Place::kPage, "85  E3 00 00 00 00 0A 00 0A 00 F8 42 A1  C0 00 F8 53 62",
        nullptr, ""},
       {"clip without a path", Place::kPage, "85  C0 00 F8 53 62", "clip", "SetClipReplace",
@@ -511,17 +513,67 @@ TEST(PclXlCheckerTest, Characters) {
     EXPECT_TRUE(found) << "expected \"" << c.message << "\"; found:\n" << result.Report();
   }
 
-  // A bitmap font: rows of ceil(width / 8) bytes after the 10-byte header.
+  // A bitmap font: sides of 1 to 16,384 dots, offsets within +-16,384, rows of ceil(width / 8)
+  // bytes after the 10-byte header. Each case sends one character after a good one.
   const std::string bitmap_header =
       "00 00 00 02 FE 00 00 20  42 52 00 00 00 04 02 58 02 58  FF FF 00 00 00 00";
   const std::string good = read_char("41 00", "00 00 00 00 00 0A 00 09 00 02  FF 80 7F 00");
-  const std::string bad = read_char("42 00", "00 00 00 00 00 0A 00 09 00 02  FF 80 7F");
+  auto bitmap_char = [&](int left, int top, int width, int height, int extra_bytes) {
+    char header[64];
+    std::snprintf(header, sizeof header, "00 00 %02X %02X %02X %02X %02X %02X %02X %02X ",
+                  (left >> 8) & 0xFF, left & 0xFF, (top >> 8) & 0xFF, top & 0xFF,
+                  (width >> 8) & 0xFF, width & 0xFF, (height >> 8) & 0xFF, height & 0xFF);
+    std::string data = header;
+    const long rows = static_cast<long>((width + 7) / 8) * height + extra_bytes;
+    for (long i = 0; i < rows; ++i) {
+      data += "55 ";
+    }
+    const std::size_t size = HexBytes(data).size();
+    char sizes[64];
+    std::snprintf(sizes, sizeof sizes, "C2 %02X %02X %02X 00 F8 A3  53 FA %02X %02X %02X 00 ",
+                  static_cast<unsigned>(size & 0xFF), static_cast<unsigned>((size >> 8) & 0xFF),
+                  static_cast<unsigned>(size >> 16), static_cast<unsigned>(size & 0xFF),
+                  static_cast<unsigned>((size >> 8) & 0xFF), static_cast<unsigned>(size >> 16));
+    return "C1 42 00 F8 A2  " + std::string(sizes) + data;
+  };
+  const CharCase bitmap_cases[] = {
+      {"the blank character 1 x 1", bitmap_char(0, 0, 1, 1, 0), nullptr},
+      {"the largest sides and offsets", bitmap_char(-16384, 16384, 16384, 1, 0), nullptr},
+      {"the largest height, the lowest top", bitmap_char(16384, -16384, 1, 16384, 0), nullptr},
+      {"0 x 0 (an inkless glyph sent as nothing)", bitmap_char(0, 0, 0, 0, 0),
+       "0 x 0 is not 1 to 16384"},
+      {"width 0", bitmap_char(0, 0, 0, 5, 0), "0 x 5 is not"},
+      {"height 0", bitmap_char(0, 0, 5, 0, 0), "5 x 0 is not"},
+      {"width 16385", bitmap_char(0, 0, 16385, 1, 0), "16385 x 1 is not"},
+      {"height 16385", bitmap_char(0, 0, 1, 16385, 0), "1 x 16385 is not"},
+      {"left offset -16385", bitmap_char(-16385, 0, 8, 1, 0), "left offset -16385"},
+      {"left offset 16385", bitmap_char(16385, 0, 8, 1, 0), "left offset 16385"},
+      {"top offset 16385", bitmap_char(0, 16385, 8, 1, 0), "top offset 16385"},
+      {"top offset -32768", bitmap_char(0, -32768, 8, 1, 0), "top offset -32768"},
+      {"a row byte short", bitmap_char(0, 0, 9, 2, -1), "needs 14 bytes, not 13"},
+      {"a byte after the rows", bitmap_char(0, 0, 9, 2, 1), "needs 14 bytes, not 15"},
+  };
+  for (const CharCase& c : bitmap_cases) {
+    SCOPED_TRACE(c.name);
+    const XlCheckResult result = checker.Check(
+        Build({c.name, Place::kPage,
+               DownloadTest(bitmap_header, 24) + kTestName + "52 " + good + c.chars + "54",
+               nullptr, ""})
+            .bytes);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result.findings.empty()) << result.Report();
+      continue;
+    }
+    ASSERT_EQ(result.ErrorCount(), 1u) << result.Report();
+    EXPECT_EQ(result.findings[0].rule, "char");
+    EXPECT_EQ(result.findings[0].op_name, "ReadChar");
+    EXPECT_NE(result.findings[0].message.find(c.message), std::string::npos)
+        << result.findings[0].message;
+  }
   const XlCheckResult bitmap = checker.Check(
-      Build({"bitmap", Place::kPage,
-             DownloadTest(bitmap_header, 24) + kTestName + "52 " + good + bad + "54", nullptr, ""})
+      Build({"bitmap", Place::kPage, DownloadTest(bitmap_header, 24) + kTestName + "52 " + good + "54",
+             nullptr, ""})
           .bytes);
-  ASSERT_EQ(bitmap.ErrorCount(), 1u) << bitmap.Report();
-  EXPECT_NE(bitmap.findings[0].message.find("needs 14 bytes, not 13"), std::string::npos);
   const XlFont* font = bitmap.job.FindFont("Test");
   ASSERT_NE(font, nullptr);
   ASSERT_NE(font->Char(0x41), nullptr);

@@ -52,7 +52,9 @@ class FinishingTest : public PageControlsTest {
                                                               {k::kOrientation, 0},
                                                               {k::kBookletMode, 0},
                                                               {k::kThirdMediaPaperId, 1},
-                                                              {k::kPaperId, 1}}) {
+                                                              {k::kPaperId, 1},
+                                                              {k::kDuplexUnitInstalled, 1},
+                                                              {k::kStaplerInstalled, 1}}) {
       Ensure(key, value);
     }
     Put(k::kScalePatterns, 1);
@@ -106,7 +108,7 @@ class FinishingTest : public PageControlsTest {
     const GItemEntry details[] = {{IDC_QUALITY_DETAILS, 0}, {0, 0}};
     const GItemEntry tonersave[] = {{IDC_TONERSAVE, 0}, {0, 0}};
     const GItemEntry layout[] = {{IDC_DOCUMENT_OPTIONS, 0}, {IDC_QUALITY_GROUP, 0}, {0, 0}};
-    AddControl(new GFinishingLayoutWrapper(layout, new GBinding(session)));
+    AddControl(new GFinishingLayoutWrapper(layout, new GFinishingLayoutBinding(session)));
     AddControl(new GDuplexWrapper(duplex, new GDuplexBinding(session)));
     AddControl(new GBookletWrapper(booklet, new GBookletBinding(session)));
     AddControl(new GPagesPerSheetWrapper(pages, new GPagesPerSheetBinding(session)));

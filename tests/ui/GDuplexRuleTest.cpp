@@ -17,11 +17,11 @@ constexpr Box kTypeBox{IDS_DUPLEX_PAPER_TYPE, 0x41};
 
 TEST_F(GDuplexRuleTest, Table) {
   const std::vector<RuleRow> rows = {
-      {"without the unit: state 2, duplex left alone",
+      {"without the unit: state 2, duplex switched off",
        {{kDuplexUnitInstalled, 0}, {kDuplex, 1}, {kPaperId, 8}},
        {},
        std::nullopt,
-       {{{kDuplex, 1}}, 2, 0}},
+       {{{kDuplex, 0}}, 2, 0}},
       {"duplex switched on with an envelope size",
        {{kPaperId, 8}},
        {{kDuplex, 1}},

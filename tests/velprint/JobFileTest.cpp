@@ -167,6 +167,56 @@ TEST(JobFileTest, BadInputNamesItsPositionAndNothingIsKept) {
     std::string error;
     EXPECT_FALSE(ParseJob(c.text, "job.vjob", &error)) << c.text.substr(0, 80);
     EXPECT_EQ(error, c.message) << c.text.substr(0, 80);
+    // Read statement by statement, the same error ends the job.
+    std::istringstream in(c.text);
+    JobReader reader(in, "job.vjob");
+    while (reader.Next() != nullptr) {
+    }
+    EXPECT_EQ(reader.Error(), c.message) << c.text.substr(0, 80);
+  }
+}
+
+// The job a reader hands out, statement by statement, as one job (each statement copied while it
+// is valid), and whether the statement Peek showed was the one Next gave after it.
+Job ReadStatements(const std::string& text, bool* peeks_match) {
+  std::istringstream in(text);
+  JobReader reader(in, "job.vjob");
+  Job job;
+  *peeks_match = true;
+  std::string peeked;
+  while (const Statement* statement = reader.Next()) {
+    if (!job.statements.empty() && peeked != std::to_string(statement->line)) {
+      *peeks_match = false;
+    }
+    job.statements.push_back(*statement);
+    const Statement* next = reader.Peek();
+    peeked = next != nullptr ? std::to_string(next->line) : "";
+  }
+  EXPECT_EQ(reader.Error(), "");
+  return job;
+}
+
+TEST(JobFileTest, AJobReadStatementByStatementIsTheJobReadWhole) {
+  std::vector<std::string> texts;
+  for (const auto& sample : SampleJobs()) {
+    texts.push_back(ReadText(sample));
+  }
+  // A job longer than the reader's window, whose paths and fonts are defined once at the start.
+  std::string long_job = "vjob 1\ndc\nfont f raster size=9\npath p : M 0 0 L 10 10\ndoc\n";
+  for (int page = 0; page < 700; ++page) {
+    long_job += "page\ntext f 1in 1in \"page " + std::to_string(page) +
+                "\"\nexpect true\nstroke p\nendpage\n";
+  }
+  long_job += "enddoc\n";
+  texts.push_back(long_job);
+  for (const std::string& text : texts) {
+    std::string error;
+    const auto whole = ParseJob(text, "job.vjob", &error);
+    ASSERT_TRUE(whole) << error;
+    bool peeks_match = false;
+    const Job read = ReadStatements(text, &peeks_match);
+    EXPECT_TRUE(peeks_match);
+    EXPECT_EQ(CanonicalText(read), CanonicalText(*whole)) << text.substr(0, 200);
   }
 }
 

@@ -79,6 +79,34 @@ TEST_F(PlayerTest, EverySamplePlaysAndItsTraceMatchesItsGoldenFile) {
   EXPECT_GE(samples, 6);
 }
 
+// Played as it is read, each sample makes the same calls as played whole; a job file error stops
+// the play after what came before it played, and answers kUsage.
+TEST_F(PlayerTest, AJobPlayedAsItIsReadMakesTheSameCalls) {
+  PlayOptions options;
+  options.keep_call_log = true;
+  options.fonts = SampleFontFolders();
+  options.driver = VEL_LOGGING_DRIVER;
+  options.output = root_.File("out.prn");
+  options.check = true;
+  for (const auto& sample : SampleJobs()) {
+    std::ostringstream messages;
+    std::ifstream in(sample, std::ios::binary);
+    JobReader reader(in, sample.string());
+    EXPECT_EQ(PlayJobStream(reader, options, messages), kPrinted) << sample << messages.str();
+    std::filesystem::path golden = sample;
+    golden.replace_extension(".trace");
+    EXPECT_EQ(Trace(), ReadText(golden)) << sample;
+    platform::ClearCallLog();
+  }
+  std::istringstream bad("vjob 1\ndc\ndoc\npage\nrect 0 0 10 10 fill\nstroke nothing\n");
+  JobReader reader(bad, "bad.vjob");
+  std::ostringstream messages;
+  EXPECT_EQ(PlayJobStream(reader, options, messages), kUsage);
+  EXPECT_NE(messages.str().find("bad.vjob:6:8: unknown path 'nothing'"), std::string::npos)
+      << messages.str();
+  EXPECT_NE(Trace().find("DrvStartPage"), std::string::npos);
+}
+
 TEST_F(PlayerTest, UnitsAndThePhysicalOffsetGiveSurfaceCoordinates) {
   // The logging driver's offset is a sixth of an inch across and a twelfth down.
   struct Case {

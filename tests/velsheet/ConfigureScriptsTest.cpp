@@ -59,6 +59,9 @@ TEST_F(ConfigureScriptsTest, OutputAccessoryIsStoredInTheDevicePart) {
   const ProgramRun run = Run({"device", kConfigured, "--script", Script("device_stapler.vss"),
                               "--png", pictures});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
+  // The printer's sheet carries the printer's name, as the document sheet does.
+  EXPECT_TRUE(Has(run.out, std::string("page \"Configure\" of sheet \"") + kConfigured + "\""))
+      << run.out;
   const std::string data = From(run.out, "printer data:");
   const std::string part = From(data, "  \"365\"");
   ASSERT_FALSE(part.empty()) << data;

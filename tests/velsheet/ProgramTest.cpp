@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GBaseObject.h"
 #include "tests/velsheet/VelsheetTestSupport.h"
+#include "tools/veldata/DriverData.h"
 
 namespace {
 
@@ -140,6 +144,77 @@ TEST_F(ProgramTest, AQueryNamesWhatTheModuleRefuses) {
   EXPECT_TRUE(Has(short_run.err, "claims 2884 bytes")) << short_run.err;
 }
 
+TEST_F(ProgramTest, ConvertTakesTheModulesOwnRecords) {
+  // The module's default, and a record of the document sheet with A4 chosen, each converted
+  // between two records of the driver: the result keeps what the record chose.
+  const std::string record = root_.File("default.dm");
+  ASSERT_EQ(Run({"convert", kSheetPrinter, "--out", record}).status, 0);
+  const std::string a4 = root_.File("a4.dm");
+  ASSERT_EQ(Run({"document", kSheetPrinter, "--out", a4, "-e",
+                 "page \"Paper\"\nselect 2015 \"A4\"\nok"})
+                .status,
+            0);
+  struct Case {
+    std::string in;
+    const char* form;
+  };
+  for (const Case& c : {Case{record, "Letter"}, Case{a4, "A4"}}) {
+    const std::string out = root_.File("converted.dm");
+    const ProgramRun run = Run({"convert", kSheetPrinter, "--in", c.in, "--out", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Has(run.out, "result: TRUE needed 2884\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, std::string("  dmFormName = \"") + c.form + "\"\n")) << run.out;
+    EXPECT_EQ(std::filesystem::file_size(out), 2884u);
+  }
+  // A record of another driver is still refused.
+  std::string foreign = vel::test::ReadWholeFile(record);
+  foreign[66] = 13;  // dmDriverVersion
+  const std::string other = root_.File("other.dm");
+  std::ofstream(other, std::ios::binary) << foreign;
+  const ProgramRun refused = Run({"convert", kSheetPrinter, "--in", other});
+  EXPECT_EQ(refused.status, 0) << refused.err;
+  EXPECT_TRUE(Has(refused.out, "result: FALSE (error 87)")) << refused.out;
+}
+
+TEST_F(ProgramTest, AddPrinterRefusesFilesThatAreNoDriverData) {
+  const std::string model = vel::test::ReadWholeFile(data_);
+  // The model's driver data with one part taken out, as a file of its own.
+  auto without = [&](std::uint32_t key, const std::string& name) {
+    const std::unique_ptr<GBaseObject> data(vel::data::DriverDataFromBytes(model));
+    EXPECT_NE(data, nullptr);
+    delete data->RemoveByKey(key);
+    const std::string path = root_.File(name);
+    EXPECT_TRUE(vel::data::WriteDriverData(*data, path));
+    return path;
+  };
+  const std::string text = root_.File("notes.txt");
+  std::ofstream(text) << "these are notes, not a printer\n";
+  const std::string cut = root_.File("cut.dat");
+  std::ofstream(cut, std::ios::binary) << model.substr(0, model.size() / 2);
+  const std::string empty = root_.File("empty.dat");
+  std::ofstream(empty, std::ios::binary).flush();
+  struct Case {
+    std::string file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {text, "is no driver data file: its 31 bytes hold no whole framework object record"},
+      {cut, "is no driver data file: its "},
+      {empty, "is empty"},
+      {without(vel::key::kHeadPeripheral, "no-chain.dat"), "holds no peripheral chain (part 353)"},
+      {without(vel::key::kTrayMappingList, "no-trays.dat"),
+       "holds no tray mapping list (part 84)"},
+  };
+  const std::string before = StoreText();
+  for (const Case& c : cases) {
+    const ProgramRun run = Run({"add-printer", "Other", "--data", c.file});
+    EXPECT_EQ(run.status, 3) << c.message;
+    EXPECT_TRUE(Has(run.err, c.file + " " + c.message)) << run.err;
+  }
+  EXPECT_EQ(StoreText(), before);
+  EXPECT_EQ(Run({"printers"}).out, "\"Vel Laser\" driver \"vel-laser\" port \"LPT1:\"\n");
+}
+
 // --- The sheets -------------------------------------------------------------------------------
 
 TEST_F(ProgramTest, OkOnTheDocumentSheetStoresWhatThePlugInTicked) {
@@ -165,6 +240,20 @@ TEST_F(ProgramTest, OkOnTheDocumentSheetStoresWhatThePlugInTicked) {
   EXPECT_EQ(files, (std::vector<std::string>{"page-Basics.png", "page-Destination.png",
                                              "page-Effects.png", "page-Finishing.png",
                                              "page-Paper.png", "page-Plug-in.png"}));
+}
+
+// The model as it comes has no duplex unit: no booklet is offered, and neither a booklet nor the
+// two-sided printing that comes with one reaches the record. (The booklet rule's refusal of a
+// booklet chosen where the printer cannot make it is in the rule's table of cases.)
+TEST_F(ProgramTest, NoBookletWithoutADuplexUnit) {
+  const ProgramRun run =
+      Run({"document", kSheetPrinter, "-e", "page \"Finishing\"\nshow\nok"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_TRUE(Has(run.out, "3025 ComboBox \"Off\" ")) << run.out;
+  const std::string devmode = Section(run.out, "devmode:");
+  EXPECT_TRUE(Has(devmode, "  dmDuplex = 1\n")) << devmode;
+  EXPECT_TRUE(Has(run.out, "\n      253 = 0\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\n      279 = 0\n")) << run.out;
 }
 
 TEST_F(ProgramTest, CancelOnTheDocumentSheetWritesNothing) {

@@ -21,6 +21,13 @@ std::string From(const std::string& text, const std::string& title) {
   return start == std::string::npos ? std::string() : text.substr(start + 1);
 }
 
+// The printer's named part "366" of a run's printer data: its lines up to the next part.
+std::string StoredList(const std::string& out) {
+  const std::string part = From(From(out, "printer data:"), "  \"366\"");
+  const std::size_t next = part.find("\n  \"");
+  return next == std::string::npos ? part : part.substr(0, next + 1);
+}
+
 class WatermarkQuickSetScriptsTest : public vel::test::VelsheetProgram {};
 
 TEST_F(WatermarkQuickSetScriptsTest, AQuickSetSavedIsPickedByTheNextSheet) {
@@ -97,6 +104,24 @@ TEST_F(WatermarkQuickSetScriptsTest, AFifthWatermarkLivesInThePrintersDataAndIsS
   const ProgramRun events = Run({"doc-events", kSheetPrinter, "--pages", "2", "--in", out});
   ASSERT_EQ(events.status, 0) << events.err;
   ExpectDrawnOnTheFirstPageOnly(events.out);
+}
+
+// A user who may not change the printer's settings edits a watermark of a list that only the
+// printer's data can hold: OK tells that the edit cannot be kept, saves the rest, and the printer's
+// list stays as it was.
+TEST_F(WatermarkQuickSetScriptsTest, AUserIsToldThatWatermarkEditsCannotBeKept) {
+  const ProgramRun five =
+      Run({"document", kSheetPrinter, "--script", Script("watermark_five.vss")});
+  ASSERT_EQ(five.status, 0) << five.err << five.out;
+  const std::string stored = StoredList(five.out);
+  ASSERT_TRUE(Has(stored, " 384 = \"Draft\"\n")) << stored;
+
+  const ProgramRun user =
+      Run({"--user", "document", kSheetPrinter, "--script", Script("watermark_edit_user.vss")});
+  ASSERT_EQ(user.status, 0) << user.err << user.out;
+  EXPECT_EQ(user.out.rfind("result: OK\n", 0), 0U) << user.out;
+  EXPECT_TRUE(Has(user.out, "dmFormName = \"Letter\"\n")) << user.out;
+  EXPECT_EQ(StoredList(user.out), stored);
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ class PrintedPagesTest : public ::testing::TestWithParam<std::string> {
     if (Model() == "postscript") {
       VEL_SKIP_WITHOUT_GHOSTSCRIPT();
     } else {
-      VEL_SKIP_WITHOUT_PXL2PNG(VEL_PXL2PNG);
+      if (vel::test::PclXlInterpreter(VEL_PCLXL_TOOLS).empty()) {
+        GTEST_SKIP() << "the PCL XL interpreter of " << VEL_PCLXL_TOOLS << " is missing";
+      }
     }
   }
 
@@ -76,9 +78,9 @@ class PrintedPagesTest : public ::testing::TestWithParam<std::string> {
       EXPECT_TRUE(run.Succeeded()) << run.output;
       return run.pages;
     }
-    const vel::test::XlRenderRun run =
-        vel::test::RenderPclXl(vel::test::FindPxl2Png(VEL_PXL2PNG), job, kDpi);
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const vel::test::XlRender run =
+        vel::test::RenderPclXl(vel::test::PclXlInterpreter(VEL_PCLXL_TOOLS), job, kDpi);
+    EXPECT_TRUE(run.clean) << run.log;
     return run.pages;
   }
 

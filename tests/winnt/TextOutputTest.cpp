@@ -221,6 +221,38 @@ TEST_F(TextOutputTest, OneRecordPerFontMadeAtTheFirstText) {
   EXPECT_EQ(vel::ConsumerRecordOf(raster)->file_view, nullptr);
 }
 
+// The engine may map a font's file elsewhere between two calls: a later text call takes the
+// view again, and the font's tables are read from the view the engine answers now. The first use
+// (the resident-font question) is not repeated.
+TEST_F(TextOutputTest, ALaterTextTakesTheFileViewAgain) {
+  FONTOBJ* font = TestFont(vel::test::MakeTestFont());
+  ASSERT_EQ(Text(font, u"AB"), TRUE);
+  GFontConsumerRecord* record = vel::ConsumerRecordOf(font);
+  ASSERT_NE(record, nullptr);
+  const std::uint8_t* first = record->file_view;
+  const std::uint32_t resident = record->resident;
+
+  ASSERT_TRUE(engine::RemapFontFile(font));
+  ULONG size = 0;
+  const void* now = FONTOBJ_pvTrueTypeFontFile(font, &size);
+  ASSERT_NE(now, first);
+  ASSERT_EQ(Text(font, u"BA"), TRUE);
+  EXPECT_EQ(vel::ConsumerRecordOf(font), record);
+  EXPECT_EQ(record->TrueTypeFile().view, now);
+  EXPECT_EQ(record->TrueTypeFile().size, size);
+  EXPECT_EQ(record->first_use, 1u);
+  EXPECT_EQ(record->resident, resident);
+
+  // A view the engine cannot give leaves the record without one, never with the old one.
+  vel::platform::FailCalls("FONTOBJ_pvTrueTypeFontFile", 0, 1);
+  EXPECT_EQ(Text(font, u"AB"), TRUE);
+  EXPECT_EQ(record->TrueTypeFile().view, nullptr);
+  EXPECT_EQ(record->TrueTypeFile().size, 0u);
+  vel::platform::ClearFailures();
+  ASSERT_EQ(Text(font, u"AB"), TRUE);
+  EXPECT_EQ(record->TrueTypeFile().view, now);
+}
+
 // The resident-font answer is taken when the record is made, and only read afterwards.
 TEST_F(TextOutputTest, APrinterFontsCharacterTableDecidesSelection17) {
   const std::uint16_t table[] = {8, 2, 2, 0, 0, 0x42, 0, 0x41};  // one segment 'A'-'B'

@@ -541,7 +541,9 @@ TEST_F(VelgrTest, FivePagesToPostScriptRunInGhostscript) {
       vel::test::RunGhostscript(vel::test::Bytes(out.begin(), out.end()), options);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(run.output.empty()) << run.output;
-  EXPECT_EQ(run.pages.size(), 5u);
+  // The two copies asked by escape print pages 1 and 2 twice; the reset's DEVMODE asks one copy
+  // of pages 3 to 5.
+  EXPECT_EQ(run.pages.size(), 7u);
 }
 
 }  // namespace

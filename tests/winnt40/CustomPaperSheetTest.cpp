@@ -69,15 +69,19 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
     EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"8,50");
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_WIDTH_INCHES)));
 
-    // Typed with the comma, then one step up to the next tenth; a size out of range is dropped.
+    // Typed with the comma, then one step up to the next tenth; a size out of range is refused
+    // where it was typed (RefusesASizeOutOfRangeWithTheRange).
     ASSERT_TRUE(user.Set(IDC_WIDTH_EDIT, u"5,505"));
     ASSERT_TRUE(user.Leave(IDC_WIDTH_EDIT));
     EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"5,51");
     ASSERT_TRUE(user.Step(IDC_WIDTH_UPDOWN, 1));
     EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"5,60");
+    user.ExpectMessageBox(
+        u"The printer takes a height from 5,00 to 14,00 in.  Please type a height in that range.",
+        u"Custom Paper Problem", MB_OK | 0x10, IDOK);
     ASSERT_TRUE(user.Set(IDC_HEIGHT_EDIT, u"99"));
     ASSERT_TRUE(user.Leave(IDC_HEIGHT_EDIT));
-    EXPECT_EQ(ItemText(dialog, IDC_HEIGHT_EDIT), u"11,00");
+    EXPECT_EQ(ItemText(dialog, IDC_HEIGHT_EDIT), u"99");
     ASSERT_TRUE(user.Set(IDC_HEIGHT_EDIT, u"9"));
     ASSERT_TRUE(user.Leave(IDC_HEIGHT_EDIT));
 
@@ -105,6 +109,34 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
   EXPECT_EQ(steps[1][0].cx, 142240);
   EXPECT_EQ(steps[1][0].name, u"CardsX");
   EXPECT_TRUE(steps[2].empty());
+}
+
+// The dialog shows the range the printer takes in the unit shown; a typed width that is no number
+// of it is refused where it was typed: a box names the range, the text stays in the edit, and the
+// size keeps its width.
+TEST_F(CustomPaperSheetTest, RefusesASizeOutOfRangeWithTheRange) {
+  Run([&](ScriptedUser& user) {
+    HWND dialog = user.Target();
+    EXPECT_EQ(ItemText(dialog, IDC_WIDTH_RANGE), u"(76 to 216)");
+    EXPECT_EQ(ItemText(dialog, IDC_HEIGHT_RANGE), u"(127 to 356)");
+    ASSERT_TRUE(user.Click(IDC_UNITS_BUTTON));
+    EXPECT_EQ(ItemText(dialog, IDC_WIDTH_RANGE), u"(3,00 to 8,50)");
+    EXPECT_EQ(ItemText(dialog, IDC_HEIGHT_RANGE), u"(5,00 to 14,00)");
+    for (const char16_t* typed : {u"0", u"-5", u"99", u"abc", u"2,99"}) {
+      SCOPED_TRACE(std::string(typed, typed + std::char_traits<char16_t>::length(typed)));
+      user.ExpectMessageBox(
+          u"The printer takes a width from 3,00 to 8,50 in.  Please type a width in that range.",
+          u"Custom Paper Problem", MB_OK | 0x10, IDOK);
+      ASSERT_TRUE(user.Set(IDC_WIDTH_EDIT, typed));
+      ASSERT_TRUE(user.Leave(IDC_WIDTH_EDIT));
+      EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), typed);
+      EXPECT_EQ(user.PendingMessageBoxes(), 0U);
+    }
+    // The width kept is Letter's: a step down from it.
+    ASSERT_TRUE(user.Step(IDC_WIDTH_UPDOWN, -1));
+    EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"8,40");
+    ASSERT_TRUE(user.Click(8));
+  });
 }
 
 // Legal in landscape opens as 14 by 8.5 inches: saved, the form is portrait; Close makes it the

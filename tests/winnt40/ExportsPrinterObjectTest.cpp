@@ -190,6 +190,9 @@ TEST_F(PrinterObjectTest, QueryPrintRefusesWithTheReasonsText) {
        u"Mismatch: User selected a tray that has not been installed."},
       {"duplex", DM_DUPLEX, [](DEVMODEW& r) { r.dmDuplex = 7; },
        u"Mismatch: User selected duplexing when duplex unit not installed."},
+      // The fixture's printer has no duplex unit.
+      {"two sides without the unit", DM_DUPLEX, [](DEVMODEW& r) { r.dmDuplex = 2; },
+       u"Mismatch: User selected duplexing when duplex unit not installed."},
       {"collation", DM_COLLATE, [](DEVMODEW& r) { r.dmCollate = 2; },
        u"Mismatch: User selected collation when Printer Based Collation not enabled."},
       {"anything else", DM_ORIENTATION, [](DEVMODEW& r) { r.dmOrientation = 5; },
@@ -480,6 +483,9 @@ TEST_F(PrinterObjectTest, DeviceSheetCancelStoresNothing) {
             1);
   EXPECT_EQ(frame.Flags, 6);
   EXPECT_EQ(frame.IconID, 64082u);
+  // The header names no printer: the sheet is titled with the printer's own name.
+  ASSERT_NE(frame.pTitle, nullptr);
+  EXPECT_EQ(std::u16string(frame.pTitle), std::u16string(vel::test::kVeluiPrinterView()));
   const auto before = vel::platform::spooler::DumpPrinterData(vel::test::kVeluiPrinterView());
   const auto record_before =
       vel::platform::spooler::GetPrinter(vel::test::kVeluiPrinterView())->devmode;

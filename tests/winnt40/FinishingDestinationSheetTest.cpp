@@ -4,8 +4,10 @@
 // chose, and Cancel leaves the caller's record as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/FrameworkIds.h"
@@ -23,6 +25,7 @@
 #include "tests/support/FwFinishingParts.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "tools/veldata/DriverData.h"
+#include "winnt40/PageUtilities.h"
 
 namespace vel::test {
 namespace {
@@ -192,6 +195,107 @@ TEST_F(FinishingDestinationSheetTest, CancelLeavesTheRecordAndTheStore) {
   EXPECT_EQ(RunDocumentSheet(IDCANCEL, in), in);
   ExpectStoreKept();
 }
+
+// Cancel in the conflict box undoes the tick at once: the box shows the setting, not the click.
+TEST_F(FinishingDestinationSheetTest, CancelInTheDuplexConflictClearsTheBox) {
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Paper"));
+    ASSERT_TRUE(user.SelectText(IDC_TYPE_COMBO, u"Transparency"));
+    ASSERT_TRUE(user.ActivatePage(u"Finishing"));
+    user.ExpectMessageBox(vel::LoadResourceString(IDS_DUPLEX_PAPER_TYPE),
+                          vel::LoadResourceString(IDS_INCOMPATIBLE_OPTIONS), 0x41, IDCANCEL);
+    ASSERT_TRUE(user.Check(IDC_BOTH_SIDES, true));
+    EXPECT_EQ(IsDlgButtonChecked(user.Target(), IDC_BOTH_SIDES), BST_UNCHECKED);
+    // Its Feature Tip tells why.
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(user.Target(), IDC_BOTH_SIDES_TIP)));
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kDuplex), 0);
+  EXPECT_EQ(StringIn(*saved, k::kFirstPageMediaType), "Transparency");
+}
+
+// The finishing hardware of the printer's configuration, and what the Finishing tab offers.
+struct Hardware {
+  const char* what;
+  std::uint16_t duplex_unit;  // 308
+  std::uint16_t stapler;      // 311
+  LONG group_top;             // of "Document Options", in dialog units
+};
+
+class FinishingHardwareSheetTest : public FinishingDestinationSheetTest,
+                                   public ::testing::WithParamInterface<Hardware> {
+ protected:
+  void SetUp() override {
+    FinishingDestinationSheetTest::SetUp();
+    const std::unique_ptr<MPersistentComposite> model(
+        vel::data::BuildModel(vel::data::kDefaultModel));
+    ASSERT_TRUE(AddConfigureParts(*model));
+    ASSERT_TRUE(AddFinishingParts(*model));
+    ASSERT_TRUE(SetFinishingHardware(*model, GetParam().duplex_unit, GetParam().stapler));
+    ASSERT_TRUE(vel::data::WriteDriverData(*model, root_.File("vel-laser.dat")));
+  }
+};
+
+// Two-sided and booklet printing are offered only with the duplex unit, Staple only with the
+// stapler; the "Document Options" group starts at the first item offered and encloses the rest.
+// A record asking for two sides on a printer without the unit comes back with one side.
+TEST_P(FinishingHardwareSheetTest, OffersOnlyTheInstalledHardware) {
+  const Hardware& hardware = GetParam();
+  const bool duplex = hardware.duplex_unit == 1;
+  const bool stapler = hardware.stapler == 1;
+  user_.OnSheet([&](ScriptedUser& user) {
+    ASSERT_TRUE(user.ActivatePage(u"Finishing"));
+    HWND page = user.Target();
+    const std::pair<int, bool> items[] = {
+        {IDC_BOTH_SIDES, duplex},    {IDC_FLIP_PAGES_UP, duplex}, {IDC_BOOKLET_LABEL, duplex},
+        {IDC_BOOKLET_COMBO, duplex}, {IDC_BOTH_SIDES_TIP, false}, {IDC_BOOKLET_TIP, false},
+        {IDC_STAPLE, stapler},       {IDC_STAPLE_TIP, false},     {IDC_PAGES_PER_SHEET_EDIT, true},
+        {IDC_PAGE_ORDER_COMBO, true}};
+    const auto rect_in_page = [&](int id) {
+      RECT rect{};
+      GetWindowRect(GetDlgItem(page, id), &rect);
+      POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+      ScreenToClient(page, &corners[0]);
+      ScreenToClient(page, &corners[1]);
+      return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    };
+    const RECT group = rect_in_page(IDC_DOCUMENT_OPTIONS);
+    RECT expected{0, hardware.group_top, 0, 0};
+    MapDialogRect(page, &expected);
+    EXPECT_EQ(group.top, expected.top);
+    for (const auto& [id, shown] : items) {
+      EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, shown) << id;
+      const RECT inner = rect_in_page(id);
+      if (shown) {
+        EXPECT_TRUE(inner.top > group.top && inner.bottom < group.bottom) << id;
+      }
+    }
+    EXPECT_TRUE(user.Ok());
+  });
+  std::vector<std::uint8_t> in = DefaultRecord();
+  AsRecord(in)->dmFields |= DM_DUPLEX | DM_ORIENTATION;
+  AsRecord(in)->dmDuplex = 2;
+  std::vector<std::uint8_t> out = RunDocumentSheet(IDOK, in);
+  const std::unique_ptr<GAttributeComposite> saved = BlobOf(out);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ValueIn(*saved, k::kDuplex) != 0, duplex);
+  EXPECT_EQ(AsRecord(out)->dmDuplex != 1, duplex);
+}
+
+INSTANTIATE_TEST_SUITE_P(,
+                         FinishingHardwareSheetTest,
+                         ::testing::Values(Hardware{"neither", 0, 0, 115},
+                                           Hardware{"stapler", 0, 1, 103},
+                                           Hardware{"duplex unit", 1, 0, 46},
+                                           Hardware{"both", 1, 1, 46}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vel::test

@@ -31,6 +31,7 @@
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/FwFinishingParts.h"
 #include "tests/support/PngCheck.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "ui/pages/GCustomPaper.h"
@@ -150,6 +151,10 @@ int DarkPixels(const platform::Image& picture, HWND page, int id) {
 
 class QuickSetsSheetTest : public VeluiSheetFixture {
  protected:
+  // The printer has the duplex unit: the sets below carry two-sided printing.
+  void AdjustModel(MPersistentComposite& model) override {
+    ASSERT_TRUE(SetFinishingHardware(model, 1, 0));
+  }
   // Runs `body` on the first tab of a document sheet on `in`; OK or Cancel ends it. The record
   // written out is answered.
   std::vector<std::uint8_t> Sheet(std::vector<std::uint8_t> in,
@@ -428,6 +433,7 @@ GBaseObject* FindDeep(GBaseObject* in, std::uint32_t key) {
 class PredefinedQuickSetsTest : public QuickSetsSheetTest {
  protected:
   void AdjustModel(MPersistentComposite& model) override {
+    QuickSetsSheetTest::AdjustModel(model);
     auto* printer = dynamic_cast<GPeripheral*>(FindDeep(&model, k::kPrinterPeripheral));
     ASSERT_TRUE(printer != nullptr && printer->Configuration() != nullptr);
     GBaseObject* list = printer->Configuration()->FindByKey(k::kPredefinedQuickSets);

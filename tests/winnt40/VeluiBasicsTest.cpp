@@ -25,6 +25,7 @@
 #include "platform/win32/user/winuser.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
+#include "tests/support/FwFinishingParts.h"
 #include "tests/support/PngCheck.h"
 #include "tests/winnt40/VeluiFixture.h"
 #include "ui/pages/BasicsControls.h"
@@ -74,6 +75,10 @@ Extent SheetExtent(const platform::Image& picture, const RECT& preview) {
 
 class VeluiBasicsTest : public VeluiSheetFixture {
  protected:
+  // The printer has the duplex unit: two-sided printing follows the orientation.
+  void AdjustModel(MPersistentComposite& model) override {
+    ASSERT_TRUE(SetFinishingHardware(model, 1, 0));
+  }
   static std::uint16_t Value(GPropertyPage& page, std::uint32_t key) {
     return page.Session()->GetSettings().ValueOr(key, 0xffff);
   }

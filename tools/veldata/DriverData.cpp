@@ -355,6 +355,20 @@ GEnumAttribute* BuildPaperSources() {
   return list;
 }
 
+// 330: the margins of a custom paper (331 left, 332 top, 333 right, 334 bottom, in ten-thousandths
+// of an inch): those of the built-in papers, so that a custom paper prints as a built-in one of
+// its size would.
+GAttributeComposite* BuildCustomPaperMargins() {
+  // kMargin tenths of a millimetre, rounded to the nearest ten-thousandth of an inch.
+  constexpr auto kMarginTenThousandths = static_cast<std::uint16_t>((kMargin * 10000 + 127) / 254);
+  auto* margins = new GAttributeComposite(vel::key::kMargins);
+  for (const std::uint32_t key : {vel::key::kLeftMargin, vel::key::kTopMargin,
+                                  vel::key::kRightMargin, vel::key::kBottomMargin}) {
+    margins->Add(new GValueAttribute(kMarginTenThousandths, key));
+  }
+  return margins;
+}
+
 // 205: the orientations the printer prints, in degrees.
 GEnumAttribute* BuildAllowedOrientations() {
   auto* list = new GEnumAttribute(vel::key::kAllowedOrientations);
@@ -563,6 +577,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(new GStringAttribute("velres", vel::key::kConfigurationText));
   configuration->Add(new GRangeAttribute(0, 2, 1, 0, vel::key::kDuplexRange));
   configuration->Add(BuildAllowedOrientations());
+  configuration->Add(BuildCustomPaperMargins());
   configuration->Add(BuildPaperSources());
   GAttributeComposite* document_part = BuildDocumentPart();
   AddConfigureDefaults(document_part);
@@ -785,6 +800,9 @@ MPersistentComposite* BuildModel(const std::string& model, Language language) {
     auto* fonts = new GDeviceFontListComposite(vel::key::kDeviceFontLists);
     fonts->Insert(BuildPostScriptResidentFonts());
     configuration->Add(fonts);
+    // A Level 3 interpreter: images go Flate coded, TrueType text as Type 42 fonts.
+    configuration->Add(new GValueAttribute(3, vel::key::kPostScriptLevel));
+    configuration->Add(new GValueAttribute(3010, vel::key::kPostScriptVersion));
     back_end = BuildPostScript(configuration);
   } else {
     back_end = BuildKestrix(BuildLanguageConfiguration());

@@ -20,7 +20,10 @@
 //                                                           default DEVMODE
 //   output out.prn                                          the output file (-o wins)
 //   dc paper=9 orientation=portrait copies=2 dpi=600 duplex=1 collate=1 color=1 source=7 form="A4"
-//      private=extra.bin                                    the DEVMODE's private part
+//      private=extra.bin driverversion=14                   the DEVMODE's private part (the
+//                                                           bytes after the 220 public ones)
+//                                                           and the driver version it is for
+//                                                           (default 14, velgr's)
 //   reset orientation=landscape                             the DC's reset, outside a page
 //   deletedc                                                ends the DC, outside a document
 //   doc "Report" job=3    doc none                          starts a document
@@ -58,8 +61,8 @@
 //   fault EngWritePrinter after=2 count=1    fault write short=10    fault write fail
 //   fault abort page=2
 //
-// Objects are named and defined before use. The whole file is read before anything plays; an
-// error names FILE:LINE:COLUMN. Limits: a line of at most 64 KiB, lengths within +-32767 device
+// Objects are named and defined before use. A job plays as it is read (a job file error stops it
+// where it stands; --canonical reads the whole file first); an error names FILE:LINE:COLUMN. Limits: a line of at most 64 KiB, lengths within +-32767 device
 // pixels, bitmaps at most 32767 pixels on a side and 256 MiB of bits. Named files (fonts, bitmap
 // pictures, printer data, DEVMODEs) are read when the job plays.
 #include "tools/velprint/JobFile.h"
@@ -520,6 +523,7 @@ const OptionTable& DcOptions() {
       {"source", {OptionKind::kInteger, 0, 32767, {}}},
       {"form", {OptionKind::kString, 0, 0, {}}},
       {"private", {OptionKind::kFile, 0, 0, {}}},
+      {"driverversion", {OptionKind::kInteger, 0, 65535, {}}},
   };
   return table;
 }
@@ -916,12 +920,26 @@ class Reader {
   }
 
   Job Finish(int last_line) {
+    End(last_line);
+    return std::move(job_);
+  }
+
+  // The checks of the job's end.
+  void End(int last_line) {
     line_ = last_line;
     if (!seen_header_) {
       Fail(1, "the first line must be 'vjob 1'");
     }
-    return std::move(job_);
   }
+
+  // The statements read so far, which the streaming reader takes from the front.
+  std::vector<Statement>& Statements() { return job_.statements; }
+  // A pool of its own for a job read line by line, whose memory the reader gives back when no
+  // statement uses it any more.
+  void UsePool(std::size_t first_block) {
+    job_.pool = std::make_shared<std::pmr::monotonic_buffer_resource>(first_block);
+  }
+  std::pmr::monotonic_buffer_resource& Pool() { return *job_.pool; }
 
  private:
   // End column of the statement, for "missing operand".
@@ -1692,6 +1710,82 @@ std::optional<Job> ParseJob(const std::string& text, const std::string& file,
     }
     return std::nullopt;
   }
+}
+
+// ---- JobReader ---------------------------------------------------------------------------------
+
+struct JobReader::State {
+  explicit State(std::string file) : reader(std::move(file)) {}
+  Reader reader;
+  std::size_t taken = 0;  // statements of the window handed out by Next
+  int number = 0;         // lines read
+  bool ended = false;
+  std::string line;
+};
+
+JobReader::JobReader(std::istream& in, std::string file)
+    : in_(in), file_(file), state_(std::make_unique<State>(std::move(file))) {
+  state_->reader.UsePool(kPoolBlock);
+  // Room for the whole window and the statement read ahead: a statement handed out stays where
+  // it is while the next is read.
+  state_->reader.Statements().reserve(kWindow + 2);
+}
+
+JobReader::~JobReader() = default;
+
+bool JobReader::Fill(std::size_t wanted) {
+  State& st = *state_;
+  std::vector<Statement>& window = st.reader.Statements();
+  try {
+    while (window.size() < wanted && !st.ended) {
+      if (!std::getline(in_, st.line)) {
+        st.ended = true;
+        st.reader.End(st.number == 0 ? 1 : st.number);
+        break;
+      }
+      ++st.number;
+      if (st.line.size() > kMaxLine + 1) {
+        throw Failure{1, "line longer than 64 KiB"};
+      }
+      st.reader.Line(st.line, st.number);
+    }
+  } catch (const Failure& failure) {
+    error_ = file_ + ":" + std::to_string(st.number == 0 ? 1 : st.number) + ":" +
+             std::to_string(failure.column) + ": " + failure.message;
+    st.ended = true;
+    return false;
+  }
+  return window.size() >= wanted;
+}
+
+const Statement* JobReader::Next() {
+  State& st = *state_;
+  std::vector<Statement>& window = st.reader.Statements();
+  // Every statement handed out before is done with: once enough of them gathered, the window
+  // starts again and the pool's memory is given back (a statement read ahead is carried over in
+  // memory of its own).
+  if (st.taken >= kWindow && error_.empty()) {
+    std::vector<Statement> ahead(window.begin() + static_cast<std::ptrdiff_t>(st.taken),
+                                 window.end());
+    window.clear();
+    st.reader.Pool().release();
+    for (Statement& statement : ahead) {
+      window.push_back(std::move(statement));
+    }
+    st.taken = 0;
+  }
+  if (!error_.empty() || !Fill(st.taken + 1)) {
+    return nullptr;
+  }
+  return &window[st.taken++];
+}
+
+const Statement* JobReader::Peek() {
+  State& st = *state_;
+  if (!error_.empty() || !Fill(st.taken + 1)) {
+    return nullptr;
+  }
+  return &st.reader.Statements()[st.taken];
 }
 
 std::string CanonicalText(const Job& job) {

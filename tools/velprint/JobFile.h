@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -184,6 +185,39 @@ struct Job {
 // Reads a job from its text. On error answers nullopt and sets *error to
 // "FILE:LINE:COLUMN: message". Named files are not opened.
 std::optional<Job> ParseJob(const std::string& text, const std::string& file, std::string* error);
+
+// Reads a job statement by statement from a stream, as ParseJob reads it whole, keeping only the
+// statements not yet played: its memory stays the same however long the job is.
+class JobReader {
+ public:
+  JobReader(std::istream& in, std::string file);
+  ~JobReader();
+  JobReader(const JobReader&) = delete;
+  JobReader& operator=(const JobReader&) = delete;
+
+  // The next statement, valid until the next call of Next; null at the end of the job or at a
+  // job file error (Error() then tells it).
+  const Statement* Next();
+  // The statement that the next Next will answer (null as there), without taking it.
+  const Statement* Peek();
+  // "FILE:LINE:COLUMN: message" of a job file error, else empty.
+  const std::string& Error() const { return error_; }
+  const std::string& File() const { return file_; }
+
+ private:
+  // Statements handed out before the window starts again, and the pool's first block.
+  static constexpr std::size_t kWindow = 512;
+  static constexpr std::size_t kPoolBlock = 64 * 1024;
+  struct State;
+  // Reads lines until the window holds `wanted` statements or the job ends; false when it does
+  // not hold them.
+  bool Fill(std::size_t wanted);
+
+  std::istream& in_;
+  std::string file_;
+  std::string error_;
+  std::unique_ptr<State> state_;
+};
 
 // The job in canonical form: one statement a line, operands in the order read, options sorted,
 // numbers in decimal, strings with the escapes needed. Parsing it gives the same job.

@@ -14,12 +14,15 @@
 #include <sstream>
 #include <thread>
 
+#include "common/DevModeLayout.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/EngineFonts.h"
+#include "platform/print/PrintDc.h"
+#include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tools/velprint/Images.h"
 
@@ -39,6 +42,8 @@ constexpr ULONG kPassThrough = 19025;
 constexpr ULONG kRopOverride = 0x303EB8ED;
 constexpr ULONG kRopTag = 0xCFC14712;
 constexpr ULONG kColorOnColor = 3;  // the stretch mode of every stretchblt
+// The driver version of velgr's DEVMODE records, which a `private=` part is taken to be for.
+constexpr WORD kVelgrDriverVersion = vel::devmode::kDriverVersion;
 
 // A real of the line attributes: the 32-bit pattern of the single-precision value.
 FLOATL FloatPattern(double value) {
@@ -119,12 +124,34 @@ class Player {
   ~Player() { Close(); }
 
   int Play() {
+    std::size_t next = 0;
+    return Play([&]() -> const Statement* {
+      return next < job_.statements.size() ? &job_.statements[next++] : nullptr;
+    }, [&]() -> const Statement* {
+      return next < job_.statements.size() ? &job_.statements[next] : nullptr;
+    });
+  }
+
+  // Plays the statements as `reader` reads them; a job file error ends the play (kUsage).
+  int Play(JobReader& reader) {
+    const int status = Play([&] { return reader.Next(); }, [&] { return reader.Peek(); });
+    if (!reader.Error().empty()) {
+      messages_ << reader.Error() << "\n";
+      return std::max(status, kUsage);
+    }
+    return status;
+  }
+
+  // Plays the statements that `next` hands out one by one (null at the end); `peek` shows the one
+  // after the current.
+  template <typename Next, typename Peek>
+  int Play(Next next, Peek peek) {
     output_ = options_.output.empty() ? "" : options_.output + suffix_;
-    const auto& statements = job_.statements;
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-      const Statement& s = statements[i];
+    while (const Statement* current = next()) {
+      const Statement& s = *current;
       line_ = s.line;
-      judged_ = i + 1 < statements.size() && statements[i + 1].verb == "expect";
+      const Statement* after = peek();
+      judged_ = after != nullptr && after->verb == "expect";
       bool go_on = false;
       try {
         if (IsCall(s.verb)) {
@@ -145,7 +172,7 @@ class Player {
       if (!go_on) {
         break;
       }
-      if (i + 1 == statements.size()) {
+      if (after == nullptr) {
         SayWhereTheJobEnds();
       }
     }
@@ -232,7 +259,7 @@ class Player {
     if (!dc_) {
       return;
     }
-    const GDIINFO& gdi = dc_->GdiInfo();
+    const GDIINFO& gdi = dc_->Engine().GdiInfo();
     if (gdi.ulLogPixelsX >= 1 && gdi.ulLogPixelsX <= 32767 && gdi.ulLogPixelsY >= 1 &&
         gdi.ulLogPixelsY <= 32767) {
       dpi_ = {static_cast<LONG>(gdi.ulLogPixelsX), static_cast<LONG>(gdi.ulLogPixelsY)};
@@ -370,7 +397,13 @@ class Player {
                         "' (at most 65535 bytes)"};
       }
       dm->dmDriverExtra = static_cast<WORD>(extra->size());
+      // A private part is read only by the driver of its version.
+      dm->dmDriverVersion = kVelgrDriverVersion;
       record.insert(record.end(), extra->begin(), extra->end());
+    }
+    if (s.Has("driverversion")) {
+      dm = reinterpret_cast<DEVMODEW*>(record.data());
+      dm->dmDriverVersion = static_cast<WORD>(s.Option("driverversion")->number);
     }
     return record;
   }
@@ -407,28 +440,44 @@ class Player {
     if (printer_ != nullptr) {
       return true;
     }
-    if (data_file_.empty() && !options_.data.empty()) {
-      data_file_ = DataFile(options_.data);
-    }
     if (printer_name_.empty()) {
       printer_name_ = "Printer";
     }
-    spooler::PrinterRecord record;
-    record.name = platform::ToUtf16(printer_name_);
-    record.driver_name = platform::ToUtf16(model_);
-    record.port_name = platform::ToUtf16(port_);
-    record.data_file = platform::ToUtf16(data_file_);
-    record.devmode = default_devmode_;
+    // A printer the store holds (a state folder's) keeps what the job does not name.
+    platform::print::PrinterChoice choice;
+    choice.name = platform::ToUtf16(printer_name_);
+    std::optional<spooler::PrinterRecord> stored = spooler::GetPrinter(choice.name);
+    if (data_file_.empty() && !options_.data.empty() && (!stored || stored->data_file.empty())) {
+      data_file_ = DataFile(options_.data);
+    }
+    if (model_) {
+      choice.model = platform::ToUtf16(*model_);
+    }
+    if (port_) {
+      choice.port = platform::ToUtf16(*port_);
+    }
+    if (!data_file_.empty()) {
+      choice.data_file = platform::ToUtf16(data_file_);
+    }
+    if (default_devmode_) {
+      choice.devmode = *default_devmode_;
+    }
+    choice.render_module = platform::print::DriverFolderName(options_.driver);
+    if (!options_.ui.empty()) {
+      choice.config_module = platform::print::DriverFolderName(options_.ui);
+    }
     // The spooler's folder, where the render module keeps its temporary files (the pages of a
     // booklet) when the printer names no other: a Windows system has it.
     std::error_code error;
     std::filesystem::create_directories(
         platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"), error);
-    if (!spooler::PutPrinter(record)) {
-      throw PlayError{"the printer store refuses the printer '" + printer_name_ +
-                      "' (is its DEVMODE dmSize + dmDriverExtra bytes long?)"};
+    std::string problem;
+    if (!platform::print::PreparePrinter(choice, &problem)) {
+      throw PlayError{problem};
     }
-    printer_ = spooler::OpenPrinterHandle(record.name, 8);
+    std::optional<spooler::PrinterRecord> record = spooler::GetPrinter(choice.name);
+    port_name_ = record ? platform::ToUtf8(record->port_name) : "LPT1:";
+    printer_ = spooler::OpenPrinterHandle(choice.name, 8);
     if (output_.empty()) {
       output_ = std::filesystem::path(job_.file).replace_extension(".prn").string() + suffix_;
     }
@@ -542,7 +591,7 @@ class Player {
         if (!bytes) {
           throw PlayError{"cannot read the DEVMODE file '" + s.Option("devmode")->text + "'"};
         }
-        default_devmode_.assign(bytes->begin(), bytes->end());
+        default_devmode_.emplace(bytes->begin(), bytes->end());
       }
 
     } else if (v == "output") {
@@ -565,15 +614,22 @@ class Player {
       if (!EnsurePrinter()) {
         return false;
       }
-      dc_ = host_->CreateDC({printer_, platform::ToUtf16(printer_name_),
-                             platform::ToUtf16(port_), Devmode(s)});
+      DWORD error = 0;
+      dc_ = platform::print::PrintDc::Create({host_, printer_, platform::ToUtf16(printer_name_),
+                                              platform::ToUtf16(port_name_), Devmode(s),
+                                              !options_.ui.empty()},
+                                             &error);
+      if (!dc_ && error != 0) {
+        Message("the printer's configuration module does not load (error " +
+                std::to_string(error) + ")");
+      }
       Judge("dc", dc_ != nullptr);
       TakeGeometry();
       if (!dc_) {
         return judged_;
       }
     } else if (v == "reset") {
-      Judge("reset", dc_ && dc_->Reset(Devmode(s)));
+      Judge("reset", dc_ && dc_->ResetDC(Devmode(s)));
       TakeGeometry();
     } else if (v == "deletedc") {
       dc_.reset();
@@ -598,9 +654,10 @@ class Player {
     } else if (v == "enddoc") {
       page_line_ = 0;
       doc_line_ = 0;
-      Judge("enddoc", dc_ && dc_->EndDoc(s.Has("abort") ? ED_ABORTDOC : 0));
+      Judge("enddoc", dc_ && (s.Has("abort") ? dc_->AbortDoc() : dc_->EndDoc()));
     } else if (v == "path") {
-      paths_[s.operands[0].text] = &s;
+      // Kept in memory of its own: the statement itself goes when the job reads on.
+      paths_.insert_or_assign(s.operands[0].text, std::make_shared<const Statement>(s));
     } else if (v == "bitmap") {
       bitmaps_[s.operands[0].text] = MakeBitmapEntry(s);
     } else if (v == "font") {
@@ -608,7 +665,7 @@ class Player {
       if (font.object != nullptr) {
         retired_fonts_.push_back(font.object);
       }
-      font = FontEntry{&s, nullptr};
+      font = FontEntry{std::make_shared<const Statement>(s), nullptr};
     } else if (v == "clip") {
       clip_ = ClipSpec{};
       const std::string& kind = s.operands[0].text;
@@ -706,7 +763,7 @@ class Player {
     } else if (v == "rect") {
       Draw(s.operands[4].text, RectPath(Rect(s.operands, 0)), FP_ALTERNATEMODE);
     } else if (v == "paint") {
-      JudgeDrawing("DrvPaint", dc_->Paint(clip_, brush_, origin_, mix_));
+      JudgeDrawing("DrvPaint", dc_->Engine().Paint(clip_, brush_, origin_, mix_));
     } else if (v == "bitblt") {
       const BitmapEntry* source = s.Has("src") ? &bitmaps_.at(s.Option("src")->text) : nullptr;
       ROP4 rop = s.Has("rop") ? static_cast<ROP4>(s.Option("rop")->number)
@@ -718,7 +775,7 @@ class Player {
         mask = Mask(*source);
       }
       JudgeDrawing("DrvBitBlt",
-                   dc_->BitBlt(source != nullptr ? &source->spec : nullptr, clip_,
+                   dc_->Engine().BitBlt(source != nullptr ? &source->spec : nullptr, clip_,
                                source != nullptr ? source->Xlate() : nullptr,
                                Rect(s.operands, 0), from, &brush_, origin_, rop,
                                mask ? &*mask : nullptr));
@@ -735,11 +792,11 @@ class Player {
         mask = Mask(source);
       }
       JudgeDrawing("DrvStretchBlt",
-                   dc_->StretchBlt(source.spec, clip_, source.Xlate(), Rect(s.operands, 1), from,
+                   dc_->Engine().StretchBlt(source.spec, clip_, source.Xlate(), Rect(s.operands, 1), from,
                                    kColorOnColor, mask ? &*mask : nullptr));
     } else if (v == "copybits") {
       const BitmapEntry& source = bitmaps_.at(s.operands[0].text);
-      JudgeDrawing("DrvCopyBits", dc_->CopyBits(source.spec, clip_, source.Xlate(),
+      JudgeDrawing("DrvCopyBits", dc_->Engine().CopyBits(source.spec, clip_, source.Xlate(),
                                                 Rect(s.operands, 1), From(s, 0)));
     } else if (v == "text") {
       TextSpec text;
@@ -793,7 +850,7 @@ class Player {
         }
         SetTextSettings(changed);
       }
-      BOOL result = dc_->TextOut(font, text, clip_, extra, opaque ? &*opaque : nullptr, fore,
+      BOOL result = dc_->Engine().TextOut(font, text, clip_, extra, opaque ? &*opaque : nullptr, fore,
                                  BrushSpec::Solid(0x00FFFFFF), origin_, mix_);
       if (settings) {
         SetTextSettings(saved);
@@ -804,7 +861,7 @@ class Player {
     } else if (v == "destroyfont") {
       auto font = fonts_.find(s.operands[0].text);
       if (font->second.object != nullptr) {
-        dc_->DestroyFont(font->second.object);
+        dc_->Engine().DestroyFont(font->second.object);
       }
       last_ = 1;
     } else if (v == "expect") {
@@ -817,13 +874,13 @@ class Player {
 
   void Draw(std::string_view op, const PathSpec& path, FLONG mode) {
     if (op == "stroke") {
-      JudgeDrawing("DrvStrokePath", dc_->StrokePath(path, clip_, XformSpec{}, PenBrush(), origin_,
+      JudgeDrawing("DrvStrokePath", dc_->Engine().StrokePath(path, clip_, XformSpec{}, PenBrush(), origin_,
                                                     line_spec_, mix_));
     } else if (op == "fill") {
-      JudgeDrawing("DrvFillPath", dc_->FillPath(path, clip_, brush_, origin_, mix_, mode));
+      JudgeDrawing("DrvFillPath", dc_->Engine().FillPath(path, clip_, brush_, origin_, mix_, mode));
     } else {
       JudgeDrawing("DrvStrokeAndFillPath",
-                   dc_->StrokeAndFillPath(path, clip_, XformSpec{}, PenBrush(), line_spec_,
+                   dc_->Engine().StrokeAndFillPath(path, clip_, XformSpec{}, PenBrush(), line_spec_,
                                           brush_, origin_, mix_, mode));
     }
   }
@@ -984,9 +1041,6 @@ class Player {
       s.options["emptyglyph"] = Word(GetTextSettings().empty_glyph_one_pixel ? "1x1" : "0x0");
       s.options["version"] = Number(host_options_.engine_version);
       s.options["cj"] = Number(host_options_.enable_data_size);
-    } else if (v == "printer") {
-      Default(s, "model", String(""));
-      Default(s, "port", String("LPT1:"));
     } else if (v == "doc") {
       if (s.operands.empty()) {
         s.operands.push_back(String("Document"));
@@ -1233,7 +1287,7 @@ class Player {
   }
 
   struct FontEntry {
-    const Statement* statement = nullptr;
+    std::shared_ptr<const Statement> statement;
     FONTOBJ* object = nullptr;  // made at first use, with the DC's resolution
   };
 
@@ -1253,17 +1307,18 @@ class Player {
   std::vector<Statement> recorded_;
   UINT acp_ = 1252;
   std::string data_file_;
-  std::vector<BYTE> default_devmode_;
+  std::optional<std::vector<BYTE>> default_devmode_;
   std::map<std::string, BitmapEntry> bitmaps_;
 
   DriverHostOptions host_options_;
   std::unique_ptr<DriverHost> own_host_;
   DriverHost* host_ = nullptr;
-  std::unique_ptr<DeviceContext> dc_;
+  std::unique_ptr<platform::print::PrintDc> dc_;
   HANDLE printer_ = nullptr;
   std::string printer_name_;
-  std::string model_;
-  std::string port_ = "LPT1:";
+  std::optional<std::string> model_;  // the job's `printer` options
+  std::optional<std::string> port_;
+  std::string port_name_ = "LPT1:";    // the printer's port as the store has it
   std::string output_;
   int pages_ = 0;
   POINTL dpi_{600, 600};
@@ -1273,7 +1328,7 @@ class Player {
   int doc_line_ = 0;
   int page_line_ = 0;
 
-  std::map<std::string, const Statement*> paths_;
+  std::map<std::string, std::shared_ptr<const Statement>> paths_;
   std::map<std::string, FontEntry> fonts_;
   std::vector<FONTOBJ*> retired_fonts_;
   ClipSpec clip_;
@@ -1285,6 +1340,21 @@ class Player {
 };
 
 }  // namespace
+
+int PlayJobStream(JobReader& reader, const PlayOptions& options, std::ostream& messages) {
+  spooler::OpenStore(options.state);
+  platform::ClearCallLog();
+  platform::ClearFailures();
+  ClearLedgers();
+  ResetLocalTime();
+  SetAnsiCodePage(1252);
+  SetObjectSettings(ObjectSettings{});
+  SetTextSettings(TextSettings{});
+  Job job;
+  job.file = reader.File();
+  Player player(job, options, messages, nullptr, "");
+  return player.Play(reader);
+}
 
 int PlayJob(const Job& job, const PlayOptions& options, std::ostream& messages) {
   if (options.parallel > 0) {

@@ -12,6 +12,9 @@ namespace vel::velprint {
 
 struct PlayOptions {
   std::string driver;   // the render module
+  // The configuration module (velui) that receives the document events of each DC; its folder
+  // is the driver folder, where it finds its resource module. Empty: no document events.
+  std::string ui;
   std::string output;   // the output file; empty: the job's `output`, else the job's name + .prn
   std::string models;   // the folder of the default models (`printer data=@NAME`)
   std::string data;     // the driver data file (FILE or @NAME) of a printer whose job names none
@@ -46,5 +49,11 @@ inline constexpr int kNoDriver = 3;
 // each call an `expect` of what it answered (the job's own expects give way to them). It replays
 // to the same calls and bytes, and holds under `check`.
 int PlayJob(const Job& job, const PlayOptions& options, std::ostream& messages);
+
+// Plays a job on one thread as `reader` reads it, statement by statement, so that memory stays
+// flat however long the job is (PlayOptions::parallel is not looked at). A job file error stops the
+// play where it stands: what played is printed, the error goes to `messages`, and the status is at
+// least kUsage.
+int PlayJobStream(JobReader& reader, const PlayOptions& options, std::ostream& messages);
 
 }  // namespace vel::velprint

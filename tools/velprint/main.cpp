@@ -9,6 +9,7 @@
 
 #include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/print/PrinterSetup.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
 
@@ -19,6 +20,10 @@ constexpr const char* kHelp =
     "Plays each job file through a printer driver module and writes the printer's bytes.\n"
     "  -o FILE          output file (default: the job's `output`, else JOB.prn)\n"
     "  --driver PATH    the render module (default: velgr beside velprint)\n"
+    "  --ui PATH|none   the printer's configuration module, which gets the document events\n"
+    "                   of each DC and draws the watermark (default: velui beside velprint;\n"
+    "                   its folder is the driver folder, where it finds velres); none: no\n"
+    "                   document events\n"
     "  --models DIR     folder of the default models, for `printer data=@NAME`\n"
     "                   (default: models beside velprint)\n"
     "  --data FILE|@NAME  the driver data file of every printer whose job names none\n"
@@ -47,6 +52,7 @@ int main(int argc, char** argv) {
   PlayOptions options;
   bool canonical = false;
   bool verbose = false;
+  std::string ui;
   std::vector<std::string> jobs;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -69,6 +75,8 @@ int main(int argc, char** argv) {
       if (!value(&options.output)) return kUsage;
     } else if (arg == "--driver") {
       if (!value(&options.driver)) return kUsage;
+    } else if (arg == "--ui") {
+      if (!value(&ui)) return kUsage;
     } else if (arg == "--models") {
       if (!value(&options.models)) return kUsage;
     } else if (arg == "--data") {
@@ -133,6 +141,42 @@ int main(int argc, char** argv) {
   }
   // A bare relative name would send the module loader to its search path.
   options.driver = std::filesystem::absolute(options.driver).string();
+  if (ui.empty()) {
+    const std::filesystem::path beside =
+        std::filesystem::path(argv[0]).parent_path() / "velui.so";
+    std::error_code error;
+    if (std::filesystem::exists(beside, error)) {
+      ui = beside.string();
+    }
+  }
+  if (!ui.empty() && ui != "none") {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(ui, error)) {
+      std::cerr << "velprint: no configuration module " << ui << "\n";
+      return kNoDriver;
+    }
+    options.ui = std::filesystem::absolute(ui).string();
+    vel::platform::print::UseDriverFolder(
+        std::filesystem::path(options.ui).parent_path().string());
+  }
+  // A job plays as it is read, so that memory stays flat however long it is; the canonical form
+  // and a parallel play read each job whole first.
+  if (!canonical && options.parallel <= 0) {
+    int status = kPrinted;
+    for (const std::string& file : jobs) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        std::cerr << file << ": cannot read the job file\n";
+        return kUsage;
+      }
+      JobReader reader(in, file);
+      status = std::max(status, PlayJobStream(reader, options, std::cerr));
+      if (!reader.Error().empty()) {
+        return status;
+      }
+    }
+    return status;
+  }
   // Every job is read and checked before any plays.
   std::vector<Job> parsed;
   for (const std::string& file : jobs) {

@@ -17,6 +17,7 @@
 #include "platform/win32/spoolui.h"
 #include "platform/win32/text.h"
 #include "platform/win32/winspool.h"
+#include "tools/velsheet/DriverDataCheck.h"
 #include "tools/velsheet/Dumps.h"
 
 namespace vel::velsheet {
@@ -222,6 +223,11 @@ int AddPrinter(const Context& c) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(c.options.data, error)) {
     c.errors << "velsheet: no driver data file " << c.options.data << "\n";
+    return kSetup;
+  }
+  if (const std::string fault = DriverDataFault(c.options.data); !fault.empty()) {
+    c.errors << "velsheet: " << c.options.data << " " << fault
+             << "; a driver data file is written by veldata\n";
     return kSetup;
   }
   const std::u16string name = platform::ToUtf16(c.options.arguments[1]);
@@ -477,6 +483,18 @@ int Convert(const Context& c) {
   }
   std::vector<std::uint8_t> output(static_cast<std::size_t>(size), 0);
   LONG needed = size;
+  if (mode == CDM_CONVERT) {
+    // A conversion between two records of the driver writes into a record of the driver's own
+    // format, which names the form wanted: the spooler hands the module such a record, never
+    // zeroed bytes. The driver's default is that record.
+    if (!platform::SpoolerConvertDevMode(device.data(), nullptr, AsRecord(output), &needed,
+                                         CDM_DRIVER_DEFAULT)) {
+      c.errors << "velsheet: no default record from the module to convert into ("
+               << LastErrorText() << ")\n";
+      return kSetup;
+    }
+    needed = size;
+  }
   const BOOL ok = platform::SpoolerConvertDevMode(device.data(), AsRecord(input),
                                                   AsRecord(output), &needed, mode);
   c.out << "result: " << (ok ? "TRUE" : "FALSE (" + LastErrorText() + ")") << " needed "

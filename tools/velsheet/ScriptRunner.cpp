@@ -300,10 +300,13 @@ void ScriptRunner::Pictures(platform::ScriptedUser& user, HWND frame) {
     return;
   }
   std::string name;
+  // A page is shown in its sheet: the title bar, the tabs, the page and the sheet's buttons.
+  HWND shown = target;
   if (target == platform::user::ActiveSheetPage(frame)) {
     for (const platform::SheetPageInfo& page : platform::user::SheetPages(frame)) {
       if (page.active) {
         name = "page-" + FilePart(platform::ToUtf8(page.title));
+        shown = frame;
       }
     }
   }
@@ -311,7 +314,7 @@ void ScriptRunner::Pictures(platform::ScriptedUser& user, HWND frame) {
     name = FilePart(platform::WindowLabel(target));
   }
   const std::string path = (std::filesystem::path(options_.png_folder) / (name + ".png")).string();
-  if (!platform::WritePng(platform::PaintWindowTree(target), path)) {
+  if (!platform::WritePng(platform::PaintWindowWithCaption(shown), path)) {
     user.ReportError("cannot write the picture " + path);
     failed_ = true;
   }

@@ -23,8 +23,8 @@ GPropertyPage* BuildFinishingPage(const PageContext& context) {
   AddBanner(*page, context.session);
   // The tab's controls, in order.
   GUISession* session = context.session;
-  AddControlOf<GFinishingLayoutWrapper, GBinding>(*page, session,
-                                                  {IDC_DOCUMENT_OPTIONS, IDC_QUALITY_GROUP});
+  AddControlOf<GFinishingLayoutWrapper, GFinishingLayoutBinding>(
+      *page, session, {IDC_DOCUMENT_OPTIONS, IDC_QUALITY_GROUP});
   AddControlOf<GDuplexWrapper, GDuplexBinding>(*page, session, {IDC_BOTH_SIDES, IDC_FLIP_PAGES_UP});
   AddControlOf<GBookletWrapper, GBookletBinding>(*page, session,
                                                  {IDC_BOOKLET_LABEL, IDC_BOOKLET_COMBO});

@@ -34,7 +34,17 @@ std::uint16_t GBookletRule::FirstMessage() const {
 void GBookletRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*force*/) {
   using namespace vel::key;
   const bool installed = Value(kDuplexUnitInstalled) == 1;
-  const std::uint16_t message = installed ? FirstMessage() : 0;
+  std::uint16_t message = installed ? FirstMessage() : 0;
+  // A booklet the user asks for in this update that the printer cannot make now is refused with
+  // the reason, and the whole choice undone: the booklet entry had also turned two-sided printing
+  // on, which must not stay behind on its own (least of all without a duplex unit).
+  if ((!installed || message != 0) && Value(kBookletMode) != 0 && Changed(kBookletMode)) {
+    const std::uint16_t reason = installed ? message : IDS_BOOKLET_NEEDS_DUPLEX_UNIT;
+    if (reason != IDS_NO_TIP) {
+      Tell(reason);
+      message = installed ? FirstMessage() : 0;
+    }
+  }
   const std::uint16_t state = !installed ? 2 : message != 0 ? 1 : 0;
   if (state == 0) {
     ResetPair(kBookletTipState, kBookletTipMessage);
@@ -45,8 +55,10 @@ void GBookletRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*fo
     }
     if (Value(kBookletMode) != 0) {
       Set(kBookletMode, 0);
+      // Two-sided printing stays on as the ordinary long-edge kind, but only on a printer that
+      // can print on both sides.
       if (Value(kDuplex) != 0) {
-        Set(kDuplex, 2);
+        Set(kDuplex, installed ? 2 : 0);
       }
     }
   }

@@ -1,7 +1,10 @@
 // GBookletRule: Booklet Printing against the duplex unit and the layout, size and finishing
-// settings it needs. A conflict switches booklet printing off (leaving duplex on, long-edge); with
-// the unit installed the rule also says whether the booklet maker is in use (288). Its Feature Tip
-// pair is 0x40000025/0x40000026 (Finishing tab).
+// settings it needs. A booklet the user chooses that the printer cannot make is refused with the
+// reason (the tell form, which undoes the choice and what came with it); one that arrives
+// otherwise (a record, another setting changed) is switched off, leaving duplex on, long-edge,
+// when the duplex unit is installed and off without it. With the unit installed the rule also says
+// whether the booklet maker is in use (288). Its Feature Tip pair is 0x40000025/0x40000026
+// (Finishing tab).
 #pragma once
 
 #include <cstdint>

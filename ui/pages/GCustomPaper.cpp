@@ -426,6 +426,33 @@ void GCustomSizeWrapper::InitControls() {
   }
 }
 
+namespace {
+
+// The text with %1, %2 and %3 replaced by the arguments.
+std::u16string Filled(std::u16string text, std::initializer_list<std::u16string_view> arguments) {
+  std::size_t index = 1;
+  for (const std::u16string_view argument : arguments) {
+    const std::u16string mark = u"%" + std::u16string(1, static_cast<char16_t>(u'0' + index++));
+    const std::size_t at = text.find(mark);
+    if (at != std::u16string::npos) {
+      text.replace(at, mark.size(), argument);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::pair<std::u16string, std::u16string> GCustomSizeWrapper::Range() {
+  std::uint32_t minimum[2] = {};
+  std::uint32_t maximum[2] = {};
+  Size()->GetLimits(minimum, maximum);
+  const std::uint32_t unit = Size()->Unit();
+  const std::u16string decimal = vel::pages::SystemDecimal();
+  return {vel::pages::FormatCustomSize(minimum[dimension_], unit, decimal),
+          vel::pages::FormatCustomSize(maximum[dimension_], unit, decimal)};
+}
+
 void GCustomSizeWrapper::Display(std::int32_t /*force*/) {
   GCustomMediaSize* edited = Size()->Edited();
   if (edited == nullptr) {
@@ -440,6 +467,12 @@ void GCustomSizeWrapper::Display(std::int32_t /*force*/) {
   const bool inches = unit == vel::pages::kUnitHundredthInch;
   ShowItem(2, inches ? 1 : 0);
   ShowItem(3, inches ? 0 : 1);
+  if (ItemCount() > 4) {
+    const auto [low, high] = Range();
+    vel::SetDlgItemTextIfChanged(
+        window_, static_cast<int>(GetItemId(4)),
+        Filled(vel::LoadResourceString(IDS_CUSTOM_SIZE_RANGE), {low, high}));
+  }
 }
 
 void GCustomSizeWrapper::Store(std::uint32_t value) {
@@ -450,16 +483,19 @@ void GCustomSizeWrapper::Store(std::uint32_t value) {
   edited->SetSize(size);
 }
 
-void GCustomSizeWrapper::Read() {
+std::optional<std::uint32_t> GCustomSizeWrapper::Typed() {
   char16_t text[vel::pages::kMaxTypedSize + 1] = {};
   GetDlgItemTextW(window_, static_cast<int>(GetItemId(0)), text,
                   static_cast<int>(vel::pages::kMaxTypedSize + 1));
   std::uint32_t minimum[2] = {};
   std::uint32_t maximum[2] = {};
   Size()->GetLimits(minimum, maximum);
-  const std::optional<std::uint32_t> value = vel::pages::ParseCustomSize(
-      text, Size()->Unit(), vel::pages::SystemDecimal(), minimum[dimension_], maximum[dimension_]);
-  if (value) {
+  return vel::pages::ParseCustomSize(text, Size()->Unit(), vel::pages::SystemDecimal(),
+                                     minimum[dimension_], maximum[dimension_]);
+}
+
+void GCustomSizeWrapper::Read() {
+  if (const std::optional<std::uint32_t> value = Typed()) {
     Store(*value);
   }
   Display(1);
@@ -467,10 +503,30 @@ void GCustomSizeWrapper::Read() {
 
 std::int32_t GCustomSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND) {
-    if (LOWORD(wparam) == GetItemId(0) && HIWORD(wparam) == EN_KILLFOCUS) {
-      Read();
+    if (LOWORD(wparam) != GetItemId(0) || HIWORD(wparam) != EN_KILLFOCUS) {
+      return 0;
+    }
+    if (const std::optional<std::uint32_t> value = Typed()) {
+      Store(*value);
+      Display(1);
       return 1;
     }
+    // The typed text stays where it was typed, with the reason and the range.
+    const auto [low, high] = Range();
+    // The unit as its label beside the edit reads ("in." or "mm.").
+    const bool inches = Size()->Unit() == vel::pages::kUnitHundredthInch;
+    char16_t label[16] = {};
+    GetDlgItemTextW(window_, static_cast<int>(GetItemId(inches ? 2 : 3)), label, 16);
+    std::u16string unit(label);
+    if (!unit.empty() && unit.back() == u'.') {
+      unit.pop_back();  // the sentence ends it
+    }
+    const std::u16string text =
+        Filled(vel::LoadResourceString(dimension_ == 0 ? IDS_CUSTOM_WIDTH_REFUSED
+                                                       : IDS_CUSTOM_HEIGHT_REFUSED),
+               {low, high, unit});
+    const std::u16string title = vel::LoadResourceString(IDS_CUSTOM_PAPER_PROBLEM);
+    (void)ShowMessage(window_, text.c_str(), title.c_str(), MB_OK | kStopIcon);
     return 0;
   }
   if (message == WM_NOTIFY) {
@@ -526,13 +582,10 @@ INT_PTR GCustomPaperButtonWrapper::RunCustomPaperDialog(GUISession* session, HWN
                              {IDC_PAPER_NAME_ACTION, 0},
                              {GModalDialog::kCloseButton, 0},
                              {0, 0}};
-  const GItemEntry width[] = {
-      {IDC_WIDTH_EDIT, 0}, {IDC_WIDTH_UPDOWN, 0}, {IDC_WIDTH_INCHES, 0}, {IDC_WIDTH_MM, 0}, {0, 0}};
-  const GItemEntry height[] = {{IDC_HEIGHT_EDIT, 0},
-                               {IDC_HEIGHT_UPDOWN, 0},
-                               {IDC_HEIGHT_INCHES, 0},
-                               {IDC_HEIGHT_MM, 0},
-                               {0, 0}};
+  const GItemEntry width[] = {{IDC_WIDTH_EDIT, 0}, {IDC_WIDTH_UPDOWN, 0}, {IDC_WIDTH_INCHES, 0},
+                              {IDC_WIDTH_MM, 0},   {IDC_WIDTH_RANGE, 0},  {0, 0}};
+  const GItemEntry height[] = {{IDC_HEIGHT_EDIT, 0}, {IDC_HEIGHT_UPDOWN, 0}, {IDC_HEIGHT_INCHES, 0},
+                               {IDC_HEIGHT_MM, 0},   {IDC_HEIGHT_RANGE, 0},  {0, 0}};
   const GItemEntry units[] = {{IDC_UNITS_BUTTON, 0}, {0, 0}};
   dialog.AddControl(new GCustomPaperNameWrapper(name, new GPaperSizeBinding(session)));
   dialog.AddControl(new GCustomWidthWrapper(width, new GPaperSizeBinding(session)));

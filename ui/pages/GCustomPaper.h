@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "winnt40/GBinding.h"
 #include "winnt40/GComboBox.h"
@@ -94,23 +96,30 @@ class GCustomPaperNameWrapper : public GWrapper {
   std::string old_name_;
 };
 
-// Width (11411, 11412, 11430, 11432) or height (11421, 11422, 11431, 11433): the edit, its
-// up-down, and the "in." and "mm." labels.
+// Width (11411, 11412, 11430, 11432, 11434) or height (11421, 11422, 11431, 11433, 11435): the
+// edit, its up-down, the "in." and "mm." labels, and the text of the range the printer takes
+// ("(3.00 to 12.28)" in the unit shown).
 class GCustomSizeWrapper : public GWrapper {
  public:
   GCustomSizeWrapper(const GItemEntry* table, GPaperSizeBinding* binding, std::size_t dimension)
       : GWrapper(table, binding), dimension_(dimension) {}
   void InitControls() override;
-  // EN_KILLFOCUS reads the edit; UDN_DELTAPOS steps; WM_VSCROLL of the up-down puts the caret at
-  // the start.
+  // EN_KILLFOCUS takes the edit's value or, when it is no number of the range, says so (message
+  // 11013 or 11014 with the range) and leaves the typed text in the edit (the size keeps its
+  // value); UDN_DELTAPOS steps; WM_VSCROLL of the up-down puts the caret at the start.
   std::int32_t HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void Display(std::int32_t force) override;
+  // Takes the edit's value when it lies in the range; the edit then shows the stored value.
   void Read() override;
   void UpdateState() override { SetState(Binding()->GetState()); }
 
  private:
   GPaperSizeBinding* Size() const { return static_cast<GPaperSizeBinding*>(Binding()); }
   void Store(std::uint32_t value);
+  // The edit's value when it is a number of the range.
+  std::optional<std::uint32_t> Typed();
+  // The range in the unit in force: "<minimum>" and "<maximum>" as the edit would show them.
+  std::pair<std::u16string, std::u16string> Range();
 
   std::size_t dimension_;
 };

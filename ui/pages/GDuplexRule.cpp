@@ -39,8 +39,13 @@ bool GDuplexRule::SizeAllowsDuplex(std::uint16_t size, std::uint16_t source) {
 void GDuplexRule::Evaluate(const GAttributeList& changed, std::int32_t force) {
   using namespace vel::key;
   if (Value(kDuplexUnitInstalled) == 0) {
+    // Without the unit the printer cannot print on both sides: the setting goes off (a record
+    // made for another printer may carry it) and the sheet does not offer it.
     RaiseState(kDuplexTipState, 2);
     SetMessage(kDuplexTipMessage, 0);
+    if (Value(kDuplex) != 0) {
+      Set(kDuplex, 0);
+    }
     return;
   }
   std::uint16_t message = 0;

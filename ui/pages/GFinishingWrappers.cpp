@@ -142,7 +142,29 @@ std::int32_t FinishingCount() {
 // --- Group-box layout
 // ------------------------------------------------------------------------------
 
+std::uint16_t GFinishingLayoutBinding::GetValue() {
+  if (GBinding::GetValue(k::kDuplexUnitInstalled) == 1) {
+    return kWithDuplexUnit;
+  }
+  return GBinding::GetValue(k::kStaplerInstalled) == 1 ? kWithStaplerOnly : kWithNeither;
+}
+
+bool GFinishingLayoutBinding::HasChanged() {
+  const GSettingsRef settings = session_->GetSettings();
+  return settings.HasChanged(k::kDuplexUnitInstalled) || settings.HasChanged(k::kStaplerInstalled);
+}
+
 void GFinishingLayoutWrapper::InitControls() {
+  Place();
+}
+
+void GFinishingLayoutWrapper::Display(std::int32_t force) {
+  if (force != 0 || Binding()->HasChanged()) {
+    Place();
+  }
+}
+
+void GFinishingLayoutWrapper::Place() {
   for (std::size_t i = 0; i < std::size(kGroups) && i < ItemCount(); ++i) {
     HWND group = GetItem(i);
     WINDOWPLACEMENT placement{};
@@ -151,7 +173,15 @@ void GFinishingLayoutWrapper::InitControls() {
       continue;
     }
     RECT rect = kGroups[i];
+    if (i == 0) {
+      rect.top = Binding()->GetValue();
+    }
     MapDialogRect(window_, &rect);
+    const RECT& now = placement.rcNormalPosition;
+    if (now.left == rect.left && now.top == rect.top && now.right == rect.right &&
+        now.bottom == rect.bottom) {
+      continue;
+    }
     placement.rcNormalPosition = rect;
     SetWindowPlacement(group, &placement);
   }
@@ -159,6 +189,10 @@ void GFinishingLayoutWrapper::InitControls() {
 
 // --- Booklet
 // --------------------------------------------------------------------------------------
+
+std::int32_t GBookletBinding::GetState() {
+  return GBinding::GetValue(k::kDuplexUnitInstalled) == 1 ? kEnabled : kHidden;
+}
 
 std::uint16_t GBookletBinding::GetValue() {
   return vel::finishing::BookletIndexOf(GBinding::GetValue(k::kBookletMode),
@@ -202,11 +236,13 @@ std::int32_t GBookletWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM 
 }
 
 void GBookletWrapper::Display(std::int32_t force) {
-  if (force == 0 && !Binding()->HasChanged()) {
-    return;
-  }
   auto* booklet = static_cast<GBookletBinding*>(Binding());
   GComboBox combo(window_, static_cast<std::uint16_t>(GetItemId(1)));
+  // A choice the rules refused is undone with its update, which then counts as no change: the
+  // combo still showing it is refreshed all the same.
+  if (force == 0 && !Binding()->HasChanged() && combo.GetSelectedData() == booklet->GetValue()) {
+    return;
+  }
   combo.ResetContent();
   for (const std::uint16_t index : booklet->Offered()) {
     (void)combo.AddItem(vel::LoadResourceString(kBookletStrings + index), index);
@@ -227,6 +263,10 @@ void GBookletWrapper::Read() {
 
 GDuplexBinding::GDuplexBinding(GUISession* session)
     : GAttributeBinding(session, k::kDuplex), booklet_(session) {}
+
+std::int32_t GDuplexBinding::GetState() {
+  return GBinding::GetValue(k::kDuplexUnitInstalled) == 1 ? kEnabled : kHidden;
+}
 
 std::uint16_t GDuplexBinding::Orientation() {
   return GBinding::GetValue(k::kOrientation);
@@ -404,6 +444,10 @@ void GPagesPerSheetWrapper::Read() {
 
 GStapleBinding::GStapleBinding(GUISession* session)
     : GCheckBoxBinding(session, k::kStapling, 1, 0) {}
+
+std::int32_t GStapleBinding::GetState() {
+  return GBinding::GetValue(k::kStaplerInstalled) == 1 ? kEnabled : kHidden;
+}
 
 GTonersaveBinding::GTonersaveBinding(GUISession* session)
     : GCheckBoxBinding(session, k::kTonerSaving, 1, 0) {}

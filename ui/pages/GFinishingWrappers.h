@@ -83,26 +83,52 @@ std::int32_t FinishingCount();
 
 }  // namespace vel::finishing
 
-// Items: the "Document Options" and "Print Quality" group boxes. At set-up each box is placed on
-// its rectangle in dialog units, so that it encloses the items of its group.
+// The layout of the Finishing tab by the installed finishing hardware: the top edge, in dialog
+// units, of the "Document Options" group. Two-sided printing and booklet printing (above the
+// staple) are offered only with the duplex unit, Staple only with the stapler; the group starts
+// at the first item offered.
+class GFinishingLayoutBinding : public GBinding {
+ public:
+  static constexpr LONG kWithDuplexUnit = 46;
+  static constexpr LONG kWithStaplerOnly = 103;
+  static constexpr LONG kWithNeither = 115;
+
+  explicit GFinishingLayoutBinding(GUISession* session) : GBinding(session) {}
+
+  // 46 with the duplex unit (308 = 1); without it 103 with the stapler (311 = 1), else 115.
+  std::uint16_t GetValue() override;
+  bool HasChanged() override;
+};
+
+// Items: the "Document Options" and "Print Quality" group boxes. Each box is placed on its
+// rectangle in dialog units, so that it encloses the items of its group that are shown: the
+// "Document Options" box starts where the binding says.
 class GFinishingLayoutWrapper : public GWrapper {
  public:
-  // Left, top, right, bottom in dialog units, by item index.
+  // Left, top, right, bottom in dialog units, by item index; the first top is the binding's.
   static constexpr RECT kGroups[2] = {{7, 42, 167, 186}, {172, 42, 311, 134}};
 
-  GFinishingLayoutWrapper(const GItemEntry* table, GBinding* binding) : GWrapper(table, binding) {}
+  GFinishingLayoutWrapper(const GItemEntry* table, GFinishingLayoutBinding* binding)
+      : GWrapper(table, binding) {}
 
   void InitControls() override;
   std::int32_t HandleMessage(UINT, WPARAM, LPARAM) override { return 0; }
-  void Display(std::int32_t) override {}
+  // Places the boxes again when the hardware changed (or when forced).
+  void Display(std::int32_t force) override;
   void Read() override {}
   void UpdateState() override {}
+
+ private:
+  void Place();
 };
 
 // Booklet printing: 279 and 280, and two-sided printing (253) with it.
 class GBookletBinding : public GBinding {
  public:
   explicit GBookletBinding(GUISession* session) : GBinding(session) {}
+
+  // Hidden without the duplex unit: booklets are printed on both sides.
+  std::int32_t GetState() override;
 
   std::uint16_t GetValue() override;
   // The list index: any entry but Off stores its pair and 253 = 1; Off stores 279 = 0 and, when
@@ -128,6 +154,8 @@ class GDuplexBinding : public GAttributeBinding {
  public:
   explicit GDuplexBinding(GUISession* session);
 
+  // Hidden without the duplex unit (308 = 1).
+  std::int32_t GetState() override;
   // The check boxes' value (0, 1, 2).
   std::uint16_t GetValue() override;
   std::int32_t SetValue(std::uint16_t value) override;
@@ -179,9 +207,11 @@ class GPagesPerSheetWrapper : public GWrapper {
   GPagesPerSheetBinding* Pages() const { return static_cast<GPagesPerSheetBinding*>(Binding()); }
 };
 
+// Hidden without the stapler (311 = 1).
 class GStapleBinding : public GCheckBoxBinding {
  public:
   explicit GStapleBinding(GUISession* session);
+  std::int32_t GetState() override;
 };
 class GStapleWrapper : public GCheckBoxWrapper {
  public:

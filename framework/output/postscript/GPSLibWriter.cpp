@@ -517,6 +517,17 @@ std::int32_t GPSLibWriter::BeginImage(std::int32_t width,
                                       std::int32_t bits_per_component,
                                       std::int32_t indexed) {
   FirstFailure status;
+  status += WriteImageDictionary(width, height, colour, bits_per_component, indexed);
+  status += Append("/DataSource currentfile /ASCIIHexDecode filter >> image \r\n");
+  return status.Status();
+}
+
+std::int32_t GPSLibWriter::WriteImageDictionary(std::int32_t width,
+                                                std::int32_t height,
+                                                std::int32_t colour,
+                                                std::int32_t bits_per_component,
+                                                std::int32_t indexed) {
+  FirstFailure status;
   status += Append("<< /ImageType 1 /Width ");
   status += WriteInt(width);
   status += Append("/Height ");
@@ -544,7 +555,7 @@ std::int32_t GPSLibWriter::BeginImage(std::int32_t width,
   status += AppendInt(-height);
   status += Append(" 0 ");
   status += AppendInt(height);
-  status += Append("] /DataSource currentfile /ASCIIHexDecode filter >> image \r\n");
+  status += Append("] ");
   return status.Status();
 }
 

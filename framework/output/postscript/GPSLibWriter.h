@@ -167,6 +167,42 @@ class GPSLibWriter {
                                         std::int32_t bits_per_component,
                                         std::int32_t indexed);
   [[nodiscard]] std::int32_t EndImageData();
+
+  // ---- Coded images (GPSLibWriterImages.cpp) ---------------------------------------------------
+  //
+  // Image samples may travel coded: through a decode filter (RunLengthDecode, LZWDecode from
+  // Level 2, FlateDecode from Level 3) and always as ASCII85 text, so the job stays 7-bit clean.
+  // An image drawn more than once may be kept in the printer's memory as /Img<number>: an array
+  // of strings holding its coded bytes (each at most 65535 bytes, an empty string last), defined
+  // in the current dictionary and drawn from there by every later image that names it.
+
+  // The image dictionary (as BeginImage) of an image whose coded samples follow as ASCII85 text
+  // (WriteASCII85): `filter` names the decode filter (null or empty for none).
+  [[nodiscard]] std::int32_t BeginCodedImage(std::int32_t width,
+                                             std::int32_t height,
+                                             std::int32_t colour,
+                                             std::int32_t bits_per_component,
+                                             std::int32_t indexed,
+                                             const char* filter);
+  // The ASCII85 text (ending "~>") as it stands, then CR LF.
+  [[nodiscard]] std::int32_t WriteASCII85(const char* text, std::uint32_t length);
+  // Defines /Img<number> from the `coded_length` bytes that the ASCII85 text carries: the
+  // definition reads them while it runs, so the text follows it at once.
+  [[nodiscard]] std::int32_t DefineImageData(std::int32_t number,
+                                             std::uint32_t coded_length,
+                                             const char* text,
+                                             std::uint32_t length);
+  // An image whose coded samples are read from /Img<number> (BeginImage's dictionary otherwise);
+  // nothing follows it.
+  [[nodiscard]] std::int32_t DrawImageData(std::int32_t width,
+                                           std::int32_t height,
+                                           std::int32_t colour,
+                                           std::int32_t bits_per_component,
+                                           std::int32_t indexed,
+                                           const char* filter,
+                                           std::int32_t number);
+  // Removes /Img<number> from the current dictionary; its memory is the printer's again.
+  [[nodiscard]] std::int32_t UndefineImageData(std::int32_t number);
   // A coloured tiling pattern whose paint procedure draws its samples (WriteHex between the two
   // calls) with colorimage; EndPattern defines it as /Patt<number>, SetPattern selects it.
   [[nodiscard]] std::int32_t BeginPattern(std::int32_t width,
@@ -264,6 +300,9 @@ class GPSLibWriter {
   // The trailer comments, closing the "NTPSProcs begin" of the setup.
   [[nodiscard]] std::int32_t DocumentTrailer();
 
+  // The language level that the header comments name: 2 (the default) or 3 (from 3 on).
+  void SetLanguageLevel(std::int32_t level) { language_level_ = level; }
+
   std::uint16_t PageWidth() const { return page_width_; }
   std::uint16_t PageHeight() const { return page_height_; }
   std::int16_t XResolution() const { return x_resolution_; }
@@ -284,6 +323,12 @@ class GPSLibWriter {
                          std::uint32_t count,
                          const char* show);
   std::int32_t WriteHexLines(const std::uint8_t* bytes, std::uint32_t count);
+  // BeginImage's dictionary up to (not including) its data source.
+  std::int32_t WriteImageDictionary(std::int32_t width,
+                                    std::int32_t height,
+                                    std::int32_t colour,
+                                    std::int32_t bits_per_component,
+                                    std::int32_t indexed);
   std::int32_t WriteArcOperator(std::int16_t x,
                                 std::int16_t y,
                                 float radius,
@@ -303,6 +348,7 @@ class GPSLibWriter {
   std::uint16_t page_height_ = 0;
   std::int16_t x_resolution_ = 0;
   std::int16_t y_resolution_ = 0;
+  std::int32_t language_level_ = 2;
   std::uint32_t fill_ = 0;
   GPSFlushCallback* flush_callback_;
   char buffer_[kBufferSize];

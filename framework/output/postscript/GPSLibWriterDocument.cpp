@@ -22,8 +22,7 @@ constexpr char kHeaderComments[] =
     "%%Requirements: TBD?\r\n"
     "%%DocumentNeededFonts: (atend)\r\n"
     "%%DocumentSuppliedFonts: (atend)\r\n"
-    "%%DocumentData: TBD?\r\n"
-    "%%LanguageLevel: 2\r\n";
+    "%%DocumentData: TBD?\r\n";
 
 // The procedure set: short names for the operators, rectangles, clips and fonts, in a dictionary of
 // its own that the setup opens.
@@ -112,6 +111,7 @@ std::int32_t GPSLibWriter::DocumentSetup(std::int16_t x_resolution,
   y_resolution_ = y_resolution;
   FirstFailure status;
   status += Append(kHeaderComments);
+  status += Append(language_level_ >= 3 ? "%%LanguageLevel: 3\r\n" : "%%LanguageLevel: 2\r\n");
   status += Append(vel::kPSCopyrightComment);
   status += Append("\r\n%%EndComments\r\n\r\n");
 

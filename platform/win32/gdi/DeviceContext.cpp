@@ -253,6 +253,31 @@ int ReleaseDC(HWND window, HDC dc) {
   return 1;
 }
 
+namespace vel::platform::gdi {
+namespace {
+
+// A printer DC of the device (the lock is held).
+HDC MakePrinterDc(const std::u16string& name, const PrinterDevice& device) {
+  auto record = std::make_unique<Dc>();
+  record->kind = DcKind::kPrinter;
+  record->label = "printer " + vel::platform::user::Quote(name);
+  record->printer = name;
+  record->device = device;
+  record->area = RECT{0, 0, device.horzres, device.vertres};
+  if (device.surface) {
+    record->printer_surface =
+        std::make_shared<Surface>(device.horzres, device.vertres, false, 0xFFFFFF);
+  }
+  record->state = DefaultState(false);
+  const std::string label = record->label;
+  HDC handle = AddDc(std::move(record));
+  Journal("CreateDCW(" + vel::platform::user::Quote(name) + ") -> " + label);
+  return handle;
+}
+
+}  // namespace
+}  // namespace vel::platform::gdi
+
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode) {
   (void)port;
   (void)devmode;
@@ -264,21 +289,7 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devm
     Journal("CreateDCW(" + vel::platform::user::Quote(name) + ") -> null (no such printer)");
     return nullptr;
   }
-  auto record = std::make_unique<Dc>();
-  record->kind = DcKind::kPrinter;
-  record->label = "printer " + vel::platform::user::Quote(name);
-  record->printer = name;
-  record->device = it->second;
-  record->area = RECT{0, 0, it->second.horzres, it->second.vertres};
-  if (it->second.surface) {
-    record->printer_surface =
-        std::make_shared<Surface>(it->second.horzres, it->second.vertres, false, 0xFFFFFF);
-  }
-  record->state = DefaultState(false);
-  const std::string label = record->label;
-  HDC handle = AddDc(std::move(record));
-  Journal("CreateDCW(" + vel::platform::user::Quote(name) + ") -> " + label);
-  return handle;
+  return MakePrinterDc(name, it->second);
 }
 
 BOOL DeleteDC(HDC dc) {
@@ -616,6 +627,11 @@ namespace vel::platform {
 void RegisterPrinterDevice(const std::u16string& name, PrinterDevice device) {
   Lock lock(gdi::Tables().mutex);
   gdi::Tables().printers[name] = std::move(device);
+}
+
+HDC CreatePrinterDc(const std::u16string& name, PrinterDevice device) {
+  Lock lock(gdi::Tables().mutex);
+  return gdi::MakePrinterDc(name, device);
 }
 
 std::vector<EscapeCall> EscapeCalls() {

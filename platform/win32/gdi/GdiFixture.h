@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,26 @@ int LiveGdiObjects();
 // a DC's object in use, deleting twice. Kept until ResetGdi.
 std::vector<std::string> GdiFaults();
 
+// One ExtTextOutW on a printer DC, as a device that draws text itself receives it: the string on
+// its baseline in device units, the face file that the font map chose and its size.
+struct PrinterText {
+  std::u16string text;
+  POINT baseline{0, 0};      // the first glyph's origin on the baseline, device units
+  std::string font_file;     // empty when no face of the font map could be opened
+  int em_pixels = 13;        // the em in device pixels
+  double escapement = 0;     // degrees, counter-clockwise
+  COLORREF color = 0;        // the DC's text colour (without palette flags)
+  // The box filled behind the text in the background colour (ETO_OPAQUE, or an opaque
+  // background mode on unturned text), in device units.
+  std::optional<RECT> opaque;
+  COLORREF background = 0xFFFFFF;
+};
+
 // A printer that CreateDCW opens by its device name: capabilities, an optional surface of
 // HORZRES x VERTRES pixels, and a handler of ExtEscape (input bytes; answers the escape's result).
-// Without a handler ExtEscape answers `escape_answer`.
+// Without a handler ExtEscape answers `escape_answer`. With a text handler, ExtTextOutW hands the
+// text to it (and answers its result) in place of drawing on the surface. Handlers are called
+// without the drawing stand-in's lock, so they may call back into it.
 struct PrinterDevice {
   int horzres = 4858;
   int vertres = 6400;
@@ -38,8 +56,13 @@ struct PrinterDevice {
   bool surface = false;
   int escape_answer = 0;
   std::function<int(int escape, const std::vector<std::uint8_t>& input)> escape_handler;
+  std::function<BOOL(const PrinterText& text)> text_handler;
 };
 void RegisterPrinterDevice(const std::u16string& name, PrinterDevice device);
+// A printer DC of a device that its host drives (the application print path): as CreateDCW of a
+// registered printer, without registering it, so that several DCs of one printer may each have
+// their own handlers. DeleteDC deletes it.
+HDC CreatePrinterDc(const std::u16string& name, PrinterDevice device);
 
 // One call of ExtEscape on a printer DC, with its input bytes.
 struct EscapeCall {
@@ -73,6 +96,9 @@ bool WritePng(const Image& image, const std::string& path);
 // parent. A property sheet's frame gets a tab strip with one tab per page title. Answers the
 // window's part of the page image.
 Image PaintWindowTree(HWND window);
+// The same with the window's title bar above it: its text on the active caption's colour (as a
+// person sees a sheet or a dialog).
+Image PaintWindowWithCaption(HWND window);
 
 // Sends WM_DRAWITEM (ODA_DRAWENTIRE) to each owner-drawn button that InvalidateRect marked, as a
 // repaint would; other marks are cleared. Answers the number of buttons drawn.

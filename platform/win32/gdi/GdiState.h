@@ -182,6 +182,9 @@ struct TextBox {
 };
 TextBox MeasureText(Dc& dc, std::u16string_view text, const INT* spacing);
 void DrawText(Dc& dc, POINT device_ref, std::u16string_view text, const INT* spacing);
+// The text as a printer DC with a text handler receives it; nullopt for any other DC.
+std::optional<PrinterText> TextForDevice(Dc& dc, POINT device_ref, std::u16string_view text,
+                                         const INT* spacing);
 void FillTextMetrics(Dc& dc, TEXTMETRICW* metrics);
 // The face names of the font map in enumeration order.
 const std::vector<std::u16string>& FontFamilies();

@@ -2,6 +2,7 @@
 // page image, owner-drawn buttons through WM_DRAWITEM, the tab strip of a property sheet's frame,
 // and the paint step of the scripted user.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/win32/gdi/GdiState.h"
@@ -18,6 +19,8 @@ using user::Window;
 constexpr LONG kCheckBox = 13;
 constexpr LONG kListRow = 16;
 constexpr LONG kArrow = 16;
+constexpr LONG kCaptionHeight = 18;
+constexpr COLORREF kCaptionColour = RGB(0, 0, 128);
 
 COLORREF Sys(int index) {
   return GetSysColor(index);
@@ -128,6 +131,33 @@ void UpArrow(Painter& p, RECT r, COLORREF c) {
   }
 }
 
+// A radio button's round box in the square `box`: a white disc in a sunken ring (shadow and dark
+// on the upper left, highlight and face on the lower right), with a dot when checked.
+void RadioCircle(Painter& p, RECT box, bool checked, COLORREF dot) {
+  const double centre = (kCheckBox - 1) / 2.0;
+  const double radius = kCheckBox / 2.0;
+  for (LONG y = 0; y < kCheckBox; ++y) {
+    for (LONG x = 0; x < kCheckBox; ++x) {
+      const double dx = static_cast<double>(x) - centre;
+      const double dy = static_cast<double>(y) - centre;
+      const double distance = std::sqrt(dx * dx + dy * dy);
+      if (distance > radius) {
+        continue;
+      }
+      const bool upper_left = dx + dy < 0;
+      COLORREF colour = Sys(COLOR_WINDOW);
+      if (distance > radius - 1) {
+        colour = upper_left ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_BTNHIGHLIGHT);
+      } else if (distance > radius - 2) {
+        colour = upper_left ? RGB(0, 0, 0) : Sys(COLOR_BTNFACE);
+      } else if (checked && distance <= 2.3) {
+        colour = dot;
+      }
+      p.Fill({box.left + x, box.top + y, box.left + x + 1, box.top + y + 1}, colour);
+    }
+  }
+}
+
 void PaintButton(Painter& p, const Window& w, RECT r) {
   const COLORREF text = w.Enabled() ? Sys(COLOR_BTNTEXT) : Sys(COLOR_GRAYTEXT);
   const std::u16string caption = Plain(w.text);
@@ -141,17 +171,17 @@ void PaintButton(Painter& p, const Window& w, RECT r) {
     case BS_AUTORADIOBUTTON: {
       const LONG top = r.top + (r.bottom - r.top - kCheckBox) / 2;
       const RECT box{r.left, top, r.left + kCheckBox, top + kCheckBox};
+      if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+        RadioCircle(p, box, w.check == BST_CHECKED, text);
+        p.Text({box.right + 4, r.top, r.right, r.bottom}, caption, 0, text);
+        return;
+      }
       p.Fill(box, Sys(COLOR_WINDOW));
       p.Sunken(box);
       if (w.check == BST_CHECKED) {
-        const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-        if (radio) {
-          p.Fill({box.left + 4, box.top + 4, box.right - 4, box.bottom - 4}, text);
-        } else {
-          for (LONG i = 0; i < 3; ++i) {
-            p.Line({box.left + 3, box.top + 5 + i}, {box.left + 5, box.top + 7 + i}, text);
-            p.Line({box.left + 5, box.top + 7 + i}, {box.left + 10, box.top + 2 + i}, text);
-          }
+        for (LONG i = 0; i < 3; ++i) {
+          p.Line({box.left + 3, box.top + 5 + i}, {box.left + 5, box.top + 7 + i}, text);
+          p.Line({box.left + 5, box.top + 7 + i}, {box.left + 10, box.top + 2 + i}, text);
         }
       } else if (w.check == BST_INDETERMINATE) {
         p.Fill(Painter::Inset(box, 3), Sys(COLOR_BTNSHADOW));
@@ -392,6 +422,22 @@ void PaintTree(HWND handle, bool root) {
   }
 }
 
+// The title bar of a window over the top of its area: its text on the active caption's colour.
+// The bar's rectangle (empty for no window).
+RECT PaintCaption(HWND window) {
+  Lock lock(Tables().mutex);
+  Window* w = user::Find(window);
+  if (w == nullptr) {
+    return RECT{0, 0, 0, 0};
+  }
+  const RECT area = ScreenRect(*w);
+  const RECT bar{area.left, area.top, area.right, area.top + kCaptionHeight};
+  Painter p;
+  p.Fill(bar, kCaptionColour);
+  p.Text({bar.left + 5, bar.top, bar.right - 5, bar.bottom}, Plain(w->text), 0, RGB(255, 255, 255));
+  return bar;
+}
+
 }  // namespace
 }  // namespace vel::platform::gdi
 
@@ -409,6 +455,25 @@ Image PaintWindowTree(HWND window) {
   }
   gdi::PaintTree(window, true);
   return PageImage(area);
+}
+
+Image PaintWindowWithCaption(HWND window) {
+  Image body = PaintWindowTree(window);
+  if (body.width == 0) {
+    return body;
+  }
+  // The bar is drawn over the top of the window's own area, already copied, and cut out again.
+  const RECT bar = gdi::PaintCaption(window);
+  if (bar.bottom <= bar.top) {
+    return body;
+  }
+  Image caption = PageImage(bar);
+  if (caption.width != body.width) {
+    return body;
+  }
+  caption.height += body.height;
+  caption.pixels.insert(caption.pixels.end(), body.pixels.begin(), body.pixels.end());
+  return caption;
 }
 
 int PaintMarkedWindows() {

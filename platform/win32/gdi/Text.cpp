@@ -110,6 +110,7 @@ FT_Face OpenFace(const std::string& path) {
 // A font made ready for one DC: the face at its pixel size and the cell in device pixels.
 struct Sized {
   FT_Face face = nullptr;
+  std::string path;  // the file of the face
   const LOGFONTW* font = nullptr;
   int em = 13;
   int ascent = 0;
@@ -136,6 +137,7 @@ Sized Prepare(Dc& dc) {
        FilesOf(FamilyOf(font), font.lfWeight >= FW_SEMIBOLD, font.lfItalic != 0)) {
     sized.face = OpenFace(path);
     if (sized.face != nullptr) {
+      sized.path = path;
       break;
     }
   }
@@ -227,6 +229,34 @@ TextBox MeasureText(Dc& dc, std::u16string_view text, const INT* spacing) {
   }
   box.height = sized.ascent + sized.descent;
   return box;
+}
+
+std::optional<PrinterText> TextForDevice(Dc& dc, POINT device_ref, std::u16string_view text,
+                                         const INT* spacing) {
+  if (dc.kind != DcKind::kPrinter || !dc.device.text_handler) {
+    return std::nullopt;
+  }
+  const Sized sized = Prepare(dc);
+  PrinterText out;
+  out.text = std::u16string(text);
+  out.font_file = sized.path;
+  out.em_pixels = sized.em;
+  out.escapement = sized.font->lfEscapement / 10.0;
+  out.color = Plain(dc.state.text_color);
+  out.background = Plain(dc.state.bk_color);
+  // The baseline starts `ascent` below the reference point, along the turned "down" direction.
+  out.baseline = POINT{
+      static_cast<LONG>(std::lround(device_ref.x + sized.ascent * std::sin(sized.angle))),
+      static_cast<LONG>(std::lround(device_ref.y + sized.ascent * std::cos(sized.angle)))};
+  if (dc.state.bk_mode == OPAQUE && sized.font->lfEscapement == 0) {
+    int width = 0;
+    for (int advance : Advances(dc, sized, CodePoints(text), spacing)) {
+      width += advance;
+    }
+    out.opaque = RECT{device_ref.x, device_ref.y, device_ref.x + width,
+                      device_ref.y + sized.ascent + sized.descent};
+  }
+  return out;
 }
 
 void DrawText(Dc& dc, POINT device_ref, std::u16string_view text, const INT* spacing) {
@@ -370,7 +400,7 @@ BOOL ExtTextOutW(HDC dc,
                  LPCWSTR text,
                  UINT count,
                  const INT* spacing) {
-  Lock lock(Tables().mutex);
+  std::unique_lock<std::recursive_mutex> lock(Tables().mutex);
   Dc* record = FindDc(dc);
   if (record == nullptr || (text == nullptr && count > 0) || count > 0x10000) {
     return FALSE;
@@ -386,6 +416,16 @@ BOOL ExtTextOutW(HDC dc,
     line += " extra " + std::to_string(record->state.char_extra);
   }
   Journal(line);
+  if (std::optional<vel::platform::PrinterText> device_text = TextForDevice(*record, d, string, spacing)) {
+    if (rect != nullptr && (options & ETO_OPAQUE) != 0) {
+      const POINT a = ToDevice(*record, {rect->left, rect->top});
+      const POINT b = ToDevice(*record, {rect->right, rect->bottom});
+      device_text->opaque = RECT{a.x, a.y, b.x, b.y};
+    }
+    const auto handler = record->device.text_handler;
+    lock.unlock();
+    return handler(*device_text);
+  }
   Surface* surface = SurfaceOf(*record);
   if (surface == nullptr) {
     return TRUE;

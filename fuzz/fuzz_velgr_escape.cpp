@@ -1,0 +1,117 @@
+// velgr's DrvEscape with arbitrary input buffers. The first byte chooses the model (bit 0: PCL XL
+// or PostScript) and where the escapes come (bits 1-2: before the document, inside it before its
+// first page, inside a page, after its end). Then each escape is
+//   1 byte   the escape: 0-4 the known ones (QUERYESCSUPPORT, SETCOPYCOUNT, the pass-through, the
+//            raster-operation override, PASSTHROUGH 19), else the byte itself as the number
+//   2 bytes  the input's size, little-endian (cut to what remains)
+//   1 byte   the output's size
+//   ...      the input's bytes
+// Input and output are buffers of exactly their sizes, as an application allocates them, so that
+// a read or write beyond either shows. Nothing may crash or end the process, and the document
+// still ends.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/PathMap.h"
+#include "platform/engine/DriverHost.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/spooler/PrinterStore.h"
+#include "VelTargetPaths.h"
+
+namespace {
+
+using namespace vel::platform::engine;
+namespace spooler = vel::platform::spooler;
+
+constexpr ULONG kKnownEscapes[] = {8, 17, 19025, 0x303EB8ED, 19};
+
+struct Setup {
+  std::unique_ptr<DriverHost> host;
+};
+
+constexpr const char16_t* kPrinters[] = {u"Fuzz PCL XL", u"Fuzz PostScript"};
+
+Setup& Prepare() {
+  static Setup* setup = [] {
+    auto* s = new Setup;
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("fuzz_velgr_escape_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "C" / "WINNT" / "System32" / "Spool" / "Printers");
+    vel::platform::SetPlatformRoot(root.string());
+    spooler::OpenStore("");
+    SetDebugPrintEcho(false);
+    const char* models[] = {"pclxl.dat", "postscript.dat"};
+    for (int k = 0; k < 2; ++k) {
+      spooler::PrinterRecord record;
+      record.name = kPrinters[k];
+      record.driver_name = u"vel-laser";
+      record.port_name = u"LPT1:";
+      const std::string model = std::string(VEL_MODELS_DIR) + "/" + models[k];
+      record.data_file = std::u16string(model.begin(), model.end());
+      spooler::PutPrinter(record);
+    }
+    std::string error;
+    s->host = DriverHost::Load(VEL_VELGR, DriverHostOptions{}, &error);
+    if (s->host == nullptr) {
+      std::abort();
+    }
+    return s;
+  }();
+  return *setup;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) {
+    return 0;
+  }
+  Setup& setup = Prepare();
+  const int model = data[0] & 1;
+  const int place = (data[0] >> 1) & 3;
+  // A handle of its own for each input, so that its output (in memory) goes with it.
+  HANDLE printer = spooler::OpenPrinterHandle(kPrinters[model], 8);
+  std::unique_ptr<DeviceContext> dc = setup.host->CreateDC({printer, kPrinters[model], u"LPT1:", {}});
+  if (dc == nullptr) {
+    std::abort();  // the default models always give a DC
+  }
+  if (place >= 1) {
+    dc->StartDoc(u"Fuzz", 1);
+  }
+  if (place == 2) {
+    dc->StartPage();
+  }
+  if (place == 3) {
+    dc->StartPage();
+    dc->EndPage();
+    dc->EndDoc(0);
+  }
+  std::size_t at = 1;
+  while (at + 4 <= size) {
+    const std::uint8_t which = data[at];
+    const ULONG escape = which < 5 ? kKnownEscapes[which] : which;
+    std::size_t in_size = data[at + 1] | (std::size_t{data[at + 2]} << 8);
+    const std::size_t out_size = data[at + 3];
+    at += 4;
+    in_size = std::min(in_size, size - at);
+    std::vector<std::uint8_t> in(data + at, data + at + in_size);
+    std::vector<std::uint8_t> out(out_size);
+    at += in_size;
+    dc->Escape(escape, static_cast<ULONG>(in.size()), in.empty() ? nullptr : in.data(),
+               static_cast<ULONG>(out.size()), out.empty() ? nullptr : out.data());
+  }
+  if (place == 2) {
+    dc->EndPage();
+  }
+  if (place == 1 || place == 2) {
+    dc->EndDoc(0);
+  }
+  dc.reset();
+  spooler::ClosePrinterHandle(printer);
+  return 0;
+}

@@ -1,0 +1,349 @@
+// Images kept in the printer's memory and drawn by reference, in both back ends. PostScript: the
+// samples travel through the strongest decode filter of the printer's language level, and an
+// image drawn again is drawn from the data kept; pages rendered by Ghostscript at 100 dpi equal
+// the pages of plain hexadecimal images (Level 1), pixel for pixel. PCL XL: an image drawn again
+// runs from a user stream; the independent interpreter draws the same pages as without streams.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GRangeAttribute.h"
+#include "framework/core/GValueAttribute.h"
+#include "framework/output/GKestrix.h"
+#include "framework/output/GPostScript.h"
+#include "framework/pipeline/GBitmap.h"
+#include "framework/pipeline/GBrush.h"
+#include "framework/pipeline/GColorPaint.h"
+#include "framework/pipeline/GGraphicBundle.h"
+#include "framework/pipeline/GPaletteTable.h"
+#include "framework/pipeline/GPen.h"
+#include "framework/pipeline/GRGBColor.h"
+#include "framework/pipeline/GRasterGraphic.h"
+#include "tests/support/FwJobHarness.h"
+#include "tests/support/Ghostscript.h"
+#include "tools/veldata/DriverData.h"
+
+namespace {
+
+using vel::test::GsOptions;
+using vel::test::GsRun;
+using vel::test::JobHarness;
+using vel::test::MakeTestMedia;
+using vel::test::PageSettings;
+using vel::test::RunGhostscript;
+
+GGraphicBundle* Black() {
+  auto* bundle = new GGraphicBundle;
+  bundle->SetPen(new GNoPen);
+  bundle->SetBrush(new GBrush(new GColorPaint(new GRGBColor(0, 0, 0, 255))));
+  return bundle;
+}
+
+// A bitmap of `bits` per pixel from rows given top first, with the palette given (none when
+// empty).
+GBitmap MakeBitmap(std::uint8_t bits, std::int16_t width, std::int16_t height,
+                   const std::vector<std::uint8_t>& rows, const std::vector<GRGBColor>& colours) {
+  const std::uint32_t row_bytes = (static_cast<std::uint32_t>(width) * bits + 7) / 8;
+  const std::uint32_t stride = (row_bytes + 3) & ~3u;
+  auto* data = new std::uint8_t[stride * height]();
+  for (std::int16_t y = 0; y < height; ++y) {
+    std::memcpy(data + stride * y, rows.data() + row_bytes * y, row_bytes);
+  }
+  GPaletteTable* palette = nullptr;
+  if (!colours.empty()) {
+    std::vector<GRGBColor> copies = colours;
+    GColorPointerVector vector;
+    for (GRGBColor& colour : copies) {
+      vector.insert(&colour);
+    }
+    palette = new GPaletteTable(vector);
+  }
+  return GBitmap(1, data, stride * height, 4, GPoint{0, 0}, GPoint{width, height}, bits, 1, 0,
+                 palette, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// A 24-bit photograph-like gradient, a flat 4-bit indexed drawing, a 1-bit mask, and two grey
+// noises that no coding shrinks (8100 bytes each: one fits a memory setting of 1, two do not).
+struct Pictures {
+  GBitmap photo;
+  GBitmap flat;
+  GBitmap mask;
+  GBitmap noise_a;
+  GBitmap noise_b;
+  Pictures() {
+    std::uint32_t seed = 1;
+    for (GBitmap* noise : {&noise_a, &noise_b}) {
+      std::vector<std::uint8_t> grey;
+      for (int i = 0; i < 90 * 90; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        grey.push_back(static_cast<std::uint8_t>(seed >> 16));
+      }
+      *noise = MakeBitmap(8, 90, 90, grey, {});
+    }
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 4),
+                               static_cast<std::uint8_t>(255 - x - y)});
+      }
+    }
+    photo = MakeBitmap(24, 80, 60, rgb, {});
+    std::vector<std::uint8_t> nibbles;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        nibbles.push_back(static_cast<std::uint8_t>(((y / 10) << 4) | ((x / 5) & 3)));
+      }
+    }
+    flat = MakeBitmap(4, 40, 40, nibbles,
+                      {GRGBColor(255, 255, 255, 255), GRGBColor(200, 30, 30, 255),
+                       GRGBColor(30, 160, 30, 255), GRGBColor(20, 20, 180, 255)});
+    std::vector<std::uint8_t> bits;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        bits.push_back(static_cast<std::uint8_t>((y % 8 < 4) ? 0xF0 : 0x3C));
+      }
+    }
+    mask = MakeBitmap(1, 32, 32, bits, {});
+  }
+};
+
+// Letter at 300 dpi.
+std::shared_ptr<const GMedia> Letter() {
+  return MakeTestMedia(2, 2550, 3300, nullptr, 300);
+}
+
+GRasterGraphic* Draw(const GBitmap& image, GRect destination) {
+  GRect bounds;
+  image.GetBounds(bounds);
+  return new GRasterGraphic(image, Black(), bounds, destination, GBitmap());
+}
+
+// Three pages: every picture; the same pictures again at other places, the photograph at the same
+// size and at another; the photograph twice more on the last page, and the two noises, the first
+// drawn again after the second.
+std::vector<std::vector<GCommand*>> PicturePages(const Pictures& p) {
+  return {{Draw(p.photo, GRect{100, 100, 500, 400}), Draw(p.flat, GRect{600, 100, 800, 300}),
+           Draw(p.mask, GRect{100, 500, 420, 820})},
+          {Draw(p.flat, GRect{104, 100, 304, 300}), Draw(p.photo, GRect{600, 600, 1000, 900}),
+           Draw(p.mask, GRect{900, 100, 1220, 420}), Draw(p.photo, GRect{600, 1000, 760, 1120})},
+          {Draw(p.photo, GRect{200, 900, 600, 1200}), Draw(p.photo, GRect{200, 1300, 1000, 1900}),
+           Draw(p.noise_a, GRect{1100, 100, 1280, 280}), Draw(p.noise_b, GRect{1100, 300, 1280, 480}),
+           Draw(p.noise_a, GRect{1100, 500, 1280, 680})}};
+}
+
+// The harness's configuration (the back end's) names the language level (none for 0) and the
+// memory setting.
+void Configure(JobHarness& harness, int level, std::int16_t memory) {
+  GConfiguration& configuration = harness.Configuration();
+  delete configuration.RemoveByKey(vel::key::kDeviceMemory);
+  configuration.Add(new GRangeAttribute(0, 132, 1, memory, vel::key::kDeviceMemory));
+  if (level > 0) {
+    configuration.Add(
+        new GValueAttribute(static_cast<std::uint16_t>(level), vel::key::kPostScriptLevel));
+  }
+}
+
+// The bytes of a job of the pages at 300 dpi through the back end, colour or grey.
+std::string PrintPages(GPeripheral* back_end, bool colour, int level, std::int16_t memory) {
+  JobHarness harness(back_end);
+  Configure(harness, level, memory);
+  auto* group = new GAttributeComposite(vel::key::kPageStartGroup);
+  group->Add(new GValueAttribute(300, vel::key::kResolutionX));
+  group->Add(new GValueAttribute(300, vel::key::kResolutionY));
+  harness.SetJobSetting(group);
+  harness.SetJobValue(vel::key::kDocumentStartValue296, colour ? 0 : 1);
+  const Pictures pictures;
+  EXPECT_EQ(harness.StartDocument(u"Pictures"), 0);
+  for (const std::vector<GCommand*>& page : PicturePages(pictures)) {
+    EXPECT_EQ(harness.StartPage(PageSettings{0, {}, {}, Letter()}), 0);
+    for (GCommand* command : page) {
+      EXPECT_EQ(harness.Send(command), 0);
+    }
+    EXPECT_EQ(harness.EndPage(), 0);
+  }
+  EXPECT_EQ(harness.EndDocument(), 0);
+  return harness.LastJob().Text();
+}
+
+// The PostScript of a job of the pages at 300 dpi, colour or grey.
+std::string PrintJob(int level, std::int16_t memory, bool colour) {
+  const std::string text =
+      PrintPages(vel::data::BuildPostScript(nullptr), colour, level, memory);
+  const std::size_t start = text.find("%!PS-Adobe");
+  const std::size_t end = text.find("%%EOF\r\n");
+  return start == std::string::npos || end == std::string::npos
+             ? std::string()
+             : text.substr(start, end + 7 - start);
+}
+
+std::vector<vel::test::GsPage> Render(const std::string& job) {
+  GsOptions options;
+  options.device = "ppmraw";
+  options.resolution = 100;
+  const GsRun run = RunGhostscript(job, options);
+  EXPECT_TRUE(run.Succeeded()) << run.output;
+  return run.pages;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+bool SevenBitClean(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 128) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(KeptImagesTest, CodedAndKeptImagesRenderAsTheHexadecimalOnesDo) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "grey");
+    const std::string plain = PrintJob(1, 100, colour);
+    ASSERT_NE(plain.find("ASCIIHexDecode"), std::string::npos);
+    const std::vector<vel::test::GsPage> expected = Render(plain);
+    ASSERT_EQ(expected.size(), 3u);
+    // Level 2 and 3 with room for every picture, and with room for one noise at a time (each
+    // noise forgets what was kept before it).
+    for (const int level : {2, 3}) {
+      for (const std::int16_t memory : {100, 1}) {
+        SCOPED_TRACE("level " + std::to_string(level) + " memory " + std::to_string(memory));
+        const std::string job = PrintJob(level, memory, colour);
+        EXPECT_EQ(job.find("ASCIIHexDecode"), std::string::npos);
+        EXPECT_TRUE(SevenBitClean(job));
+        EXPECT_LT(job.size(), plain.size() * 3 / 4);
+        if (level == 3) {
+          EXPECT_NE(job.find("/FlateDecode filter"), std::string::npos);
+          EXPECT_NE(job.find("%%LanguageLevel: 3"), std::string::npos);
+        } else {
+          EXPECT_EQ(job.find("FlateDecode"), std::string::npos);
+          EXPECT_NE(job.find("%%LanguageLevel: 2"), std::string::npos);
+        }
+        if (memory == 100) {
+          // Each picture is sent once and drawn by reference every time.
+          EXPECT_EQ(Occurrences(job, " currentfile /ASCII85Decode filter { ["), 5u);
+          EXPECT_EQ(Occurrences(job, " IX get "), 12u);
+          EXPECT_EQ(Occurrences(job, " undef"), 0u);
+        } else {
+          // The noises forget each other: both are sent twice.
+          EXPECT_GE(Occurrences(job, " undef"), 2u);
+        }
+        const std::vector<vel::test::GsPage> pages = Render(job);
+        ASSERT_EQ(pages.size(), expected.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+          EXPECT_TRUE(pages[i].rgb == expected[i].rgb) << "page " << i + 1;
+        }
+      }
+    }
+  }
+}
+
+TEST(KeptImagesTest, AJobAfterAnAbortedOneSendsItsPicturesAgain) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  JobHarness harness(vel::data::BuildPostScript(nullptr));
+  Configure(harness, 3, 100);
+  const Pictures pictures;
+  ASSERT_EQ(harness.StartDocument(u"Aborted"), 0);
+  ASSERT_EQ(harness.StartPage(PageSettings{0, {}, {}, Letter()}), 0);
+  ASSERT_EQ(harness.Send(Draw(pictures.photo, GRect{100, 100, 500, 400})), 0);
+  ASSERT_EQ(harness.AbortJob(), 0);
+  ASSERT_EQ(harness.StartDocument(u"Next"), 0);
+  ASSERT_EQ(harness.StartPage(PageSettings{0, {}, {}, Letter()}), 0);
+  ASSERT_EQ(harness.Send(Draw(pictures.photo, GRect{100, 100, 500, 400})), 0);
+  ASSERT_EQ(harness.EndPage(), 0);
+  ASSERT_EQ(harness.EndDocument(), 0);
+  const std::string job = harness.LastJob().Text();
+  EXPECT_EQ(Occurrences(job, "/Img1 currentfile"), 1u);
+  const GsRun run = RunGhostscript(job.substr(job.find("%!PS-Adobe")));
+  EXPECT_TRUE(run.Succeeded()) << run.output;
+}
+
+// The independent PCL XL interpreter's pages of a job, each page's PNG bytes; nullopt-like empty
+// with `ran` false when the interpreter is not there.
+std::vector<std::string> RenderXL(const std::string& job, const std::string& name, bool* ran) {
+  const char* named = std::getenv("VEL_PXL2PNG");
+  const std::filesystem::path tool =
+      named != nullptr ? std::filesystem::path(named)
+                       : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                             ".." / "shared" / "tools" / "pclxl" / "pxl2png";
+  *ran = std::filesystem::exists(tool);
+  if (!*ran) {
+    return {};
+  }
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("vel_kept_images_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path input = folder / (name + ".pxl");
+  std::ofstream(input, std::ios::binary) << job;
+  const std::string command = tool.string() + " " + input.string() + " " +
+                              (folder / name).string() + " > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << (folder / (name + ".log"));
+  std::vector<std::string> pages;
+  for (int page = 1;; ++page) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%03d.png", page);
+    std::ifstream in(folder / (name + suffix), std::ios::binary);
+    if (!in) {
+      break;
+    }
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    pages.push_back(bytes.str());
+  }
+  return pages;
+}
+
+TEST(KeptImagesTest, PCLXLImagesDrawnAgainRunFromUserStreamsAndLookAsBefore) {
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "grey");
+    // No memory: every image is sent where it is drawn, as it always was.
+    const std::string plain = PrintPages(vel::data::BuildKestrix(nullptr), colour, 0, 0);
+    const std::string kept = PrintPages(vel::data::BuildKestrix(nullptr), colour, 0, 100);
+    const std::string tight = PrintPages(vel::data::BuildKestrix(nullptr), colour, 0, 1);
+    // BeginStream, ExecStream and RemoveStream after their StreamName attribute.
+    const std::string begin = "\xf8\x8b\x5b";
+    const std::string exec = "\xf8\x8b\x5e";
+    const std::string remove = "\xf8\x8b\x5f";
+    // One stream for each picture of 4 KB or more at each size it is drawn at: the photograph at
+    // three sizes, the noises at one; the small flat drawing and mask go as they are.
+    EXPECT_EQ(Occurrences(plain, begin), 0u);
+    EXPECT_EQ(Occurrences(kept, begin), 5u);
+    EXPECT_EQ(Occurrences(kept, exec), 8u);
+    EXPECT_EQ(Occurrences(kept, remove), 0u);
+    EXPECT_LT(kept.size(), plain.size());
+    if (colour) {
+      // Grey noise stays 8 bits a pixel in colour output: one noise at a time fits.
+      EXPECT_GE(Occurrences(tight, remove), 2u);
+    }
+    bool ran = false;
+    const std::vector<std::string> expected = RenderXL(plain, colour ? "plain-c" : "plain-g", &ran);
+    if (!ran) {
+      GTEST_SKIP() << "the PCL XL interpreter (../shared/tools/pclxl/pxl2png) is not there";
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(RenderXL(kept, colour ? "kept-c" : "kept-g", &ran), expected);
+    EXPECT_EQ(RenderXL(tight, colour ? "tight-c" : "tight-g", &ran), expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The PostScript data filters' encoders, checked by decoders that are not ours: every filter's
+// output, through ASCII85, decodes in Ghostscript to the input; Flate also through zlib. The
+// inputs are the kinds that reach the encoders (flat art, gradients, noise) and the edges of their
+// codings (nothing, one byte, runs at the 128 limit, enough data for the LZW table to fill and for
+// deflate to write several blocks).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/output/postscript/PSDataFilters.h"
+#include "tests/support/Ghostscript.h"
+
+namespace {
+
+using vel::ps::PSDataFilter;
+
+struct Input {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<Input> Inputs() {
+  std::vector<Input> inputs;
+  inputs.push_back({"empty", {}});
+  inputs.push_back({"one byte", {0x25}});
+  inputs.push_back({"run of 129 then 1", std::vector<std::uint8_t>(129, 7)});
+  inputs.back().bytes.push_back(8);
+  std::vector<std::uint8_t> zeros(70000, 0);
+  inputs.push_back({"zeros", zeros});
+  std::vector<std::uint8_t> gradient;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      gradient.push_back(static_cast<std::uint8_t>(x * 255 / 319));
+      gradient.push_back(static_cast<std::uint8_t>(y * 255 / 239));
+      gradient.push_back(static_cast<std::uint8_t>((x + y) / 3));
+    }
+  }
+  inputs.push_back({"gradient", gradient});
+  std::vector<std::uint8_t> noise;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise.push_back(static_cast<std::uint8_t>(seed >> 16));
+  }
+  inputs.push_back({"noise", noise});
+  std::vector<std::uint8_t> flat;
+  for (int i = 0; i < 50000; ++i) {
+    flat.push_back(static_cast<std::uint8_t>((i / 37) % 3 == 0 ? 0xFF : i % 5));
+  }
+  inputs.push_back({"flat art", flat});
+  return inputs;
+}
+
+// The ASCII85 text of the filter's coding of `bytes`.
+std::string Encoded(PSDataFilter filter, const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> coded;
+  vel::ps::EncodeWith(filter, bytes.data(), bytes.size(), coded);
+  std::string text;
+  vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+  return text;
+}
+
+std::vector<std::uint8_t> FromHex(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  int high = -1;
+  for (const char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else if (c == '>') {
+      break;
+    }
+    if (digit < 0) {
+      continue;
+    }
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  return bytes;
+}
+
+TEST(PSDataFiltersTest, EveryFilterDecodesInGhostscriptToItsInput) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  for (const PSDataFilter filter : {PSDataFilter::kNone, PSDataFilter::kRunLength,
+                                    PSDataFilter::kLZW, PSDataFilter::kFlate}) {
+    for (const Input& input : Inputs()) {
+      SCOPED_TRACE(std::string(vel::ps::DecodeFilterName(filter)) + " " + input.name);
+      // The program reads the data after it through the decode filters and writes them back as
+      // hexadecimal; what follows the data must still be read as PostScript.
+      std::string job = "/out (%stdout) (w) file /ASCIIHexEncode filter def\n"
+                        "/in currentfile /ASCII85Decode filter ";
+      if (filter != PSDataFilter::kNone) {
+        job += std::string("/") + vel::ps::DecodeFilterName(filter) + " filter ";
+      }
+      job += "def { in 4096 string readstring exch out exch writestring not {exit} if } loop\n";
+      job += Encoded(filter, input.bytes);
+      job += "\nout closefile (\\nafter the data\\n) print\n";
+      const vel::test::GsRun run = vel::test::RunGhostscript(job);
+      ASSERT_TRUE(run.Succeeded()) << run.output;
+      EXPECT_NE(run.output.find("after the data"), std::string::npos) << run.output;
+      EXPECT_EQ(FromHex(run.output), input.bytes);
+    }
+  }
+}
+
+TEST(PSDataFiltersTest, FlateIsAZlibStreamOfTheInput) {
+  for (const Input& input : Inputs()) {
+    SCOPED_TRACE(input.name);
+    std::vector<std::uint8_t> coded;
+    vel::ps::FlateEncode(input.bytes.data(), input.bytes.size(), coded);
+    std::vector<std::uint8_t> back(input.bytes.size() + 1);
+    uLongf length = static_cast<uLongf>(back.size());
+    ASSERT_EQ(Z_OK, uncompress(back.data(), &length, coded.data(), coded.size()));
+    back.resize(length);
+    EXPECT_EQ(back, input.bytes);
+  }
+}
+
+TEST(PSDataFiltersTest, ASCII85IsSevenBitCleanInShortLinesNoneStartingWithAPercentSign) {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 4096; ++i) {
+    bytes.push_back(static_cast<std::uint8_t>(i * 7919 % 251));
+  }
+  // Groups that are "%%%%%" in ASCII85, so that lines would start with '%'.
+  for (int i = 0; i < 40; ++i) {
+    bytes.insert(bytes.end(), {0x0C, 0x98, 0x00, 0xB4});
+  }
+  std::string text;
+  vel::ps::ASCII85Encode(bytes.data(), bytes.size(), text, 20);
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "~>");
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    EXPECT_LE(end - start, 20u);
+    EXPECT_NE(text[start], '%');
+    for (std::size_t i = start; i < end; ++i) {
+      EXPECT_TRUE((text[i] >= '!' && text[i] <= 'z') || text[i] == '~' || text[i] == ' ')
+          << int(text[i]);
+    }
+    start = end + 2;
+  }
+}
+
+TEST(PSDataFiltersTest, TheLevelChoosesTheFilterAndCodingThatDoesNotShrinkIsSentPlain) {
+  std::vector<std::uint8_t> grey;  // a photograph-like grey gradient
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      grey.push_back(static_cast<std::uint8_t>((x * 255 / 319 * 30 + y * 255 / 239 * 70) / 100));
+    }
+  }
+  std::vector<Input> inputs = Inputs();
+  inputs.push_back({"grey gradient", grey});
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    const std::vector<std::uint8_t>& bytes = input.bytes;
+    std::vector<std::uint8_t> out;
+    // Below Level 2 nothing is coded; at Level 3 Flate, unless it does not shrink the data.
+    EXPECT_EQ(PSDataFilter::kNone, vel::ps::ChooseAndEncode(1, 8, bytes.data(), bytes.size(), out));
+    EXPECT_EQ(out, bytes);
+    std::vector<std::uint8_t> flate;
+    vel::ps::FlateEncode(bytes.data(), bytes.size(), flate);
+    const PSDataFilter level3 = vel::ps::ChooseAndEncode(3, 8, bytes.data(), bytes.size(), out);
+    EXPECT_EQ(level3, flate.size() < bytes.size() ? PSDataFilter::kFlate : PSDataFilter::kNone);
+    EXPECT_EQ(out, level3 == PSDataFilter::kFlate ? flate : bytes);
+    // At Level 2 the shorter of RunLength and LZW.
+    std::vector<std::uint8_t> run_length;
+    std::vector<std::uint8_t> lzw;
+    vel::ps::RunLengthEncode(bytes.data(), bytes.size(), run_length);
+    vel::ps::LZWEncode(bytes.data(), bytes.size(), lzw);
+    const std::size_t shortest = std::min({run_length.size(), lzw.size(), bytes.size()});
+    const PSDataFilter level2 = vel::ps::ChooseAndEncode(2, 8, bytes.data(), bytes.size(), out);
+    EXPECT_EQ(out.size(), shortest);
+    EXPECT_EQ(level2, shortest == bytes.size()       ? PSDataFilter::kNone
+                      : shortest == run_length.size() ? PSDataFilter::kRunLength
+                                                      : PSDataFilter::kLZW);
+  }
+  // The grey gradient shrinks to a fifth and more; the same samples give the same bytes.
+  std::vector<std::uint8_t> first;
+  std::vector<std::uint8_t> second;
+  EXPECT_EQ(PSDataFilter::kFlate, vel::ps::ChooseAndEncode(3, 8, grey.data(), grey.size(), first));
+  (void)vel::ps::ChooseAndEncode(3, 8, grey.data(), grey.size(), second);
+  EXPECT_EQ(first, second);
+  EXPECT_LT(first.size(), grey.size() / 5);
+  // Beyond what is cheap to code twice, the kind of samples decides.
+  const std::vector<std::uint8_t> large(3u << 20, 0x11);
+  std::vector<std::uint8_t> out;
+  EXPECT_EQ(PSDataFilter::kLZW, vel::ps::ChooseAndEncode(2, 8, large.data(), large.size(), out));
+  EXPECT_EQ(PSDataFilter::kRunLength,
+            vel::ps::ChooseAndEncode(2, 1, large.data(), large.size(), out));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The clip stack of a page: boxes and paths pushed by the document, resolved into the one clip
+// the print job takes. Boxes intersect exactly; a path is cut by the boxes and by a convex path
+// around it (polygon clipping of its flattened outline, which keeps its fill rule's meaning inside
+// the convex region). Two paths that are both concave cannot be intersected this way: the inner
+// one is kept, and Approximated() tells.
+#pragma once
+
+#include <vector>
+
+#include "tools/velpdf/PageSink.h"
+
+namespace vel::pdfin {
+
+class ClipStack {
+ public:
+  void PushBox(const Box& box);
+  void PushPath(const Path& path, FillRule rule);
+  // A clip the reader cannot follow (text as a clip, an image mask): drawing goes on unclipped
+  // by it.
+  void PushNothing();
+  void Pop();
+  std::size_t Depth() const { return entries_.size(); }
+
+  // The clip in force.
+  const Clip& Current();
+  bool Approximated() const { return approximated_; }
+
+ private:
+  struct Entry {
+    bool is_box = true;
+    Box box;
+    std::vector<std::vector<Point>> polygons;  // flattened figures of a path
+    FillRule rule = FillRule::kNonZero;
+    bool convex = false;
+    bool nothing = false;
+  };
+  void Resolve();
+
+  std::vector<Entry> entries_;
+  Clip current_;
+  bool dirty_ = false;
+  bool approximated_ = false;
+};
+
+// The figures of a path flattened into polygons (Beziers into line pieces of about two pixels).
+std::vector<std::vector<Point>> Flatten(const Path& path);
+// The path of polygons, each closed.
+Path PolygonPath(const std::vector<std::vector<Point>>& polygons);
+// The box a path is, when it is one axis-aligned rectangle.
+std::optional<Box> PathAsBox(const Path& path);
+
+}  // namespace vel::pdfin

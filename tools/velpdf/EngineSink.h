@@ -1,0 +1,38 @@
+// The print path of velpdf: a PageSink that makes the graphics engine's drawing calls on a device
+// context of the driver host (fills and strokes as paths, TrueType runs as glyph-index text in a
+// font from memory with each glyph's position, pictures as stretch blits).
+#pragma once
+
+#include <map>
+#include <tuple>
+
+#include "platform/engine/DriverHost.h"
+#include "tools/velpdf/PageSink.h"
+
+namespace vel::velpdf {
+
+class EngineSink : public pdfin::PageSink {
+ public:
+  explicit EngineSink(platform::engine::DeviceContext& dc) : dc_(dc) {}
+  ~EngineSink() override;
+  EngineSink(const EngineSink&) = delete;
+  EngineSink& operator=(const EngineSink&) = delete;
+
+  void Fill(const pdfin::Path& path, pdfin::FillRule rule, pdfin::Rgb color,
+            const pdfin::Clip& clip) override;
+  void Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::Rgb color,
+              const pdfin::Clip& clip) override;
+  bool Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) override;
+  void Image(const pdfin::Picture& picture, const pdfin::Clip& clip) override;
+
+  // Drawing calls the driver refused (answered FALSE) since the sink was made.
+  int Refusals() const { return refusals_; }
+
+ private:
+  platform::engine::DeviceContext& dc_;
+  // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000).
+  std::map<std::tuple<const void*, long, long, long>, FONTOBJ*> fonts_;
+  int refusals_ = 0;
+};
+
+}  // namespace vel::velpdf

@@ -1,0 +1,102 @@
+// What a PDF page becomes: the drawing calls of a print job (fills, strokes, text in a face, image
+// blits) in device pixels, each with the one clip in force. A print path implements the sink; the
+// reader knows nothing of the print system behind it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel::pdfin {
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+// Device rectangle, left <= right, top <= bottom.
+struct Box {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  bool Empty() const { return !(left < right && top < bottom); }
+};
+
+// One element of a path in device pixels: a move, a line, a Bezier (three points) or a close.
+struct PathPart {
+  enum class Kind : std::uint8_t { kMove, kLine, kCurve, kClose };
+  Kind kind = Kind::kMove;
+  Point points[3];
+};
+using Path = std::vector<PathPart>;
+
+enum class FillRule : std::uint8_t { kNonZero, kEvenOdd };
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+};
+
+// The clip in force: the whole page, a box, or a path (already intersected with the boxes
+// around it). `empty`: nothing shows.
+struct Clip {
+  std::optional<Box> box;
+  std::optional<Path> path;
+  FillRule rule = FillRule::kNonZero;
+  bool empty = false;
+};
+
+enum class Cap : std::uint8_t { kButt, kRound, kSquare };
+enum class Join : std::uint8_t { kMiter, kRound, kBevel };
+
+struct Pen {
+  double width = 1;  // device pixels
+  Cap cap = Cap::kButt;
+  Join join = Join::kMiter;
+  double miter_limit = 10;
+  std::vector<double> dashes;  // device pixels, on and off in turn; empty: solid
+  double dash_phase = 0;
+};
+
+// An embedded TrueType face: its bytes, shared by every run set in it.
+struct Face {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::string name;
+};
+
+// Glyph-index text in a face: each glyph at its own device position (its origin on the baseline).
+// The em is `em_pixels` high, turned `escapement` degrees counter-clockwise, widened by `width`.
+struct GlyphRun {
+  Face face;
+  double em_pixels = 0;
+  double escapement = 0;
+  double width = 1;
+  std::vector<std::uint16_t> glyphs;
+  std::vector<Point> positions;
+  Rgb color;
+};
+
+// An image as RGB rows from the top, placed upright (mirroring already applied) in `target`.
+struct Picture {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> rgb;
+  Box target;
+};
+
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void Fill(const Path& path, FillRule rule, Rgb color, const Clip& clip) = 0;
+  virtual void Stroke(const Path& path, const Pen& pen, Rgb color, const Clip& clip) = 0;
+  // false: the sink cannot set this run (the reader then fills the glyphs' outlines).
+  virtual bool Text(const GlyphRun& run, const Clip& clip) = 0;
+  virtual void Image(const Picture& picture, const Clip& clip) = 0;
+};
+
+}  // namespace vel::pdfin

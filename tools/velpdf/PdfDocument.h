@@ -1,0 +1,60 @@
+// A PDF document read with MuPDF: opening (with the reasons a file cannot be printed), its pages'
+// sizes, and drawing a page into a PageSink through MuPDF's public device interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/velpdf/PageSetup.h"
+#include "tools/velpdf/PageSink.h"
+
+namespace vel::pdfin {
+
+enum class OpenStatus : std::uint8_t {
+  kOpened,
+  kEmpty,          // no bytes
+  kNotPdf,         // no PDF header near the start
+  kNeedsPassword,  // encrypted, and no password (or a wrong one) given
+  kUnreadable,     // a PDF that cannot be opened or has no page
+};
+
+// What drawing a page did.
+struct PageReport {
+  bool drawn = false;         // false: the page could not be read (problem says why)
+  bool damaged = false;       // drawn, but the reader met damage on the way
+  std::string problem;
+  std::vector<std::string> left_out;  // what has no print call (shadings, masks, ...), once each
+};
+
+class PdfDocument {
+ public:
+  // Opens a document from its bytes; null with *status and a one-line *reason when it cannot.
+  static std::unique_ptr<PdfDocument> Open(std::vector<std::uint8_t> bytes,
+                                           const std::string& password, OpenStatus* status,
+                                           std::string* reason);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  int PageCount() const { return pages_; }
+  // The reader rebuilt a damaged cross-reference table to open the document.
+  bool Repaired() const { return repaired_; }
+
+  // The page's box in points, y down, after its own rotation; nullopt (with *problem) when the
+  // page cannot be loaded.
+  std::optional<Box> PageBox(int index, std::string* problem);
+  // Draws page `index` (from 0) into the sink with the page-to-device transform.
+  PageReport DrawPage(int index, const Matrix& to_device, PageSink& sink);
+
+ private:
+  PdfDocument() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int pages_ = 0;
+  bool repaired_ = false;
+};
+
+}  // namespace vel::pdfin

@@ -1,0 +1,265 @@
+// The document sheet, scripted from the options.
+#include "tools/velpdf/SheetSettings.h"
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "framework/core/FrameworkClasses.h"
+#include "platform/PathMap.h"
+#include "platform/WideText.h"
+#include "platform/spooler/PrinterStore.h"
+#include "platform/win32/loader.h"
+#include "platform/win32/spoolui.h"
+#include "platform/win32/winspool.h"
+#include "tools/velsheet/Commands.h"
+#include "tools/velsheet/ScriptRunner.h"
+
+namespace vel::velpdf {
+namespace {
+
+// What the sheet must show after the commands: a control's text, or its check.
+struct Expect {
+  std::string page;
+  int id = 0;
+  std::string text;  // empty: checked=1
+  std::string option;
+};
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+// The controls' lines of `show` by page: "ID Kind "text" ... checked=N".
+std::map<std::string, std::map<int, std::string>> ParseShows(const std::string& out) {
+  std::map<std::string, std::map<int, std::string>> pages;
+  std::string page;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("page \"", 0) == 0) {
+      page = line.substr(6, line.find('"', 6) - 6);
+      continue;
+    }
+    char* end = nullptr;
+    const long id = std::strtol(line.c_str(), &end, 10);
+    if (end != line.c_str() && *end == ' ' && !page.empty()) {
+      pages[page][static_cast<int>(id)] = line;
+    }
+  }
+  return pages;
+}
+
+std::string ControlText(const std::string& line) {
+  const std::size_t open = line.find('"');
+  const std::size_t close = line.find('"', open + 1);
+  return open == std::string::npos || close == std::string::npos
+             ? std::string()
+             : line.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+bool IsSheetOption(const std::string& name) {
+  static const std::set<std::string> names = {
+      "sides",       "number-up", "number-up-layout", "page-border", "booklet",
+      "staple",      "print-quality", "fit-to-page", "scaling",     "watermark",
+      "InputSlot",   "MediaType", "OutputBin"};
+  return names.count(name) != 0;
+}
+
+int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message) {
+  // The driver folder of the platform root, with the modules in it.
+  const std::filesystem::path folder =
+      platform::MapPlatformPath(std::u16string(velsheet::kDriverFolder));
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  for (const std::string& module : {job.velui, job.velres, job.velgr}) {
+    const std::filesystem::path target = std::filesystem::absolute(module);
+    const std::filesystem::path link = folder / target.filename();
+    std::filesystem::remove(link, error);
+    std::filesystem::create_symlink(target, link, error);
+    if (error) {
+      *message = "cannot link " + target.string() + " into the driver folder";
+      return 3;
+    }
+  }
+  GRegisterFrameworkClasses();
+  platform::SetModuleFolder(folder.string(), velsheet::kDriverFolder);
+  const std::u16string name = platform::ToUtf16(job.printer);
+  if (!platform::spooler::SetPrinterModules(
+          name, std::u16string(velsheet::kDriverFolder) + u"\\velgr.dll",
+          std::u16string(velsheet::kDriverFolder) + u"\\velui.dll") ||
+      !platform::spooler::SetPrinterDataFile(name, platform::ToUtf16(job.data_file))) {
+    *message = "the printer store refuses the printer's modules";
+    return 3;
+  }
+
+  // The user's commands, tab by tab, and what the tabs must show afterwards.
+  std::string script;
+  std::vector<Expect> expects;
+  std::vector<std::string> line_options = {""};  // the option of each script line
+  auto add = [&](const std::string& option, const std::string& command) {
+    script += command + "\n";
+    line_options.push_back(option);
+  };
+  auto option = [&](const char* key) -> const std::string* {
+    auto it = job.options.find(key);
+    return it == job.options.end() ? nullptr : &it->second;
+  };
+  const std::string& paper = job.paper;
+  add("", "page \"Paper\"");
+  if (!paper.empty()) {
+    add("media", "select 2015 " + Quote(paper));
+    expects.push_back({"Paper", 2015, paper, "media"});
+  }
+  if (auto v = option("InputSlot")) {
+    add("InputSlot", "select 2020 " + Quote(*v));
+    expects.push_back({"Paper", 2020, *v, "InputSlot"});
+  }
+  if (auto v = option("MediaType")) {
+    add("MediaType", "select 2018 " + Quote(*v));
+    expects.push_back({"Paper", 2018, *v, "MediaType"});
+  }
+  add("", "page \"Finishing\"");
+  if (auto v = option("sides"); v != nullptr && *v != "one-sided") {
+    add("sides", "check 3011");
+    expects.push_back({"Finishing", 3011, "", "sides"});
+    if (*v == "two-sided-short-edge") {
+      add("sides", "check 3012");
+      expects.push_back({"Finishing", 3012, "", "sides"});
+    }
+  }
+  if (auto v = option("number-up")) {
+    add("number-up", "set 3015 " + Quote(*v));
+    add("number-up", "leave 3015");
+    expects.push_back({"Finishing", 3015, *v, "number-up"});
+  }
+  if (auto v = option("number-up-layout")) {
+    static const std::map<std::string, std::string> layouts = {
+        {"lrtb", "Right, then Down"}, {"tblr", "Down, then Right"},
+        {"rltb", "Left, then Down"},  {"tbrl", "Down, then Left"}};
+    auto it = layouts.find(*v);
+    const std::string text = it == layouts.end() ? *v : it->second;
+    add("number-up-layout", "select 3041 " + Quote(text));
+    expects.push_back({"Finishing", 3041, text, "number-up-layout"});
+  }
+  if (auto v = option("page-border"); v != nullptr && *v != "none") {
+    add("page-border", "check 3019");
+    expects.push_back({"Finishing", 3019, "", "page-border"});
+  }
+  if (auto v = option("booklet"); v != nullptr && *v != "none") {
+    const std::string side = *v == "right" ? "Right" : "Left";
+    const std::string text = (paper.empty() ? std::string("Letter") : paper) + " (" + side + " Binding)";
+    add("booklet", "select 3025 " + Quote(text));
+    expects.push_back({"Finishing", 3025, text, "booklet"});
+  }
+  if (auto v = option("staple"); v != nullptr && *v != "none") {
+    add("staple", "check 3027");
+    expects.push_back({"Finishing", 3027, "", "staple"});
+  }
+  if (auto v = option("print-quality")) {
+    add("print-quality", *v == "5" ? "click 3031" : "click 3032");
+    expects.push_back({"Finishing", *v == "5" ? 3031 : 3032, "", "print-quality"});
+    if (*v == "3") {
+      add("print-quality", "check 3035");
+      expects.push_back({"Finishing", 3035, "", "print-quality"});
+    }
+  }
+  add("", "page \"Effects\"");
+  if (auto v = option("fit-to-page")) {
+    add("fit-to-page", "check 6024");
+    add("fit-to-page", "select 6033 " + Quote(*v));
+    add("fit-to-page", "check 6034");
+    expects.push_back({"Effects", 6033, *v, "fit-to-page"});
+    expects.push_back({"Effects", 6034, "", "fit-to-page"});
+  }
+  if (auto v = option("scaling")) {
+    add("scaling", "set 6021 " + Quote(*v));
+    add("scaling", "leave 6021");
+    expects.push_back({"Effects", 6021, *v, "scaling"});
+  }
+  if (auto v = option("watermark")) {
+    add("watermark", "select 6011 " + Quote(*v));
+    expects.push_back({"Effects", 6011, *v, "watermark"});
+  }
+  add("", "page \"Destination\"");
+  if (auto v = option("OutputBin")) {
+    add("OutputBin", *v == "Left" ? "click 4011" : *v == "Top" ? "click 4010"
+                                                                : "select 4014 " + Quote(*v));
+  }
+  for (const char* page : {"Paper", "Finishing", "Effects", "Destination"}) {
+    add("", std::string("page \"") + page + "\"");
+    add("", "show");
+  }
+  add("", "ok");
+
+  velsheet::RunnerOptions runner_options;
+  runner_options.script_name = "velpdf";
+  runner_options.script_text = script;
+  std::istringstream terminal;
+  std::ostringstream out;
+  std::ostringstream errors;
+  velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
+  if (!runner.Prepare()) {
+    *message = "the options do not make a sheet script: " + errors.str();
+    return 2;
+  }
+  std::u16string device = name;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(device.data(), &handle, &defaults)) {
+    *message = "cannot open the printer";
+    return 3;
+  }
+  const LONG size = DocumentPropertiesW(nullptr, handle, device.data(), nullptr, nullptr, 0);
+  if (size <= 0) {
+    ClosePrinter(handle);
+    *message = "the driver gives no DEVMODE size";
+    return 3;
+  }
+  std::vector<BYTE> input = job.public_devmode;
+  std::vector<BYTE> output(static_cast<std::size_t>(size), 0);
+  runner.Install();
+  const LONG result = DocumentPropertiesW(
+      nullptr, handle, device.data(), reinterpret_cast<DEVMODEW*>(output.data()),
+      reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  ClosePrinter(handle);
+  if (!runner.Succeeded() || result != IDOK) {
+    // "velpdf: line N: command: reason" names the option of line N.
+    std::string first;
+    std::getline(std::istringstream(errors.str()), first);
+    std::string option_name;
+    const std::size_t at = first.find("line ");
+    if (at != std::string::npos) {
+      const long line = std::strtol(first.c_str() + at + 5, nullptr, 10);
+      if (line > 0 && static_cast<std::size_t>(line) < line_options.size()) {
+        option_name = line_options[static_cast<std::size_t>(line)];
+      }
+      const std::size_t reason = first.find(": ", first.find(": ", at) + 2);
+      first = reason == std::string::npos ? first : first.substr(reason + 2);
+    }
+    *message = (option_name.empty() ? std::string("the driver's sheet refuses the options")
+                                    : "the driver's sheet refuses " + option_name) +
+               (first.empty() ? std::string() : ": " + first);
+    return 2;
+  }
+  const auto shown = ParseShows(out.str());
+  for (const Expect& expect : expects) {
+    auto page = shown.find(expect.page);
+    if (page == shown.end()) continue;
+    auto control = page->second.find(expect.id);
+    if (control == page->second.end()) continue;
+    const std::string& line = control->second;
+    const bool holds = expect.text.empty() ? line.find("checked=1") != std::string::npos
+                                           : ControlText(line) == expect.text;
+    if (!holds) {
+      *message = "the driver's sheet refuses " + expect.option + " with the other options (tab " +
+                 expect.page + " shows " + Quote(ControlText(line)) +
+                 (expect.text.empty() ? " unchecked" : "") + ")";
+      return 2;
+    }
+  }
+  *devmode = std::move(output);
+  return 0;
+}
+
+}  // namespace vel::velpdf

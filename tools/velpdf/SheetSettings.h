@@ -1,0 +1,31 @@
+// The job's settings as the driver's own document sheet makes them: the options become what a
+// user does on the sheet's tabs (velui's, answered by the scripted user), so the sheet's rules
+// judge each combination, and OK gives the DEVMODE with the driver's private settings.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformTypes.h"
+
+namespace vel::velpdf {
+
+// The options velpdf hands to the sheet.
+bool IsSheetOption(const std::string& name);
+
+struct SheetJob {
+  std::string printer;    // the printer's name in the store
+  std::string data_file;  // its driver data file
+  std::string velui, velres, velgr;  // the modules
+  std::vector<BYTE> public_devmode;  // the public fields the options set outside the sheet
+  std::map<std::string, std::string> options;  // the sheet's options, by name
+  std::string paper;      // the sheet's name of the job's paper ("" to leave it)
+};
+
+// Runs the sheet. 0 with *devmode; 2 with a one-line *message when an option is refused (a name
+// the sheet does not offer, a control the other options disable, a choice a rule undoes);
+// 3 when the modules cannot be set up.
+int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message);
+
+}  // namespace vel::velpdf
