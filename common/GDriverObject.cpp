@@ -467,11 +467,13 @@ bool GDriverObject::StoredPartBytes(std::uint32_t key, std::vector<std::uint8_t>
   }
   bytes.resize(size);
   std::uint32_t read = 0;
+  // The size asked first is an upper bound (whole chunks); the read says what the part holds.
   if (services->GetPrinterDataBinary(this, Decimal(key), bytes.data(), size, &read) != 1 ||
-      read != size) {
+      read > size) {
     bytes.clear();
     return false;
   }
+  bytes.resize(read);
   return true;
 }
 

@@ -318,11 +318,19 @@ TEST_F(DriverObjectTest, APartThatCannotBeStoredPutsTheEarlierPartsBack) {
   ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePart368, before[1]));
   // Both parts say something new; the first is stored, the printer refuses the second.
   for (const std::uint32_t key : {vel::key::kDevicePart367, vel::key::kDevicePart368}) {
+    // Default settings may leave a device part to the save, which adds the printer's own.
     auto* part = dynamic_cast<GAttributeComposite*>(settings->FindByKey(key));
-    ASSERT_NE(part, nullptr);
+    if (part == nullptr) {
+      part = object_->LoadNamedPart(key);
+      ASSERT_NE(part, nullptr);
+      settings->Add(part);
+    }
     part->Add(new GValueAttribute(7, 9999));
   }
+  // The second write of printer data fails: the spooler's call in the UI module, the engine's in
+  // the render module.
   vel::platform::FailCalls("SetPrinterDataW", 1, 1);
+  vel::platform::FailCalls("EngSetPrinterData", 1, 1);
   EXPECT_EQ(object_->SaveSettings(settings.get(), 1), 0);
   vel::platform::ClearFailures();
   std::vector<std::uint8_t> after;
