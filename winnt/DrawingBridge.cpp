@@ -149,6 +149,47 @@ GBitmap MakeBitmap(std::int32_t owns, std::uint8_t* data, std::uint32_t size,
   return bitmap;
 }
 
+// The rows of `bits` (each `width` pixels of `bits_per_pixel`, padded to 4 bytes) with their
+// pixels in reverse order, in a buffer of the same size; null when memory is short. Pixels of 1, 2
+// and 4 bits stay packed from the high bits of each byte.
+std::unique_ptr<std::uint8_t[]> MirrorRows(const std::uint8_t* bits, std::uint32_t size,
+                                           std::uint32_t bits_per_pixel, std::uint64_t width) {
+  std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[size]);
+  const std::uint64_t stride = RowStride(bits_per_pixel, width);
+  if (out == nullptr || stride == 0) {
+    return out;
+  }
+  std::memset(out.get(), 0, size);
+  const std::uint64_t rows = size / stride;
+  for (std::uint64_t row = 0; row < rows; ++row) {
+    const std::uint8_t* from = bits + row * stride;
+    std::uint8_t* to = out.get() + row * stride;
+    if (bits_per_pixel >= 8) {
+      const std::uint64_t bytes = bits_per_pixel / 8;
+      for (std::uint64_t x = 0; x < width; ++x) {
+        std::memcpy(to + x * bytes, from + (width - 1 - x) * bytes, bytes);
+      }
+      continue;
+    }
+    const std::uint32_t mask = (1u << bits_per_pixel) - 1;
+    for (std::uint64_t x = 0; x < width; ++x) {
+      const std::uint64_t source_bit = (width - 1 - x) * bits_per_pixel;
+      const std::uint64_t target_bit = x * bits_per_pixel;
+      const std::uint32_t pixel =
+          (from[source_bit / 8] >> (8 - bits_per_pixel - source_bit % 8)) & mask;
+      to[target_bit / 8] = static_cast<std::uint8_t>(
+          to[target_bit / 8] | (pixel << (8 - bits_per_pixel - target_bit % 8)));
+    }
+  }
+  // The padding of each row stays as it was.
+  for (std::uint64_t row = 0; row < rows; ++row) {
+    const std::uint64_t used = (width * bits_per_pixel + 7) / 8;
+    std::memcpy(out.get() + row * stride + used, bits + row * stride + used, stride - used);
+  }
+  std::memcpy(out.get() + rows * stride, bits + rows * stride, size - rows * stride);
+  return out;
+}
+
 // The 8-bit reduction of a deep-colour bitmap: the rows read as 8-bit levels, padded to 4 bytes,
 // top row first, into a buffer the result owns.
 GBitmap ReduceToEightBits(const GBitmap& source, const GRect& bounds) {
@@ -690,6 +731,15 @@ GBitmap ConvertSourceBitmap(SURFOBJ* source,
   }
   if (bits == nullptr || size == 0) {
     return GBitmap();
+  }
+  if (options.mirror_horizontal) {
+    // A target reversed left to right shows the picture mirrored: its rows are turned round.
+    const std::uint64_t width = static_cast<std::uint64_t>(std::max<LONG>(0, source->sizlBitmap.cx));
+    decoded = MirrorRows(bits, size, bits_per_pixel, width);
+    if (decoded == nullptr) {
+      return GBitmap();
+    }
+    bits = decoded.get();
   }
   const bool bottom_up = top_down == options.mirror_vertical;
   GPaletteTable* palette = PaletteOfTranslation(translation);

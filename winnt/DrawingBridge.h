@@ -100,7 +100,7 @@ GPaletteTable* PaletteOfTranslation(XLATEOBJ* translation);
 // How a source surface becomes a bitmap.
 struct SourceOptions {
   bool mirror_vertical = false;
-  bool mirror_horizontal = false;  // not used: the image is drawn unmirrored across
+  bool mirror_horizontal = false;  // each row's pixels in reverse order
   bool reduce_deep = false;        // deep-colour reduction to 8 bits (booklet printing)
 };
 // The framework bitmap of a blit's source surface over `bounds`; an empty bitmap when none could

@@ -483,6 +483,7 @@ void GDeviceNT40::CompletePDEV(HDEV hdev) {
 }
 
 void GDeviceNT40::DisablePDEV() {
+  AbortOpenDocument();
   if (CheckCallOrder(6) != 0) {
     return;
   }
@@ -571,6 +572,7 @@ HSURF GDeviceNT40::EnableSurface() {
 }
 
 void GDeviceNT40::DisableSurface() {
+  AbortOpenDocument();
   if (CheckCallOrder(10) != 0) {
     return;
   }
@@ -590,6 +592,24 @@ void GDeviceNT40::DisableSurface() {
 
 // ---------------------------------------------------------------------------------------------
 // Document and page
+
+void GDeviceNT40::AbortOpenDocument() {
+  // A DC deleted inside a document: the job is aborted as the engine aborts one, so that the
+  // printer is left at the end of a job (a kept-for-reset device holds no document of its own).
+  if (GetState() != kInDocument) {
+    return;
+  }
+  if (IsDocumentPending() != 0) {
+    // Nothing went out yet.
+    SetDocumentPending(0);
+    SetState(kEnabled);
+  } else {
+    (void)AbortDocument();
+  }
+  in_page_ = false;
+  between_pages_ = false;
+  banding_ = false;
+}
 
 void GDeviceNT40::ResetJob() {
   GRenderDevice::ResetJob();
@@ -672,16 +692,18 @@ BOOL GDeviceNT40::EndDoc(FLONG flags) {
     SetDocumentPending(0);
     return TRUE;
   }
+  if ((flags & ED_ABORTDOC) != 0) {
+    return AbortDocument();
+  }
+  // A page still open ends before the document does: the document end closes the job with it.
   BOOL result = TRUE;
-  const bool abort = (flags & ED_ABORTDOC) != 0;
-  if (abort && in_page_ && GetState() != kError) {
+  if (in_page_ && !banding_ && GetState() == kInDocument) {
     result = SendPage();
   }
   if (CheckCallOrder(12) != 0 || GetState() == kError) {
     return result;
   }
-  GCommand* command = abort ? new (std::nothrow) GJobAbort : MakeDocumentEnd();
-  const std::uint16_t status = SendCommand(command);
+  const std::uint16_t status = SendCommand(MakeDocumentEnd());
   if (status == 0) {
     SetState(kEnabled);
     between_pages_ = false;
@@ -689,6 +711,25 @@ BOOL GDeviceNT40::EndDoc(FLONG flags) {
   }
   ReportStatus(status);
   return FALSE;
+}
+
+BOOL GDeviceNT40::AbortDocument() {
+  // The page the application was in is cancelled, not ended: the job abort goes down with the page
+  // open, and each stage drops what it holds of it. Pages already ended stay sent.
+  in_page_ = false;
+  banding_ = false;
+  if (GetState() != kInDocument) {
+    return TRUE;
+  }
+  const std::uint16_t status = SendCommand(new (std::nothrow) GJobAbort);
+  between_pages_ = false;
+  if (status != 0) {
+    ReportStatus(status);
+    SetState(kError);
+    return FALSE;
+  }
+  SetState(kEnabled);
+  return TRUE;
 }
 
 BOOL GDeviceNT40::StartBanding(POINTL* point) {

@@ -128,7 +128,15 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   virtual BOOL StartDoc(LPWSTR document_name, DWORD job_id);
   virtual BOOL StartPage(SURFOBJ* surface);
   virtual BOOL SendPage();
+  // With ED_ABORTDOC see AbortDocument. Otherwise an open page is ended first (SendPage), then the
+  // document.
   virtual BOOL EndDoc(FLONG flags);
+  // The engine's abort: a job abort goes down the chain with the open page, if any, still open,
+  // so that the page does not print; the pages already ended stay sent. TRUE outside a document.
+  BOOL AbortDocument();
+  // DisableSurface and DisablePDEV inside a document abort it first (a DC deleted inside a page
+  // or a document).
+  void AbortOpenDocument();
   virtual BOOL StartBanding(POINTL* point);
   virtual BOOL NextBand(POINTL* point);
   virtual ULONG Escape(ULONG escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out);
@@ -157,7 +165,8 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   virtual BOOL BitBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
                       RECTL* target, POINTL* source_point, POINTL* mask_point, BRUSHOBJ* brush,
                       POINTL* brush_origin, ROP4 rop4);
-  // A target whose bottom lies above its top turns the image upside down.
+  // A target whose bottom lies above its top turns the image upside down; one whose right lies
+  // left of its left mirrors it left to right.
   virtual BOOL StretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
                           COLORADJUSTMENT* adjustment, POINTL* halftone_origin, RECTL* target,
                           RECTL* source_rect, POINTL* mask_point, ULONG mode);
@@ -174,11 +183,12 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   // when memory is short for the bundle itself.
   GGraphicBundle* MakeGraphicBundle(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin,
                                     BRUSHOBJ* stroke, LINEATTRS* line, std::uint32_t rop);
-  // An image of the source (converted with the vertical mirror flag, and reduced to 8 bits with
-  // booklet printing) from `source_rect` to `target` with the bundle (taken over). A source that
-  // cannot be converted draws nothing: TRUE.
+  // An image of the source (converted with the mirror flags, and reduced to 8 bits with booklet
+  // printing) from `source_rect` (of the converted picture) to `target` with the bundle (taken
+  // over). A source that cannot be converted draws nothing: TRUE.
   BOOL DrawImage(SURFOBJ* source, XLATEOBJ* translation, GGraphicBundle* bundle,
-                 const GRect& source_rect, const GRect& target, bool mirror_vertical);
+                 const GRect& source_rect, const GRect& target, bool mirror_vertical,
+                 bool mirror_horizontal = false);
   // Sends a blit's graphic: TRUE, or FALSE after the status became the last error and the device
   // entered its error state.
   BOOL SendImage(GCommand* graphic);

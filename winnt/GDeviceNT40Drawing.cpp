@@ -180,9 +180,15 @@ BOOL GDeviceNT40::StretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                                              mask != nullptr ? kMaskedSourceCopy : kSourceCopy);
   const RECTL whole{0, 0, source != nullptr ? source->sizlBitmap.cx : 0,
                     source != nullptr ? source->sizlBitmap.cy : 0};
-  const GRect from = vel::draw::OrderedRect(source_rect != nullptr ? *source_rect : whole);
+  GRect from = vel::draw::OrderedRect(source_rect != nullptr ? *source_rect : whole);
+  const bool mirror_horizontal = target->right < target->left;
+  if (mirror_horizontal) {
+    // The mirrored picture holds the part asked for at the other side.
+    from = vel::draw::OrderedRect(whole.right - from.right, from.top, whole.right - from.left,
+                                  from.bottom);
+  }
   return DrawImage(source, translation, bundle, from, vel::draw::OrderedRect(*target),
-                   target->bottom < target->top);
+                   target->bottom < target->top, mirror_horizontal);
 }
 
 BOOL GDeviceNT40::CopyBits(SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* target,
@@ -203,13 +209,15 @@ BOOL GDeviceNT40::CopyBits(SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation
 }
 
 BOOL GDeviceNT40::DrawImage(SURFOBJ* source, XLATEOBJ* translation, GGraphicBundle* bundle,
-                            const GRect& source_rect, const GRect& target, bool mirror_vertical) {
+                            const GRect& source_rect, const GRect& target, bool mirror_vertical,
+                            bool mirror_horizontal) {
   if (source == nullptr) {
     delete bundle;
     return TRUE;
   }
   vel::draw::SourceOptions options;
   options.mirror_vertical = mirror_vertical;
+  options.mirror_horizontal = mirror_horizontal;
   options.reduce_deep = BookletPrinting();
   const GRect bounds = vel::draw::OrderedRect(0, 0, source->sizlBitmap.cx, source->sizlBitmap.cy);
   const GBitmap bitmap = vel::draw::ConvertSourceBitmap(source, translation, bounds, options);

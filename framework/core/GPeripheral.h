@@ -234,6 +234,13 @@ class GPeripheral : public GAttribute, public GTypedHandlers {
   void SetAddOnSettings(std::uint32_t list_key, std::int32_t kind, std::int32_t mode);
 
   static RWClassID ClassId();
+  // Forgets `channel` when this stage holds it without owning it: whoever owns it is about to
+  // delete it.
+  void ForgetOutputChannel(const GOutputPort* channel) {
+    if (channel_ == channel && channel_owned_ == 0) {
+      channel_ = nullptr;
+    }
+  }
 
  protected:
   // Uses `channel`: an owned channel held before is deleted first. With `owned` this stage

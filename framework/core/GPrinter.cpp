@@ -378,6 +378,7 @@ std::uint16_t GPrinter::HandleDocumentStart(GDocumentStart& command) {
   }
   if (GOutputPort* carried = command.GetOutputChannel()) {
     SetOutputChannel(carried, false);
+    carried->ClearFailure();
   } else {
     GOutputPort* opened = nullptr;
     const std::uint16_t status = vel::OpenDocumentChannel(command, opened);
@@ -397,6 +398,7 @@ std::uint16_t GPrinter::HandleDocumentEnd(GDocumentEnd& /*command*/) {
   if (OwnsOutputChannel() && GetOutputChannel() != nullptr) {
     status = GetOutputChannel()->JobEnd();
   }
+  ForgetChannelInChildren();
   DropOutputChannel();
   SetIdle();
   return status;
@@ -413,8 +415,18 @@ std::uint16_t GPrinter::HandleJobAbort(GJobAbort& /*command*/) {
   if (OwnsOutputChannel() && GetOutputChannel() != nullptr) {
     status = GetOutputChannel()->Close();
   }
+  ForgetChannelInChildren();
   DropOutputChannel();
   return status;
+}
+
+void GPrinter::ForgetChannelInChildren() {
+  // A child that missed the document end (an earlier stage failed it) would keep the channel.
+  for (GPeripheral* child : {pjl_, language_}) {
+    if (child != nullptr) {
+      child->ForgetOutputChannel(GetOutputChannel());
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

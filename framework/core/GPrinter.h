@@ -173,6 +173,9 @@ class GPrinter : public GPeripheralComposite {
   void Save(Carrier& carrier) const;
 
   std::int32_t flag_value_ = 2;  // its meaning is the configuration's; only 1 is tested for
+  // The children forget the printer's channel before it deletes it.
+  void ForgetChannelInChildren();
+
   GPeripheral* pjl_ = nullptr;       // not owned
   GPeripheral* language_ = nullptr;  // not owned
 };

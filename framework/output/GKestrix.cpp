@@ -266,7 +266,7 @@ std::int32_t GKestrix::Flush(XLStream* stream,
     std::uint16_t status = kOutputNoChannel;
     if (channel != nullptr) {
       std::uint32_t written = 0;
-      status = channel->WriteRaw(buffer, static_cast<std::uint32_t>(byte_count), &written);
+      status = channel->Write(buffer, static_cast<std::uint32_t>(byte_count), &written);
     }
     if (status != 0) {
       output_enabled_ = 0;
@@ -278,6 +278,10 @@ std::int32_t GKestrix::Flush(XLStream* stream,
   if (stream != nullptr) {
     stream->write_ptr = stream->buffer;
     stream->free_bytes = stream->size;
+  }
+  if (page_mark_ >= 0) {
+    // Only the bytes before the open page left: the page now starts the buffer.
+    page_mark_ = byte_count <= page_mark_ ? 0 : -1;
   }
   if (channel != nullptr) {
     const std::uint32_t count = channel->GetCount();
@@ -486,6 +490,7 @@ std::uint16_t GKestrix::HandlePageStart(GPageStart& object) {
     graphics->EnableAll();
   }
   ResetTextState();
+  page_mark_ = stream_->size - stream_->free_bytes;
   XLUByte(stream_, OrientationOf(vel::SettingValueOr(page, vel::key::kOrientation, 0)));
   XLWriteAttribute(stream_, kXLAttrOrientation);
   GBaseObject* tray = vel::FindSetting(page, vel::key::kTraySelection);
@@ -510,6 +515,7 @@ std::uint16_t GKestrix::HandlePageEnd(GPageEnd& /*object*/) {
   const std::uint16_t copies =
       vel::SettingValueOr(InitStates(vel::key::kPageGroup), vel::key::kPageCopies, 1);
   XLEndPageCopies(stream_, copies);
+  page_mark_ = -1;
   FlushStream();
   SetPathDepth(0);
   SetClipPathFlag(0);
@@ -532,16 +538,26 @@ std::uint16_t GKestrix::HandleDocumentEnd(GDocumentEnd& /*object*/) {
 }
 
 std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
-  SetIdle();
-  if (GetInDocument() != 0 && stream_ != nullptr) {
-    EndFontJob();
-    // The session ends: the printer forgets the job's streams.
-    images_.Start(Budget().Limit());
-    XLCloseDataSource(stream_);
-    XLEndSession(stream_);
-    FlushStream();
+  bool end_session = true;
+  if (IsInPage() && stream_ != nullptr) {
+    // The open page never prints: what of it waits in the buffer is dropped. When its start has
+    // already left, no XL may follow the half page: the session ends at the envelope's UEL.
+    end_session = page_mark_ >= 0;
+    const std::int32_t keep = end_session ? page_mark_ : 0;
+    stream_->write_ptr = stream_->buffer + keep;
+    stream_->free_bytes = stream_->size - keep;
   }
+  page_mark_ = -1;
+  SetIdle();
   if (GetInDocument() != 0) {
+    EndFontJob();
+    // The job ends: the printer forgets the job's streams.
+    images_.Start(Budget().Limit());
+    if (stream_ != nullptr && end_session) {
+      XLCloseDataSource(stream_);
+      XLEndSession(stream_);
+      FlushStream();
+    }
     ForgetDocument();
   }
   current_media_ = nullptr;

@@ -24,6 +24,11 @@
 // document end, and the stream is replaced at the next document start. Without a stream (it could
 // not be allocated) the document start answers 5 and nothing is written.
 //
+// A job abort inside a page takes the page back when none of its bytes has left the buffer yet,
+// and ends the session as a document end does; a page whose start has already gone out cannot be
+// called back, so the stream stops where it is and the PJL envelope's closing UEL ends the session
+// on the printer. Either way the page is never ended, so it does not print.
+//
 // Command order: a page end and a document end reach the children first and then this stage, so
 // the page's and the document's end are written after them; every other command reaches this stage
 // first and, with status 0, the children after it.
@@ -432,6 +437,9 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   // shared text.
   std::string last_media_type_;
   std::uint32_t last_flush_count_ = 0;
+  // While a page is open and none of its bytes has left the stream: how many buffered bytes come
+  // before its first one. -1 otherwise.
+  std::int32_t page_mark_ = -1;
   TextState text_;
   bool stream_error_answered_ = false;
   std::uint32_t dropped_texts_ = 0;

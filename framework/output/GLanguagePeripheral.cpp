@@ -363,5 +363,5 @@ std::uint16_t GLanguagePeripheral::WritePassThrough(const GPassThroughCommand& c
     return kOutputNoChannel;
   }
   std::uint32_t written = 0;
-  return channel->WriteRaw(command.GetData(), command.GetLength(), &written);
+  return channel->Write(command.GetData(), command.GetLength(), &written);
 }

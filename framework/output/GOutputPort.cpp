@@ -17,6 +17,7 @@ std::uint16_t GOutputPort::JobStart(const RWWString& job_name, std::int32_t fram
   job_name_ = PJLQuotedValue(narrow);
   framing_ = framing;
   state_ = State::kJobOpen;
+  failed_ = false;
   if (framing_ == 0) {
     return kOutputOk;
   }
@@ -37,7 +38,15 @@ bool GOutputPort::IsClosed() {
 
 std::uint16_t GOutputPort::WriteString(const RWCString& text, std::uint32_t* written) {
   *written = 0;
-  return WriteRaw(text.Data(), static_cast<std::uint32_t>(text.Length()), written);
+  return Write(text.Data(), static_cast<std::uint32_t>(text.Length()), written);
+}
+
+std::uint16_t GOutputPort::Write(const void* bytes, std::uint32_t count, std::uint32_t* written) {
+  const std::uint16_t status = WriteRaw(bytes, count, written);
+  if (status != kOutputOk) {
+    failed_ = true;
+  }
+  return status;
 }
 
 std::uint16_t GOutputPort::JobEnd() {

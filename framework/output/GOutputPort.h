@@ -53,8 +53,16 @@ class GOutputPort {
   [[nodiscard]] virtual std::uint16_t WriteRaw(const void* bytes,
                                                std::uint32_t count,
                                                std::uint32_t* written) = 0;
-  // WriteRaw of the text's bytes; its status.
+  // WriteRaw of the text's bytes (through Write); its status.
   [[nodiscard]] virtual std::uint16_t WriteString(const RWCString& text, std::uint32_t* written);
+  // WriteRaw, remembering a failed write: the writers of a job write through here, so that what
+  // would close a job whose bytes were cut (an abort's end of job) can leave the failed channel
+  // alone. JobStart and ClearFailure forget it.
+  [[nodiscard]] std::uint16_t Write(const void* bytes, std::uint32_t count, std::uint32_t* written);
+  // True when a write through Write or WriteString failed since the job began.
+  bool HasFailed() const { return failed_; }
+  // A new job on a channel that was handed over rather than started: its earlier failure goes.
+  void ClearFailure() { failed_ = false; }
   // Ends the open job (else status 1): with the framing flag set writes the framing end in one
   // WriteString, 1 when it was short, else 0. The channel is idle afterwards in either case.
   [[nodiscard]] virtual std::uint16_t JobEnd();
@@ -82,4 +90,5 @@ class GOutputPort {
   RWCString job_name_;
   RWWString name_;
   State state_ = State::kIdle;
+  bool failed_ = false;
 };

@@ -416,13 +416,7 @@ std::uint16_t GPJL::HandleDocumentStart(GDocumentStart& object) {
   return 0;
 }
 
-std::uint16_t GPJL::HandleDocumentEnd(GDocumentEnd& object) {
-  SetIdle();
-  PassToChildren(object);
-  GOutputPort* channel = GetOutputChannel();
-  if (channel == nullptr) {
-    return kOutputNoChannel;
-  }
+RWCString GPJL::Trailer() const {
   RWCString trailer;
   trailer.Append(kPJLUniversalExit);
   trailer.Append(kPJLPrefix);
@@ -431,8 +425,18 @@ std::uint16_t GPJL::HandleDocumentEnd(GDocumentEnd& object) {
   trailer.Append(kPJLQuote);
   trailer.Append(kPJLLineEnd);
   trailer.Append(kPJLUniversalExit);
+  return trailer;
+}
+
+std::uint16_t GPJL::HandleDocumentEnd(GDocumentEnd& object) {
+  SetIdle();
+  PassToChildren(object);
+  GOutputPort* channel = GetOutputChannel();
+  if (channel == nullptr) {
+    return kOutputNoChannel;
+  }
   std::uint32_t written = 0;
-  std::uint16_t status = channel->WriteString(trailer, &written);
+  std::uint16_t status = channel->WriteString(Trailer(), &written);
   if (status == 0 && OwnsOutputChannel()) {
     status = channel->JobEnd();
   }
@@ -444,7 +448,17 @@ std::uint16_t GPJL::HandleDocumentEnd(GDocumentEnd& object) {
 }
 
 std::uint16_t GPJL::HandleJobAbort(GJobAbort& object) {
+  // A job whose header went out is closed as a finished one is: the end-of-job line and the
+  // closing UEL return the printer to PJL, so that whatever the language wrote last cannot take
+  // the next job's bytes for its own. A channel whose write failed is not written again: its job
+  // is already cut, and the device answered that it takes no more.
+  const bool header_written = IsInDocument();
   SetIdle();
+  if (GOutputPort* channel = GetOutputChannel();
+      header_written && channel != nullptr && !channel->HasFailed()) {
+    std::uint32_t written = 0;
+    (void)channel->WriteString(Trailer(), &written);
+  }
   (void)GPeripheral::HandleJobAbort(object);
   return 0;
 }

@@ -6,6 +6,7 @@
 //   @PJL ENTER LANGUAGE=<language> CR LF
 // and at the document end, after its children have seen the end, the trailer
 //   ESC%-12345X @PJL EOJ NAME="<name>" CR LF ESC%-12345X
+// which a job abort writes too once the header has gone out, so that the next job starts clean.
 // It reacts to the document start, the document end and the job abort only; every other command
 // passes through untouched, and its children see the document start and end only.
 //
@@ -82,7 +83,8 @@ class GPJL : public GPeripheralComposite {
   // Idle; the children see the document end; then the trailer in one write (its failing status is
   // the answer); then, for an owned channel, the channel's job end.
   [[nodiscard]] std::uint16_t HandleDocumentEnd(GDocumentEnd& object) override;
-  // Idle; an owned channel is closed. Always 0; nothing is written.
+  // Idle; when the header had gone out, the trailer of a document end (end-of-job line and UEL)
+  // is written, its status dropped; an owned channel is closed. Always 0.
   [[nodiscard]] std::uint16_t HandleJobAbort(GJobAbort& object) override;
   [[nodiscard]] std::uint16_t HandleValueAttribute(GValueAttribute& object) override;
   [[nodiscard]] std::uint16_t HandleStringAttribute(GStringAttribute& object) override;
@@ -103,6 +105,8 @@ class GPJL : public GPeripheralComposite {
 
  private:
   void AddGroups(bool only_missing);
+  // UEL, the end-of-job line with the job name, UEL.
+  RWCString Trailer() const;
   // Hands `command` to each child's ProcessCommand, in child order; their answers are dropped.
   void PassToChildren(GCommand& command);
   // The "@PJL SET" lines of the job settings, in header order (steps after the job line).

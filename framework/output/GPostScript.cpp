@@ -222,7 +222,7 @@ std::int32_t GPostScript::FlushSink::Flush(const char* buffer, std::uint32_t cou
   std::uint16_t status = kOutputNoChannel;
   if (channel != nullptr) {
     std::uint32_t written = 0;
-    status = channel->WriteRaw(buffer, count, &written);
+    status = channel->Write(buffer, count, &written);
   }
   if (status != 0) {
     owner_->pending_status_ = status;
@@ -350,6 +350,8 @@ std::uint16_t GPostScript::HandlePageStart(GPageStart& object) {
   }
   page_copies_ = CopiesOf(object) > 1 ? CopiesOf(object) : 1;
   page_matrix_kept_ = false;
+  rop_ = 0xF0;
+  text_boxes_.clear();
   (void)writer_->PageSetup(width, height, media_value, media_type.Data(), 0, position);
   // The last page's showpage reset the clip and the line state, and a new job's setup redefined
   // the pen and brush procedures: the whole graphic state is written again when the next graphic

@@ -337,6 +337,32 @@ class GPostScript : public GLanguagePeripheral {
   // The pen procedure of a solid pen, or of a dashed one when `dashes` is given (the same pen).
   std::uint16_t WritePen(GPen& object, const GDashedPen* dashes);
 
+  // Raster operations (GPostScriptDrawing.cpp). PostScript paints opaquely and cannot read the
+  // page, so a figure's or text's mix of its solid colour P with the page D (P standing for the
+  // source too) is worked out against white paper: a result that does not depend on D is
+  // painted exactly in its colour; one that leaves white paper white (OR and its kin) paints
+  // nothing, so nothing already printed is hidden; any other (AND, XOR, invert and their kin: the
+  // watermark's override 168 is D AND P) paints its colour on white paper only: clipped so as to
+  // leave out the text printed before it on the page, which it would otherwise cover.
+  enum class MixedPaint { kExact, kNothing, kOnPaperOnly };
+  struct Mixed {
+    MixedPaint how;
+    std::uint32_t rgb;  // 0xRRGGBB
+  };
+  static Mixed ResolveMix(std::uint8_t rop, std::uint32_t rgb);
+  // Selects the brush (or pen) procedure and then the mix's colour and clip; false when nothing
+  // is to be painted. Inside the caller's gsave ... grestore. `keep_path` keeps the current path
+  // through the clip that the mix may need.
+  bool UseMixed(bool brush, bool keep_path);
+  // True when the brush (or pen) paints as it is set: no raster operation changes its colour or
+  // needs a clip (the plain copies, a pattern), so that UseMixed only selects it.
+  bool PaintsAsSet(bool brush) const;
+  // Records the box of text painted on the page (device pixels; at most kTextBoxes boxes, a later
+  // one merged into the last).
+  void MarkText(std::int32_t x, std::int32_t y, std::int32_t advance_x, std::int32_t advance_y,
+                std::int32_t size);
+  static constexpr std::size_t kTextBoxes = 256;
+
   // Raster helpers (GPostScriptRaster.cpp).
   // Writes `bitmap`'s `source` part as an image over `destination` (is_pattern false), or as the
   // pattern `number` (is_pattern true, destination from 0, 0); false when nothing was written.
@@ -375,6 +401,13 @@ class GPostScript : public GLanguagePeripheral {
   bool page_matrix_kept_ = false;
   // The copies of the page being printed.
   std::uint16_t page_copies_ = 1;
+  // The raster operation in force, the solid colours of the brush and pen (-1: a pattern), what
+  // the last UseMixed chose, and the boxes of the page's text.
+  std::uint8_t rop_ = 0xF0;
+  std::int64_t brush_rgb_ = -1;
+  std::int64_t pen_rgb_ = -1;
+  MixedPaint last_mixed_ = MixedPaint::kExact;
+  std::vector<GRect> text_boxes_;
   // The printer's language level (the configuration's, read at document start) and the images
   // the job keeps in the printer's memory (within the font budget's limit).
   std::int32_t language_level_ = 2;

@@ -72,17 +72,109 @@ void GPostScript::FillAndStroke() {
   GPSLibWriter& w = *writer_;
   if (no_brush_ == 0) {
     (void)w.GSave();
-    (void)w.UseBrush();
-    (void)(winding_fill_ == 1 ? w.Fill() : w.EOFill());
+    if (UseMixed(true, true)) {
+      (void)(winding_fill_ == 1 ? w.Fill() : w.EOFill());
+    }
     (void)w.GRestore();
   }
   if (no_pen_ == 0) {
     (void)w.GSave();
-    (void)w.UsePen();
-    (void)w.Stroke();
+    if (UseMixed(false, true)) {
+      (void)w.Stroke();
+    }
     (void)w.GRestore();
   }
   (void)w.ClosePath();
+}
+
+GPostScript::Mixed GPostScript::ResolveMix(std::uint8_t rop, std::uint32_t rgb) {
+  // Bit (4 p + 2 s + d) of the raster operation is the result for those bits of the pattern,
+  // source and destination; each bit of each channel is mixed on its own. A figure or a text has
+  // no picture of its own: its paint is the source as well as the pattern.
+  const auto mix = [rop](std::uint32_t pattern, std::uint32_t destination) {
+    std::uint32_t result = 0;
+    for (int bit = 0; bit < 24; ++bit) {
+      const std::uint32_t p = (pattern >> bit) & 1;
+      const std::uint32_t d = (destination >> bit) & 1;
+      result |= ((rop >> (4 * p + 2 * p + d)) & 1u) << bit;
+    }
+    return result;
+  };
+  const std::uint32_t on_white = mix(rgb, 0xFFFFFF);
+  if (on_white == mix(rgb, 0)) {
+    return {MixedPaint::kExact, on_white};
+  }
+  return {on_white == 0xFFFFFF ? MixedPaint::kNothing : MixedPaint::kOnPaperOnly, on_white};
+}
+
+bool GPostScript::PaintsAsSet(bool brush) const {
+  const std::int64_t rgb = brush ? brush_rgb_ : pen_rgb_;
+  if (rgb < 0) {
+    return true;
+  }
+  const Mixed mixed = ResolveMix(rop_, static_cast<std::uint32_t>(rgb));
+  return mixed.how == MixedPaint::kExact && mixed.rgb == static_cast<std::uint32_t>(rgb);
+}
+
+bool GPostScript::UseMixed(bool brush, bool keep_path) {
+  GPSLibWriter& w = *writer_;
+  (void)(brush ? w.UseBrush() : w.UsePen());
+  last_mixed_ = MixedPaint::kExact;
+  const std::int64_t rgb = brush ? brush_rgb_ : pen_rgb_;
+  if (rgb < 0) {
+    return true;
+  }
+  const Mixed mixed = ResolveMix(rop_, static_cast<std::uint32_t>(rgb));
+  last_mixed_ = mixed.how;
+  if (mixed.how == MixedPaint::kNothing) {
+    return false;
+  }
+  if (mixed.rgb != static_cast<std::uint32_t>(rgb)) {
+    (void)w.SetRGBColor(static_cast<float>((mixed.rgb >> 16) & 0xFF) / 255.0f,
+                        static_cast<float>((mixed.rgb >> 8) & 0xFF) / 255.0f,
+                        static_cast<float>(mixed.rgb & 0xFF) / 255.0f);
+  }
+  if (mixed.how == MixedPaint::kOnPaperOnly && !text_boxes_.empty()) {
+    // The clip leaves out each text box in turn (the page less the box, even-odd); the figure's
+    // path waits on the stack as a user path meanwhile.
+    if (keep_path) {
+      (void)w.WriteString("false upath\r\n");
+    }
+    const double width = (w.PageWidth() != 0 ? w.PageWidth() : 612) * resolution_x_ / 72.0;
+    const double height = (w.PageHeight() != 0 ? w.PageHeight() : 792) * resolution_y_ / 72.0;
+    for (const GRect& box : text_boxes_) {
+      (void)w.NewPath();
+      RectanglePath(0, 0, Clamp16(width), Clamp16(height));
+      RectanglePath(box.left, box.top, box.right, box.bottom);
+      (void)w.EOClip();
+    }
+    (void)w.NewPath();
+    if (keep_path) {
+      (void)w.WriteString("uappend\r\n");
+    }
+  }
+  return true;
+}
+
+void GPostScript::MarkText(std::int32_t x, std::int32_t y, std::int32_t advance_x,
+                           std::int32_t advance_y, std::int32_t size) {
+  if (last_mixed_ != MixedPaint::kExact) {
+    return;
+  }
+  // From the origin on the base line: the ascent above it, the descent below, a little room on
+  // either side.
+  const std::int32_t em = std::max(size, 1);
+  const GRect box{Clamp16(std::min(x, x + advance_x) - em / 10),
+                  Clamp16(std::min(y, y + advance_y) - em * 4 / 5),
+                  Clamp16(std::max(x, x + advance_x) + em / 10),
+                  Clamp16(std::max(y, y + advance_y) + em / 4)};
+  if (text_boxes_.size() < kTextBoxes) {
+    text_boxes_.push_back(box);
+    return;
+  }
+  GRect& last = text_boxes_.back();
+  last = GRect{std::min(last.left, box.left), std::min(last.top, box.top),
+               std::max(last.right, box.right), std::max(last.bottom, box.bottom)};
 }
 
 template <typename Write>
@@ -438,9 +530,21 @@ void WriteColor(GPSLibWriter& w, const GColorPaint& paint) {
                       static_cast<float>(rgb.GetBlue()) / 255.0f);
 }
 
+// 0xRRGGBB of a solid paint; -1 without a colour.
+std::int64_t RgbOf(const GColorPaint& paint) {
+  const GColor* color = paint.GetColor();
+  if (color == nullptr) {
+    return -1;
+  }
+  const GRGBColor rgb = color->AsRGBColor();
+  return (std::int64_t{rgb.GetRed()} << 16) | (std::int64_t{rgb.GetGreen()} << 8) |
+         std::int64_t{rgb.GetBlue()};
+}
+
 }  // namespace
 
 std::uint16_t GPostScript::HandleColorPenPaint(GColorPaint& paint) {
+  pen_rgb_ = RgbOf(paint);
   if (writer_ != nullptr) {
     WriteColor(*writer_, paint);
   }
@@ -448,6 +552,7 @@ std::uint16_t GPostScript::HandleColorPenPaint(GColorPaint& paint) {
 }
 
 std::uint16_t GPostScript::HandleColorBrushPaint(GColorPaint& paint) {
+  brush_rgb_ = RgbOf(paint);
   if (writer_ != nullptr) {
     WriteColor(*writer_, paint);
   }
@@ -455,6 +560,7 @@ std::uint16_t GPostScript::HandleColorBrushPaint(GColorPaint& paint) {
 }
 
 std::uint16_t GPostScript::HandleRasterPenPaint(GRasterPaint& /*paint*/) {
+  pen_rgb_ = -1;
   if (writer_ != nullptr && pen_pattern_) {
     (void)writer_->SetPattern(kPenPattern);
   }
@@ -462,6 +568,7 @@ std::uint16_t GPostScript::HandleRasterPenPaint(GRasterPaint& /*paint*/) {
 }
 
 std::uint16_t GPostScript::HandleRasterBrushPaint(GRasterPaint& /*paint*/) {
+  brush_rgb_ = -1;
   if (writer_ != nullptr && brush_pattern_) {
     (void)writer_->SetPattern(kBrushPattern);
   }
@@ -519,8 +626,9 @@ std::uint16_t GPostScript::HandleFillMode(GFillMode& object) {
   return TakeStatus();
 }
 
-// PostScript paints opaquely: raster operations write nothing.
+// The raster operation is kept: the painting works its mix out (UseMixed).
 std::uint16_t GPostScript::HandleRasterOperation(GRasterOperation& object) {
+  rop_ = static_cast<std::uint8_t>(object.GetRop() & 0xFF);
   if (object.GetMode() == 0) {
     object.SetEnabled(0);
   }

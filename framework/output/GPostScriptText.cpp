@@ -13,6 +13,7 @@
 // text goes out in runs of characters of one part, each run from where the one before ended.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -129,18 +130,28 @@ std::vector<char> ToBytes(const std::vector<Character>& characters, std::uint32_
   return bytes;
 }
 
-// The show of `count` bytes at `at` with the brush, leaving the graphic state as it was: xyshow
-// with both advances, yshow with y advances only, else xshow (without advances every character
-// at `at`: a single character has none).
+// The show of `count` bytes at `at` with the brush (selected by `use_brush`, which may decline:
+// nothing is shown then), leaving the graphic state as it was: xyshow with both advances, yshow
+// with y advances only, else xshow (without advances every character at `at`: a single character
+// has none). A brush that paints as set (`plain`: no raster operation changes it) is selected
+// after the move, as it always was; a mixed one before it, since its clip ends the current path.
 void Show(GPSLibWriter& w,
           GPoint at,
           const char* bytes,
           std::uint32_t count,
           const std::int16_t* dxs,
-          const std::int16_t* dys) {
+          const std::int16_t* dys,
+          bool plain,
+          const std::function<bool()>& use_brush) {
   (void)w.GSave();
+  if (!plain && !use_brush()) {
+    (void)w.GRestore();
+    return;
+  }
   (void)w.MoveTo(at.x, at.y);
-  (void)w.UseBrush();
+  if (plain) {
+    (void)use_brush();
+  }
   if (dxs != nullptr && dys != nullptr) {
     (void)w.XYShow(bytes, count, dxs, count, dys, count);
   } else if (dys != nullptr) {
@@ -353,7 +364,14 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   const bool has_y = ys != nullptr;
   const auto count = static_cast<std::uint32_t>(bytes.size());
   Show(*writer_, origin, bytes.data(), count, has_x ? dxs.data() : nullptr,
-       has_y ? dys.data() : nullptr);
+       has_y ? dys.data() : nullptr, PaintsAsSet(true), [this] { return UseMixed(true, false); });
+  std::int32_t advance_x = 0;
+  std::int32_t advance_y = 0;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    advance_x += has_x ? dxs[i] : 0;
+    advance_y += has_y ? dys[i] : 0;
+  }
+  MarkText(origin.x, origin.y, advance_x, advance_y, static_cast<std::int32_t>(face.size));
   return TakeStatus();
 }
 
@@ -480,11 +498,14 @@ std::uint16_t GPostScript::WriteBitmapText(GFont& font,
     }
     Show(w, GPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}, bytes.data(),
          static_cast<std::uint32_t>(bytes.size()), has_x ? dxs.data() + first : nullptr,
-         has_y ? dys.data() + first : nullptr);
+         has_y ? dys.data() + first : nullptr, PaintsAsSet(true),
+         [this] { return UseMixed(true, false); });
     x += run_x;
     y += run_y;
     first = end;
   }
+  MarkText(origin.x, origin.y, x - origin.x, y - origin.y,
+           static_cast<std::int32_t>(font.GetMetricBlock().size));
   downloaded.SetLastUse(use_counter_++);
   return TakeStatus();
 }

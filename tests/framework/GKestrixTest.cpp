@@ -476,7 +476,7 @@ TEST(GKestrixStatusTest, AFailedWriteIsReportedOnceAndTheNextJobPrintsCompletely
     EXPECT_EQ(harness.Statuses()[0], 5);
     const JobOutput failed = harness.LastJob();
     EXPECT_EQ(failed.bytes.size(), offset);
-    // No write was tried after the one that failed.
+    // No write was tried after the one that failed (the abort's end of job included).
     ASSERT_EQ(failed.writes.size(), failing + 1);
     EXPECT_EQ(failed.writes.back().status, 5);
     // The next job on the same back end.
@@ -602,14 +602,33 @@ TEST(GKestrixAbortTest, AnAbortInAPageClosesTheJobAndTheNextJobStartsAfresh) {
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].tally.aborts, 1);
   EXPECT_EQ(jobs[0].tally.deletions, 1);
-  // The aborted job's session is closed: CloseDataSource and EndSession end it.
-  const Bytes& first = jobs[0].bytes;
-  ASSERT_GE(first.size(), 2u);
-  EXPECT_EQ(first[first.size() - 2], 0x49);
-  EXPECT_EQ(first.back(), 0x42);
+  // The open page is taken back (nothing of it had left the buffer) and the aborted job's
+  // session is closed: CloseDataSource and EndSession, then the envelope's end of job and UEL.
+  const std::string first = jobs[0].Text();
+  const std::string trailer = "\x49\x42\x1b%-12345X@PJL EOJ NAME=\"first\"\r\n\x1b%-12345X";
+  ASSERT_GE(first.size(), trailer.size());
+  EXPECT_EQ(first.substr(first.size() - trailer.size()), trailer);
+  EXPECT_EQ(first.find("\x43\xC0"), std::string::npos) << "a ClipMode after a BeginPage";
   const std::string second = jobs[1].Text();
   EXPECT_EQ(second.rfind("\x1b%-12345X@PJL JOB NAME=\"second\"\r\n", 0), 0u);
   EXPECT_TRUE(PassesPclXlCheck(jobs[1].bytes));
+}
+
+// A page whose start has already gone out cannot be called back: no XL follows its last bytes,
+// and the envelope's UEL ends the session on the printer, so the page is never ended.
+TEST(GKestrixAbortTest, AnAbortAfterThePageStartWentOutWritesNoMoreXl) {
+  JobHarness harness;
+  ASSERT_EQ(harness.StartDocument(u"first"), 0);
+  ASSERT_EQ(harness.StartPage({0, 1}), 0);
+  static const std::uint8_t kRaw[] = {'R', 'A', 'W'};
+  ASSERT_EQ(
+      harness.Send(new GPassThroughCommand(kRaw, std::uint16_t{3}, vel::classid::kGKestrix, 0)),
+      0);
+  EXPECT_EQ(harness.AbortJob(), 0);
+  const std::string first = harness.Jobs().at(0).Text();
+  const std::string end = "RAW\x1b%-12345X@PJL EOJ NAME=\"first\"\r\n\x1b%-12345X";
+  ASSERT_GE(first.size(), end.size());
+  EXPECT_EQ(first.substr(first.size() - end.size()), end);
 }
 
 TEST(GKestrixAbortTest, AnAbortOutsideAJobWritesNothing) {

@@ -270,6 +270,21 @@ TEST(GPJLTest, TheTrailerFollowsTheBackEndsDocumentEnd) {
   EXPECT_EQ(job.tally.job_ends, 1);
 }
 
+// An aborted job is closed on the printer as an ended one is (end of job and UEL), after what the
+// back end wrote for the abort; an abort with no job under way writes nothing.
+TEST(GPJLTest, AJobAbortEndsTheJobWithTheTrailer) {
+  JobHarness harness;
+  EXPECT_EQ(harness.AbortJob(), 0);
+  EXPECT_TRUE(harness.Jobs().empty());
+  ASSERT_EQ(harness.StartDocument(), 0);
+  ASSERT_EQ(harness.StartPage(), 0);
+  EXPECT_EQ(harness.AbortJob(), 0);
+  const std::string text = harness.LastJob().Text();
+  const std::string trailer = Trailer("job");
+  ASSERT_GE(text.size(), trailer.size() + 1);
+  EXPECT_EQ(text.substr(text.size() - trailer.size() - 1), "\x42" + trailer);
+}
+
 TEST(GPJLTest, OtherCommandsPassThroughUntouched) {
   GPJL pjl(vel::key::kPJLPeripheral);
   auto* child = new FwTestPeripheral("child", 7);

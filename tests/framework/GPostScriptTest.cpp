@@ -325,8 +325,10 @@ TEST(GPostScriptJobTest, AJobAbortWritesNoPostScriptAndTheNextJobStartsAfresh) {
   ASSERT_EQ(harness.AbortJob(), 0);
   const std::vector<JobOutput> jobs = harness.Jobs();
   ASSERT_EQ(jobs.size(), 1u);
-  // Only the PJL header reached the channel: the setup and the page waited in the emitter.
-  EXPECT_EQ(jobs[0].Text(), kPJLHeader);
+  // Only the PJL header and the envelope's end of the job reached the channel: the setup and the
+  // page waited in the emitter.
+  EXPECT_EQ(jobs[0].Text(),
+            std::string(kPJLHeader) + "\x1b%-12345X@PJL EOJ NAME=\"Letter\"\r\n\x1b%-12345X");
   EXPECT_EQ(BackEnd(harness)->GetInDocument(), 0);
 
   RunSmallJob(harness);

@@ -150,6 +150,15 @@ TEST_F(PlayerTest, FailedCallsAndExpectationsFailTheJob) {
   EXPECT_NE(messages.find(":4: expect failed: wanted out 01000000, the call answered out 00000000"),
             std::string::npos)
       << messages;
+  // A job file that ends inside a page or a document: the DC goes with them open.
+  EXPECT_EQ(Play("vjob 1\ndc\ndoc\npage\n", &messages), kFailed);
+  EXPECT_NE(messages.find("job.vjob:4: the job file ends inside the page begun at line 4"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(Play("vjob 1\ndc\ndoc\npage\nendpage\n", &messages), kFailed);
+  EXPECT_NE(messages.find("job.vjob:5: the job file ends inside the document begun at line 3"),
+            std::string::npos)
+      << messages;
   EXPECT_EQ(Play("vjob 1\nengine version=0x10000\ndc\n", &messages), kNoDriver);
   EXPECT_EQ(Play("vjob 1\nengine version=0x10000\ndc\nexpect false\n", &messages), kPrinted);
 }

@@ -374,6 +374,73 @@ TEST_F(VelgrTest, AfterAFailedPageStartOnlyTheEndsSucceed) {
   EXPECT_TRUE(dc_->EndDoc(0));
 }
 
+// DrvEndDoc with a page still open ends the page and the document: the job is closed with its
+// page, and the next document starts and prints on its own.
+TEST_F(VelgrTest, EndDocWithAPageOpenEndsThePageAndTheDocument) {
+  ASSERT_NE(Dc(Devmode(kLetter, 600)), nullptr);
+  ASSERT_TRUE(dc_->StartDoc(u"First", 1));
+  ASSERT_TRUE(dc_->StartPage());
+  EXPECT_TRUE(dc_->EndDoc(0));
+  EXPECT_TRUE(dc_->StartDoc(u"Second", 2));
+  EXPECT_TRUE(dc_->StartPage());
+  EXPECT_TRUE(dc_->EndPage());
+  EXPECT_TRUE(dc_->EndDoc(0));
+  const std::vector<BYTE> out = Output();
+  const std::string text(out.begin(), out.end());
+  const std::size_t first_end = text.find("@PJL EOJ NAME=\"First\"");
+  const std::size_t second = text.find("@PJL JOB NAME=\"Second\"");
+  ASSERT_NE(first_end, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first_end, second);
+  EXPECT_NE(text.find("@PJL EOJ NAME=\"Second\"", second), std::string::npos);
+}
+
+// A DC deleted inside a page aborts the job: the open page is dropped and the job is closed (PJL
+// end of job and UEL), so that the printer is ready for the next one; the page already ended stays.
+TEST_F(VelgrTest, ADcDeletedInsideAPageClosesTheJob) {
+  for (const std::string model : {"pclxl", "postscript"}) {
+    SCOPED_TRACE(model);
+    ASSERT_NE(Dc(Devmode(kLetter, 600), model), nullptr);
+    ASSERT_TRUE(dc_->StartDoc(u"Deleted", 1));
+    ASSERT_TRUE(dc_->StartPage());
+    ASSERT_TRUE(dc_->EndPage());
+    ASSERT_TRUE(dc_->StartPage());
+    dc_.reset();
+    const std::vector<BYTE> out = Output();
+    const std::string text(out.begin(), out.end());
+    const std::string trailer = "\x1b%-12345X@PJL EOJ NAME=\"Deleted\"\r\n\x1b%-12345X";
+    ASSERT_GE(text.size(), trailer.size());
+    EXPECT_EQ(text.substr(text.size() - trailer.size()), trailer);
+    if (model == "pclxl") {
+      // One page begun and ended, and the session ended.
+      const vel::test::XlDecoded decoded = vel::test::DecodePclXl(vel::test::XlStreamOf(out));
+      ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+      const std::string signature = " " + vel::test::XlSignature(decoded.items) + " ";
+      const auto count = [&signature](const std::string& op) {
+        std::size_t found = 0;
+        for (std::size_t at = signature.find(op); at != std::string::npos;
+             at = signature.find(op, at + 1)) {
+          ++found;
+        }
+        return found;
+      };
+      EXPECT_EQ(count(" op43 "), 1u) << signature;  // BeginPage
+      EXPECT_EQ(count(" op44 "), 1u) << signature;  // EndPage
+      EXPECT_EQ(count(" op42 "), 1u) << signature;  // EndSession
+    } else {
+      std::size_t pages = 0;
+      for (std::size_t at = text.find("showpage"); at != std::string::npos;
+           at = text.find("showpage", at + 1)) {
+        ++pages;
+      }
+      EXPECT_EQ(pages, 1u);
+    }
+    host_.reset();
+    spooler::ClosePrinterHandle(printer_);
+    printer_ = nullptr;
+  }
+}
+
 // The entries find a device only through a device surface or a PDEV block the driver server
 // knows; anything else fails at once, and an unknown block is still freed.
 TEST_F(VelgrTest, EntriesRefuseWhatIsNoDeviceOfTheirs) {

@@ -172,6 +172,9 @@ class Player {
       if (!go_on) {
         break;
       }
+      if (after == nullptr) {
+        SayWhereTheJobEnds();
+      }
     }
     Close();
     Trace();
@@ -180,6 +183,21 @@ class Player {
   }
 
  private:
+  // A job file that ends inside a page or a document: the DC is deleted with them open, which
+  // cancels them, so the job does not print as written. Said, and the run fails.
+  void SayWhereTheJobEnds() {
+    if (page_line_ == 0 && doc_line_ == 0) {
+      return;
+    }
+    Message(page_line_ != 0
+                ? "the job file ends inside the page begun at line " + std::to_string(page_line_) +
+                      ": the DC is deleted with the page open, which cancels the page"
+                : "the job file ends inside the document begun at line " +
+                      std::to_string(doc_line_) +
+                      ": the DC is deleted with the document open, which cancels it");
+    status_ = kFailed;
+  }
+
   void Message(const std::string& text) {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
@@ -619,18 +637,23 @@ class Player {
       std::string title = s.operands.empty() ? "Document" : s.operands[0].text;
       bool none = !s.operands.empty() && s.operands[0].kind == Value::Kind::kWord;
       pages_ = 0;
+      doc_line_ = line_;
       Judge("doc", dc_ && dc_->StartDoc(none ? u"" : platform::ToUtf16(title),
                                         s.Has("job") ? static_cast<DWORD>(s.Option("job")->number)
                                                      : 1));
     } else if (v == "page") {
       ++pages_;
+      page_line_ = line_;
       if (abort_page_ != 0 && pages_ >= abort_page_ && dc_) {
         dc_->SetAbort(true);
       }
       Judge("page", dc_ && dc_->StartPage());
     } else if (v == "endpage") {
+      page_line_ = 0;
       Judge("endpage", dc_ && dc_->EndPage());
     } else if (v == "enddoc") {
+      page_line_ = 0;
+      doc_line_ = 0;
       Judge("enddoc", dc_ && (s.Has("abort") ? dc_->AbortDoc() : dc_->EndDoc()));
     } else if (v == "path") {
       // Kept in memory of its own: the statement itself goes when the job reads on.
@@ -1301,6 +1324,9 @@ class Player {
   POINTL dpi_{600, 600};
   POINTL offset_{0, 0};
   int abort_page_ = 0;
+  // The lines of the open document's and page's statements; 0 when none is open.
+  int doc_line_ = 0;
+  int page_line_ = 0;
 
   std::map<std::string, std::shared_ptr<const Statement>> paths_;
   std::map<std::string, FontEntry> fonts_;
