@@ -24,6 +24,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/spoolui.h"
 #include "platform/win32/user/ScriptedUser.h"
 #include "platform/win32/winspool.h"
 
