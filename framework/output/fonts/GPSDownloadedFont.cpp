@@ -13,6 +13,7 @@ GDownloadedFont* GPSDownloadedFontHandle::Clone() const {
 void GPSDownloadedFont::Release() {
   GDownloadedFontImp::Release();
   slots_.clear();
+  glyphs_.clear();
 }
 
 bool GPSDownloadedFont::FindSlot(std::uint16_t character, std::uint32_t& slot) const {
