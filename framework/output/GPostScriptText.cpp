@@ -50,6 +50,8 @@ constexpr std::uint32_t kUnicode = GTextString::kTranslatorKind;
 constexpr std::uint32_t kCodesPerPart = 256;
 constexpr std::uint32_t kBitmapPartBytes = 1024;
 constexpr std::uint32_t kBitmapGlyphBytes = 32;
+// The slot key of a glyph id of glyph-index text in a Type 42 font.
+constexpr std::uint32_t kGlyphIdSlot = 0x10000;
 
 // The code of each slot of a part: first the codes a PostScript string holds as they are (the
 // blank to the tilde without "(", ")" and "\", then 128 to 255), last those it escapes, so that
@@ -494,6 +496,7 @@ std::uint16_t GPostScript::WriteType42Text(GFont& font,
   std::vector<std::uint32_t> slots(length);
   std::vector<std::int16_t> dxs(length);
   std::vector<std::int16_t> dys(length);
+  const bool glyph_ids = text.GetEncoding() == kGlyphIndexes;
   GCharacterBuffer glyphs;
   bool mapped = false;
   bool mapping = false;
@@ -502,7 +505,8 @@ std::uint16_t GPostScript::WriteType42Text(GFont& font,
     dxs[i] = static_cast<std::int16_t>(xs != nullptr && i < advances ? xs[i] : 0);
     dys[i] = static_cast<std::int16_t>(ys != nullptr && i < advances ? ys[i] : 0);
     const std::uint16_t character = text.GetCharAt(i);
-    if (body->FindSlot(character, slots[i])) {
+    const std::uint32_t key = glyph_ids ? kGlyphIdSlot | character : character;
+    if (body->FindSlot(key, slots[i])) {
       continue;
     }
     if (body->SlotCount() == 0) {
@@ -518,11 +522,11 @@ std::uint16_t GPostScript::WriteType42Text(GFont& font,
         text_.font_name = "No Font";  // the font of that name is a new one
       }
     }
-    if (!mapped && text.GetEncoding() != kGlyphIndexes) {
+    if (!mapped && !glyph_ids) {
       mapped = true;
       mapping = font.MapString(text, glyphs) != 0 && glyphs.Count() >= length;
     }
-    slots[i] = body->AddSlot(character);
+    slots[i] = body->AddSlot(key);
     const std::uint32_t part = slots[i] / kCodesPerPart;
     const RWCString name = PartName(downloaded, part);
     if (part != 0 && slots[i] % kCodesPerPart == 0) {
@@ -534,9 +538,7 @@ std::uint16_t GPostScript::WriteType42Text(GFont& font,
     }
     // A glyph the face lacks shows its missing glyph.
     const auto num_glyphs = static_cast<std::uint16_t>(body->GetExtra());
-    std::uint16_t glyph = text.GetEncoding() == kGlyphIndexes ? character
-                          : mapping                             ? glyphs.At(i)
-                                                                : 0;
+    std::uint16_t glyph = glyph_ids ? character : mapping ? glyphs.At(i) : 0;
     if (glyph >= num_glyphs) {
       glyph = 0;
     }

@@ -34,10 +34,11 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return found;
 }
 
-GTextString Text16(const std::u16string& characters) {
+// 16-bit text of code set `kind` (16 Unicode, 1 glyph ids).
+GTextString Text16(const std::u16string& characters, std::uint32_t kind = 16) {
   std::vector<std::uint16_t> codes(characters.begin(), characters.end());
   const GTextString borrowed(GCharacterBuffer(codes.data(), static_cast<std::uint32_t>(codes.size())),
-                             static_cast<std::uint16_t>(codes.size()), 2, 16);
+                             static_cast<std::uint16_t>(codes.size()), 2, kind);
   GTextString owned(borrowed);
   return owned;
 }
@@ -96,8 +97,8 @@ class PSType42Text : public FontTest {
   }
   // The text with x advances of `step` (the last 0).
   void Show(GFont* font, const std::u16string& text, GPoint at = {600, 600},
-            std::int16_t step = 160) {
-    const GTextString string = Text16(text);
+            std::int16_t step = 160, std::uint32_t kind = 16) {
+    const GTextString string = Text16(text, kind);
     std::vector<std::int16_t> xs(text.size(), step);
     xs.back() = 0;
     const GTextEscapements borrowed(
@@ -203,6 +204,23 @@ TEST_F(PSType42Text, ManyCharactersFillSeveralPartsSharingTheOutlines) {
   EXPECT_EQ(Count(text, "TTDejaVuSans-2"), 0u);
   EXPECT_NE(text.find("3160 600 moveto"), std::string::npos);
   EXPECT_NE(text.find("610 900 moveto  brush ( )[10 ] xshow"), std::string::npos);
+  ExpectGhostscriptRuns(text);
+}
+
+TEST_F(PSType42Text, GlyphIndexTextAndCodedTextInOneFontKeepApart) {
+  MakePrinter(3, 0);
+  GFont* font = DejaVu();
+  VEL_DEJAVU_OR_SKIP(font);
+  Start();
+  // "A" as a character (glyph 36 of the face), then 0x41 as a glyph id: two slots, two glyphs.
+  Show(font, u"A");
+  Show(font, u"A", {600, 900}, 160, 1);
+  End();
+  const std::string text = PostScript();
+  EXPECT_EQ(Count(text, " findfont dup /GlyphDirectory get 36 "), 1u);
+  EXPECT_EQ(Count(text, " findfont dup /GlyphDirectory get 65 "), 1u);
+  EXPECT_NE(text.find("/Encoding get 32 /g36 put"), std::string::npos);
+  EXPECT_NE(text.find("/Encoding get 33 /g65 put"), std::string::npos);
   ExpectGhostscriptRuns(text);
 }
 

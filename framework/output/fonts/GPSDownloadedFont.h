@@ -23,17 +23,18 @@ class GPSDownloadedFont : public GDownloadedFontImp {
   // The printer forgets the font: its slots and glyphs go with it.
   void Release() override;
 
-  // The slot of a character sent, or false.
-  bool FindSlot(std::uint16_t character, std::uint32_t& slot) const;
+  // The slot of a character sent, or false. A character is its code, or (Type 42 fonts) a glyph
+  // id above 0xFFFF, so that glyph-index text and coded text in one font keep apart.
+  bool FindSlot(std::uint32_t character, std::uint32_t& slot) const;
   // The next slot, given to a character not sent yet.
-  std::uint32_t AddSlot(std::uint16_t character);
+  std::uint32_t AddSlot(std::uint32_t character);
   std::uint32_t SlotCount() const { return static_cast<std::uint32_t>(slots_.size()); }
   // The glyphs whose outlines a Type 42 font holds.
   std::set<std::uint16_t>& SentGlyphs() { return glyphs_; }
 
  private:
   std::uint32_t value_ = 0;
-  std::map<std::uint16_t, std::uint32_t> slots_;
+  std::map<std::uint32_t, std::uint32_t> slots_;
   std::set<std::uint16_t> glyphs_;
 };
 
