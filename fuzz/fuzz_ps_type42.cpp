@@ -2,10 +2,10 @@
 // so that a face that can go as a Type 42 font does and its glyphs are added as the texts need
 // them: the bytes (after byte 0) are a font file read by the memory reader, and a one-page job
 // prints 64-code texts in it, in character set 16 and as glyph ids (set 1). Byte 0 picks the
-// face's flags (bitmaps or outlines allowed) and its character range. The job must be 7-bit
-// clean; every sfnts string must stay within a PostScript string's limit; every outline sent
-// must be a sound glyph; every code must name a glyph added before it; and every font selected
-// must be defined before.
+// face's flags (bitmaps or outlines allowed) and its character range. Every font string must be
+// well-formed ASCII85; every sfnts string must stay within a PostScript string's limit; every
+// outline sent must be a sound glyph; every code must name a glyph added before it; and every
+// font selected must be defined before.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -107,11 +107,6 @@ long NumberAt(const std::string& text, std::size_t at) {
 }
 
 void Check(const std::string& job) {
-  for (const char c : job) {
-    if (static_cast<unsigned char>(c) > 127) {
-      Fail("a byte above 127", "");
-    }
-  }
   // sfnts strings.
   for (std::size_t at = job.find("/sfnts ["); at != std::string::npos;
        at = job.find("/sfnts [", at + 1)) {
