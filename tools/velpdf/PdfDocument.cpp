@@ -120,6 +120,7 @@ Rgb ToRgb(fz_context* ctx, fz_colorspace* space, const float* color) {
 
 fz_path* OutlineGlyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
   fz_path* path = nullptr;
+  fz_var(path);
   fz_try(ctx) { path = fz_outline_glyph(ctx, font, gid, trm); }
   fz_catch(ctx) { path = nullptr; }
   return path;
@@ -561,6 +562,7 @@ int Run(fz_context* ctx, fz_document* doc, int index, fz_device* dev, fz_matrix 
 
 SinkDevice* NewDevice(fz_context* ctx) {
   SinkDevice* dev = nullptr;
+  fz_var(dev);
   fz_try(ctx) { dev = fz_new_derived_device(ctx, SinkDevice); }
   fz_catch(ctx) { dev = nullptr; }
   return dev;
