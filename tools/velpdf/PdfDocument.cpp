@@ -315,6 +315,8 @@ bool SetRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
   // in one text object) is set as one run per baseline.
   const double along_x = m.a / x_length;
   const double along_y = m.b / x_length;
+  run.glyphs.reserve(static_cast<std::size_t>(span->len));
+  run.positions.reserve(static_cast<std::size_t>(span->len));
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
     if (item.gid < 0) continue;
