@@ -7,7 +7,7 @@ with Ghostscript at 600 dpi to pxlmono, pxlcolor and ps2write.
 
 Each run times a whole process from outside (start-up included), wall and CPU (user + system of
 the finished child); the peak resident memory is /usr/bin/time's. Every racer runs on the same
-processors (--cpus, default: the first one this script may use), and the racers take turns run
+processors (--cpus, default: all this script may use), and the racers take turns run
 by run, so a change in the machine's load falls on all of them alike. Figures are medians of
 --runs runs: the time per page is the slope between 20 and 100 pages (start-up drops out);
 bytes at 100 pages; peak memory at 20 and 100 pages (flat memory: the two are close). Targets:
@@ -69,11 +69,12 @@ def main():
     parser.add_argument('--velpdf', default=str(ROOT / 'build' / 'release' / 'tools' / 'velpdf' / 'velpdf'))
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--cpus', default=None,
-                        help='processors every racer runs on, such as 2 or 2,3 (default: one)')
+                        help='processors every racer runs on, such as 2 or 2,3 (default: all that '
+                             'this script may use)')
     parser.add_argument('--only', default=None, help='racers to run, comma-separated names')
     args = parser.parse_args()
     if args.cpus is None:
-        cpus = {min(os.sched_getaffinity(0))}
+        cpus = set(os.sched_getaffinity(0))
     else:
         cpus = {int(c) for c in args.cpus.split(',')}
     folder = Path(tempfile.mkdtemp(prefix='velpdf-race-'))
