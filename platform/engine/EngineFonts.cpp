@@ -423,8 +423,8 @@ TextLayout LayOutText(FONTOBJ* pfo, const TextSpec& spec) {
 
 namespace {
 
-// The geometry of a string: each glyph's position (moved by `offset`) handed to `place`, and the
-// string's extent, the background rectangle.
+// The geometry of a string: each glyph's position (moved by `offset`) handed to `place` with
+// its index, and the string's extent, the background rectangle.
 template <typename Place>
 RECTL PlaceGlyphs(const Font& font, const TextSpec& spec, const TextLayout& layout, POINTL offset,
                   Place place) {
@@ -450,7 +450,7 @@ RECTL PlaceGlyphs(const Font& font, const TextSpec& spec, const TextLayout& layo
     } else {
       at = POINTL{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
     }
-    place(glyphs[i], at);
+    place(i, at);
     x += advances[i] * dx;
     y += advances[i] * dy;
     left = std::min(left, at.x);
@@ -467,7 +467,7 @@ RECTL PlaceGlyphs(const Font& font, const TextSpec& spec, const TextLayout& layo
 }  // namespace
 
 RECTL TextBounds(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout) {
-  return PlaceGlyphs(*FontOf(pfo), spec, layout, POINTL{0, 0}, [](HGLYPH, POINTL) {});
+  return PlaceGlyphs(*FontOf(pfo), spec, layout, POINTL{0, 0}, [](std::size_t, POINTL) {});
 }
 
 std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout,
@@ -485,9 +485,10 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const Tex
   if (turn < 0) {
     turn += 360;
   }
-  string->positions.reserve(glyphs.size());
-  string->so.rclBkGround = PlaceGlyphs(*font, spec, layout, offset, [&](HGLYPH glyph, POINTL at) {
-    string->positions.push_back(GLYPHPOS{glyph, nullptr, at});
+  string->positions.resize(glyphs.size());
+  GLYPHPOS* positions = string->positions.data();
+  string->so.rclBkGround = PlaceGlyphs(*font, spec, layout, offset, [&](std::size_t i, POINTL at) {
+    positions[i] = GLYPHPOS{glyphs[i], nullptr, at};
   });
   string->so.cGlyphs = static_cast<ULONG>(glyphs.size());
   string->so.ulCharInc = spec.char_inc;
