@@ -84,6 +84,7 @@ constexpr AccessoryName kAccessories[] = {
     {"tray7", kInputAccessory, "6x500-Sheet Feedspire 66"},
     {"tray8", kInputAccessory, "6x500-Sheet Feedspire 66"},
     {"tray9", kInputAccessory, "7x500-Sheet Feedspire 77"},
+    {"input-tower", kInputAccessory, "7x500-Sheet Feedspire 77"},
 };
 
 // The options the document sheet sets, and their values.
@@ -280,6 +281,9 @@ std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list
                                                            std::string* problem) {
   std::vector<Accessory> accessories;
   std::set<int> controls;
+  // The input accessories give trays 3 up to their last one, and the table lists them by size:
+  // of several named, the largest is the one the printer has.
+  const AccessoryName* input = nullptr;
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(',', start);
@@ -299,16 +303,23 @@ std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list
     if (found == nullptr) {
       *problem = "no accessory " + std::string(item) +
                  " (duplex, envelope-feeder, disk, font-dimm, stapler, mailbox7, mailbox8, "
-                 "booklet-maker, stacker, stackmount2000, stackmount3000, tray3 ... tray9)";
+                 "booklet-maker, stacker, stackmount2000, stackmount3000, tray3 ... tray9, "
+                 "input-tower)";
       return std::nullopt;
+    }
+    if (found->control == kInputAccessory) {
+      input = input == nullptr || found > input ? found : input;
+      continue;
     }
     if (!controls.insert(found->control).second) {
       if (found->entry[0] == '\0') continue;  // a check box named twice
-      *problem = "one " + std::string(found->control == kOutputAccessory ? "output" : "input") +
-                 " accessory at a time: " + std::string(item);
+      *problem = "one output accessory at a time: " + std::string(item);
       return std::nullopt;
     }
     accessories.push_back({found->control, found->entry});
+  }
+  if (input != nullptr) {
+    accessories.push_back({input->control, input->entry});
   }
   return accessories;
 }

@@ -67,10 +67,11 @@ std::string QuoteOption(std::string_view value);
 //   stackmount2000, stackmount3000                the Stackmounts
 //   tray3 ... tray9 the input accessory that gives trays up to that one (tray3: 2000-Sheet Input
 //                   Tray, tray4: 2x500, tray5: 3x500, tray6: 4x500, tray7 and tray8: 6x500,
-//                   tray9: 7x500 Feedspire)
+//                   tray9 and input-tower: 7x500 Feedspire)
 // Names compare ignoring case; an entry's own text (e.g. "7-Bin Mailbox") is taken too. At most
-// one output and one input accessory. Each pair is (control id, entry text; empty for a check
-// box). nullopt with *problem naming the first unknown or second accessory.
+// one output accessory; of several input accessories the largest (each gives the trays of the
+// smaller ones). Each is (control id, entry text; empty for a check box), the input accessory
+// last. nullopt with *problem naming the first unknown or second output accessory.
 struct Accessory {
   int control = 0;
   std::string entry;
