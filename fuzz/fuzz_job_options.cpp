@@ -13,17 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string problem;
   auto options = vel::pdfin::ParseOptions(text, &problem);
   if (!options) {
-    if (problem.empty()) std::abort();
+    if (problem.empty())
+      std::abort();
   } else {
     std::string again;
     for (const auto& [name, value] : *options) {
       again += " " + name + "=" + vel::pdfin::QuoteOption(value);
     }
     auto reread = vel::pdfin::ParseOptions(again, &problem);
-    if (!reread || *reread != *options) std::abort();
+    if (!reread || *reread != *options)
+      std::abort();
   }
   problem.clear();
-  if (!vel::pdfin::InstalledAccessories(text, &problem) && problem.empty()) std::abort();
+  if (!vel::pdfin::InstalledAccessories(text, &problem) && problem.empty())
+    std::abort();
   (void)vel::pdfin::PageRanges(std::string(text), 1000);
   return 0;
 }

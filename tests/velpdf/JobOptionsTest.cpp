@@ -1,12 +1,12 @@
 // The option words of a print job, the accessory list and the page ranges, as read before any
 // sheet runs; and the orientation n-up takes from the pages.
-#include "tools/velpdf/JobOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/velpdf/JobOptions.h"
 
 namespace vel::pdfin {
 namespace {

@@ -22,8 +22,7 @@ namespace vel::pdfin {
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -93,7 +92,8 @@ const std::map<std::string, std::set<std::string>>& ChoiceOptions() {
       {"sides", {"one-sided", "two-sided-long-edge", "two-sided-short-edge"}},
       {"number-up", {"1", "2", "4", "6", "9", "16"}},
       {"number-up-layout", {"lrtb", "tblr", "rltb", "tbrl"}},
-      {"page-border", {"none", "single", "single-thick", "double", "double-thick", "true", "false"}},
+      {"page-border",
+       {"none", "single", "single-thick", "double", "double-thick", "true", "false"}},
       {"booklet", {"left", "right", "none"}},
       {"staple", {"true", "false", "none"}},
       {"print-quality", {"3", "4", "5"}},
@@ -108,9 +108,12 @@ std::string SheetSource(const std::string& value) {
       std::isdigit(static_cast<unsigned char>(value[4]))) {
     return "Tray " + value.substr(4);
   }
-  if (SameName(value, "Auto")) return "Auto Select";
-  if (SameName(value, "Manual")) return "Manual Feed";
-  if (SameName(value, "Middle")) return "Middle Tray";
+  if (SameName(value, "Auto"))
+    return "Auto Select";
+  if (SameName(value, "Manual"))
+    return "Manual Feed";
+  if (SameName(value, "Middle"))
+    return "Middle Tray";
   return value;
 }
 
@@ -122,7 +125,8 @@ std::string SheetBin(const std::string& value) {
   if (SameName(value, "Left") || SameName(value, "FaceUp") || SameName(value, "Rear")) {
     return "Left";
   }
-  if (SameName(value, "Stapler")) return "Stapler";
+  if (SameName(value, "Stapler"))
+    return "Stapler";
   if (value.size() > 7 && SameName(value.substr(0, 7), "Mailbox")) {
     std::string number = value.substr(7);
     number.erase(0, number.find_first_not_of(' '));
@@ -134,8 +138,11 @@ std::string SheetBin(const std::string& value) {
 // The options of the job into *settings and the sheet's options into *sheet; kSettingsRefused
 // with *message for an unknown option or value.
 int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
-                JobSettings* settings, std::map<std::string, std::string>* sheet,
-                std::optional<std::string>* ranges, bool* orientation_given, std::string* message) {
+                JobSettings* settings,
+                std::map<std::string, std::string>* sheet,
+                std::optional<std::string>* ranges,
+                bool* orientation_given,
+                std::string* message) {
   std::vector<std::uint8_t> record(sizeof(DEVMODEW), 0);
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
   dm->dmSpecVersion = 0x0401;
@@ -153,7 +160,8 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
     if (auto choice = ChoiceOptions().find(key); choice != ChoiceOptions().end()) {
       if (choice->second.count(value) == 0) {
         std::string list;
-        for (const std::string& v : choice->second) list += (list.empty() ? "" : ", ") + v;
+        for (const std::string& v : choice->second)
+          list += (list.empty() ? "" : ", ") + v;
         return refuse(key + " takes " + list);
       }
       if ((key == "page-border" || key == "staple") && (value == "none" || value == "false")) {
@@ -166,17 +174,20 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
       }
     } else if (key == "copies") {
       auto n = Number(value, 1, 9999);
-      if (!n) return refuse("copies takes 1 to 9999");
+      if (!n)
+        return refuse("copies takes 1 to 9999");
       dm->dmFields |= DM_COPIES;
       dm->dmCopies = static_cast<SHORT>(*n);
       settings->copies = static_cast<int>(*n);
     } else if (key == "collate") {
-      if (value != "true" && value != "false") return refuse("collate takes true or false");
+      if (value != "true" && value != "false")
+        return refuse("collate takes true or false");
       dm->dmFields |= DM_COLLATE;
       dm->dmCollate = value == "true" ? 1 : 0;
     } else if (key == "media") {
       settings->media = PaperByName(value);
-      if (!settings->media) return refuse("media " + value + " is no paper name nor Custom.WxH size");
+      if (!settings->media)
+        return refuse("media " + value + " is no paper name nor Custom.WxH size");
     } else if (key == "orientation-requested") {
       if (value != "3" && value != "4") {
         return refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
@@ -189,10 +200,12 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
       }
       dm->dmColor = value == "color" ? 2 : 1;
     } else if (key == "fit-to-page") {
-      if (value != "true" && value != "false") return refuse("fit-to-page takes true or false");
+      if (value != "true" && value != "false")
+        return refuse("fit-to-page takes true or false");
       settings->fit_to_page = value == "true";
     } else if (key == "scaling") {
-      if (!Number(value, 25, 400)) return refuse("scaling takes a percentage of 25 to 400");
+      if (!Number(value, 25, 400))
+        return refuse("scaling takes a percentage of 25 to 400");
       (*sheet)[key] = value;
     } else if (key == "InputSlot") {
       (*sheet)[key] = SheetSource(value);
@@ -222,16 +235,19 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
 
 }  // namespace
 
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(
-    std::string_view text, std::string* problem) {
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
+                                                                             std::string* problem) {
   std::vector<std::pair<std::string, std::string>> options;
   std::size_t i = 0;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (true) {
-    while (i < text.size() && blank(text[i])) ++i;
-    if (i == text.size()) break;
+    while (i < text.size() && blank(text[i]))
+      ++i;
+    if (i == text.size())
+      break;
     std::string name;
-    while (i < text.size() && !blank(text[i]) && text[i] != '=') name += text[i++];
+    while (i < text.size() && !blank(text[i]) && text[i] != '=')
+      name += text[i++];
     if (name.empty()) {
       *problem = "an option without a name";
       return std::nullopt;
@@ -271,7 +287,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(
 std::string QuoteOption(std::string_view value) {
   std::string quoted = "'";
   for (const char c : value) {
-    if (c == '\'' || c == '\\') quoted += '\\';
+    if (c == '\'' || c == '\\')
+      quoted += '\\';
     quoted += c;
   }
   return quoted + "'";
@@ -287,12 +304,16 @@ std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(',', start);
-    if (end == std::string_view::npos) end = list.size();
+    if (end == std::string_view::npos)
+      end = list.size();
     std::string_view item = list.substr(start, end - start);
-    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    while (!item.empty() && item.front() == ' ')
+      item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ')
+      item.remove_suffix(1);
     start = end + 1;
-    if (item.empty()) continue;
+    if (item.empty())
+      continue;
     const AccessoryName* found = nullptr;
     for (const AccessoryName& known : kAccessories) {
       if (SameName(item, known.name) || (known.entry[0] != '\0' && SameName(item, known.entry))) {
@@ -312,7 +333,8 @@ std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list
       continue;
     }
     if (!controls.insert(found->control).second) {
-      if (found->entry[0] == '\0') continue;  // a check box named twice
+      if (found->entry[0] == '\0')
+        continue;  // a check box named twice
       *problem = "one output accessory at a time: " + std::string(item);
       return std::nullopt;
     }
@@ -383,8 +405,10 @@ Paper PagePaper(const JobSettings& settings, std::size_t i) {
   if (settings.one_paper) {
     return settings.paper;
   }
-  if (settings.media) return *settings.media;
-  if (i >= settings.boxes.size() || !settings.boxes[i]) return StandardPapers().front();
+  if (settings.media)
+    return *settings.media;
+  if (i >= settings.boxes.size() || !settings.boxes[i])
+    return StandardPapers().front();
   const Box& box = *settings.boxes[i];
   return NearestPaper(box.right - box.left, box.bottom - box.top);
 }
@@ -407,8 +431,11 @@ std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& 
   return record;
 }
 
-int MakeJobSettings(const PrinterModules& printer, const std::string& options,
-                    PdfDocument& document, JobSettings* settings, std::string* message) {
+int MakeJobSettings(const PrinterModules& printer,
+                    const std::string& options,
+                    PdfDocument& document,
+                    JobSettings* settings,
+                    std::string* message) {
   std::string problem;
   auto pairs = ParseOptions(options, &problem);
   if (!pairs) {
@@ -442,7 +469,8 @@ int MakeJobSettings(const PrinterModules& printer, const std::string& options,
     }
     job.pages = *chosen;
   } else {
-    for (int i = 0; i < document.PageCount(); ++i) job.pages.push_back(i);
+    for (int i = 0; i < document.PageCount(); ++i)
+      job.pages.push_back(i);
   }
   job.unreadable.resize(job.pages.size());
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
@@ -476,8 +504,7 @@ int MakeJobSettings(const PrinterModules& printer, const std::string& options,
   sheet.velui = printer.velui;
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
-  if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message);
-      status != 0) {
+  if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message); status != 0) {
     return status == 2 ? kSettingsRefused : kNoDriverSetup;
   }
   std::vector<std::uint8_t> devmode = PageDevmode(job, job.paper);

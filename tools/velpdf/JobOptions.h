@@ -22,8 +22,8 @@ class PdfDocument;
 
 // The printer a job prints on, as the platform's printer store keeps it.
 struct PrinterModules {
-  std::string name = "velpdf";  // the printer's name in the store
-  std::string data_file;        // its driver data file (the model)
+  std::string name = "velpdf";       // the printer's name in the store
+  std::string data_file;             // its driver data file (the model)
   std::string velui, velres, velgr;  // the module files
   // The accessories the printer has, a comma list (see InstalledAccessories); empty: none. They
   // are stored in the printer's data before the document sheet runs, as its Configure tab does.
@@ -41,9 +41,9 @@ struct JobSettings {
   std::vector<int> pages;             // the pages that print, from 0, in page order
   std::vector<std::optional<Box>> boxes;  // each printed page's box in points; nullopt: unreadable
   std::vector<std::string> unreadable;    // why, for those
-  std::optional<Paper> media;  // the paper the user chose
-  Paper paper;                 // the job's paper (of its first page)
-  bool landscape = false;      // the job's orientation
+  std::optional<Paper> media;             // the paper the user chose
+  Paper paper;                            // the job's paper (of its first page)
+  bool landscape = false;                 // the job's orientation
   bool fit_to_page = false;
   bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
   bool upright = false;    // n-up or booklet: pages are never turned on the driver's cells
@@ -53,8 +53,8 @@ struct JobSettings {
 // "name=value name='a value' name=\"a value\" name" as print systems pass options: words apart by
 // blanks, a value in quotes may hold blanks, a backslash takes the next character as it is, a
 // bare name means name=true. nullopt with *problem for an open quote or an empty name.
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(
-    std::string_view text, std::string* problem);
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
+                                                                             std::string* problem);
 
 // A value quoted so that ParseOptions reads it back as it is.
 std::string QuoteOption(std::string_view value);
@@ -86,16 +86,19 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
 // Makes the printer's entry in the store with its modules: the driver folder is the folder of
 // velui. Call once, after the platform's root is set. kSettingsMade, else kNoDriverSetup with
 // *message.
-int SetUpPrinter(const PrinterModules& printer, std::string* message);
+[[nodiscard]] int SetUpPrinter(const PrinterModules& printer, std::string* message);
 
 // The options (ParseOptions' form; see velpdf --help for the names and values) of a job printing
 // `document` on `printer`: stores the printer's accessories, then makes the job's DEVMODE on the
 // document sheet and chooses the pages, their papers and the job's orientation. kSettingsMade with
 // *settings; kSettingsRefused with a one-line *message (an unknown option or value, a page range
-// with no page, a choice the sheets refuse, such as a booklet without a duplex unit); kNoDriverSetup
-// when the modules cannot be set up.
-int MakeJobSettings(const PrinterModules& printer, const std::string& options,
-                    PdfDocument& document, JobSettings* settings, std::string* message);
+// with no page, a choice the sheets refuse, such as a booklet without a duplex unit);
+// kNoDriverSetup when the modules cannot be set up.
+[[nodiscard]] int MakeJobSettings(const PrinterModules& printer,
+                                  const std::string& options,
+                                  PdfDocument& document,
+                                  JobSettings* settings,
+                                  std::string* message);
 
 // The paper printed page i (an index into settings.pages) prints on: the user's, else the
 // standard paper nearest to the page (with fit-to-page, the job's paper for every page).

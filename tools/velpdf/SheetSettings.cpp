@@ -168,9 +168,16 @@ int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory
   }
   SheetScript script;
   script.Add("", "page \"Configure\"");
+  // The check boxes' captions, for the messages.
+  static const std::map<int, std::string> boxes = {{7022, "Envelope Feeder"},
+                                                   {7023, "Duplexing Unit"},
+                                                   {7046, "Printer Hard Disk"},
+                                                   {7047, "Font DIMM"}};
   for (const pdfin::Accessory& accessory : accessories) {
-    const std::string name = accessory.entry.empty() ? "accessory " + std::to_string(accessory.control)
-                                                     : Quote(accessory.entry);
+    auto box = boxes.find(accessory.control);
+    const std::string name = Quote(!accessory.entry.empty() ? accessory.entry
+                                   : box != boxes.end()     ? box->second
+                                                            : std::to_string(accessory.control));
     if (accessory.entry.empty()) {
       script.Add("installed " + name, "check " + std::to_string(accessory.control));
     } else {

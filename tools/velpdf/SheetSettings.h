@@ -25,8 +25,9 @@ struct SheetJob {
 // boxes and entries set (the others left as the model has them) and OK. 0 when the tab shows each
 // one afterwards; 2 with a one-line *message when the tab refuses one; 3 when the modules cannot be
 // set up. The job's options and paper are not used.
-int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory>& accessories,
-                         std::string* message);
+[[nodiscard]] int ConfigureAccessories(const SheetJob& job,
+                                       const std::vector<pdfin::Accessory>& accessories,
+                                       std::string* message);
 
 // Runs the sheet. 0 with *devmode; 2 with a one-line *message when an option is refused (a name
 // the sheet does not offer, a control the other options disable, a choice a rule undoes);
