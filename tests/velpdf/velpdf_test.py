@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""velpdf on PDFs made at test time: fidelity of every page for both models, and bad inputs.
+"""velpdf on PDFs made at test time: fidelity of every page for both models (TrueType, Type 1,
+CFF and Type 3 faces, shadings, masks, transparency, colour spaces), and bad inputs.
 
     velpdf_test.py VELPDF WORKDIR
 
 The PDFs come from the PostScript beside this script through Ghostscript's PDF writer (the
-TrueType face from the fonts-dejavu-core package). Fidelity is judged by tools/velpdf/compare.
+TrueType face from the fonts-dejavu-core package) and from handmade.py (what PostScript cannot
+make: shadings of every type, masks, blending groups, colour spaces, embedded Type 1 and CFF). Fidelity is judged by tools/velpdf/compare.
 """
 import os
 import subprocess
@@ -149,6 +151,39 @@ def probe_watermark(velpdf_path, work, pages):
               % (counts[1], counts[0]))
 
 
+def faces_and_regions(velpdf_path, work, xlcheck):
+    """Every face kind, region kind and colour space prints, matches MuPDF's rendering for both
+    models, and leaves nothing out; faces that are not TrueType go as bitmap fonts sent once a
+    job, never as outlines filled glyph by glyph."""
+    faces = os.path.join(work, 'faces.pdf')
+    make_pdf(os.path.join(HERE, 'faces.ps'), faces, ['-dPDFSETTINGS=/prepress'])
+    subprocess.run([sys.executable, os.path.join(HERE, 'handmade.py'), work], check=True)
+    documents = [faces] + [os.path.join(work, name + '.pdf')
+                           for name in ('embedded-faces', 'base-faces', 'regions', 'colours')]
+    for pdf in documents:
+        name = os.path.basename(pdf)
+        for data in ('@pclxl', '@postscript'):
+            run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
+                                  os.path.join(work, 'compare-%s-%s' % (name[:-4], data[1:])), pdf],
+                                 capture_output=True, text=True)
+            print(name + ' ' + data + ': ' + run.stdout, end='')
+            check(run.returncode == 0, name + ': fidelity with ' + data)
+        out = os.path.join(work, name[:-4] + '.pxl')
+        status, errors = velpdf(velpdf_path, pdf, out)
+        check(status == 0 and 'leaves out' not in errors,
+              name + ': prints whole (%d: %s)' % (status, errors))
+    # Bitmap fonts: one per face and size, sent once for the two pages that use them; text is
+    # text (the page's glyphs are not paths).
+    text = dump(xlcheck, os.path.join(work, 'faces.pxl'))
+    headers = text.count('BeginFontHeader')
+    check(headers == 7, 'faces.pdf: seven bitmap fonts for the two pages, not %d' % headers)
+    check('FontFormat=ubyte:0' in text and text.count('Text ') >= 14,
+          'faces.pdf: bitmap fonts and text operators')
+    text = dump(xlcheck, os.path.join(work, 'embedded-faces.pxl'))
+    check(text.count('BeginFontHeader') == 3,
+          'embedded-faces.pdf: three fonts for two pages, not %d' % text.count('BeginFontHeader'))
+
+
 def main():
     velpdf_path, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -219,6 +254,7 @@ def main():
         check(os.path.exists(out) and os.path.getsize(out) > 0, name + ': the readable pages print')
         check('damaged' in errors or 'cannot be read' in errors, name + ': says so: ' + errors)
 
+    faces_and_regions(velpdf_path, work, xlcheck)
     probe_options(velpdf_path, work, pages, xlcheck)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0

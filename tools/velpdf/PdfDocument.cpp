@@ -184,7 +184,8 @@ bool IsTrueType(const fz_buffer* buffer) {
 // without ink or one that cannot be drawn.
 fz_pixmap* GlyphPixmap(fz_context* ctx, fz_font* font, int gid, fz_matrix m) {
   fz_pixmap* pix = nullptr;
-  fz_try(ctx) { pix = fz_render_glyph_pixmap(ctx, font, gid, &m, nullptr, 8); }
+  const fz_irect everywhere = fz_infinite_irect;
+  fz_try(ctx) { pix = fz_render_glyph_pixmap(ctx, font, gid, &m, &everywhere, 8); }
   fz_catch(ctx) { pix = nullptr; }
   return pix;
 }
@@ -222,17 +223,34 @@ class MuGlyphPainter : public GlyphPainter {
       fz_drop_pixmap(ctx_, pix);
       return true;
     }
-    out->left = pix->x;
-    out->top = pix->y;
-    out->width = pix->w;
-    out->height = pix->h;
-    const std::size_t stride = (static_cast<std::size_t>(pix->w) + 7) / 8;
-    out->rows.assign(stride * static_cast<std::size_t>(pix->h), 0);
+    // The bitmap is cut to its ink: MuPDF's pixmap has a margin for antialiasing.
+    auto inked = [pix](int x, int y) {
+      return pix->samples[static_cast<std::ptrdiff_t>(y) * pix->stride + x] >= 128;
+    };
+    int x0 = pix->w, y0 = pix->h, x1 = -1, y1 = -1;
     for (int y = 0; y < pix->h; ++y) {
-      const unsigned char* s = pix->samples + static_cast<std::ptrdiff_t>(y) * pix->stride;
-      std::uint8_t* t = &out->rows[static_cast<std::size_t>(y) * stride];
       for (int x = 0; x < pix->w; ++x) {
-        if (s[x] >= 128) t[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        if (!inked(x, y)) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+    if (x1 < 0) {
+      fz_drop_pixmap(ctx_, pix);
+      return true;
+    }
+    out->left = pix->x + x0;
+    out->top = pix->y + y0;
+    out->width = x1 - x0 + 1;
+    out->height = y1 - y0 + 1;
+    const std::size_t stride = (static_cast<std::size_t>(out->width) + 7) / 8;
+    out->rows.assign(stride * static_cast<std::size_t>(out->height), 0);
+    for (int y = 0; y < out->height; ++y) {
+      std::uint8_t* t = &out->rows[static_cast<std::size_t>(y) * stride];
+      for (int x = 0; x < out->width; ++x) {
+        if (inked(x0 + x, y0 + y)) t[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
       }
     }
     fz_drop_pixmap(ctx_, pix);
@@ -286,7 +304,9 @@ struct SinkDevice {
   fz_context* ctx;
   long calls;          // drawing calls so far; the current one's number
   int capture;         // inside a region begun by a clip, mask or group: its nesting depth
-  fz_rect capture_box;
+  fz_rect capture_box;   // the box of what the region's beginning may show
+  int capture_masks;     // inside the definition of a soft mask of the region
+  fz_rect capture_ink;   // the union of what the region draws (its masks' definitions aside)
   // A region not yet drawn: its box, the number of its last call, its clip.
   bool pending;
   long pending_last;
@@ -585,10 +605,29 @@ void Region(SinkDevice* d, fz_rect box) {
   d->pending_clip_changes = d->clip_changes;
 }
 
-// Starts a region that lasts to the end of the clip, mask or group this call begins.
-void BeginCapture(SinkDevice* d, fz_rect box) {
+// Starts a region that lasts to the end of the clip, mask or group this call begins. It prints
+// where it draws inside `box`.
+void BeginCapture(SinkDevice* d, fz_rect box, bool mask) {
   d->capture = 1;
   d->capture_box = box;
+  d->capture_masks = mask ? 1 : 0;
+  d->capture_ink = fz_empty_rect;
+}
+
+// A drawing inside a region: where it shows.
+void Contribute(SinkDevice* d, fz_rect box) {
+  if (d->capture_masks > 0) return;
+  if (fz_is_infinite_rect(box) || !std::isfinite(box.x0) || !std::isfinite(box.y0) ||
+      !std::isfinite(box.x1) || !std::isfinite(box.y1)) {
+    box = d->capture_box;
+  }
+  d->capture_ink = fz_union_rect(d->capture_ink, box);
+}
+
+// The region begun by a clip, mask or group has ended with this call.
+void EndCapture(SinkDevice* d) {
+  const fz_rect box = fz_intersect_rect(d->capture_box, d->capture_ink);
+  if (!fz_is_empty_rect(box)) Region(d, box);
 }
 
 // A call that begins a clip, mask or group inside a region.
@@ -603,7 +642,7 @@ bool Captured(SinkDevice* d, bool begins) {
 bool CapturedEnd(SinkDevice* d) {
   ++d->calls;
   if (d->capture == 0) return false;
-  if (--d->capture == 0) Region(d, d->capture_box);
+  if (--d->capture == 0) EndCapture(d);
   return true;
 }
 
@@ -623,7 +662,7 @@ void ClipChanges(SinkDevice* d) {
 void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
               fz_colorspace* space, const float* color, float alpha, fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, false)) return;
+  if (Captured(d, false)) return Contribute(d, BoundPath(ctx, path, nullptr, ctm));
   try {
     if (alpha < 1) {
       Region(d, BoundPath(ctx, path, nullptr, ctm));
@@ -673,7 +712,7 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
                 const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* space,
                 const float* color, float alpha, fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, false)) return;
+  if (Captured(d, false)) return Contribute(d, BoundPath(ctx, path, stroke, ctm));
   try {
     // A stroke whose line is not round in device space (a non-uniform scale) has no pen.
     const double sx = std::hypot(ctm.a, ctm.b);
@@ -709,7 +748,7 @@ void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
                     const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
   SinkDevice* d = Of(dev);
   if (Captured(d, true)) return;
-  BeginCapture(d, fz_intersect_rect(BoundPath(ctx, path, stroke, ctm), scissor));
+  BeginCapture(d, fz_intersect_rect(BoundPath(ctx, path, stroke, ctm), scissor), false);
 }
 
 // The glyphs of a span as filled outlines; false when a glyph has no outline.
@@ -843,7 +882,13 @@ bool NeedsRegion(fz_context* ctx, const fz_text* text) {
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
     if (span->font->t3procs == nullptr) continue;
     for (int i = 0; i < span->len; ++i) {
-      if (span->items[i].gid >= 0 && !Cacheable(ctx, span->font, span->items[i].gid)) return true;
+      const int gid = span->items[i].gid;
+      if (gid < 0) continue;
+      if (gid < 256 && span->font->t3flags != nullptr &&
+          (span->font->t3flags[gid] & FZ_DEVFLAG_COLOR) != 0) {
+        return true;
+      }
+      if (!Cacheable(ctx, span->font, gid)) return true;
     }
   }
   return false;
@@ -852,7 +897,7 @@ bool NeedsRegion(fz_context* ctx, const fz_text* text) {
 void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
               fz_colorspace* space, const float* color, float alpha, fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, false)) return;
+  if (Captured(d, false)) return Contribute(d, BoundText(ctx, text, nullptr, ctm));
   try {
     if (alpha < 1 || NeedsRegion(ctx, text)) {
       Region(d, BoundText(ctx, text, nullptr, ctm));
@@ -878,27 +923,27 @@ void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
 void StrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
                 fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, false)) return;
+  if (Captured(d, false)) return Contribute(d, BoundText(ctx, text, stroke, ctm));
   Region(d, BoundText(ctx, text, stroke, ctm));
 }
 
 void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
   SinkDevice* d = Of(dev);
   if (Captured(d, true)) return;
-  BeginCapture(d, fz_intersect_rect(BoundText(ctx, text, nullptr, ctm), scissor));
+  BeginCapture(d, fz_intersect_rect(BoundText(ctx, text, nullptr, ctm), scissor), false);
 }
 
 void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
                     const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
   SinkDevice* d = Of(dev);
   if (Captured(d, true)) return;
-  BeginCapture(d, fz_intersect_rect(BoundText(ctx, text, stroke, ctm), scissor));
+  BeginCapture(d, fz_intersect_rect(BoundText(ctx, text, stroke, ctm), scissor), false);
 }
 
 void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float,
                fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, false)) return;
+  if (Captured(d, false)) return Contribute(d, BoundShade(ctx, shade, ctm));
   Region(d, BoundShade(ctx, shade, ctm));
 }
 
@@ -908,7 +953,7 @@ void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, 
 void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
                fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, false)) return;
+  if (Captured(d, false)) return Contribute(d, fz_transform_rect(fz_unit_rect, ctm));
   try {
     const double span = std::max(std::max(std::fabs(ctm.a), std::fabs(ctm.b)),
                                  std::max(std::fabs(ctm.c), std::fabs(ctm.d)));
@@ -974,14 +1019,14 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
 void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
                    const float*, float, fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, false)) return;
+  if (Captured(d, false)) return Contribute(d, fz_transform_rect(fz_unit_rect, ctm));
   Region(d, fz_transform_rect(fz_unit_rect, ctm));
 }
 
 void ClipImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_rect scissor) {
   SinkDevice* d = Of(dev);
   if (Captured(d, true)) return;
-  BeginCapture(d, fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), scissor));
+  BeginCapture(d, fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), scissor), false);
 }
 
 void PopClip(fz_context*, fz_device* dev) {
@@ -995,11 +1040,18 @@ void PopClip(fz_context*, fz_device* dev) {
 void BeginMask(fz_context*, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*,
                fz_color_params) {
   SinkDevice* d = Of(dev);
-  if (Captured(d, true)) return;
-  BeginCapture(d, area);
+  if (Captured(d, true)) {
+    ++d->capture_masks;
+    return;
+  }
+  BeginCapture(d, area, true);
 }
 
-void EndMask(fz_context*, fz_device* dev) { ++Of(dev)->calls; }
+void EndMask(fz_context*, fz_device* dev) {
+  SinkDevice* d = Of(dev);
+  ++d->calls;
+  if (d->capture_masks > 0) --d->capture_masks;
+}
 
 // A group that blends, is translucent or knocks out is a region; a plain group is its content.
 void BeginGroup(fz_context*, fz_device* dev, fz_rect area, fz_colorspace*, int, int knockout,
@@ -1007,7 +1059,7 @@ void BeginGroup(fz_context*, fz_device* dev, fz_rect area, fz_colorspace*, int, 
   SinkDevice* d = Of(dev);
   if (Captured(d, true)) return;
   if (alpha < 1 || blendmode != FZ_BLEND_NORMAL || knockout != 0) {
-    BeginCapture(d, area);
+    BeginCapture(d, area, false);
   }
 }
 
@@ -1015,7 +1067,7 @@ void EndGroup(fz_context*, fz_device* dev) {
   SinkDevice* d = Of(dev);
   ++d->calls;
   // A plain group's end changes nothing; a captured group's end may end its region.
-  if (d->capture > 0 && --d->capture == 0) Region(d, d->capture_box);
+  if (d->capture > 0 && --d->capture == 0) EndCapture(d);
 }
 
 // --- Messages ---------------------------------------------------------------------------------
@@ -1255,6 +1307,8 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   dev->calls = 0;
   dev->capture = 0;
   dev->capture_box = fz_empty_rect;
+  dev->capture_masks = 0;
+  dev->capture_ink = fz_empty_rect;
   dev->pending = false;
   dev->pending_last = 0;
   dev->pending_box = fz_empty_rect;
@@ -1280,7 +1334,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   if (list != nullptr) {
     if (Play(impl_->ctx, list, &dev->base, state.to_device) != 0) failed = 1;
     // A region the page ends in (or one a damaged page left open) still prints.
-    if (dev->capture > 0) Region(dev, dev->capture_box);
+    if (dev->capture > 0) EndCapture(dev);
     try {
       FlushRegion(dev);
     } catch (...) {
