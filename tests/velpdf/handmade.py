@@ -147,7 +147,7 @@ def regions(path):
     coons = patch(6, 340, 240)
     tensor = patch(7, 340, 80)
     pattern = pdf.add('<< /PatternType 2 /Shading %s >>' % axial)
-    grid = ''.join('0 0 0 RG 0.5 w %d 40 m %d 760 l S ' % (x, x) for x in range(40, 600, 40))
+    grid = ''.join('0 0 0 RG 1.44 w %d 36 m %d 756 l S ' % (x, x) for x in range(36, 600, 36))
     content = (grid +
                'q 72 600 200 100 re W n /A sh Q '
                'q 340 570 160 160 re W n /R sh Q '

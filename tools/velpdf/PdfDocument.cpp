@@ -121,6 +121,7 @@ Rgb ToRgb(fz_context* ctx, fz_colorspace* space, const float* color) {
 
 fz_path* OutlineGlyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
   fz_path* path = nullptr;
+  fz_var(path);
   fz_try(ctx) { path = fz_outline_glyph(ctx, font, gid, trm); }
   fz_catch(ctx) { path = nullptr; }
   return path;
@@ -129,6 +130,7 @@ fz_path* OutlineGlyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
 fz_rect BoundPath(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke,
                   fz_matrix ctm) {
   fz_rect r = fz_empty_rect;
+  fz_var(r);
   fz_try(ctx) { r = fz_bound_path(ctx, path, stroke, ctm); }
   fz_catch(ctx) { r = fz_empty_rect; }
   return r;
@@ -137,6 +139,7 @@ fz_rect BoundPath(fz_context* ctx, const fz_path* path, const fz_stroke_state* s
 fz_rect BoundText(fz_context* ctx, const fz_text* text, const fz_stroke_state* stroke,
                   fz_matrix ctm) {
   fz_rect r = fz_empty_rect;
+  fz_var(r);
   fz_try(ctx) { r = fz_bound_text(ctx, text, stroke, ctm); }
   fz_catch(ctx) { r = fz_empty_rect; }
   return r;
@@ -144,6 +147,7 @@ fz_rect BoundText(fz_context* ctx, const fz_text* text, const fz_stroke_state* s
 
 fz_rect BoundShade(fz_context* ctx, fz_shade* shade, fz_matrix ctm) {
   fz_rect r = fz_empty_rect;
+  fz_var(r);
   fz_try(ctx) { r = fz_bound_shade(ctx, shade, ctm); }
   fz_catch(ctx) { r = fz_infinite_rect; }
   return r;
@@ -184,6 +188,7 @@ bool IsTrueType(const fz_buffer* buffer) {
 // without ink or one that cannot be drawn.
 fz_pixmap* GlyphPixmap(fz_context* ctx, fz_font* font, int gid, fz_matrix m) {
   fz_pixmap* pix = nullptr;
+  fz_var(pix);
   const fz_irect everywhere = fz_infinite_irect;
   fz_try(ctx) { pix = fz_render_glyph_pixmap(ctx, font, gid, &m, &everywhere, 8); }
   fz_catch(ctx) { pix = nullptr; }
@@ -192,6 +197,7 @@ fz_pixmap* GlyphPixmap(fz_context* ctx, fz_font* font, int gid, fz_matrix m) {
 
 int Cacheable(fz_context* ctx, fz_font* font, int gid) {
   int yes = 0;
+  fz_var(yes);
   fz_try(ctx) { yes = fz_glyph_cacheable(ctx, font, gid); }
   fz_catch(ctx) { yes = 0; }
   return yes;
@@ -473,6 +479,7 @@ void CutEndGroup(fz_context* ctx, fz_device* dev) {
 
 CutDevice* NewCutDevice(fz_context* ctx) {
   CutDevice* dev = nullptr;
+  fz_var(dev);
   fz_try(ctx) { dev = fz_new_derived_device(ctx, CutDevice); }
   fz_catch(ctx) { dev = nullptr; }
   if (dev == nullptr) return nullptr;
@@ -524,6 +531,7 @@ bool DrawCut(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long last, f
 
 fz_pixmap* NewRgbPixmap(fz_context* ctx, int w, int h) {
   fz_pixmap* pix = nullptr;
+  fz_var(pix);
   fz_try(ctx) { pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0); }
   fz_catch(ctx) { pix = nullptr; }
   return pix;
@@ -1189,6 +1197,7 @@ int Play(fz_context* ctx, fz_display_list* list, fz_device* dev, fz_matrix ctm) 
 
 SinkDevice* NewDevice(fz_context* ctx) {
   SinkDevice* dev = nullptr;
+  fz_var(dev);
   fz_try(ctx) { dev = fz_new_derived_device(ctx, SinkDevice); }
   fz_catch(ctx) { dev = nullptr; }
   return dev;
