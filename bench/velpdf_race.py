@@ -21,6 +21,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -47,12 +48,15 @@ def measure(command, output, runs):
     """The best wall time of `runs`, the peak resident kilobytes, and the output's bytes."""
     best, peak = None, 0
     for _ in range(runs):
+        # The wall time to the microsecond (time's own figure has hundredths of a second only).
+        start = time.perf_counter()
         run = subprocess.run(['/usr/bin/time', '-f', '%e %M'] + command, capture_output=True,
                              text=True)
+        seconds = time.perf_counter() - start
         if run.returncode not in (0, 1):
             sys.exit('failed: ' + ' '.join(command) + '\n' + run.stderr)
-        seconds, kilobytes = run.stderr.strip().splitlines()[-1].split()
-        best = float(seconds) if best is None else min(best, float(seconds))
+        kilobytes = run.stderr.strip().splitlines()[-1].split()[1]
+        best = seconds if best is None else min(best, seconds)
         peak = max(peak, int(kilobytes))
     return best, peak, os.path.getsize(output)
 

@@ -300,6 +300,12 @@ struct PageState {
   std::map<PainterKey, std::shared_ptr<MuGlyphPainter>>* painters = nullptr;
   std::map<const fz_font*, Face>* faces = nullptr;
   int* painter_serial = nullptr;
+  // Solid strokes of one pen and colour that follow one another with nothing between them go to
+  // the sink as one path (the union of their lines is the same): `stroke` waits for the next.
+  bool stroke_pending = false;
+  Path stroke;
+  Pen stroke_pen;
+  Rgb stroke_color;
 };
 
 struct SinkDevice {
@@ -591,9 +597,19 @@ void FlushRegion(SinkDevice* d) {
 
 // This call is a region of its own with this box. It joins the pending region when nothing was
 // printed or clipped between them and the joined box is not much larger than the two.
+// Sends the strokes waiting to be joined.
+void FlushStroke(SinkDevice* d) {
+  PageState& page = *d->page;
+  if (!page.stroke_pending) return;
+  page.stroke_pending = false;
+  d->sink->Stroke(page.stroke, page.stroke_pen, page.stroke_color, d->clips->Current());
+  page.stroke.clear();
+}
+
 void Region(SinkDevice* d, fz_rect box) {
   box = RegionBox(d, box);
   if (fz_is_empty_rect(box)) return;
+  FlushStroke(d);
   if (d->pending) {
     const fz_rect joined = fz_union_rect(d->pending_box, box);
     auto area = [](fz_rect r) {
@@ -658,13 +674,20 @@ bool CapturedEnd(SinkDevice* d) {
 bool Drawing(SinkDevice* d) {
   if (d->clips->Current().empty) return false;
   FlushRegion(d);
+  FlushStroke(d);
   return true;
 }
 
 // Before the clip stack changes.
 void ClipChanges(SinkDevice* d) {
   FlushRegion(d);
+  FlushStroke(d);
   ++d->clip_changes;
+}
+
+bool SamePen(const Pen& a, const Pen& b) {
+  return a.width == b.width && a.cap == b.cap && a.join == b.join &&
+         a.miter_limit == b.miter_limit && a.dashes.empty() && b.dashes.empty();
 }
 
 void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
@@ -732,8 +755,25 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
       return;
     }
     Path p = ConvertPath(ctx, path, ctm);
-    if (p.empty() || !Drawing(d)) return;
-    d->sink->Stroke(p, MakePen(stroke, ctm), ToRgb(ctx, space, color), d->clips->Current());
+    if (p.empty() || d->clips->Current().empty) return;
+    Pen pen = MakePen(stroke, ctm);
+    const Rgb rgb = ToRgb(ctx, space, color);
+    PageState& page = *d->page;
+    if (page.stroke_pending && d->pending == false && SamePen(pen, page.stroke_pen) &&
+        rgb.r == page.stroke_color.r && rgb.g == page.stroke_color.g &&
+        rgb.b == page.stroke_color.b) {
+      page.stroke.insert(page.stroke.end(), p.begin(), p.end());
+      return;
+    }
+    if (!Drawing(d)) return;
+    if (!pen.dashes.empty()) {
+      d->sink->Stroke(p, pen, rgb, d->clips->Current());
+      return;
+    }
+    page.stroke_pending = true;
+    page.stroke = std::move(p);
+    page.stroke_pen = std::move(pen);
+    page.stroke_color = rgb;
   } catch (...) {
     Note(d, "a path (out of memory)");
   }
@@ -1346,6 +1386,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
     if (dev->capture > 0) EndCapture(dev);
     try {
       FlushRegion(dev);
+      FlushStroke(dev);
     } catch (...) {
       left_out.insert("a region (out of memory)");
     }
