@@ -208,14 +208,14 @@ TEST(PdfDocumentTest, ARegionOverTheCapPrintsAtALowerResolutionAndSaysSo) {
   const std::string shade =
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 2 "
       "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
-  // The whole page at 1600 dpi: 4444 pixels a side, over 16 megapixels.
+  // The whole page at 1600 dpi: 4444 pixels a side, over 4 megapixels.
   Drawn drawn = Draw(MakePdf("/A sh", "<< /Shading << /A " + shade + " >> >>"), 1600);
   ASSERT_EQ(drawn.sink.Kinds(), "I");
   const Picture& region = drawn.sink.calls[0].picture;
   EXPECT_NEAR(region.target.right - region.target.left, 4444, 2);
-  EXPECT_LE(static_cast<std::int64_t>(region.width) * region.height, std::int64_t{16} << 20);
+  EXPECT_LE(static_cast<std::int64_t>(region.width) * region.height, std::int64_t{4} << 20);
   ASSERT_EQ(drawn.report.notes.size(), 1u);
-  EXPECT_NE(drawn.report.notes[0].find("16 megapixels"), std::string::npos);
+  EXPECT_NE(drawn.report.notes[0].find("4 megapixels"), std::string::npos);
 }
 
 }  // namespace

@@ -375,7 +375,7 @@ fz_rect RegionBox(SinkDevice* d, fz_rect box) {
 
 // --- Drawing a region -------------------------------------------------------------------------
 
-constexpr std::int64_t kRegionMaxPixels = std::int64_t{16} << 20;
+constexpr std::int64_t kRegionMaxPixels = std::int64_t{4} << 20;
 
 // The device a region is drawn through: it counts calls as the sink device does and passes them
 // to MuPDF's draw device up to the region's last one; after it only the ends of what was begun
@@ -556,7 +556,7 @@ void FlushRegion(SinkDevice* d) {
   if (w * h > kRegionMaxPixels) {
     scale = std::sqrt(static_cast<double>(kRegionMaxPixels) / static_cast<double>(w * h));
     d->page->notes->insert("a region of " + std::to_string(w) + " x " + std::to_string(h) +
-                           " pixels is over the cap of 16 megapixels and prints at " +
+                           " pixels is over the cap of 4 megapixels and prints at " +
                            std::to_string(static_cast<int>(scale * 100)) + " % of the resolution");
   }
   const int pw = std::max(1, static_cast<int>(std::ceil(static_cast<double>(w) * scale)));
