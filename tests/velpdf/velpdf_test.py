@@ -168,18 +168,17 @@ def faces_and_regions(velpdf_path, work, xlcheck):
                                  capture_output=True, text=True)
             print(name + ' ' + data + ': ' + run.stdout, end='')
             check(run.returncode == 0, name + ': fidelity with ' + data)
-        out = os.path.join(work, name[:-4] + '.pxl')
-        status, errors = velpdf(velpdf_path, pdf, out)
-        check(status == 0 and 'leaves out' not in errors,
-              name + ': prints whole (%d: %s)' % (status, errors))
+            # velpdf's own messages: nothing left out, no damage met.
+            check('leaves out' not in run.stderr and 'damaged' not in run.stderr,
+                  name + ': prints whole with ' + data + ': ' + run.stderr)
     # Bitmap fonts: one per face and size, sent once for the two pages that use them; text is
     # text (the page's glyphs are not paths).
-    text = dump(xlcheck, os.path.join(work, 'faces.pxl'))
+    text = dump(xlcheck, os.path.join(work, 'compare-faces-pclxl', 'job.prn'))
     headers = text.count('BeginFontHeader')
     check(headers == 7, 'faces.pdf: seven bitmap fonts for the two pages, not %d' % headers)
     check('FontFormat=ubyte:0' in text and text.count('Text ') >= 14,
           'faces.pdf: bitmap fonts and text operators')
-    text = dump(xlcheck, os.path.join(work, 'embedded-faces.pxl'))
+    text = dump(xlcheck, os.path.join(work, 'compare-embedded-faces-pclxl', 'job.prn'))
     check(text.count('BeginFontHeader') == 3,
           'embedded-faces.pdf: three fonts for two pages, not %d' % text.count('BeginFontHeader'))
 

@@ -18,6 +18,8 @@ extern "C" {
 #include <tuple>
 
 #include "tools/velpdf/ClipStack.h"
+#include "tools/velpdf/GlyphPainting.h"
+#include "tools/velpdf/RegionDrawing.h"
 
 namespace vel::pdfin {
 namespace {
@@ -182,18 +184,7 @@ bool IsTrueType(const fz_buffer* buffer) {
   return (d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d, "true", 4) == 0;
 }
 
-// --- Glyph painters -------------------------------------------------------------------------
-
-// A glyph at a device transform as MuPDF draws it into an alpha pixmap; null for a glyph
-// without ink or one that cannot be drawn.
-fz_pixmap* GlyphPixmap(fz_context* ctx, fz_font* font, int gid, fz_matrix m) {
-  fz_pixmap* pix = nullptr;
-  fz_var(pix);
-  const fz_irect everywhere = fz_infinite_irect;
-  fz_try(ctx) { pix = fz_render_glyph_pixmap(ctx, font, gid, &m, &everywhere, 8); }
-  fz_catch(ctx) { pix = nullptr; }
-  return pix;
-}
+// --- Glyphs --------------------------------------------------------------------------------------
 
 int Cacheable(fz_context* ctx, fz_font* font, int gid) {
   int yes = 0;
@@ -202,77 +193,6 @@ int Cacheable(fz_context* ctx, fz_font* font, int gid) {
   fz_catch(ctx) { yes = 0; }
   return yes;
 }
-
-// One face at one device transform (no translation): its glyphs drawn once each, on request,
-// and cut at half coverage into one bit a pixel.
-class MuGlyphPainter : public GlyphPainter {
- public:
-  MuGlyphPainter(fz_context* ctx, fz_font* font, fz_matrix m, std::string name)
-      : ctx_(ctx), font_(fz_keep_font(ctx, font)), m_(m), name_(std::move(name)),
-        em_(std::hypot(m.c, m.d)) {}
-  ~MuGlyphPainter() override { Release(); }
-
-  // The document is closing: the face goes, and Draw answers false from now on.
-  void Release() {
-    if (font_ != nullptr) {
-      fz_drop_font(ctx_, font_);
-      font_ = nullptr;
-    }
-  }
-
-  bool Draw(std::uint16_t glyph, GlyphBitmap* out) override {
-    if (font_ == nullptr) return false;
-    fz_pixmap* pix = GlyphPixmap(ctx_, font_, glyph, m_);
-    *out = GlyphBitmap{};
-    if (pix == nullptr) return true;  // a glyph without ink
-    if (pix->n != 1 || pix->w <= 0 || pix->h <= 0 || pix->w > 0x7FFF || pix->h > 0x7FFF) {
-      fz_drop_pixmap(ctx_, pix);
-      return true;
-    }
-    // The bitmap is cut to its ink: MuPDF's pixmap has a margin for antialiasing.
-    auto inked = [pix](int x, int y) {
-      return pix->samples[static_cast<std::ptrdiff_t>(y) * pix->stride + x] >= 128;
-    };
-    int x0 = pix->w, y0 = pix->h, x1 = -1, y1 = -1;
-    for (int y = 0; y < pix->h; ++y) {
-      for (int x = 0; x < pix->w; ++x) {
-        if (!inked(x, y)) continue;
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
-    }
-    if (x1 < 0) {
-      fz_drop_pixmap(ctx_, pix);
-      return true;
-    }
-    out->left = pix->x + x0;
-    out->top = pix->y + y0;
-    out->width = x1 - x0 + 1;
-    out->height = y1 - y0 + 1;
-    const std::size_t stride = (static_cast<std::size_t>(out->width) + 7) / 8;
-    out->rows.assign(stride * static_cast<std::size_t>(out->height), 0);
-    for (int y = 0; y < out->height; ++y) {
-      std::uint8_t* t = &out->rows[static_cast<std::size_t>(y) * stride];
-      for (int x = 0; x < out->width; ++x) {
-        if (inked(x0 + x, y0 + y)) t[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-      }
-    }
-    fz_drop_pixmap(ctx_, pix);
-    return true;
-  }
-
-  double EmPixels() const override { return em_; }
-  const std::string& Name() const override { return name_; }
-
- private:
-  fz_context* ctx_;
-  fz_font* font_;
-  fz_matrix m_;
-  std::string name_;
-  double em_;
-};
 
 // A painter's key: the face and its transform in 1/256 pixel.
 using PainterKey = std::tuple<const fz_font*, long, long, long, long>;
@@ -377,164 +297,6 @@ fz_rect RegionBox(SinkDevice* d, fz_rect box) {
 
 constexpr std::int64_t kRegionMaxPixels = std::int64_t{4} << 20;
 
-// The device a region is drawn through: it counts calls as the sink device does and passes them
-// to MuPDF's draw device up to the region's last one; after it only the ends of what was begun
-// before pass, so every clip, mask and group below the region is finished.
-struct CutDevice {
-  fz_device base;
-  fz_device* target;
-  long calls;
-  long last;
-  int dropped;  // clips, masks and groups begun after the last call
-};
-
-CutDevice* Cut(fz_device* dev) { return reinterpret_cast<CutDevice*>(dev); }
-
-// True when this call is drawn; a begun clip, mask or group after the last call is counted to
-// drop its end too.
-bool Pass(fz_device* dev, bool begins) {
-  CutDevice* c = Cut(dev);
-  if (++c->calls <= c->last) return true;
-  if (begins) ++c->dropped;
-  return false;
-}
-
-bool PassEnd(fz_device* dev) {
-  CutDevice* c = Cut(dev);
-  ++c->calls;
-  if (c->calls <= c->last) return true;
-  if (c->dropped > 0) {
-    --c->dropped;
-    return false;
-  }
-  return true;
-}
-
-void CutFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_path(ctx, Cut(dev)->target, path, even_odd, ctm, cs, color, alpha, cp);
-}
-void CutStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* st,
-                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
-                   fz_color_params cp) {
-  if (Pass(dev, false)) fz_stroke_path(ctx, Cut(dev)->target, path, st, ctm, cs, color, alpha, cp);
-}
-void CutClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                 fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_path(ctx, Cut(dev)->target, path, even_odd, ctm, scissor);
-}
-void CutClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
-                       const fz_stroke_state* st, fz_matrix ctm, fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_stroke_path(ctx, Cut(dev)->target, path, st, ctm, scissor);
-}
-void CutFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
-                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_text(ctx, Cut(dev)->target, text, ctm, cs, color, alpha, cp);
-}
-void CutStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* st,
-                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
-                   fz_color_params cp) {
-  if (Pass(dev, false)) fz_stroke_text(ctx, Cut(dev)->target, text, st, ctm, cs, color, alpha, cp);
-}
-void CutClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
-                 fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_text(ctx, Cut(dev)->target, text, ctm, scissor);
-}
-void CutClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
-                       const fz_stroke_state* st, fz_matrix ctm, fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_stroke_text(ctx, Cut(dev)->target, text, st, ctm, scissor);
-}
-void CutFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
-                  fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_shade(ctx, Cut(dev)->target, shade, ctm, alpha, cp);
-}
-void CutFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
-                  fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_image(ctx, Cut(dev)->target, image, ctm, alpha, cp);
-}
-void CutFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
-                      fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_image_mask(ctx, Cut(dev)->target, image, ctm, cs, color, alpha, cp);
-}
-void CutClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
-                      fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_image_mask(ctx, Cut(dev)->target, image, ctm, scissor);
-}
-void CutPopClip(fz_context* ctx, fz_device* dev) {
-  if (PassEnd(dev)) fz_pop_clip(ctx, Cut(dev)->target);
-}
-void CutBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
-                  const float* bc, fz_color_params cp) {
-  if (Pass(dev, true)) fz_begin_mask(ctx, Cut(dev)->target, area, luminosity, cs, bc, cp);
-}
-void CutEndMask(fz_context* ctx, fz_device* dev) {
-  // A mask begun after the last call was dropped with its end; one begun before it is ended.
-  CutDevice* c = Cut(dev);
-  ++c->calls;
-  if (c->calls <= c->last || c->dropped == 0) fz_end_mask(ctx, c->target);
-}
-void CutBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
-                   int knockout, int blendmode, float alpha) {
-  if (Pass(dev, true)) {
-    fz_begin_group(ctx, Cut(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
-  }
-}
-void CutEndGroup(fz_context* ctx, fz_device* dev) {
-  if (PassEnd(dev)) fz_end_group(ctx, Cut(dev)->target);
-}
-
-CutDevice* NewCutDevice(fz_context* ctx) {
-  CutDevice* dev = nullptr;
-  fz_var(dev);
-  fz_try(ctx) { dev = fz_new_derived_device(ctx, CutDevice); }
-  fz_catch(ctx) { dev = nullptr; }
-  if (dev == nullptr) return nullptr;
-  dev->base.fill_path = CutFillPath;
-  dev->base.stroke_path = CutStrokePath;
-  dev->base.clip_path = CutClipPath;
-  dev->base.clip_stroke_path = CutClipStrokePath;
-  dev->base.fill_text = CutFillText;
-  dev->base.stroke_text = CutStrokeText;
-  dev->base.clip_text = CutClipText;
-  dev->base.clip_stroke_text = CutClipStrokeText;
-  dev->base.fill_shade = CutFillShade;
-  dev->base.fill_image = CutFillImage;
-  dev->base.fill_image_mask = CutFillImageMask;
-  dev->base.clip_image_mask = CutClipImageMask;
-  dev->base.pop_clip = CutPopClip;
-  dev->base.begin_mask = CutBeginMask;
-  dev->base.end_mask = CutEndMask;
-  dev->base.begin_group = CutBeginGroup;
-  dev->base.end_group = CutEndGroup;
-  return dev;
-}
-
-// Draws the page's calls up to `last` into `pix` (white first) with `ctm`; false on failure.
-bool DrawCut(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long last, fz_pixmap* pix) {
-  CutDevice* cut = NewCutDevice(ctx);
-  if (cut == nullptr) return false;
-  fz_device* draw = nullptr;
-  bool ok = true;
-  fz_var(draw);
-  fz_try(ctx) {
-    fz_clear_pixmap_with_value(ctx, pix, 255);
-    draw = fz_new_draw_device(ctx, fz_identity, pix);
-    cut->target = draw;
-    cut->calls = 0;
-    cut->last = last;
-    cut->dropped = 0;
-    fz_run_display_list(ctx, list, &cut->base, ctm, fz_infinite_rect, nullptr);
-    fz_close_device(ctx, &cut->base);
-    fz_close_device(ctx, draw);
-  }
-  fz_always(ctx) {
-    fz_drop_device(ctx, &cut->base);
-    fz_drop_device(ctx, draw);
-  }
-  fz_catch(ctx) { ok = false; }
-  return ok;
-}
-
 fz_pixmap* NewRgbPixmap(fz_context* ctx, int w, int h) {
   fz_pixmap* pix = nullptr;
   fz_var(pix);
@@ -570,7 +332,7 @@ void FlushRegion(SinkDevice* d) {
       fz_concat(d->page->to_device, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0))),
       fz_scale(static_cast<float>(static_cast<double>(pw) / static_cast<double>(w)),
                static_cast<float>(static_cast<double>(ph) / static_cast<double>(h))));
-  if (!DrawCut(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
+  if (!DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
     fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region that cannot be drawn");
     return;
