@@ -115,9 +115,10 @@ def main():
         subprocess.run([sys.executable, str(ROOT / 'bench' / 'velpdf_corpus.py'), str(folder)],
                        check=True, stdout=subprocess.DEVNULL)
         # Per-page time is the slope between the first quarter of the pages and all of them.
-        for name, pages in (('tex-paper', 36), ('office', 20), ('scanned', 10), ('vector', 10),
-                            ('transparency', 10)):
-            documents.append((name, folder / (name + '.pdf'), pages // 4 or 1, pages))
+        for name, first, last in (('tex-paper', 9, 36), ('office', 5, 20), ('scanned', 2, 10),
+                                  ('vector', 2, 10), ('transparency', 1, 3)):
+            # Ghostscript takes tens of seconds a page of transparency at 600 dpi: three pages.
+            documents.append((name, folder / (name + '.pdf'), first, last))
     chosen = [d for d in documents if not args.only or d[0] in args.only.split(',')]
     verdicts = []
     for name, pdf, first, last in chosen:

@@ -1,5 +1,5 @@
-// The PDF reader's drawing: Type 3 faces as glyph bitmaps drawn on request, and regions without
-// a print call drawn into bitmaps that keep the page's drawing order.
+// The PDF reader's drawing: Type 3 faces as glyph bitmaps drawn on request, regions without a
+// print call drawn into bitmaps that keep the page's drawing order, and strokes joined.
 #include "tools/velpdf/PdfDocument.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +202,15 @@ TEST(PdfDocumentTest, EachRegionKindPrintsAndNothingIsLeftOut) {
       EXPECT_LE(box.right, 185) << c.name << ": the region is where it draws, not the page";
     }
   }
+}
+
+TEST(PdfDocumentTest, SolidStrokesOfOnePenAndColourPrintAsOnePath) {
+  // Three lines of one pen, a line of another colour, two dashed lines, a clip, one more line.
+  Drawn drawn = Draw(MakePdf("2 w 10 10 m 190 10 l S 10 20 m 190 20 l S 10 30 m 190 30 l S "
+                             "1 0 0 RG 10 40 m 190 40 l S [4 2] 0 d 10 50 m 190 50 l S "
+                             "10 60 m 190 60 l S [] 0 d 0 0 100 200 re W n 10 70 m 190 70 l S",
+                             "<< >>"));
+  EXPECT_EQ(drawn.sink.Kinds(), "SSSSS");
 }
 
 TEST(PdfDocumentTest, ARegionOverTheCapPrintsAtALowerResolutionAndSaysSo) {
