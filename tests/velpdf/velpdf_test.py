@@ -247,7 +247,11 @@ def main():
     with open(broken_xref, 'wb') as f:
         at = whole.rfind(b'startxref')
         f.write(whole[:at] + b'startxref\n999999\n%%EOF\n')
-    for name, pdf in (('truncated', truncated), ('broken cross-reference table', broken_xref)):
+    # Found by fuzzing: a Type 3 face drawn inside itself asked MuPDF for 28 GB; its heap has a
+    # budget, so the allocation fails and the page prints what it can.
+    nested = os.path.join(HERE, '..', '..', 'fuzz', 'corpus', 'fuzz_pdfin', 'type3-nested-oom.pdf')
+    for name, pdf in (('truncated', truncated), ('broken cross-reference table', broken_xref),
+                      ('a Type 3 face drawn inside itself', nested)):
         status, errors = velpdf(velpdf_path, pdf, out)
         check(status == 1, name + ': exit 1, not %d (%s)' % (status, errors))
         check(os.path.exists(out) and os.path.getsize(out) > 0, name + ': the readable pages print')

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -899,7 +900,61 @@ void OnError(void* user, const char* message) {
 
 }  // namespace
 
+namespace {
+
+// MuPDF's heap for one document, held to a budget: a damaged document (Type 3 glyphs drawn
+// inside themselves, each in a layer of the page's size) could otherwise take all the memory of
+// the machine. A refused allocation is an error MuPDF reports, and the page fails soft. Each block
+// carries its size in a header of 16 bytes (which keeps the block aligned for any type).
+constexpr std::size_t kHeapBudget = std::size_t{1} << 30;
+constexpr std::size_t kBlockHeader = 16;
+
+struct HeapBudget {
+  std::size_t used = 0;  // the document is read on one thread
+};
+
+void* BudgetMalloc(void* user, std::size_t size) {
+  auto* budget = static_cast<HeapBudget*>(user);
+  if (size > kHeapBudget - budget->used) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  budget->used += size;
+  return block + kBlockHeader;
+}
+
+void BudgetFree(void* user, void* ptr) {
+  if (ptr == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  static_cast<HeapBudget*>(user)->used -= size;
+  std::free(block);
+}
+
+void* BudgetRealloc(void* user, void* ptr, std::size_t size) {
+  if (ptr == nullptr) return BudgetMalloc(user, size);
+  if (size == 0) {
+    BudgetFree(user, ptr);
+    return nullptr;
+  }
+  auto* budget = static_cast<HeapBudget*>(user);
+  unsigned char* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
+  std::size_t old = 0;
+  std::memcpy(&old, block, sizeof old);
+  if (size > old && size - old > kHeapBudget - budget->used) return nullptr;
+  auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
+  if (grown == nullptr) return nullptr;
+  std::memcpy(grown, &size, sizeof size);
+  budget->used = budget->used - old + size;
+  return grown + kBlockHeader;
+}
+
+}  // namespace
+
 struct PdfDocument::Impl {
+  HeapBudget budget;
+  fz_alloc_context allocator{&budget, BudgetMalloc, BudgetRealloc, BudgetFree};
   fz_context* ctx = nullptr;
   fz_document* doc = nullptr;
   std::vector<std::uint8_t> bytes;
@@ -1032,7 +1087,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   impl->bytes = std::move(bytes);
   // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
   // need not grow with the document.
-  impl->ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
+  impl->ctx = fz_new_context(&impl->allocator, nullptr, kStoreBytes);
   if (impl->ctx == nullptr) {
     *status = OpenStatus::kUnreadable;
     *reason = "out of memory";
