@@ -32,8 +32,21 @@ class CheckingSink : public PageSink {
     if (!std::isfinite(pen.width)) std::abort();
   }
   bool Text(const GlyphRun& run, const Clip&) override {
-    if (run.glyphs.size() != run.positions.size() || run.face.bytes == nullptr) std::abort();
+    if (run.glyphs.size() != run.positions.size() ||
+        (run.face.bytes == nullptr) == (run.painter == nullptr)) {
+      std::abort();
+    }
     for (const Point& p : run.positions) CheckPoint(p);
+    // A raster face's glyphs are drawn as a print path would fetch them.
+    if (run.painter != nullptr) {
+      for (std::uint16_t glyph : run.glyphs) {
+        GlyphBitmap bitmap;
+        if (run.painter->Draw(glyph, &bitmap) &&
+            bitmap.rows.size() != static_cast<std::size_t>((bitmap.width + 7) / 8) * bitmap.height) {
+          std::abort();
+        }
+      }
+    }
     return (run.glyphs.size() & 1) != 0;  // both the text and the outline paths are exercised
   }
   void Image(const Picture& picture, const Clip&) override {

@@ -265,6 +265,49 @@ void BuildTrueTypeMetrics(Font& font, bool no_charsets) {
   ifi->cjThis = static_cast<ULONG>(block.size());
 }
 
+// A host's raster font: an em of `em` pixels, four fifths of it above the baseline.
+void BuildHostRasterMetrics(Font& font, LONG em) {
+  std::vector<BYTE>& block = font.ifi;
+  block.assign(sizeof(IFIMETRICS), 0);
+  auto* ifi = reinterpret_cast<IFIMETRICS*>(block.data());
+  const auto clamp16 = [](LONG v) { return static_cast<FWORD>(std::clamp<LONG>(v, 1, 0x7FFF)); };
+  const LONG ascent = em * 4 / 5;
+  ifi->fwdUnitsPerEm = clamp16(em);
+  ifi->fwdWinAscender = clamp16(ascent);
+  ifi->fwdWinDescender = clamp16(em - ascent);
+  ifi->fwdMacAscender = clamp16(ascent);
+  ifi->fwdMacDescender = static_cast<FWORD>(-clamp16(em - ascent));
+  ifi->fwdTypoAscender = clamp16(ascent);
+  ifi->fwdTypoDescender = static_cast<FWORD>(-clamp16(em - ascent));
+  ifi->fwdAveCharWidth = clamp16(em / 2);
+  ifi->fwdMaxCharInc = clamp16(em);
+  ifi->fwdUnderscoreSize = clamp16(em / 20);
+  ifi->fwdUnderscorePosition = static_cast<FWORD>(-clamp16(em / 10));
+  ifi->fwdStrikeoutSize = clamp16(em / 20);
+  ifi->fwdStrikeoutPosition = clamp16(em / 4);
+  ifi->usWinWeight = 400;
+  ifi->fsSelection = FM_SEL_REGULAR;
+  ifi->flInfo = FM_INFO_TECH_BITMAP;
+  ifi->jWinPitchAndFamily = 0x02;
+  ifi->jWinCharSet = ANSI_CHARSET;
+  ifi->wcFirstChar = 0x20;
+  ifi->wcLastChar = 0xFF;
+  ifi->wcDefaultChar = 0x20;
+  ifi->wcBreakChar = 0x20;
+  ifi->chFirstChar = 0x20;
+  ifi->chLastChar = 0xFF;
+  ifi->chDefaultChar = 0x20;
+  ifi->chBreakChar = 0x20;
+  ifi->ptlBaseline = POINTL{1, 0};
+  ifi->ptlAspect = POINTL{1, 1};
+  ifi->ptlCaret = POINTL{0, 1};
+  ifi->rclFontBox = RECTL{0, ascent, em, ascent - em};
+  const std::u16string& name = font.spec.raster_name;
+  FillNames(block, name, u"Regular", name, u"Host:" + name);
+  ifi = reinterpret_cast<IFIMETRICS*>(block.data());
+  ifi->cjThis = static_cast<ULONG>(block.size());
+}
+
 void BuildRasterMetrics(Font& font) {
   std::vector<BYTE>& block = font.ifi;
   block.assign(sizeof(IFIMETRICS), 0);
@@ -493,9 +536,17 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const Tex
   string->so.cGlyphs = static_cast<ULONG>(glyphs.size());
   string->so.ulCharInc = spec.char_inc;
   FLONG accel = spec.accel | (glyph_index ? SO_GLYPHINDEX_TEXTOUT : 0);
-  if (turn == 0 || turn == 180) {
+  // Glyphs placed one by one are horizontal (or vertical) only when their positions say so: a
+  // raster font's glyphs may be drawn turned along a slanted baseline at escapement 0.
+  bool same_y = true;
+  bool same_x = true;
+  for (const GLYPHPOS& glyph : string->positions) {
+    same_y = same_y && glyph.ptl.y == string->positions.front().ptl.y;
+    same_x = same_x && glyph.ptl.x == string->positions.front().ptl.x;
+  }
+  if ((turn == 0 || turn == 180) && (!placed || same_y)) {
     accel |= SO_HORIZONTAL | (turn == 180 ? SO_REVERSED : 0);
-  } else if (turn == 90 || turn == 270) {
+  } else if ((turn == 90 || turn == 270) && (!placed || same_x)) {
     accel |= SO_VERTICAL | (turn == 90 ? SO_REVERSED : 0);
   }
   string->so.flAccel = accel;
@@ -520,7 +571,14 @@ FONTOBJ* CreateFontObject(const FontSpec& spec) {
   font->fo.ulStyleSize = static_cast<ULONG>(spec.path.empty() && spec.data == nullptr ? detail::kRasterHeight
                                                                  : spec.em_pixels);
   std::memcpy(font->block + 512, &detail::kFontMagic, sizeof detail::kFontMagic);
-  if (spec.path.empty() && spec.data == nullptr) {
+  if (spec.raster_glyphs) {
+    const auto em = static_cast<LONG>(std::clamp(std::lround(spec.em_pixels), 1L, 0x7FFFL));
+    font->fo.flFontType = FO_TYPE_RASTER;
+    font->fo.ulStyleSize = static_cast<ULONG>(em);
+    font->units_per_em = static_cast<int>(em);
+    font->spec.em_pixels = static_cast<double>(em);
+    detail::BuildHostRasterMetrics(*font, em);
+  } else if (spec.path.empty() && spec.data == nullptr) {
     // The raster font has one size: its em is its cell height.
     font->spec.em_pixels = detail::kRasterHeight;
     font->fo.flFontType = FO_TYPE_RASTER;
@@ -620,7 +678,22 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
   std::vector<BYTE> rows;
   LONG cx = 0, cy = 0, left = 0, top = 0;
   LONG stride = 0;
-  if (font->face == nullptr) {
+  if (font->spec.raster_glyphs) {
+    engine::HostGlyph drawn;
+    if (!font->spec.raster_glyphs(glyph, &drawn) || drawn.width < 0 || drawn.height < 0 ||
+        drawn.width > 0x7FFF || drawn.height > 0x7FFF ||
+        drawn.rows.size() != static_cast<std::size_t>((drawn.width + 7) / 8) *
+                                 static_cast<std::size_t>(drawn.height)) {
+      LogCall("FONTOBJ_cGetGlyphs = 0");
+      return 0;
+    }
+    rows = std::move(drawn.rows);
+    cx = drawn.width;
+    cy = drawn.height;
+    left = drawn.left;
+    top = drawn.top;
+    stride = (cx + 7) / 8;
+  } else if (font->face == nullptr) {
     detail::RasterGlyph(glyph, rows, &cx, &cy);
     stride = 1;
     top = -detail::kRasterAscent;
@@ -676,7 +749,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
     cx = cy = one_pixel ? 1 : 0;
     rows.assign(one_pixel ? 1 : 0, 0);
     stride = 1;
-  } else if (font->face == nullptr) {
+  } else if (font->face == nullptr && !font->spec.raster_glyphs) {
     stride = 1;
   }
   ULONG row_bytes = static_cast<ULONG>((cx + 7) / 8);

@@ -2,6 +2,7 @@
 // built-in raster font, at a size, escapement and width), and the settings of the text calls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,20 @@
 #include "platform/engine/winddi.h"
 
 namespace vel::platform::engine {
+
+// A glyph that a host draws for a raster font of its own: one bit a pixel, the leftmost pixel in
+// the high bit, rows from the top, (width + 7) / 8 bytes a row. `left` and `top` place the
+// bitmap's top-left pixel from the glyph's origin (y down, so `top` is negative above the
+// baseline).
+struct HostGlyph {
+  LONG left = 0;
+  LONG top = 0;
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<BYTE> rows;
+};
+// Draws a glyph of a host raster font on request; false when it has no such glyph.
+using HostGlyphDrawer = std::function<bool(HGLYPH glyph, HostGlyph* out)>;
 
 struct FontSpec {
   std::string path;        // a .ttf, or a collection with face_index; empty: the raster font
@@ -23,6 +38,11 @@ struct FontSpec {
   // A font from memory: the bytes of a .ttf (or a collection) that a document carries. When set,
   // it is read instead of `path`, and the font object keeps the bytes alive for its life.
   std::shared_ptr<const std::vector<BYTE>> data;
+  // A raster font from memory: a face the host draws glyph by glyph at this em (a document's
+  // Type 1 or Type 3 face drawn by its reader), named `raster_name`. Its glyphs are asked for
+  // when a driver first fetches them; `path` and `data` are then unused.
+  HostGlyphDrawer raster_glyphs;
+  std::u16string raster_name;
 };
 
 // A new font object; null when the file cannot be read as a font. Its IFIMETRICS, transform,

@@ -300,6 +300,57 @@ TEST_F(EngineFontsTest, EachGlyphAtItsOwnPosition) {
   EXPECT_NE(advanced->so.pgp[1].ptl.x, 47);
 }
 
+TEST_F(EngineFontsTest, AHostRasterFontHandsOutTheHostsGlyphsWhenAsked) {
+  int drawn = 0;
+  FontSpec spec;
+  spec.em_pixels = 40;
+  spec.raster_name = u"Doc1";
+  spec.raster_glyphs = [&drawn](HGLYPH glyph, HostGlyph* out) {
+    ++drawn;
+    if (glyph == 9) return false;
+    if (glyph == 3) {
+      *out = HostGlyph{2, -11, 10, 2, {0xFF, 0xC0, 0x80, 0x40}};
+    } else {
+      *out = HostGlyph{};  // a space
+    }
+    return true;
+  };
+  FONTOBJ* font = CreateFontObject(spec);
+  ASSERT_NE(font, nullptr);
+  fonts_.emplace_back(font);
+  EXPECT_EQ(font->flFontType & FO_TYPE_RASTER, FO_TYPE_RASTER);
+  EXPECT_EQ(font->ulStyleSize, 40u);
+  IFIMETRICS* ifi = FONTOBJ_pifi(font);
+  EXPECT_EQ(Name(ifi, ifi->dpwszFaceName), u"Doc1");
+  EXPECT_EQ(ifi->fwdUnitsPerEm, 40);
+  EXPECT_EQ(drawn, 0) << "nothing is drawn before a driver asks";
+
+  HGLYPH glyph = 3;
+  PVOID bits = nullptr;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &glyph, &bits), 1u);
+  const auto* got = static_cast<const GLYPHBITS*>(bits);
+  EXPECT_EQ(got->ptlOrigin.x, 2);
+  EXPECT_EQ(got->ptlOrigin.y, -11);
+  EXPECT_EQ(got->sizlBitmap.cx, 10);
+  EXPECT_EQ(got->sizlBitmap.cy, 2);
+  EXPECT_EQ(got->aj[2], 0x80);
+  EXPECT_EQ(got->aj[3], 0x40);
+  glyph = 5;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &glyph, &bits), 1u);
+  EXPECT_EQ(static_cast<const GLYPHBITS*>(bits)->sizlBitmap.cx, 0) << "a glyph without ink";
+  glyph = 9;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &glyph, &bits), 0u);
+  EXPECT_EQ(drawn, 3);
+  detail::EndFontCall(font);
+
+  // A run of turned glyphs at escapement 0 is neither horizontal nor vertical.
+  TextSpec slanted{{}, {3, 3}, POINTL{10, 20}, 0, 0, {{10, 20}, {40, 5}}};
+  auto string = detail::MakeString(font, slanted, POINTL{0, 0});
+  EXPECT_EQ(string->so.flAccel & (SO_HORIZONTAL | SO_VERTICAL), 0u);
+  TextSpec level{{}, {3, 3}, POINTL{10, 20}, 0, 0, {{10, 20}, {40, 20}}};
+  EXPECT_NE(detail::MakeString(font, level, POINTL{0, 0})->so.flAccel & SO_HORIZONTAL, 0u);
+}
+
 TEST_F(EngineFontsTest, AWidestAdvanceAbove32767StaysUnsigned) {
   // Found by fuzzing: 'hhea' keeps the widest advance unsigned.
   std::vector<test::SfntTable> tables = test::TestFontTables();

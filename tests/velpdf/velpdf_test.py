@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""velpdf on PDFs made at test time: fidelity of every page for both models, bad inputs, and
-the driver's options on rendered sheets and in the job.
+"""velpdf on PDFs made at test time: fidelity of every page for both models (TrueType, Type 1,
+CFF and Type 3 faces, shadings, masks, transparency, colour spaces), bad inputs, and the driver's
+options on rendered sheets and in the job.
 
     velpdf_test.py VELPDF WORKDIR
 
 The PDFs come from the PostScript beside this script through Ghostscript's PDF writer (the
-TrueType face from the fonts-dejavu-core package), and the numbered pages of the option probes
-from MuPDF's writer (mutool create). Fidelity is judged by tools/velpdf/compare.
+TrueType face from the fonts-dejavu-core package) and from handmade.py (what PostScript cannot
+make: shadings of every type, masks, blending groups, colour spaces, embedded Type 1 and CFF), and
+the numbered pages of the option probes from MuPDF's writer (mutool create). Fidelity is judged by
+tools/velpdf/compare.
 """
 import concurrent.futures
 import glob
@@ -332,6 +335,38 @@ def probe_watermark(velpdf_path, work, pages):
               % (counts[1], counts[0]))
 
 
+def faces_and_regions(velpdf_path, work, xlcheck):
+    """Every face kind, region kind and colour space prints, matches MuPDF's rendering for both
+    models, and leaves nothing out; faces that are not TrueType go as bitmap fonts sent once a
+    job, never as outlines filled glyph by glyph."""
+    faces = os.path.join(work, 'faces.pdf')
+    make_pdf(os.path.join(HERE, 'faces.ps'), faces, ['-dPDFSETTINGS=/prepress'])
+    subprocess.run([sys.executable, os.path.join(HERE, 'handmade.py'), work], check=True)
+    documents = [faces] + [os.path.join(work, name + '.pdf')
+                           for name in ('embedded-faces', 'base-faces', 'regions', 'colours')]
+    for pdf in documents:
+        name = os.path.basename(pdf)
+        for data in ('@pclxl', '@postscript'):
+            run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
+                                  os.path.join(work, 'compare-%s-%s' % (name[:-4], data[1:])), pdf],
+                                 capture_output=True, text=True)
+            print(name + ' ' + data + ': ' + run.stdout, end='')
+            check(run.returncode == 0, name + ': fidelity with ' + data)
+            # velpdf's own messages: nothing left out, no damage met.
+            check('leaves out' not in run.stderr and 'damaged' not in run.stderr,
+                  name + ': prints whole with ' + data + ': ' + run.stderr)
+    # Bitmap fonts: one per face and size, sent once for the two pages that use them; text is
+    # text (the page's glyphs are not paths).
+    text = dump(xlcheck, os.path.join(work, 'compare-faces-pclxl', 'job.prn'))
+    headers = text.count('BeginFontHeader')
+    check(headers == 7, 'faces.pdf: seven bitmap fonts for the two pages, not %d' % headers)
+    check('FontFormat=ubyte:0' in text and text.count('Text ') >= 14,
+          'faces.pdf: bitmap fonts and text operators')
+    text = dump(xlcheck, os.path.join(work, 'compare-embedded-faces-pclxl', 'job.prn'))
+    check(text.count('BeginFontHeader') == 3,
+          'embedded-faces.pdf: three fonts for two pages, not %d' % text.count('BeginFontHeader'))
+
+
 def main():
     velpdf_path, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -396,12 +431,17 @@ def main():
     with open(broken_xref, 'wb') as f:
         at = whole.rfind(b'startxref')
         f.write(whole[:at] + b'startxref\n999999\n%%EOF\n')
-    for name, pdf in (('truncated', truncated), ('broken cross-reference table', broken_xref)):
+    # Found by fuzzing: a Type 3 face drawn inside itself asked MuPDF for 28 GB; its heap has a
+    # budget, so the allocation fails and the page prints what it can.
+    nested = os.path.join(HERE, '..', '..', 'fuzz', 'corpus', 'fuzz_pdfin', 'type3-nested-oom.pdf')
+    for name, pdf in (('truncated', truncated), ('broken cross-reference table', broken_xref),
+                      ('a Type 3 face drawn inside itself', nested)):
         status, errors = velpdf(velpdf_path, pdf, out)
         check(status == 1, name + ': exit 1, not %d (%s)' % (status, errors))
         check(os.path.exists(out) and os.path.getsize(out) > 0, name + ': the readable pages print')
         check('damaged' in errors or 'cannot be read' in errors, name + ': says so: ' + errors)
 
+    faces_and_regions(velpdf_path, work, xlcheck)
     probe_layout(velpdf_path, work)
     probe_fit_and_scale(velpdf_path, work, xlcheck)
     probe_job(velpdf_path, work, xlcheck)

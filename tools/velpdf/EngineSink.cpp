@@ -142,10 +142,40 @@ void EngineSink::Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::R
   }
 }
 
+FONTOBJ* EngineSink::RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter) {
+  const auto key = std::make_tuple(static_cast<const void*>(painter.get()), -1L, 0L, 0L);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    return it->second;
+  }
+  FontSpec spec;
+  spec.em_pixels = painter->EmPixels();
+  const std::string& name = painter->Name();
+  spec.raster_name.assign(name.begin(), name.end());
+  // The engine asks for a glyph when the driver first fetches it: each is drawn once a job.
+  spec.raster_glyphs = [painter](HGLYPH glyph, HostGlyph* out) {
+    pdfin::GlyphBitmap drawn;
+    if (glyph > 0xFFFF || !painter->Draw(static_cast<std::uint16_t>(glyph), &drawn)) {
+      return false;
+    }
+    out->left = drawn.left;
+    out->top = drawn.top;
+    out->width = drawn.width;
+    out->height = drawn.height;
+    out->rows = std::move(drawn.rows);
+    return true;
+  };
+  FONTOBJ* font = CreateFontObject(spec);
+  fonts_[key] = font;
+  return font;
+}
+
 bool EngineSink::Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
   auto clip_spec = ToClipSpec(clip);
   if (!clip_spec) return true;
   if (run.em_pixels < 1 || run.em_pixels > 16000) return false;
+  if (run.painter) {
+    return SetText(RasterFont(run.painter), run, *clip_spec);
+  }
   const auto key = std::make_tuple(static_cast<const void*>(run.face.bytes.get()),
                                    std::lround(run.em_pixels * 16), std::lround(run.escapement * 100),
                                    std::lround(run.width * 1000));
@@ -161,6 +191,10 @@ bool EngineSink::Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
     font = CreateFontObject(spec);
     fonts_[key] = font;  // null too: a face the engine cannot read is tried once
   }
+  return SetText(font, run, *clip_spec);
+}
+
+bool EngineSink::SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const ClipSpec& clip) {
   if (font == nullptr) return false;
   TextSpec text;
   text.glyphs.assign(run.glyphs.begin(), run.glyphs.end());
@@ -169,7 +203,7 @@ bool EngineSink::Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
     text.positions.push_back(POINTL{ToPixel(at.x), ToPixel(at.y)});
   }
   text.origin = text.positions.front();
-  if (!dc_.TextOut(font, text, *clip_spec, {}, nullptr, BrushSpec::Solid(Bgr(run.color)),
+  if (!dc_.TextOut(font, text, clip, {}, nullptr, BrushSpec::Solid(Bgr(run.color)),
                    BrushSpec{}, POINTL{0, 0}, kCopyPen)) {
     ++refusals_;
     return false;

@@ -1,9 +1,11 @@
 // The print path of velpdf: a PageSink that makes the graphics engine's drawing calls on a device
 // context of the driver host (fills and strokes as paths, TrueType runs as glyph-index text in a
-// font from memory with each glyph's position, pictures as stretch blits).
+// font from memory with each glyph's position, other faces as raster fonts of the reader's glyph
+// bitmaps, pictures as stretch blits).
 #pragma once
 
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "platform/engine/DriverHost.h"
@@ -29,8 +31,13 @@ class EngineSink : public pdfin::PageSink {
   int Refusals() const { return refusals_; }
 
  private:
+  // The engine's raster font of a painter's glyphs, made at its first run.
+  FONTOBJ* RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter);
+  bool SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const platform::engine::ClipSpec& clip);
+
   platform::engine::DeviceContext& dc_;
-  // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000).
+  // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000); a
+  // raster font by its painter, with -1, 0, 0.
   std::map<std::tuple<const void*, long, long, long>, FONTOBJ*> fonts_;
   int refusals_ = 0;
 };

@@ -69,10 +69,37 @@ struct Face {
   std::string name;
 };
 
+// A glyph drawn at device resolution: one bit a pixel, the leftmost pixel in the high bit, rows
+// from the top, (width + 7) / 8 bytes a row. `left` and `top` place the top-left pixel from the
+// glyph's origin (y down).
+struct GlyphBitmap {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> rows;
+};
+
+// A face at one size and transform whose glyphs the reader draws as bitmaps on request (Type 1,
+// CFF and Type 3 faces). One object stands for one face at one size and transform for the whole
+// document, so a print path can keep what it made of it across pages.
+class GlyphPainter {
+ public:
+  virtual ~GlyphPainter() = default;
+  // The glyph's bitmap; false when the face has no such glyph or the document is gone.
+  virtual bool Draw(std::uint16_t glyph, GlyphBitmap* out) = 0;
+  // The em in device pixels, and a name unique among the document's painters.
+  virtual double EmPixels() const = 0;
+  virtual const std::string& Name() const = 0;
+};
+
 // Glyph-index text in a face: each glyph at its own device position (its origin on the baseline).
 // The em is `em_pixels` high, turned `escapement` degrees counter-clockwise, widened by `width`.
+// With `painter` set, the glyphs are the painter's bitmaps (already at their size and turn) and
+// `face` is empty.
 struct GlyphRun {
   Face face;
+  std::shared_ptr<GlyphPainter> painter;
   double em_pixels = 0;
   double escapement = 0;
   double width = 1;

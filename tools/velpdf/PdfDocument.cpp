@@ -12,11 +12,15 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "tools/velpdf/ClipStack.h"
+#include "tools/velpdf/GlyphPainting.h"
+#include "tools/velpdf/RegionDrawing.h"
 
 namespace vel::pdfin {
 namespace {
@@ -126,6 +130,32 @@ fz_path* OutlineGlyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
   return path;
 }
 
+fz_rect BoundPath(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke,
+                  fz_matrix ctm) {
+  fz_rect r = fz_empty_rect;
+  fz_var(r);
+  fz_try(ctx) { r = fz_bound_path(ctx, path, stroke, ctm); }
+  fz_catch(ctx) { r = fz_empty_rect; }
+  return r;
+}
+
+fz_rect BoundText(fz_context* ctx, const fz_text* text, const fz_stroke_state* stroke,
+                  fz_matrix ctm) {
+  fz_rect r = fz_empty_rect;
+  fz_var(r);
+  fz_try(ctx) { r = fz_bound_text(ctx, text, stroke, ctm); }
+  fz_catch(ctx) { r = fz_empty_rect; }
+  return r;
+}
+
+fz_rect BoundShade(fz_context* ctx, fz_shade* shade, fz_matrix ctm) {
+  fz_rect r = fz_empty_rect;
+  fz_var(r);
+  fz_try(ctx) { r = fz_bound_shade(ctx, shade, ctm); }
+  fz_catch(ctx) { r = fz_infinite_rect; }
+  return r;
+}
+
 // The image's pixels as RGB without alpha; null when it cannot be decoded.
 fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, bool* had_alpha) {
   fz_pixmap* decoded = nullptr;
@@ -155,35 +185,287 @@ bool IsTrueType(const fz_buffer* buffer) {
   return (d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d, "true", 4) == 0;
 }
 
+// --- Glyphs --------------------------------------------------------------------------------------
+
+int Cacheable(fz_context* ctx, fz_font* font, int gid) {
+  int yes = 0;
+  fz_var(yes);
+  fz_try(ctx) { yes = fz_glyph_cacheable(ctx, font, gid); }
+  fz_catch(ctx) { yes = 0; }
+  return yes;
+}
+
+// A painter's key: the face and its transform in 1/256 pixel.
+using PainterKey = std::tuple<const fz_font*, long, long, long, long>;
+
 // --- The device -----------------------------------------------------------------------------
+//
+// What has no print call of its own (shadings, masks, transparency, rotated images, clips by
+// text or strokes) becomes a region: the page is drawn by MuPDF up to and including that drawing
+// into a bitmap of just the region's box, which prints as an image under the clip in force.
+// What is below it is in the bitmap too, so drawing order is kept. A region begun by a clip, a
+// soft mask or a group lasts to its end; nothing inside it goes to the sink. Regions that follow
+// one another with nothing printed between them share one bitmap.
+//
+// The page goes through a display list, run once into the sink device and once per region into
+// a draw device behind a device that counts the same calls, so a region names its last drawing
+// by its number.
+
+struct PageState {
+  fz_display_list* list = nullptr;
+  fz_matrix to_device = fz_identity;
+  fz_rect page = fz_empty_rect;  // the page in device pixels
+  double pixels_per_point = 1;
+  std::set<std::string>* left_out = nullptr;
+  std::set<std::string>* notes = nullptr;
+  std::map<PainterKey, std::shared_ptr<MuGlyphPainter>>* painters = nullptr;
+  std::map<const fz_font*, Face>* faces = nullptr;
+  int* painter_serial = nullptr;
+  // Solid strokes of one pen and colour that follow one another with nothing between them go to
+  // the sink as one path (the union of their lines is the same): `stroke` waits for the next.
+  bool stroke_pending = false;
+  Path stroke;
+  Pen stroke_pen;
+  Rgb stroke_color;
+};
 
 struct SinkDevice {
   fz_device base;
   PageSink* sink;
   ClipStack* clips;
-  std::set<std::string>* left_out;
-  std::map<const fz_font*, Face>* faces;
-  int mask_depth;  // inside a soft mask's definition: nothing is drawn
+  PageState* page;
   fz_context* ctx;
+  long calls;          // drawing calls so far; the current one's number
+  int capture;         // inside a region begun by a clip, mask or group: its nesting depth
+  fz_rect capture_box;   // the box of what the region's beginning may show
+  int capture_masks;     // inside the definition of a soft mask of the region
+  fz_rect capture_ink;   // the union of what the region draws (its masks' definitions aside)
+  // A region not yet drawn: its box, the number of its last call, its clip.
+  bool pending;
+  long pending_last;
+  fz_rect pending_box;
+  long clip_changes;
+  long pending_clip_changes;
 };
 
 SinkDevice* Of(fz_device* dev) { return reinterpret_cast<SinkDevice*>(dev); }
 
-bool Drawing(SinkDevice* d) { return d->mask_depth == 0 && !d->clips->Current().empty; }
+void Note(SinkDevice* d, const char* what) { d->page->left_out->insert(what); }
 
-void Note(SinkDevice* d, const char* what) { d->left_out->insert(what); }
+// The box of the clip in force, in device pixels.
+fz_rect ClipBounds(SinkDevice* d) {
+  const Clip& clip = d->clips->Current();
+  if (clip.empty) return fz_empty_rect;
+  fz_rect r = d->page->page;
+  if (clip.box) {
+    r = fz_intersect_rect(r, fz_make_rect(static_cast<float>(clip.box->left),
+                                          static_cast<float>(clip.box->top),
+                                          static_cast<float>(clip.box->right),
+                                          static_cast<float>(clip.box->bottom)));
+  }
+  if (clip.path && !clip.path->empty()) {
+    fz_rect p = fz_empty_rect;
+    bool first = true;
+    for (const PathPart& part : *clip.path) {
+      const int n = part.kind == PathPart::Kind::kCurve ? 3 : part.kind == PathPart::Kind::kClose ? 0 : 1;
+      for (int i = 0; i < n; ++i) {
+        const auto x = static_cast<float>(part.points[i].x);
+        const auto y = static_cast<float>(part.points[i].y);
+        if (first) {
+          p = fz_make_rect(x, y, x, y);
+          first = false;
+        } else {
+          p = fz_include_point_in_rect(p, fz_make_point(x, y));
+        }
+      }
+    }
+    r = fz_intersect_rect(r, p);
+  }
+  return r;
+}
+
+// The region's box cut to the page and the clip; empty when nothing of it shows.
+fz_rect RegionBox(SinkDevice* d, fz_rect box) {
+  if (fz_is_empty_rect(box) || !std::isfinite(box.x0) || !std::isfinite(box.y0) ||
+      !std::isfinite(box.x1) || !std::isfinite(box.y1)) {
+    // An unbounded drawing (a shading without a box) fills its clip.
+    box = fz_is_infinite_rect(box) ? d->page->page : fz_empty_rect;
+  }
+  return fz_intersect_rect(box, ClipBounds(d));
+}
+
+// --- Drawing a region -------------------------------------------------------------------------
+
+constexpr std::int64_t kRegionMaxPixels = std::int64_t{4} << 20;
+
+fz_pixmap* NewRgbPixmap(fz_context* ctx, int w, int h) {
+  fz_pixmap* pix = nullptr;
+  fz_var(pix);
+  fz_try(ctx) { pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0); }
+  fz_catch(ctx) { pix = nullptr; }
+  return pix;
+}
+
+// Draws the pending region and prints it under the clip it was met under.
+void FlushRegion(SinkDevice* d) {
+  if (!d->pending) return;
+  d->pending = false;
+  const fz_irect box = fz_irect_from_rect(d->pending_box);
+  const std::int64_t w = box.x1 - box.x0;
+  const std::int64_t h = box.y1 - box.y0;
+  if (w <= 0 || h <= 0) return;
+  // A region larger than the cap is drawn at a lower resolution and scaled up by the printer.
+  double scale = 1;
+  if (w * h > kRegionMaxPixels) {
+    scale = std::sqrt(static_cast<double>(kRegionMaxPixels) / static_cast<double>(w * h));
+    d->page->notes->insert("a region of " + std::to_string(w) + " x " + std::to_string(h) +
+                           " pixels is over the cap of 4 megapixels and prints at " +
+                           std::to_string(static_cast<int>(scale * 100)) + " % of the resolution");
+  }
+  const int pw = std::max(1, static_cast<int>(std::ceil(static_cast<double>(w) * scale)));
+  const int ph = std::max(1, static_cast<int>(std::ceil(static_cast<double>(h) * scale)));
+  fz_pixmap* pix = NewRgbPixmap(d->ctx, pw, ph);
+  if (pix == nullptr) {
+    Note(d, "a region (out of memory)");
+    return;
+  }
+  const fz_matrix ctm = fz_concat(
+      fz_concat(d->page->to_device, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0))),
+      fz_scale(static_cast<float>(static_cast<double>(pw) / static_cast<double>(w)),
+               static_cast<float>(static_cast<double>(ph) / static_cast<double>(h))));
+  if (!DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
+    fz_drop_pixmap(d->ctx, pix);
+    Note(d, "a region that cannot be drawn");
+    return;
+  }
+  try {
+    Picture picture;
+    picture.width = pw;
+    picture.height = ph;
+    picture.target = Box{static_cast<double>(box.x0), static_cast<double>(box.y0),
+                         static_cast<double>(box.x1), static_cast<double>(box.y1)};
+    picture.rgb.resize(static_cast<std::size_t>(pw) * ph * 3);
+    for (int y = 0; y < ph; ++y) {
+      std::memcpy(&picture.rgb[static_cast<std::size_t>(y) * pw * 3],
+                  pix->samples + static_cast<std::ptrdiff_t>(y) * pix->stride,
+                  static_cast<std::size_t>(pw) * 3);
+    }
+    fz_drop_pixmap(d->ctx, pix);
+    d->sink->Image(picture, d->clips->Current());
+  } catch (...) {
+    fz_drop_pixmap(d->ctx, pix);
+    Note(d, "a region (out of memory)");
+  }
+}
+
+// This call is a region of its own with this box. It joins the pending region when nothing was
+// printed or clipped between them and the joined box is not much larger than the two.
+// Sends the strokes waiting to be joined.
+void FlushStroke(SinkDevice* d) {
+  PageState& page = *d->page;
+  if (!page.stroke_pending) return;
+  page.stroke_pending = false;
+  d->sink->Stroke(page.stroke, page.stroke_pen, page.stroke_color, d->clips->Current());
+  page.stroke.clear();
+}
+
+void Region(SinkDevice* d, fz_rect box) {
+  box = RegionBox(d, box);
+  if (fz_is_empty_rect(box)) return;
+  FlushStroke(d);
+  if (d->pending) {
+    const fz_rect joined = fz_union_rect(d->pending_box, box);
+    auto area = [](fz_rect r) {
+      return static_cast<double>(r.x1 - r.x0) * static_cast<double>(r.y1 - r.y0);
+    };
+    if (d->pending_clip_changes == d->clip_changes &&
+        area(joined) <= 1.5 * (area(d->pending_box) + area(box)) + 4096) {
+      d->pending_box = joined;
+      d->pending_last = d->calls;
+      return;
+    }
+    FlushRegion(d);
+  }
+  d->pending = true;
+  d->pending_box = box;
+  d->pending_last = d->calls;
+  d->pending_clip_changes = d->clip_changes;
+}
+
+// Starts a region that lasts to the end of the clip, mask or group this call begins. It prints
+// where it draws inside `box`.
+void BeginCapture(SinkDevice* d, fz_rect box, bool mask) {
+  d->capture = 1;
+  d->capture_box = box;
+  d->capture_masks = mask ? 1 : 0;
+  d->capture_ink = fz_empty_rect;
+}
+
+// A drawing inside a region: where it shows.
+void Contribute(SinkDevice* d, fz_rect box) {
+  if (d->capture_masks > 0) return;
+  if (fz_is_infinite_rect(box) || !std::isfinite(box.x0) || !std::isfinite(box.y0) ||
+      !std::isfinite(box.x1) || !std::isfinite(box.y1)) {
+    box = d->capture_box;
+  }
+  d->capture_ink = fz_union_rect(d->capture_ink, box);
+}
+
+// The region begun by a clip, mask or group has ended with this call.
+void EndCapture(SinkDevice* d) {
+  const fz_rect box = fz_intersect_rect(d->capture_box, d->capture_ink);
+  if (!fz_is_empty_rect(box)) Region(d, box);
+}
+
+// A call that begins a clip, mask or group inside a region.
+bool Captured(SinkDevice* d, bool begins) {
+  ++d->calls;
+  if (d->capture == 0) return false;
+  if (begins) ++d->capture;
+  return true;
+}
+
+// A call that ends a clip, mask or group; true when it was inside a region (which it may end).
+bool CapturedEnd(SinkDevice* d) {
+  ++d->calls;
+  if (d->capture == 0) return false;
+  if (--d->capture == 0) EndCapture(d);
+  return true;
+}
+
+// Before the sink is handed a drawing: the region before it is printed first.
+bool Drawing(SinkDevice* d) {
+  if (d->clips->Current().empty) return false;
+  FlushRegion(d);
+  FlushStroke(d);
+  return true;
+}
+
+// Before the clip stack changes.
+void ClipChanges(SinkDevice* d) {
+  FlushRegion(d);
+  FlushStroke(d);
+  ++d->clip_changes;
+}
+
+bool SamePen(const Pen& a, const Pen& b) {
+  return a.width == b.width && a.cap == b.cap && a.join == b.join &&
+         a.miter_limit == b.miter_limit && a.dashes.empty() && b.dashes.empty();
+}
 
 void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
               fz_colorspace* space, const float* color, float alpha, fz_color_params) {
   SinkDevice* d = Of(dev);
+  if (Captured(d, false)) return Contribute(d, BoundPath(ctx, path, nullptr, ctm));
   try {
-    if (!Drawing(d)) return;
-    if (alpha < 1) Note(d, "transparency");
-    Path p = ConvertPath(ctx, path, ctm);
-    if (!p.empty()) {
-      d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
-                    ToRgb(ctx, space, color), d->clips->Current());
+    if (alpha < 1) {
+      Region(d, BoundPath(ctx, path, nullptr, ctm));
+      return;
     }
+    Path p = ConvertPath(ctx, path, ctm);
+    if (p.empty() || !Drawing(d)) return;
+    d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
+                  ToRgb(ctx, space, color), d->clips->Current());
   } catch (...) {
     Note(d, "a path (out of memory)");
   }
@@ -224,13 +506,37 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
                 const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* space,
                 const float* color, float alpha, fz_color_params) {
   SinkDevice* d = Of(dev);
+  if (Captured(d, false)) return Contribute(d, BoundPath(ctx, path, stroke, ctm));
   try {
-    if (!Drawing(d)) return;
-    if (alpha < 1) Note(d, "transparency");
-    Path p = ConvertPath(ctx, path, ctm);
-    if (!p.empty()) {
-      d->sink->Stroke(p, MakePen(stroke, ctm), ToRgb(ctx, space, color), d->clips->Current());
+    // A stroke whose line is not round in device space (a non-uniform scale) has no pen.
+    const double sx = std::hypot(ctm.a, ctm.b);
+    const double sy = std::hypot(ctm.c, ctm.d);
+    const bool even_pen = std::fabs(sx - sy) <= 0.02 * std::max(sx, sy) &&
+                          std::fabs(ctm.a * ctm.c + ctm.b * ctm.d) <= 0.02 * sx * sy;
+    if (alpha < 1 || (!even_pen && stroke->linewidth * std::max(sx, sy) > 2)) {
+      Region(d, BoundPath(ctx, path, stroke, ctm));
+      return;
     }
+    Path p = ConvertPath(ctx, path, ctm);
+    if (p.empty() || d->clips->Current().empty) return;
+    Pen pen = MakePen(stroke, ctm);
+    const Rgb rgb = ToRgb(ctx, space, color);
+    PageState& page = *d->page;
+    if (page.stroke_pending && d->pending == false && SamePen(pen, page.stroke_pen) &&
+        rgb.r == page.stroke_color.r && rgb.g == page.stroke_color.g &&
+        rgb.b == page.stroke_color.b) {
+      page.stroke.insert(page.stroke.end(), p.begin(), p.end());
+      return;
+    }
+    if (!Drawing(d)) return;
+    if (!pen.dashes.empty()) {
+      d->sink->Stroke(p, pen, rgb, d->clips->Current());
+      return;
+    }
+    page.stroke_pending = true;
+    page.stroke = std::move(p);
+    page.stroke_pen = std::move(pen);
+    page.stroke_color = rgb;
   } catch (...) {
     Note(d, "a path (out of memory)");
   }
@@ -239,6 +545,8 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
 void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
               fz_rect) {
   SinkDevice* d = Of(dev);
+  if (Captured(d, true)) return;
+  ClipChanges(d);
   try {
     d->clips->PushPath(ConvertPath(ctx, path, ctm),
                        even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero);
@@ -247,15 +555,16 @@ void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
   }
 }
 
-void ClipStrokePath(fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*,
-                    fz_matrix, fz_rect) {
-  Note(Of(dev), "a stroked clip");
-  Of(dev)->clips->PushNothing();
+void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+                    const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+  SinkDevice* d = Of(dev);
+  if (Captured(d, true)) return;
+  BeginCapture(d, fz_intersect_rect(BoundPath(ctx, path, stroke, ctm), scissor), false);
 }
 
-// The glyphs of a span as filled outlines.
-void FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_matrix ctm,
-                  Rgb color, const pdf_obj*) {
+// The glyphs of a span as filled outlines; false when a glyph has no outline.
+bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_matrix ctm,
+                  Rgb color) {
   Path all;
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
@@ -265,7 +574,7 @@ void FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_m
     trm.f = item.y;
     fz_path* outline = OutlineGlyph(ctx, span->font, item.gid, fz_concat(trm, ctm));
     if (outline == nullptr) {
-      if (span->font->t3procs != nullptr) Note(d, "Type 3 glyphs");
+      if (span->font->t3procs != nullptr) return false;
       continue;
     }
     Path p = ConvertPath(ctx, outline, fz_identity);
@@ -275,12 +584,46 @@ void FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_m
   if (!all.empty()) {
     d->sink->Fill(all, FillRule::kNonZero, color, d->clips->Current());
   }
+  return true;
+}
+
+// Sends the run's glyphs, one run per baseline: a span whose glyphs leave the first glyph's
+// baseline (lines that share a font and size in one text object) is set as one run per line.
+// `along` is the baseline's direction (a unit vector). False when the sink refuses a run.
+bool SendRuns(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, GlyphRun& run,
+              Point along) {
+  run.glyphs.reserve(static_cast<std::size_t>(span->len));
+  run.positions.reserve(static_cast<std::size_t>(span->len));
+  for (int i = 0; i < span->len; ++i) {
+    const fz_text_item& item = span->items[i];
+    if (item.gid < 0) continue;
+    const Point at = Apply(ctm, item.x, item.y);
+    if (!run.positions.empty()) {
+      const Point& first = run.positions.front();
+      const double off_line = (at.x - first.x) * -along.y + (at.y - first.y) * along.x;
+      if (std::fabs(off_line) > 0.5) {
+        if (!d->sink->Text(run, d->clips->Current())) return false;
+        run.glyphs.clear();
+        run.positions.clear();
+      }
+    }
+    run.glyphs.push_back(static_cast<std::uint16_t>(item.gid));
+    run.positions.push_back(at);
+  }
+  return run.glyphs.empty() || d->sink->Text(run, d->clips->Current());
+}
+
+bool GlyphsFit(const fz_text_span* span) {
+  for (int i = 0; i < span->len; ++i) {
+    if (span->items[i].gid > 0xFFFF) return false;
+  }
+  return true;
 }
 
 // The span as glyph-index text in its embedded TrueType face, when it is one and upright or
 // turned (not skewed, not mirrored, not vertical).
-bool SetRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
-  if (span->wmode != 0 || !IsTrueType(span->font->buffer)) {
+bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
+  if (span->wmode != 0 || !IsTrueType(span->font->buffer) || !GlyphsFit(span)) {
     return false;
   }
   fz_matrix m = fz_concat(span->trm, ctm);
@@ -295,15 +638,15 @@ bool SetRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
   if (std::fabs(m.c - m.b * k) > 0.01 * y_length || std::fabs(m.d + m.a * k) > 0.01 * y_length) {
     return false;
   }
-  auto face = d->faces->find(span->font);
-  if (face == d->faces->end()) {
+  auto face = d->page->faces->find(span->font);
+  if (face == d->page->faces->end()) {
     Face made;
     made.bytes = std::make_shared<const std::vector<std::uint8_t>>(
         span->font->buffer->data, span->font->buffer->data + span->font->buffer->len);
     made.name = span->font->name;
     // The document keeps the font while the face is known, so its address names it alone.
     fz_keep_font(d->ctx, span->font);
-    face = d->faces->emplace(span->font, std::move(made)).first;
+    face = d->page->faces->emplace(span->font, std::move(made)).first;
   }
   GlyphRun run;
   run.face = face->second;
@@ -311,45 +654,78 @@ bool SetRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
   run.width = x_length / y_length;
   run.escapement = std::atan2(-m.b, m.a) * 180 / 3.14159265358979323846;
   run.color = color;
-  // A run keeps to one baseline: a span whose glyphs leave it (lines that share a font and size
-  // in one text object) is set as one run per baseline.
-  const double along_x = m.a / x_length;
-  const double along_y = m.b / x_length;
-  run.glyphs.reserve(static_cast<std::size_t>(span->len));
-  run.positions.reserve(static_cast<std::size_t>(span->len));
-  for (int i = 0; i < span->len; ++i) {
-    const fz_text_item& item = span->items[i];
-    if (item.gid < 0) continue;
-    if (item.gid > 0xFFFF) return false;
-    const Point at = Apply(ctm, item.x, item.y);
-    if (!run.positions.empty()) {
-      const Point& first = run.positions.front();
-      const double off_line = (at.x - first.x) * -along_y + (at.y - first.y) * along_x;
-      if (std::fabs(off_line) > 0.5) {
-        if (!d->sink->Text(run, d->clips->Current())) return false;
-        run.glyphs.clear();
-        run.positions.clear();
+  return SendRuns(d, span, ctm, run, Point{m.a / x_length, m.b / x_length});
+}
+
+// Faces drawn as glyph bitmaps up to this size; larger glyphs print as filled outlines.
+constexpr double kMaxBitmapEmPoints = 200;
+
+// The span as glyph-index text in a raster face of its glyphs drawn at their device size and
+// transform (any face MuPDF draws, at any turn, skew or mirror).
+bool SetBitmapRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
+  if (span->wmode != 0 || !GlyphsFit(span)) return false;
+  fz_matrix m = fz_concat(span->trm, ctm);
+  m.e = m.f = 0;
+  const double em = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+  if (!(em >= 1) || em > kMaxBitmapEmPoints * d->page->pixels_per_point) return false;
+  const auto q = [](float v) { return std::lround(static_cast<double>(v) * 256); };
+  const PainterKey key{span->font, q(m.a), q(m.b), q(m.c), q(m.d)};
+  auto found = d->page->painters->find(key);
+  if (found == d->page->painters->end()) {
+    m.a = static_cast<float>(std::get<1>(key) / 256.0);
+    m.b = static_cast<float>(std::get<2>(key) / 256.0);
+    m.c = static_cast<float>(std::get<3>(key) / 256.0);
+    m.d = static_cast<float>(std::get<4>(key) / 256.0);
+    const std::string name = "VelPdf" + std::to_string(++*d->page->painter_serial);
+    found = d->page->painters->emplace(key, std::make_shared<MuGlyphPainter>(d->ctx, span->font, m, name))
+                .first;
+  }
+  GlyphRun run;
+  run.painter = found->second;
+  run.em_pixels = found->second->EmPixels();
+  run.color = color;
+  const double x_length = std::hypot(m.a, m.b);
+  const Point along = x_length > 1e-6 ? Point{m.a / x_length, m.b / x_length} : Point{1, 0};
+  return SendRuns(d, span, ctm, run, along);
+}
+
+// A Type 3 glyph that MuPDF cannot draw as a mask (one that sets its own colours) has no
+// bitmap of one colour: such text is a region.
+bool NeedsRegion(fz_context* ctx, const fz_text* text) {
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    if (span->font->t3procs == nullptr) continue;
+    for (int i = 0; i < span->len; ++i) {
+      const int gid = span->items[i].gid;
+      if (gid < 0) continue;
+      if (gid < 256 && span->font->t3flags != nullptr &&
+          (span->font->t3flags[gid] & FZ_DEVFLAG_COLOR) != 0) {
+        return true;
       }
+      if (!Cacheable(ctx, span->font, gid)) return true;
     }
-    run.glyphs.push_back(static_cast<std::uint16_t>(item.gid));
-    run.positions.push_back(at);
   }
-  if (run.glyphs.empty()) {
-    return true;
-  }
-  return d->sink->Text(run, d->clips->Current());
+  return false;
 }
 
 void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
               fz_colorspace* space, const float* color, float alpha, fz_color_params) {
   SinkDevice* d = Of(dev);
+  if (Captured(d, false)) return Contribute(d, BoundText(ctx, text, nullptr, ctm));
   try {
+    if (alpha < 1 || NeedsRegion(ctx, text)) {
+      Region(d, BoundText(ctx, text, nullptr, ctm));
+      return;
+    }
     if (!Drawing(d)) return;
-    if (alpha < 1) Note(d, "transparency");
     const Rgb rgb = ToRgb(ctx, space, color);
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-      if (!SetRun(d, span, ctm, rgb)) {
-        FillOutlines(ctx, d, span, ctm, rgb, nullptr);
+      if (SetTrueTypeRun(d, span, ctm, rgb) || SetBitmapRun(d, span, ctm, rgb)) continue;
+      if (!FillOutlines(ctx, d, span, ctm, rgb)) {
+        fz_text_span one = *span;
+        one.next = nullptr;
+        fz_text alone{};
+        alone.head = alone.tail = &one;
+        Region(d, BoundText(ctx, &alone, nullptr, ctm));
       }
     }
   } catch (...) {
@@ -357,45 +733,53 @@ void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
   }
 }
 
-void StrokeText(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*, fz_matrix,
-                fz_colorspace*, const float*, float, fz_color_params) {
-  Note(Of(dev), "stroked text");
+void StrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
+  SinkDevice* d = Of(dev);
+  if (Captured(d, false)) return Contribute(d, BoundText(ctx, text, stroke, ctm));
+  Region(d, BoundText(ctx, text, stroke, ctm));
 }
 
-void ClipText(fz_context*, fz_device* dev, const fz_text*, fz_matrix, fz_rect) {
-  Note(Of(dev), "text as a clip");
-  Of(dev)->clips->PushNothing();
+void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
+  SinkDevice* d = Of(dev);
+  if (Captured(d, true)) return;
+  BeginCapture(d, fz_intersect_rect(BoundText(ctx, text, nullptr, ctm), scissor), false);
 }
 
-void ClipStrokeText(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*,
-                    fz_matrix, fz_rect) {
-  Note(Of(dev), "text as a clip");
-  Of(dev)->clips->PushNothing();
+void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+                    const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+  SinkDevice* d = Of(dev);
+  if (Captured(d, true)) return;
+  BeginCapture(d, fz_intersect_rect(BoundText(ctx, text, stroke, ctm), scissor), false);
 }
 
-void FillShade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params) {
-  if (Of(dev)->mask_depth == 0) Note(Of(dev), "shadings");
+void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float,
+               fz_color_params) {
+  SinkDevice* d = Of(dev);
+  if (Captured(d, false)) return Contribute(d, BoundShade(ctx, shade, ctm));
+  Region(d, BoundShade(ctx, shade, ctm));
 }
 
 // An image whose unit square lands axis-aligned on the device, turned and mirrored as its
-// transform says, as an upright picture.
+// transform says, as an upright picture; any other image (turned by another angle, sheared,
+// masked, with alpha) is a region.
 void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
                fz_color_params) {
   SinkDevice* d = Of(dev);
+  if (Captured(d, false)) return Contribute(d, fz_transform_rect(fz_unit_rect, ctm));
   try {
-    if (!Drawing(d)) return;
-    if (alpha < 1) Note(d, "transparency");
     const double span = std::max(std::max(std::fabs(ctm.a), std::fabs(ctm.b)),
                                  std::max(std::fabs(ctm.c), std::fabs(ctm.d)));
     const bool straight = std::fabs(ctm.b) <= span * 1e-4 && std::fabs(ctm.c) <= span * 1e-4;
     const bool turned = std::fabs(ctm.a) <= span * 1e-4 && std::fabs(ctm.d) <= span * 1e-4;
-    if (!straight && !turned) {
-      Note(d, "rotated images");
+    const fz_rect bounds = fz_transform_rect(fz_unit_rect, ctm);
+    if ((!straight && !turned) || alpha < 1 || image->mask != nullptr || image->imagemask) {
+      Region(d, bounds);
       return;
     }
     if (static_cast<std::int64_t>(image->w) * image->h > kMaxImagePixels || image->w <= 0 ||
         image->h <= 0) {
-      Note(d, "an oversized image");
+      Region(d, bounds);
       return;
     }
     bool had_alpha = false;
@@ -404,7 +788,11 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
       Note(d, "an image that cannot be decoded");
       return;
     }
-    if (had_alpha || image->mask != nullptr) Note(d, "image transparency");
+    if (had_alpha) {
+      fz_drop_pixmap(ctx, pix);
+      Region(d, bounds);
+      return;
+    }
     const int w = pix->w;
     const int h = pix->h;
     Picture picture;
@@ -433,7 +821,7 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
       }
     }
     fz_drop_pixmap(ctx, pix);
-    if (!picture.target.Empty()) {
+    if (!picture.target.Empty() && Drawing(d)) {
       d->sink->Image(picture, d->clips->Current());
     }
   } catch (...) {
@@ -441,35 +829,59 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
   }
 }
 
-void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*,
+void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
                    const float*, float, fz_color_params) {
-  if (Of(dev)->mask_depth == 0) Note(Of(dev), "image masks");
+  SinkDevice* d = Of(dev);
+  if (Captured(d, false)) return Contribute(d, fz_transform_rect(fz_unit_rect, ctm));
+  Region(d, fz_transform_rect(fz_unit_rect, ctm));
 }
 
-void ClipImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_rect) {
-  Note(Of(dev), "image masks");
-  Of(dev)->clips->PushNothing();
+void ClipImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_rect scissor) {
+  SinkDevice* d = Of(dev);
+  if (Captured(d, true)) return;
+  BeginCapture(d, fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), scissor), false);
 }
 
-void PopClip(fz_context*, fz_device* dev) { Of(dev)->clips->Pop(); }
+void PopClip(fz_context*, fz_device* dev) {
+  SinkDevice* d = Of(dev);
+  if (CapturedEnd(d)) return;
+  ClipChanges(d);
+  d->clips->Pop();
+}
 
-void BeginMask(fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const float*,
+// A soft mask: its definition and what it masks, to the clip's end, are one region.
+void BeginMask(fz_context*, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*,
                fz_color_params) {
-  Note(Of(dev), "soft masks");
-  ++Of(dev)->mask_depth;
+  SinkDevice* d = Of(dev);
+  if (Captured(d, true)) {
+    ++d->capture_masks;
+    return;
+  }
+  BeginCapture(d, area, true);
 }
 
 void EndMask(fz_context*, fz_device* dev) {
-  if (Of(dev)->mask_depth > 0) --Of(dev)->mask_depth;
-  Of(dev)->clips->PushNothing();  // popped by the pop_clip that ends the masked drawing
+  SinkDevice* d = Of(dev);
+  ++d->calls;
+  if (d->capture_masks > 0) --d->capture_masks;
 }
 
-void BeginGroup(fz_context*, fz_device* dev, fz_rect, fz_colorspace*, int, int, int blendmode,
-                float alpha) {
-  if (alpha < 1 || blendmode != 0) Note(Of(dev), "transparency");
+// A group that blends, is translucent or knocks out is a region; a plain group is its content.
+void BeginGroup(fz_context*, fz_device* dev, fz_rect area, fz_colorspace*, int, int knockout,
+                int blendmode, float alpha) {
+  SinkDevice* d = Of(dev);
+  if (Captured(d, true)) return;
+  if (alpha < 1 || blendmode != FZ_BLEND_NORMAL || knockout != 0) {
+    BeginCapture(d, area, false);
+  }
 }
 
-void EndGroup(fz_context*, fz_device*) {}
+void EndGroup(fz_context*, fz_device* dev) {
+  SinkDevice* d = Of(dev);
+  ++d->calls;
+  // A plain group's end changes nothing; a captured group's end may end its region.
+  if (d->capture > 0 && --d->capture == 0) EndCapture(d);
+}
 
 // --- Messages ---------------------------------------------------------------------------------
 
@@ -490,15 +902,75 @@ void OnError(void* user, const char* message) {
 
 }  // namespace
 
+namespace {
+
+// MuPDF's heap for one document, held to a budget: a damaged document (Type 3 glyphs drawn
+// inside themselves, each in a layer of the page's size) could otherwise take all the memory of
+// the machine. A refused allocation is an error MuPDF reports, and the page fails soft. Each block
+// carries its size in a header of 16 bytes (which keeps the block aligned for any type).
+constexpr std::size_t kHeapBudget = std::size_t{1} << 30;
+constexpr std::size_t kBlockHeader = 16;
+
+struct HeapBudget {
+  std::size_t used = 0;  // the document is read on one thread
+};
+
+void* BudgetMalloc(void* user, std::size_t size) {
+  auto* budget = static_cast<HeapBudget*>(user);
+  if (size > kHeapBudget - budget->used) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  budget->used += size;
+  return block + kBlockHeader;
+}
+
+void BudgetFree(void* user, void* ptr) {
+  if (ptr == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  static_cast<HeapBudget*>(user)->used -= size;
+  std::free(block);
+}
+
+void* BudgetRealloc(void* user, void* ptr, std::size_t size) {
+  if (ptr == nullptr) return BudgetMalloc(user, size);
+  if (size == 0) {
+    BudgetFree(user, ptr);
+    return nullptr;
+  }
+  auto* budget = static_cast<HeapBudget*>(user);
+  unsigned char* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
+  std::size_t old = 0;
+  std::memcpy(&old, block, sizeof old);
+  if (size > old && size - old > kHeapBudget - budget->used) return nullptr;
+  auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
+  if (grown == nullptr) return nullptr;
+  std::memcpy(grown, &size, sizeof size);
+  budget->used = budget->used - old + size;
+  return grown + kBlockHeader;
+}
+
+}  // namespace
+
 struct PdfDocument::Impl {
+  HeapBudget budget;
+  fz_alloc_context allocator{&budget, BudgetMalloc, BudgetRealloc, BudgetFree};
   fz_context* ctx = nullptr;
   fz_document* doc = nullptr;
   std::vector<std::uint8_t> bytes;
   Messages messages;
   std::map<const fz_font*, Face> faces;
+  // Glyph painters live for the document, so a face at a size is one raster font for the job.
+  std::map<PainterKey, std::shared_ptr<MuGlyphPainter>> painters;
+  int painter_serial = 0;
 
   ~Impl() {
     if (ctx != nullptr) {
+      for (auto& [key, painter] : painters) {
+        painter->Release();
+      }
       for (auto& [font, face] : faces) {
         fz_drop_font(ctx, const_cast<fz_font*>(font));
       }
@@ -548,16 +1020,36 @@ int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box) {
   return failed;
 }
 
-int Run(fz_context* ctx, fz_document* doc, int index, fz_device* dev, fz_matrix ctm) {
+// Records the page into a display list (what was read before a failure stays in it) and its
+// bounds; 1 when the page failed on the way, 2 when there is no list.
+int Record(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds) {
   fz_page* page = nullptr;
+  fz_device* dev = nullptr;
   int failed = 0;
   fz_var(page);
+  fz_var(dev);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
-    fz_run_page(ctx, page, dev, ctm, nullptr);
+    *bounds = fz_bound_page(ctx, page);
+    *list = fz_new_display_list(ctx, *bounds);
+    dev = fz_new_list_device(ctx, *list);
+    fz_run_page(ctx, page, dev, fz_identity, nullptr);
     fz_close_device(ctx, dev);
   }
-  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) { failed = *list == nullptr ? 2 : 1; }
+  return failed;
+}
+
+int Play(fz_context* ctx, fz_display_list* list, fz_device* dev, fz_matrix ctm) {
+  int failed = 0;
+  fz_try(ctx) {
+    fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+  }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -597,7 +1089,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   impl->bytes = std::move(bytes);
   // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
   // need not grow with the document.
-  impl->ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
+  impl->ctx = fz_new_context(&impl->allocator, nullptr, kStoreBytes);
   if (impl->ctx == nullptr) {
     *status = OpenStatus::kUnreadable;
     *reason = "out of memory";
@@ -660,12 +1152,36 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
     report.problem = "out of memory";
     return report;
   }
+  fz_display_list* list = nullptr;
+  fz_rect bounds = fz_empty_rect;
+  impl_->messages.warnings = 0;
+  impl_->messages.last.clear();
+  int failed = Record(impl_->ctx, impl_->doc, index, &list, &bounds);
+  std::set<std::string> notes;
+  PageState state;
+  state.list = list;
+  state.to_device = ToFz(to_device);
+  state.page = fz_transform_rect(bounds, state.to_device);
+  state.pixels_per_point = std::max(1e-3f, fz_matrix_expansion(state.to_device));
+  state.left_out = &left_out;
+  state.notes = &notes;
+  state.painters = &impl_->painters;
+  state.faces = &impl_->faces;
+  state.painter_serial = &impl_->painter_serial;
   dev->sink = &sink;
   dev->clips = &clips;
-  dev->left_out = &left_out;
-  dev->faces = &impl_->faces;
-  dev->mask_depth = 0;
+  dev->page = &state;
   dev->ctx = impl_->ctx;
+  dev->calls = 0;
+  dev->capture = 0;
+  dev->capture_box = fz_empty_rect;
+  dev->capture_masks = 0;
+  dev->capture_ink = fz_empty_rect;
+  dev->pending = false;
+  dev->pending_last = 0;
+  dev->pending_box = fz_empty_rect;
+  dev->clip_changes = 0;
+  dev->pending_clip_changes = 0;
   dev->base.fill_path = FillPath;
   dev->base.stroke_path = StrokePath;
   dev->base.clip_path = ClipPath;
@@ -683,10 +1199,19 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   dev->base.end_mask = EndMask;
   dev->base.begin_group = BeginGroup;
   dev->base.end_group = EndGroup;
-  impl_->messages.warnings = 0;
-  impl_->messages.last.clear();
-  const int failed = Run(impl_->ctx, impl_->doc, index, &dev->base, ToFz(to_device));
+  if (list != nullptr) {
+    if (Play(impl_->ctx, list, &dev->base, state.to_device) != 0) failed = 1;
+    // A region the page ends in (or one a damaged page left open) still prints.
+    if (dev->capture > 0) EndCapture(dev);
+    try {
+      FlushRegion(dev);
+      FlushStroke(dev);
+    } catch (...) {
+      left_out.insert("a region (out of memory)");
+    }
+  }
   fz_drop_device(impl_->ctx, &dev->base);
+  fz_drop_display_list(impl_->ctx, list);
   report.drawn = failed == 0;
   report.damaged = impl_->messages.warnings > 0;
   report.problem = impl_->messages.last;
@@ -697,6 +1222,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
     left_out.insert("intersections of two curved clips");
   }
   report.left_out.assign(left_out.begin(), left_out.end());
+  report.notes.assign(notes.begin(), notes.end());
   return report;
 }
 

@@ -26,7 +26,8 @@ struct PageReport {
   bool drawn = false;         // false: the page could not be read (problem says why)
   bool damaged = false;       // drawn, but the reader met damage on the way
   std::string problem;
-  std::vector<std::string> left_out;  // what has no print call (shadings, masks, ...), once each
+  std::vector<std::string> left_out;  // what could not be printed (out of memory, ...), once each
+  std::vector<std::string> notes;     // how something printed (a region over the size cap)
 };
 
 class PdfDocument {

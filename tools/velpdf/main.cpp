@@ -274,7 +274,10 @@ int Print(const Request& request) {
       for (std::size_t k = 0; k < report.left_out.size(); ++k) {
         std::cerr << (k == 0 ? "" : ", ") << report.left_out[k];
       }
-      std::cerr << " (not printed yet)\n";
+      std::cerr << "\n";
+    }
+    for (const std::string& note : report.notes) {
+      if (!request.quiet) std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << ": " << note << "\n";
     }
   }
   if (progress) std::cerr << "\n";

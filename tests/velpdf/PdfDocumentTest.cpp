@@ -1,0 +1,231 @@
+// The PDF reader's drawing: Type 3 faces as glyph bitmaps drawn on request, regions without a
+// print call drawn into bitmaps that keep the page's drawing order, and strokes joined.
+#include "tools/velpdf/PdfDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vel::pdfin {
+namespace {
+
+// A one-page PDF of 200 × 200 points from its content, its resources and further objects
+// (numbered from 5 in order), with a correct cross-reference table.
+std::vector<std::uint8_t> MakePdf(const std::string& content, const std::string& resources,
+                                  const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources +
+          " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream"};
+  objects.insert(objects.end(), extra.begin(), extra.end());
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return std::vector<std::uint8_t>(pdf.begin(), pdf.end());
+}
+
+// What the reader hands a print path, in order.
+struct RecordingSink : PageSink {
+  struct Call {
+    char kind;  // 'F'ill, 'S'troke, 'T'ext, 'I'mage
+    Rgb color;
+    GlyphRun run;
+    Picture picture;
+  };
+  std::vector<Call> calls;
+  void Fill(const Path&, FillRule, Rgb color, const Clip&) override {
+    calls.push_back({'F', color, {}, {}});
+  }
+  void Stroke(const Path&, const Pen&, Rgb color, const Clip&) override {
+    calls.push_back({'S', color, {}, {}});
+  }
+  bool Text(const GlyphRun& run, const Clip&) override {
+    calls.push_back({'T', run.color, run, {}});
+    return true;
+  }
+  void Image(const Picture& picture, const Clip&) override {
+    calls.push_back({'I', {}, {}, picture});
+  }
+  std::string Kinds() const {
+    std::string kinds;
+    for (const Call& call : calls) kinds += call.kind;
+    return kinds;
+  }
+};
+
+struct Drawn {
+  RecordingSink sink;
+  PageReport report;
+};
+
+// Draws the page at `dpi` (72: one pixel a point).
+Drawn Draw(const std::vector<std::uint8_t>& pdf, double dpi = 72) {
+  OpenStatus status{};
+  std::string reason;
+  auto document = PdfDocument::Open(pdf, "", &status, &reason);
+  EXPECT_NE(document, nullptr) << reason;
+  Drawn drawn;
+  if (!document) return drawn;
+  Placement placement;
+  placement.page_x1 = placement.page_y1 = 200;
+  placement.surface_width = placement.surface_height = 200;
+  placement.dpi_x = placement.dpi_y = dpi;
+  drawn.report = document->DrawPage(0, PageToDevice(placement), drawn.sink);
+  EXPECT_TRUE(drawn.report.drawn) << drawn.report.problem;
+  // The painters are asked while the document is open, as a print path asks them.
+  for (RecordingSink::Call& call : drawn.sink.calls) {
+    if (call.run.painter) {
+      GlyphBitmap bitmap;
+      EXPECT_TRUE(call.run.painter->Draw(call.run.glyphs.front(), &bitmap));
+      call.picture.width = bitmap.width;
+      call.picture.height = bitmap.height;
+      call.picture.rgb = bitmap.rows;
+    }
+  }
+  return drawn;
+}
+
+// The pixel of a picture at a page point (72 dpi), as r, g, b.
+Rgb PixelAt(const Picture& picture, double x, double y) {
+  const int col = static_cast<int>((x - picture.target.left) * picture.width /
+                                   (picture.target.right - picture.target.left));
+  const int row = static_cast<int>((y - picture.target.top) * picture.height /
+                                   (picture.target.bottom - picture.target.top));
+  const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(row) * picture.width + col) * 3];
+  return Rgb{p[0], p[1], p[2]};
+}
+
+// A Type 3 face: a square drawn with d1 (one colour: a glyph bitmap) and one that sets its own
+// colours with d0 (a region).
+const std::vector<std::string> kType3 = {
+    "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+    "/CharProcs << /sq 6 0 R /co 7 0 R >> /Encoding << /Differences [65 /sq /co] >> "
+    "/FirstChar 65 /LastChar 66 /Widths [1000 1000] >>",
+    "<< /Length 42 >>\nstream\n1000 0 0 0 800 800 d1 100 100 600 600 re f\nendstream",
+    "<< /Length 36 >>\nstream\n1000 0 d0 1 0 0 rg 100 100 600 600 re f\nendstream"};
+
+TEST(PdfDocumentTest, Type3GlyphsOfOneColourAreBitmapsAndColouredOnesARegion) {
+  // Drawing a Type 3 glyph's bitmap once read through a null clip rectangle (a crash).
+  Drawn one = Draw(MakePdf("0 0 1 rg BT /T 50 Tf 20 100 Td (AA) Tj ET", "<< /Font << /T 5 0 R >> >>",
+                           kType3),
+                   144);
+  ASSERT_EQ(one.sink.Kinds(), "T");
+  const RecordingSink::Call& text = one.sink.calls[0];
+  ASSERT_NE(text.run.painter, nullptr);
+  EXPECT_EQ(text.run.glyphs, (std::vector<std::uint16_t>{65, 65}));
+  EXPECT_EQ(text.color.b, 255);
+  // 50 pt at 144 dpi: a 100-pixel em, the square 60 pixels a side with ink in the middle.
+  EXPECT_NEAR(text.picture.width, 60, 1);
+  EXPECT_NEAR(text.picture.height, 60, 1);
+  EXPECT_EQ(text.picture.rgb[30 * ((text.picture.width + 7) / 8) + 3], 0xFF);
+
+  Drawn coloured = Draw(MakePdf("BT /T 50 Tf 20 100 Td (B) Tj ET", "<< /Font << /T 5 0 R >> >>",
+                                kType3));
+  ASSERT_EQ(coloured.sink.Kinds(), "I");
+  const Rgb red = PixelAt(coloured.sink.calls[0].picture, 45, 75);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g, 0);
+  EXPECT_TRUE(coloured.report.left_out.empty());
+}
+
+TEST(PdfDocumentTest, ARegionHoldsWhatIsBelowItAndPrintsBeforeWhatIsAbove) {
+  // Red below, a translucent blue square, a green square above: the region is the blend of blue
+  // over red, printed between the two fills.
+  Drawn drawn = Draw(MakePdf("1 0 0 rg 0 0 200 200 re f /H gs 0 0 1 rg 50 50 100 100 re f "
+                             "/N gs 0 1 0 rg 90 90 20 20 re f",
+                             "<< /ExtGState << /H << /ca 0.5 >> /N << /ca 1 >> >> >>"));
+  ASSERT_EQ(drawn.sink.Kinds(), "FIF");
+  const Picture& region = drawn.sink.calls[1].picture;
+  EXPECT_NEAR(region.target.left, 50, 1);
+  EXPECT_NEAR(region.target.right, 150, 1);
+  const Rgb blend = PixelAt(region, 60, 60);
+  EXPECT_NEAR(blend.r, 128, 2);
+  EXPECT_NEAR(blend.b, 128, 2);
+  // The square above is drawn by the print path, not in the region.
+  const Rgb under_green = PixelAt(region, 100, 100);
+  EXPECT_NEAR(under_green.b, 128, 2);
+  EXPECT_EQ(drawn.sink.calls[2].color.g, 255);
+}
+
+TEST(PdfDocumentTest, EachRegionKindPrintsAndNothingIsLeftOut) {
+  const std::string shade =
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 2 "
+      "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+  const std::string helvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string resources;
+    std::vector<std::string> extra;
+  } cases[] = {
+      {"shading", "q 20 20 100 50 re W n /A sh Q", "<< /Shading << /A " + shade + " >> >>", {}},
+      {"turned image", "q 70 40 -40 70 100 20 cm /I Do Q", "<< /XObject << /I 5 0 R >> >>",
+       {"<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8 /Length 6 >>\nstream\n\xff\x00\x00\x00\x00\xff\nendstream"}},
+      {"image mask", "q 80 0 0 80 20 20 cm /M Do Q", "<< /XObject << /M 5 0 R >> >>",
+       {"<< /Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true "
+        "/BitsPerComponent 1 /Length 1 >>\nstream\n\x55\nendstream"}},
+      {"soft mask", "/S gs 1 0 0 rg 20 20 60 60 re f", "<< /ExtGState << /S 5 0 R >> >>",
+       {"<< /SMask << /Type /Mask /S /Luminosity /G 6 0 R >> >>",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency "
+        "/CS /DeviceGray >> /Resources << /Shading << /A " + shade + " >> >> /Length 5 >>\n"
+        "stream\n/A sh\nendstream"}},
+      {"blend mode", "/M gs 0 0 1 rg 20 20 60 60 re f", "<< /ExtGState << /M << /BM /Multiply >> >> >>",
+       {}},
+      {"text clip", "BT /F 40 Tf 7 Tr 20 100 Td (Clip) Tj ET 0 0 1 rg 0 0 200 200 re f",
+       "<< /Font << /F 5 0 R >> >>", {helvetica}},
+      {"stroked text", "BT /F 40 Tf 1 Tr 20 100 Td (Line) Tj ET", "<< /Font << /F 5 0 R >> >>",
+       {helvetica}},
+  };
+  for (const Case& c : cases) {
+    Drawn drawn = Draw(MakePdf(c.content, c.resources, c.extra));
+    EXPECT_EQ(drawn.sink.Kinds(), "I") << c.name;
+    EXPECT_TRUE(drawn.report.left_out.empty()) << c.name;
+    if (drawn.sink.Kinds() == "I") {
+      const Box& box = drawn.sink.calls[0].picture.target;
+      EXPECT_GE(box.left, 10) << c.name;
+      EXPECT_LE(box.right, 185) << c.name << ": the region is where it draws, not the page";
+    }
+  }
+}
+
+TEST(PdfDocumentTest, SolidStrokesOfOnePenAndColourPrintAsOnePath) {
+  // Three lines of one pen, a line of another colour, two dashed lines, a clip, one more line.
+  Drawn drawn = Draw(MakePdf("2 w 10 10 m 190 10 l S 10 20 m 190 20 l S 10 30 m 190 30 l S "
+                             "1 0 0 RG 10 40 m 190 40 l S [4 2] 0 d 10 50 m 190 50 l S "
+                             "10 60 m 190 60 l S [] 0 d 0 0 100 200 re W n 10 70 m 190 70 l S",
+                             "<< >>"));
+  EXPECT_EQ(drawn.sink.Kinds(), "SSSSS");
+}
+
+TEST(PdfDocumentTest, ARegionOverTheCapPrintsAtALowerResolutionAndSaysSo) {
+  const std::string shade =
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 2 "
+      "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+  // The whole page at 1600 dpi: 4444 pixels a side, over 4 megapixels.
+  Drawn drawn = Draw(MakePdf("/A sh", "<< /Shading << /A " + shade + " >> >>"), 1600);
+  ASSERT_EQ(drawn.sink.Kinds(), "I");
+  const Picture& region = drawn.sink.calls[0].picture;
+  EXPECT_NEAR(region.target.right - region.target.left, 4444, 2);
+  EXPECT_LE(static_cast<std::int64_t>(region.width) * region.height, std::int64_t{4} << 20);
+  ASSERT_EQ(drawn.report.notes.size(), 1u);
+  EXPECT_NE(drawn.report.notes[0].find("4 megapixels"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vel::pdfin

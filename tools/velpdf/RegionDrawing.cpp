@@ -1,0 +1,172 @@
+// Drawing a page up to one of its drawing calls, for the regions of a page that have no print
+// call of their own.
+//
+// MuPDF reports errors by long jumps: the calls that may throw are made inside fz_try, and the
+// forwarding callbacks hold nothing with a destructor.
+#include "tools/velpdf/RegionDrawing.h"
+
+namespace vel::pdfin {
+namespace {
+
+// The device a region is drawn through: it counts calls as the sink device does and passes them
+// to MuPDF's draw device up to the region's last one; after it only the ends of what was begun
+// before pass, so every clip, mask and group below the region is finished.
+struct CutDevice {
+  fz_device base;
+  fz_device* target;
+  long calls;
+  long last;
+  int dropped;  // clips, masks and groups begun after the last call
+};
+
+CutDevice* Cut(fz_device* dev) { return reinterpret_cast<CutDevice*>(dev); }
+
+// True when this call is drawn; a begun clip, mask or group after the last call is counted to
+// drop its end too.
+bool Pass(fz_device* dev, bool begins) {
+  CutDevice* c = Cut(dev);
+  if (++c->calls <= c->last) return true;
+  if (begins) ++c->dropped;
+  return false;
+}
+
+bool PassEnd(fz_device* dev) {
+  CutDevice* c = Cut(dev);
+  ++c->calls;
+  if (c->calls <= c->last) return true;
+  if (c->dropped > 0) {
+    --c->dropped;
+    return false;
+  }
+  return true;
+}
+
+void CutFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  if (Pass(dev, false)) fz_fill_path(ctx, Cut(dev)->target, path, even_odd, ctm, cs, color, alpha, cp);
+}
+void CutStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* st,
+                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
+                   fz_color_params cp) {
+  if (Pass(dev, false)) fz_stroke_path(ctx, Cut(dev)->target, path, st, ctm, cs, color, alpha, cp);
+}
+void CutClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+                 fz_rect scissor) {
+  if (Pass(dev, true)) fz_clip_path(ctx, Cut(dev)->target, path, even_odd, ctm, scissor);
+}
+void CutClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+                       const fz_stroke_state* st, fz_matrix ctm, fz_rect scissor) {
+  if (Pass(dev, true)) fz_clip_stroke_path(ctx, Cut(dev)->target, path, st, ctm, scissor);
+}
+void CutFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  if (Pass(dev, false)) fz_fill_text(ctx, Cut(dev)->target, text, ctm, cs, color, alpha, cp);
+}
+void CutStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* st,
+                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
+                   fz_color_params cp) {
+  if (Pass(dev, false)) fz_stroke_text(ctx, Cut(dev)->target, text, st, ctm, cs, color, alpha, cp);
+}
+void CutClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                 fz_rect scissor) {
+  if (Pass(dev, true)) fz_clip_text(ctx, Cut(dev)->target, text, ctm, scissor);
+}
+void CutClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+                       const fz_stroke_state* st, fz_matrix ctm, fz_rect scissor) {
+  if (Pass(dev, true)) fz_clip_stroke_text(ctx, Cut(dev)->target, text, st, ctm, scissor);
+}
+void CutFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                  fz_color_params cp) {
+  if (Pass(dev, false)) fz_fill_shade(ctx, Cut(dev)->target, shade, ctm, alpha, cp);
+}
+void CutFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
+                  fz_color_params cp) {
+  if (Pass(dev, false)) fz_fill_image(ctx, Cut(dev)->target, image, ctm, alpha, cp);
+}
+void CutFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                      fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  if (Pass(dev, false)) fz_fill_image_mask(ctx, Cut(dev)->target, image, ctm, cs, color, alpha, cp);
+}
+void CutClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                      fz_rect scissor) {
+  if (Pass(dev, true)) fz_clip_image_mask(ctx, Cut(dev)->target, image, ctm, scissor);
+}
+void CutPopClip(fz_context* ctx, fz_device* dev) {
+  if (PassEnd(dev)) fz_pop_clip(ctx, Cut(dev)->target);
+}
+void CutBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
+                  const float* bc, fz_color_params cp) {
+  if (Pass(dev, true)) fz_begin_mask(ctx, Cut(dev)->target, area, luminosity, cs, bc, cp);
+}
+void CutEndMask(fz_context* ctx, fz_device* dev) {
+  // A mask begun after the last call was dropped with its end; one begun before it is ended.
+  CutDevice* c = Cut(dev);
+  ++c->calls;
+  if (c->calls <= c->last || c->dropped == 0) fz_end_mask(ctx, c->target);
+}
+void CutBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
+                   int knockout, int blendmode, float alpha) {
+  if (Pass(dev, true)) {
+    fz_begin_group(ctx, Cut(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
+  }
+}
+void CutEndGroup(fz_context* ctx, fz_device* dev) {
+  if (PassEnd(dev)) fz_end_group(ctx, Cut(dev)->target);
+}
+
+CutDevice* NewCutDevice(fz_context* ctx) {
+  CutDevice* dev = nullptr;
+  fz_var(dev);
+  fz_try(ctx) { dev = fz_new_derived_device(ctx, CutDevice); }
+  fz_catch(ctx) { dev = nullptr; }
+  if (dev == nullptr) return nullptr;
+  dev->base.fill_path = CutFillPath;
+  dev->base.stroke_path = CutStrokePath;
+  dev->base.clip_path = CutClipPath;
+  dev->base.clip_stroke_path = CutClipStrokePath;
+  dev->base.fill_text = CutFillText;
+  dev->base.stroke_text = CutStrokeText;
+  dev->base.clip_text = CutClipText;
+  dev->base.clip_stroke_text = CutClipStrokeText;
+  dev->base.fill_shade = CutFillShade;
+  dev->base.fill_image = CutFillImage;
+  dev->base.fill_image_mask = CutFillImageMask;
+  dev->base.clip_image_mask = CutClipImageMask;
+  dev->base.pop_clip = CutPopClip;
+  dev->base.begin_mask = CutBeginMask;
+  dev->base.end_mask = CutEndMask;
+  dev->base.begin_group = CutBeginGroup;
+  dev->base.end_group = CutEndGroup;
+  return dev;
+}
+
+}  // namespace
+
+bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long last,
+                  fz_pixmap* pix) {
+  CutDevice* cut = NewCutDevice(ctx);
+  if (cut == nullptr) return false;
+  fz_device* draw = nullptr;
+  bool ok = true;
+  fz_var(draw);
+  fz_try(ctx) {
+    fz_clear_pixmap_with_value(ctx, pix, 255);
+    draw = fz_new_draw_device(ctx, fz_identity, pix);
+    cut->target = draw;
+    cut->calls = 0;
+    cut->last = last;
+    cut->dropped = 0;
+    fz_run_display_list(ctx, list, &cut->base, ctm, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, &cut->base);
+    fz_close_device(ctx, draw);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, &cut->base);
+    fz_drop_device(ctx, draw);
+  }
+  fz_catch(ctx) { ok = false; }
+  return ok;
+}
+
+
+}  // namespace vel::pdfin
