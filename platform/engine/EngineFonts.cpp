@@ -520,6 +520,7 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const Tex
   string->batch = settings.batch;
   string->code_page = settings.code_page;
   const bool glyph_index = !spec.glyphs.empty();
+  const bool placed = !spec.positions.empty() && spec.positions.size() == layout.glyphs.size();
   if (!glyph_index) {
     string->text_units.assign(spec.text.begin(), spec.text.end());
   }
