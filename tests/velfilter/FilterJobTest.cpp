@@ -37,7 +37,7 @@ constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
 *DefaultOutputBin: Top
 *OutputBin Top/Top Bin (Face-Down): ""
 *OutputBin Left/Left Bin (Face-Up): ""
-*OutputBin JobSeparator/Job Separator: ""
+*OutputBin Stapler/Stapler: ""
 *DefaultMediaType: Auto
 *MediaType Auto/Auto Select: ""
 *MediaType Letterhead/Letterhead: ""
@@ -108,9 +108,10 @@ TEST(FilterJobTest, JobOptionsOverPpdDefaultsBecomeVelpdfArguments) {
       {"sides=two-sided-short-edge output-bin=face-up Booklet=Left collate=false "
        "number-up=1 orientation-requested=5 OptionTray3=False",
        1, {"OutputBin=Left", "sides=two-sided-short-edge", "booklet=left", "collate=false"}},
-      {"OutputBin=JobSeparator MediaType=letterhead print-quality=high OptionDuplex=True "
+      {"OutputBin=Stapler MediaType=letterhead print-quality=high OptionDuplex=True "
+       "OptionInputTower=True "
        "multiple-document-handling=separate-documents-collated-copies print-scaling=fit",
-       1, {"--installed", "duplex,tray3", "MediaType=Letterhead", "OutputBin=Job Separator",
+       1, {"--installed", "duplex,tray9", "MediaType=Letterhead", "OutputBin=Stapler",
            "sides=two-sided-long-edge", "print-quality=5", "collate=true", "fit-to-page=true"}},
   };
   for (const Case& c : cases) {

@@ -295,14 +295,16 @@ def check_ppd(models, model, ppd, cups):
     check('*ParamCustomPageSize Width: 1 points %g %g' % (bounds['MinSize']['size'][0] * 72 / 600,
                                                          bounds['MaxSize']['size'][0] * 72 / 600)
           in lines, model + '.ppd: the custom width range')
-    for device in found['devices']:
+    # The paper-feeding devices (type 0); an output accessory's options (type 1) are its
+    # operation modes, not bins.
+    for device in (d for d in found['devices'] if d['device_type'] == 0):
         accessory = 'Option' + ''.join(c for c in device['name'] if c.isalnum())
         if device['optional']:
             check('*OpenUI *%s/%s: Boolean' % (accessory, device['name']) in lines,
                   model + '.ppd: installable ' + device['name'])
         for option in device['options']:
             for item in option['object'].get('children', []):
-                kind = {'GTray': 'InputSlot', 'GBin': 'OutputBin'}.get(item['class'])
+                kind = {'GTray': 'InputSlot'}.get(item['class'])
                 if kind is None:
                     continue
                 keyword = choice(kind, item['name'])
@@ -310,7 +312,10 @@ def check_ppd(models, model, ppd, cups):
                 if device['optional'] and keyword is not None:
                     check(constrained(kind, keyword, accessory),
                           model + '.ppd: %s %s needs %s' % (kind, item['name'], device['name']))
+    for bin_ in ('Top Bin (Face-Down)', 'Left Bin (Face-Up)'):
+        check(choice('OutputBin', bin_) is not None, model + '.ppd: bin ' + bin_)
     for option, keyword, accessory in (('Duplex', 'DuplexNoTumble', 'OptionDuplex'),
+                                       ('OutputBin', 'Stapler', 'OptionStapler'),
                                        ('Booklet', 'Left', 'OptionDuplex'),
                                        ('Staple', 'True', 'OptionStapler'),
                                        ('JobRetention', 'On', 'OptionDisk')):

@@ -128,10 +128,16 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
   });
   // The trays of the paper-handling devices (type 0), an optional device's under its option.
   std::vector<TrayEntry> trays;
+  // The printer's own bins, and the stapler's, under its option.
+  const std::vector<TrayEntry> bins = {{"Top", "Top Bin (Face-Down)", ""},
+                                       {"Left", "Left Bin (Face-Up)", ""},
+                                       {"Stapler", "Stapler", "OptionStapler"}};
   std::vector<std::pair<std::string, std::string>> accessories;  // option keyword, device name
   const GBaseObject* group = configuration.FindByKey(vel::key::kDeviceGroup);
   vel::ForEachChild(group == nullptr ? nullptr : group->FindByKey(vel::key::kPaperHandlingDevices),
                     [&](GBaseObject* child) {
+                      // Type 0 devices feed paper; the output accessory's options (type 1)
+                      // are its operation modes, which are no bins of their own.
                       const auto* device = dynamic_cast<const GPaperHandlingDevice*>(child);
                       if (device == nullptr || device->GetDeviceType() != 0) return true;
                       RWCString device_name;
@@ -252,8 +258,9 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
   std::vector<std::pair<std::string, std::string>> slot_choices;
   for (const TrayEntry& tray : trays) slot_choices.emplace_back(tray.keyword, tray.name);
   w.PickOne("InputSlot", "Paper Source", "Auto", slot_choices, 20);
-  w.PickOne("OutputBin", "Destination Bin", "Top",
-            {{"Top", "Top Bin (Face-Down)"}, {"Left", "Left Bin (Face-Up)"}}, 20);
+  std::vector<std::pair<std::string, std::string>> bin_choices;
+  for (const TrayEntry& bin : bins) bin_choices.emplace_back(bin.keyword, bin.name);
+  w.PickOne("OutputBin", "Destination Bin", "Top", bin_choices, 20);
   w.PickOne("MediaType", "Paper Type", "Auto",
             {{"Auto", "Auto Select"}, {"Plain", "Plain"}, {"Preprinted", "Preprinted"},
              {"Letterhead", "Letterhead"}, {"Transparency", "Transparency"},
@@ -278,6 +285,9 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
   // What each accessory's absence takes away.
   for (const TrayEntry& tray : trays) {
     if (!tray.accessory.empty()) w.Needs("InputSlot", tray.keyword, tray.accessory);
+  }
+  for (const TrayEntry& bin : bins) {
+    if (!bin.accessory.empty()) w.Needs("OutputBin", bin.keyword, bin.accessory);
   }
   if (has_duplex) {
     w.Needs("Duplex", "DuplexNoTumble", "OptionDuplex");

@@ -123,11 +123,13 @@ bool IsTrue(const std::string& value) {
   return lower == "true" || lower == "yes" || lower == "on" || lower == "1";
 }
 
-// The accessories a PPD installs, by their installable option, as velpdf names them.
+// The accessories a PPD installs, by their installable option, as velpdf names them. The input
+// tower gives trays up to Tray 9 (velpdf's largest input accessory, which stands for the smaller
+// Tray 3 too: the printer takes one input accessory).
 constexpr std::pair<const char*, const char*> kAccessories[] = {
-    {"OptionDuplex", "duplex"},         {"OptionTray3", "tray3"},
-    {"OptionEnvelopeFeeder", "envelope-feeder"}, {"OptionInputTower", "input-tower"},
-    {"OptionStapler", "stapler"},       {"OptionDisk", "disk"},
+    {"OptionDuplex", "duplex"},   {"OptionEnvelopeFeeder", "envelope-feeder"},
+    {"OptionInputTower", "tray9"}, {"OptionTray3", "tray3"},
+    {"OptionStapler", "stapler"}, {"OptionDisk", "disk"},
 };
 
 }  // namespace
@@ -256,8 +258,13 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
 
   // The accessories installed: the PPD's defaults (set when the printer is added), or the job's.
   std::string installed;
+  bool input_accessory = false;
   for (const auto& [option, name] : kAccessories) {
-    if (IsTrue(value({option}, option))) installed += (installed.empty() ? "" : ",") + std::string(name);
+    if (!IsTrue(value({option}, option))) continue;
+    const bool input = std::string(name).rfind("tray", 0) == 0;
+    if (input && input_accessory) continue;
+    input_accessory = input_accessory || input;
+    installed += (installed.empty() ? "" : ",") + std::string(name);
   }
   if (!installed.empty()) {
     args.push_back("--installed");
@@ -297,9 +304,10 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
       return fail(std::string(named.ppd) + " " + chosen + " is not offered by this printer");
     }
     if (Lower(keyword) == Lower(named.neutral)) continue;
-    // Bins go by keyword (Top, Left or a bin's name), the others by the printer's names.
+    // The printer's own bins go by keyword (Top, Left), the rest by the printer's names.
+    const bool own_bin = keyword == "Top" || keyword == "Left" || keyword == "Stapler";
     args.push_back(std::string(named.velpdf) + "=" +
-                   (named.ppd == std::string("OutputBin") ? keyword : *text));
+                   (named.ppd == std::string("OutputBin") && own_bin ? keyword : *text));
   }
   // Two-sided printing.
   std::string sides = value({"sides"}, nullptr);
