@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """velfilter through Debian's cupsfilter, with each model's PPD, on PDFs made by the test.
 
-    velfilter_test.py VELFILTER MODELS_DIR XLCHECK WORKDIR
+    velfilter_test.py VELFILTER MODELS_DIR PPD_DIR XLCHECK WORKDIR
 
 cupsfilter runs the filter named by the PPD's *cupsFilter2 lines (-e) from a private ServerBin
 (a cups-files.conf of the test's own, -c), so nothing is installed system-wide. Page N of the test
@@ -335,7 +335,7 @@ def check_ppd(models, model, ppd, cups):
 
 
 def main():
-    velfilter, models, xlcheck, work = sys.argv[1:5]
+    velfilter, models, ppds, xlcheck, work = sys.argv[1:6]
     if tool('cupsfilter') is None or tool('cupstestppd') is None:
         print('SKIPPED: cupsfilter or cupstestppd is not installed (scripts/setup installs cups)')
         return 77
@@ -343,14 +343,14 @@ def main():
     cups = Cups(velfilter, work)
     source, document = make_document(work, 6)
     # The duplex unit and other accessories reach the driver once velpdf takes them.
-    status, lines = cups.print(os.path.join(models, 'pclxl.ppd'), document,
+    status, lines = cups.print(os.path.join(ppds, 'pclxl.ppd'), document,
                                os.path.join(work, 'probe.prn'), options=['OptionDuplex=True'])
     accessories = status == 0
     if not accessories:
         print('NOTE: installed accessories do not reach velpdf yet (%s): the two-sided, booklet '
               'and collated two-sided jobs are left out' % [l for l in lines if 'ERROR' in l])
     for model in ('pclxl', 'postscript'):
-        ppd = os.path.join(models, model + '.ppd')
+        ppd = os.path.join(ppds, model + '.ppd')
         check_ppd(models, model, ppd, cups)
         check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories)
     print('%d failures' % len(FAILURES))
