@@ -34,6 +34,7 @@
 #include "tools/velpdf/JobOptions.h"
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PdfDocument.h"
+#include "tools/velpdf/Velpdf.h"
 
 namespace {
 
@@ -302,10 +303,9 @@ int Print(const Request& request) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int vel::velpdf::Run(const std::vector<std::string>& args) {
   Request request;
   request.driver = VELGR_MODULE;
-  std::vector<std::string> args(argv + 1, argv + argc);
   bool have_input = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

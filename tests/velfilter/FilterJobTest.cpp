@@ -1,0 +1,162 @@
+// The filter's mapping of the print system's options and PPD onto velpdf's arguments.
+#include "tools/velfilter/FilterJob.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vel::velfilter {
+namespace {
+
+// A PPD in the form veldata writes, cut down to what the mapping reads.
+constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
+*velModel: "@pclxl"
+*OpenUI *OptionDuplex/Duplex Unit: Boolean
+*DefaultOptionDuplex: False
+*OptionDuplex True/Installed: ""
+*OptionDuplex False/Not Installed: ""
+*CloseUI: *OptionDuplex
+*OpenUI *OptionTray3/Tray 3: Boolean
+*DefaultOptionTray3: True
+*CloseUI: *OptionTray3
+*OpenUI *PageSize/Media Size: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595.2 841.92]>>setpagedevice"
+*PageSize Env9/Envelope #9: "<</PageSize[278.88 638.88]>>setpagedevice"
+*CloseUI: *PageSize
+*PaperDimension Letter/Letter: "612 792"
+*PaperDimension A4/A4: "595.2 841.92"
+*PaperDimension Env9/Envelope #9: "278.88 638.88"
+*CustomPageSize True: "pop pop pop
+*Watermark None/not a choice line: inside a string"
+*DefaultInputSlot: Auto
+*InputSlot Auto/Auto Select: ""
+*InputSlot Tray2/Tray 2: ""
+*InputSlot Tray3/Tray 3: ""
+*DefaultOutputBin: Top
+*OutputBin Top/Top Bin (Face-Down): ""
+*OutputBin Left/Left Bin (Face-Up): ""
+*OutputBin Stapler/Stapler: ""
+*DefaultMediaType: Auto
+*MediaType Auto/Auto Select: ""
+*MediaType Letterhead/Letterhead: ""
+*DefaultDuplex: DuplexNoTumble
+*Duplex None/Off: ""
+*Duplex DuplexNoTumble/Long Edge: ""
+*Duplex DuplexTumble/Short Edge: ""
+*DefaultWatermark: None
+*Watermark None/(none): ""
+*Watermark Confidential/Confidential: ""
+*DefaultBooklet: None
+*Booklet None/Off: ""
+*Booklet Left/Left Binding: ""
+*UIConstraints: *OptionDuplex False *Duplex DuplexTumble
+)";
+
+TEST(FilterJobTest, OptionStringsReadAsThePrintSystemWritesThem) {
+  const auto options = ParseOptions(
+      "  number-up=2 title='a b' quoted=\"x\\\" y\" esc=a\\ b collate nofit-to-page no ="
+      " page-ranges=2-5 number-up=4");
+  EXPECT_EQ(options.at("number-up"), "4");  // the later value wins
+  EXPECT_EQ(options.at("title"), "a b");
+  EXPECT_EQ(options.at("quoted"), "x\" y");
+  EXPECT_EQ(options.at("esc"), "a b");
+  EXPECT_EQ(options.at("collate"), "true");
+  EXPECT_EQ(options.at("fit-to-page"), "false");
+  EXPECT_EQ(options.at("no"), "true");
+  EXPECT_EQ(options.at("page-ranges"), "2-5");
+  EXPECT_EQ(options.count(""), 0u);
+  EXPECT_TRUE(ParseOptions("").empty());
+  // An open quote runs to the end.
+  EXPECT_EQ(ParseOptions("a='open").at("a"), "open");
+}
+
+TEST(FilterJobTest, PpdGivesDefaultsChoicesSizesAndTheModel) {
+  const Ppd ppd = ParsePpd(kPpd);
+  EXPECT_EQ(ppd.model, "@pclxl");
+  EXPECT_EQ(ppd.defaults.at("PageSize"), "Letter");
+  EXPECT_EQ(ppd.defaults.at("Duplex"), "DuplexNoTumble");
+  EXPECT_EQ(ppd.choices.at("InputSlot").at("Tray2"), "Tray 2");
+  EXPECT_EQ(ppd.paper_sizes.at("A4").first, 595.2);
+  // The line inside the custom size's string is no choice.
+  EXPECT_EQ(ppd.choices.at("Watermark").at("None"), "(none)");
+  EXPECT_EQ(ppd.choices.count("UIConstraints"), 0u);
+}
+
+struct Case {
+  const char* options;
+  int copies;
+  std::vector<std::string> expected;  // the velpdf arguments, in order
+};
+
+TEST(FilterJobTest, JobOptionsOverPpdDefaultsBecomeVelpdfArguments) {
+  const Ppd ppd = ParsePpd(kPpd);
+  const Case cases[] = {
+      // The PPD's defaults: Tray 3 installed, duplex long edge; its paper is left to the pages.
+      {"", 1, {"--installed", "tray3", "sides=two-sided-long-edge"}},
+      {"copies=7 Duplex=None", 3, {"--installed", "tray3", "copies=3"}},
+      {"media=A4 InputSlot=Tray2 Watermark=Confidential number-up=2 page-ranges=2-5", 2,
+       {"--installed", "tray3", "copies=2", "media=A4", "InputSlot=Tray 2",
+        "watermark=Confidential", "sides=two-sided-long-edge", "number-up=2", "page-ranges=2-5"}},
+      // A paper velpdf does not know by name goes as its size; a self-describing name by size.
+      {"PageSize=Env9 sides=one-sided", 1, {"--installed", "tray3", "media=Custom.278.88x638.88"}},
+      {"media=iso_a4_210x297mm sides=one-sided", 1, {"--installed", "tray3", "media=A4"}},
+      {"media=custom_x_100x150mm sides=one-sided", 1,
+       {"--installed", "tray3", "media=Custom.283.46x425.2"}},
+      // IPP names, bins, booklet, collation and the choices left at the driver's default.
+      {"sides=two-sided-short-edge output-bin=face-up Booklet=Left collate=false "
+       "number-up=1 orientation-requested=5 OptionTray3=False",
+       1, {"OutputBin=Left", "sides=two-sided-short-edge", "booklet=left", "collate=false"}},
+      {"OutputBin=Stapler MediaType=letterhead print-quality=high OptionDuplex=True "
+       "OptionInputTower=True "
+       "multiple-document-handling=separate-documents-collated-copies print-scaling=fit",
+       1, {"--installed", "duplex,tray9", "MediaType=Letterhead", "OutputBin=Stapler",
+           "sides=two-sided-long-edge", "print-quality=5", "collate=true", "fit-to-page=true"}},
+  };
+  for (const Case& c : cases) {
+    const Translation job = Translate(ParseOptions(c.options), ppd, c.copies);
+    EXPECT_EQ(job.error, "") << c.options;
+    EXPECT_EQ(job.args, c.expected) << c.options;
+  }
+}
+
+TEST(FilterJobTest, ChoicesThePrinterLacksAreRefusedAndOthersIgnored) {
+  const Ppd ppd = ParsePpd(kPpd);
+  for (const char* options : {"media=Tabloid", "InputSlot=Tray9", "OutputBin=Sorter",
+                              "Watermark=Secret", "media=iso_x_abcxdefmm"}) {
+    const Translation job = Translate(ParseOptions(options), ppd, 1);
+    EXPECT_NE(job.error, "") << options;
+    EXPECT_TRUE(job.args.empty()) << options;
+  }
+  const Translation job = Translate(ParseOptions("job-uuid=urn:x number-up=2"), ppd, 1);
+  EXPECT_EQ(job.ignored, std::vector<std::string>{"job-uuid"});
+}
+
+TEST(FilterJobTest, SheetsCountPagesPerSideSidesPerSheetAndBooklets) {
+  struct Sheets {
+    int pages, number_up;
+    bool booklet, two_sided;
+    int sheets;
+  } cases[] = {{0, 1, false, false, 0}, {3, 1, false, false, 3}, {3, 2, false, false, 2},
+               {4, 2, false, false, 2}, {3, 1, false, true, 2},  {5, 2, false, true, 2},
+               {4, 4, false, true, 1},  {5, 1, true, true, 2},   {8, 1, true, true, 2}};
+  for (const Sheets& c : cases) {
+    EXPECT_EQ(SheetsPerCopy(c.pages, c.number_up, c.booklet, c.two_sided), c.sheets)
+        << c.pages << " pages " << c.number_up << "-up";
+  }
+}
+
+TEST(FilterJobTest, PageRangesCountChosenPagesOnce) {
+  EXPECT_EQ(CountPages("2-5", 10), 4);
+  EXPECT_EQ(CountPages("2-5,4-6,1", 10), 6);
+  EXPECT_EQ(CountPages("8-", 10), 3);
+  EXPECT_EQ(CountPages("-2", 10), 2);
+  EXPECT_EQ(CountPages("9-12", 5), 0);
+  for (const char* bad : {"", "x", "5-2", "1,,2", "0", "1-2-3"}) {
+    EXPECT_EQ(CountPages(bad, 10), std::nullopt) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace vel::velfilter

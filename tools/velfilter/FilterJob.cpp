@@ -1,0 +1,392 @@
+// The filter job's options and PPD, mapped onto velpdf's arguments.
+#include "tools/velfilter/FilterJob.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vel::velfilter {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && Space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && Space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A number that reads whole, else nullopt.
+std::optional<double> Number(std::string_view text) {
+  const std::string digits(text);
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (digits.empty() || end != digits.c_str() + digits.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<long> Whole(std::string_view text, long low, long high) {
+  const std::string digits(text);
+  char* end = nullptr;
+  const long value = std::strtol(digits.c_str(), &end, 10);
+  if (digits.empty() || *end != '\0' || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// The papers velpdf knows by name (others go to it as custom sizes of the PPD's dimensions).
+bool VelpdfPaperName(std::string_view name) {
+  static const char* const kNames[] = {"letter", "tabloid", "ledger",     "legal", "statement",
+                                       "executive", "a3",   "a4",         "a5",    "b5",
+                                       "env10",   "envdl",  "envc5",      "envmonarch"};
+  const std::string lower = Lower(name);
+  return std::any_of(std::begin(kNames), std::end(kNames),
+                     [&](const char* known) { return lower == known; });
+}
+
+std::string Points(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
+}
+
+// The PPD's choice of `option` that is `value` by keyword or by its text, ignoring case.
+const std::string* FindChoice(const Ppd& ppd, const std::string& option, const std::string& value,
+                              std::string* keyword) {
+  auto it = ppd.choices.find(option);
+  if (it == ppd.choices.end()) return nullptr;
+  const std::string lower = Lower(value);
+  for (const auto& [key, text] : it->second) {
+    if (Lower(key) == lower || Lower(text) == lower) {
+      *keyword = key;
+      return &text;
+    }
+  }
+  return nullptr;
+}
+
+// A paper of the job as velpdf's media=: a paper of the PPD, a custom size, or a self-describing
+// size name ("iso_a4_210x297mm", "na_letter_8.5x11in") matched to the PPD's papers by size.
+std::optional<std::string> Media(const Ppd& ppd, std::string value, std::string* error) {
+  if (const std::size_t comma = value.find(','); comma != std::string::npos) value.resize(comma);
+  value = std::string(Trim(value));
+  if (Lower(value).rfind("custom.", 0) == 0) return value;
+  auto by_size = [&](double width, double height) -> std::optional<std::string> {
+    for (const auto& [name, size] : ppd.paper_sizes) {
+      if (std::fabs(size.first - width) < 2 && std::fabs(size.second - height) < 2) return name;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string> paper;
+  for (const auto& [name, size] : ppd.paper_sizes) {
+    if (Lower(name) == Lower(value)) paper = name;
+  }
+  if (!paper) {
+    // The size part of a self-describing name: WxH followed by "mm" or "in".
+    const std::size_t underscore = value.rfind('_');
+    const std::string size = underscore == std::string::npos ? "" : value.substr(underscore + 1);
+    const std::size_t x = size.find('x');
+    if (size.size() > 2 && x != std::string::npos) {
+      const std::string unit = size.substr(size.size() - 2);
+      const double scale = unit == "mm" ? 72 / 25.4 : unit == "in" ? 72 : 0;
+      auto width = Number(size.substr(0, x));
+      auto height = Number(size.substr(x + 1, size.size() - x - 3));
+      if (scale > 0 && width && height && *width > 0 && *height > 0) {
+        paper = by_size(*width * scale, *height * scale);
+        if (!paper) return "Custom." + Points(*width * scale) + "x" + Points(*height * scale);
+      }
+    }
+  }
+  if (!paper) {
+    *error = "media " + value + " is no paper of this printer";
+    return std::nullopt;
+  }
+  if (VelpdfPaperName(*paper)) return *paper;
+  const auto& size = ppd.paper_sizes.at(*paper);
+  return "Custom." + Points(size.first) + "x" + Points(size.second);
+}
+
+bool IsTrue(const std::string& value) {
+  const std::string lower = Lower(value);
+  return lower == "true" || lower == "yes" || lower == "on" || lower == "1";
+}
+
+// The accessories a PPD installs, by their installable option, as velpdf names them. The input
+// tower gives trays up to Tray 9 (velpdf's largest input accessory, which stands for the smaller
+// Tray 3 too: the printer takes one input accessory).
+constexpr std::pair<const char*, const char*> kAccessories[] = {
+    {"OptionDuplex", "duplex"},   {"OptionEnvelopeFeeder", "envelope-feeder"},
+    {"OptionInputTower", "tray9"}, {"OptionTray3", "tray3"},
+    {"OptionStapler", "stapler"}, {"OptionDisk", "disk"},
+};
+
+}  // namespace
+
+std::map<std::string, std::string> ParseOptions(std::string_view text) {
+  std::map<std::string, std::string> options;
+  std::size_t i = 0;
+  // A word up to a space (or '=' in a name), quotes and escapes taken out.
+  auto word = [&](bool name) {
+    std::string out;
+    while (i < text.size() && !Space(text[i]) && !(name && text[i] == '=')) {
+      const char c = text[i++];
+      if (c == '\\' && i < text.size()) {
+        out += text[i++];
+      } else if (c == '\'' || c == '"') {
+        while (i < text.size() && text[i] != c) {
+          if (text[i] == '\\' && i + 1 < text.size()) ++i;
+          out += text[i++];
+        }
+        if (i < text.size()) ++i;
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  };
+  while (i < text.size()) {
+    while (i < text.size() && Space(text[i])) ++i;
+    if (i >= text.size()) break;
+    std::string name = word(true);
+    if (i < text.size() && text[i] == '=') {
+      ++i;
+      std::string value = word(false);
+      if (!name.empty()) options[name] = value;
+    } else if (name.size() > 2 && Lower(name.substr(0, 2)) == "no") {
+      options[name.substr(2)] = "false";
+    } else if (!name.empty()) {
+      options[name] = "true";
+    }
+  }
+  return options;
+}
+
+Ppd ParsePpd(std::string_view text) {
+  Ppd ppd;
+  std::size_t at = 0;
+  bool in_string = false;  // inside a quoted value that runs over lines
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(at, end - at));
+    at = end + 1;
+    if (in_string) {
+      if (line.find('"') != std::string_view::npos) in_string = false;
+      continue;
+    }
+    if (line.size() < 2 || line[0] != '*' || line[1] == '%') continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view head = Trim(line.substr(1, colon - 1));
+    std::string_view value = Trim(line.substr(colon + 1));
+    if (!value.empty() && value[0] == '"') {
+      const std::size_t close = value.find('"', 1);
+      if (close == std::string_view::npos) {
+        in_string = true;
+        value = value.substr(1);
+      } else {
+        value = value.substr(1, close - 1);
+      }
+    }
+    const std::size_t space = head.find_first_of(" \t");
+    const std::string keyword(head.substr(0, space));
+    if (space == std::string_view::npos) {
+      if (keyword.rfind("Default", 0) == 0 && keyword.size() > 7) {
+        ppd.defaults[keyword.substr(7)] = std::string(value);
+      } else if (keyword == "velModel") {
+        ppd.model = std::string(value);
+      }
+      continue;
+    }
+    // "*Keyword Choice/Text: value"
+    const std::string_view option = Trim(head.substr(space));
+    const std::size_t slash = option.find('/');
+    const std::string choice(option.substr(0, slash));
+    const std::string label(slash == std::string_view::npos ? option : option.substr(slash + 1));
+    if (keyword == "PaperDimension") {
+      const std::string pair(value);
+      double width = 0, height = 0;
+      if (std::sscanf(pair.c_str(), "%lf %lf", &width, &height) == 2 && width > 0 && height > 0 &&
+          std::isfinite(width) && std::isfinite(height)) {
+        ppd.paper_sizes[choice] = {width, height};
+      }
+    } else if (keyword != "OpenUI" && keyword != "CloseUI" && keyword != "OrderDependency" &&
+               keyword != "UIConstraints" && keyword != "OpenGroup" && keyword != "CloseGroup") {
+      ppd.choices[keyword][choice] = label;
+    }
+  }
+  return ppd;
+}
+
+Translation Translate(const std::map<std::string, std::string>& options, const Ppd& ppd,
+                      int copies) {
+  Translation out;
+  auto& args = out.args;
+  std::map<std::string, bool> used;
+  // The job's value of an option (any of its names), else the PPD's default, else "".
+  auto value = [&](std::initializer_list<const char*> names, const char* ppd_name,
+                   bool* given = nullptr) -> std::string {
+    for (const char* name : names) {
+      used[name] = true;
+      if (auto it = options.find(name); it != options.end()) {
+        if (given != nullptr) *given = true;
+        return it->second;
+      }
+    }
+    if (ppd_name != nullptr) {
+      if (auto it = ppd.defaults.find(ppd_name); it != ppd.defaults.end()) return it->second;
+    }
+    return "";
+  };
+  auto fail = [&](std::string message) {
+    out.error = std::move(message);
+    out.args.clear();
+    return out;
+  };
+
+  // The accessories installed: the PPD's defaults (set when the printer is added), or the job's.
+  std::string installed;
+  bool input_accessory = false;
+  for (const auto& [option, name] : kAccessories) {
+    if (!IsTrue(value({option}, option))) continue;
+    const bool input = std::string(name).rfind("tray", 0) == 0;
+    if (input && input_accessory) continue;
+    input_accessory = input_accessory || input;
+    installed += (installed.empty() ? "" : ",") + std::string(name);
+  }
+  if (!installed.empty()) {
+    args.push_back("--installed");
+    args.push_back(installed);
+  }
+  if (copies > 1) args.push_back("copies=" + std::to_string(copies));
+
+  // The paper the job names (the PPD's default paper is left to the pages' own sizes).
+  bool given = false;
+  const std::string media = value({"media", "PageSize", "PageRegion"}, nullptr, &given);
+  if (given) {
+    std::string error;
+    auto paper = Media(ppd, media, &error);
+    if (!paper) return fail(error);
+    args.push_back("media=" + *paper);
+  }
+  // Choices by the printer's own names, each left out at the driver's default.
+  struct Named {
+    std::initializer_list<const char*> names;
+    const char* ppd;
+    const char* neutral;
+    const char* velpdf;
+  };
+  for (const Named& named : {Named{{"InputSlot"}, "InputSlot", "Auto", "InputSlot"},
+                             Named{{"MediaType", "media-type"}, "MediaType", "Auto", "MediaType"},
+                             Named{{"OutputBin", "output-bin"}, "OutputBin", "Top", "OutputBin"},
+                             Named{{"Watermark", "watermark"}, "Watermark", "None", "watermark"}}) {
+    std::string chosen = value(named.names, named.ppd);
+    if (named.ppd == std::string("OutputBin")) {
+      if (chosen == "face-down" || chosen == "top") chosen = "Top";
+      if (chosen == "face-up" || chosen == "left") chosen = "Left";
+    }
+    if (chosen.empty() || Lower(chosen) == Lower(named.neutral)) continue;
+    std::string keyword;
+    const std::string* text = FindChoice(ppd, named.ppd, chosen, &keyword);
+    if (text == nullptr) {
+      return fail(std::string(named.ppd) + " " + chosen + " is not offered by this printer");
+    }
+    if (Lower(keyword) == Lower(named.neutral)) continue;
+    // The printer's own bins go by keyword (Top, Left), the rest by the printer's names.
+    const bool own_bin = keyword == "Top" || keyword == "Left" || keyword == "Stapler";
+    args.push_back(std::string(named.velpdf) + "=" +
+                   (named.ppd == std::string("OutputBin") && own_bin ? keyword : *text));
+  }
+  // Two-sided printing.
+  std::string sides = value({"sides"}, nullptr);
+  if (sides.empty()) {
+    const std::string duplex = value({"Duplex"}, "Duplex");
+    sides = duplex == "DuplexNoTumble"   ? "two-sided-long-edge"
+            : duplex == "DuplexTumble" ? "two-sided-short-edge"
+                                       : "";
+  }
+  if (!sides.empty() && sides != "one-sided") args.push_back("sides=" + sides);
+  // Quality: 3 draft, 4 normal, 5 high.
+  std::string quality = Lower(value({"print-quality", "cupsPrintQuality"}, "cupsPrintQuality"));
+  quality = quality == "draft" ? "3" : quality == "normal" ? "4" : quality == "high" ? "5" : quality;
+  if (!quality.empty() && quality != "4") args.push_back("print-quality=" + quality);
+  // The driver's features.
+  const std::string booklet = Lower(value({"booklet", "Booklet"}, "Booklet"));
+  if (!booklet.empty() && booklet != "none") args.push_back("booklet=" + booklet);
+  if (IsTrue(value({"staple", "Staple"}, "Staple"))) args.push_back("staple=true");
+  const std::string retention = value({"job-retention", "JobRetention"}, "JobRetention");
+  if (!retention.empty() && Lower(retention) != "off" && Lower(retention) != "false") {
+    args.push_back("job-retention=" + Lower(retention));
+  }
+  // Collation, as the print system says it.
+  std::string collate = value({"collate", "Collate"}, nullptr);
+  const std::string handling = value({"multiple-document-handling"}, nullptr);
+  if (handling == "separate-documents-collated-copies") collate = "true";
+  if (handling == "separate-documents-uncollated-copies") collate = "false";
+  if (!collate.empty()) args.push_back(std::string("collate=") + (IsTrue(collate) ? "true" : "false"));
+  // Scaling to the paper.
+  std::string fit = value({"fit-to-page"}, nullptr);
+  const std::string scaling = value({"print-scaling"}, nullptr);
+  if (scaling == "fit" || scaling == "fill") fit = "true";
+  if (IsTrue(fit)) args.push_back("fit-to-page=true");
+  // Options of the print system that velpdf takes as they are.
+  for (const char* name : {"number-up", "number-up-layout", "page-border", "page-ranges", "scaling",
+                           "orientation-requested", "print-color-mode"}) {
+    const std::string chosen = value({name}, nullptr);
+    if (chosen.empty()) continue;
+    if (std::string(name) == "number-up" && chosen == "1") continue;
+    if (std::string(name) == "orientation-requested" && chosen != "3" && chosen != "4") continue;
+    if (std::string(name) == "page-border" && chosen == "none") continue;
+    args.push_back(std::string(name) + "=" + chosen);
+  }
+  for (const auto& [name, _] : options) {
+    if (!used.count(name)) out.ignored.push_back(name);
+  }
+  return out;
+}
+
+int SheetsPerCopy(int pages, int number_up, bool booklet, bool two_sided) {
+  if (pages <= 0) return 0;
+  if (booklet) return (pages + 3) / 4;
+  const int sides = (pages + std::max(number_up, 1) - 1) / std::max(number_up, 1);
+  return two_sided ? (sides + 1) / 2 : sides;
+}
+
+std::optional<int> CountPages(std::string_view ranges, int pages) {
+  std::vector<bool> chosen(static_cast<std::size_t>(std::max(pages, 0)), false);
+  std::size_t at = 0;
+  while (at <= ranges.size()) {
+    std::size_t comma = ranges.find(',', at);
+    if (comma == std::string_view::npos) comma = ranges.size();
+    const std::string_view part = ranges.substr(at, comma - at);
+    at = comma + 1;
+    const std::size_t dash = part.find('-');
+    std::optional<long> first, last;
+    if (dash == std::string_view::npos) {
+      first = last = Whole(part, 1, 1000000);
+    } else {
+      first = dash == 0 ? 1 : Whole(part.substr(0, dash), 1, 1000000);
+      last = dash + 1 == part.size() ? std::optional<long>(1000000)
+                                     : Whole(part.substr(dash + 1), 1, 1000000);
+    }
+    if (!first || !last || *first > *last) return std::nullopt;
+    for (long p = *first; p <= std::min<long>(*last, pages); ++p) {
+      chosen[static_cast<std::size_t>(p - 1)] = true;
+    }
+  }
+  return static_cast<int>(std::count(chosen.begin(), chosen.end(), true));
+}
+
+}  // namespace vel::velfilter
