@@ -181,8 +181,10 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     check(pages(lines) == 2 * sheets_per_copy,
           name + ': one PAGE: line a sheet (%d)' % pages(lines))
     if accessories:
-        check('@PJL SET DUPLEX=ON' in text and '@PJL SET BINDING=LONGEDGE' in text,
-              name + ': duplex along the long edge in the PJL')
+        # Two portrait pages side by side on a landscape side: the pages' long edge runs along
+        # the sheet's short edge, so the driver turns the binding with the sheet.
+        check('@PJL SET DUPLEX=ON' in text and '@PJL SET BINDING=SHORTEDGE' in text,
+              name + ': the pages bound along their long edge, the sheet along its short edge')
     pngs = render(out, prefix + '-2up', postscript)
     check(same_pages(pngs, [5, 9], 2),
           name + ': the sides hold pages 2+3 and 4+5 (squares %s)' % (pngs and [squares(p) for p in pngs]))
