@@ -5,7 +5,7 @@
 #include <numbers>
 #include <new>
 
-#include "common/PrivateEscape.h"
+#include "common/PrivateEscapes.h"
 #include "common/SettingsAccess.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GBaseObject.h"
@@ -37,8 +37,8 @@ std::int32_t ReadOr(const GBaseObject* in, std::uint32_t key, std::int32_t dflt)
 }
 
 // The 8-byte input of the raster-operation escape.
-void EscapeInput(std::uint32_t value, char (&input)[vel::kRopOverrideInputSize]) {
-  const std::uint32_t words[2] = {vel::kRopOverrideTag, value};
+void EscapeInput(std::uint32_t value, char (&input)[vel::escape::kRopOverrideSize]) {
+  const std::uint32_t words[2] = {vel::escape::kRopOverrideTag, value};
   for (int w = 0; w < 2; ++w) {
     for (int b = 0; b < 4; ++b) {
       input[4 * w + b] = static_cast<char>((words[w] >> (8 * b)) & 0xFF);
@@ -173,7 +173,7 @@ std::int32_t PageWatermark::BuildText(const GBaseObject* watermark) {
   r.angle_mode = ReadOr(watermark, vel::key::kWatermarkValue393, kWatermarkHorizontal);
   r.custom_angle =
       static_cast<std::int16_t>(ReadOr(watermark, vel::key::kWatermarkValue394, 0));
-  r.escape_value = vel::kWatermarkRop;
+  r.escape_value = vel::escape::kWatermarkRop;
   return 1;
 }
 
@@ -225,9 +225,9 @@ std::int32_t PageWatermark::DrawText(HDC dc) {
   r.y = static_cast<std::int32_t>(vertres / 2.0 - radius * std::sin(a));
   r.computed = 1;
 
-  char input[vel::kRopOverrideInputSize];
+  char input[vel::escape::kRopOverrideSize];
   EscapeInput(r.escape_value, input);
-  const int previous = ExtEscape(dc, vel::kRopOverrideEscape, sizeof(input), input, 0, nullptr);
+  const int previous = ExtEscape(dc, static_cast<int>(vel::escape::kRopOverride), sizeof(input), input, 0, nullptr);
   ExtTextOutW(dc, r.x, r.y, 0, nullptr, r.text.Data(), static_cast<UINT>(r.length), nullptr);
 
   if (font != nullptr) {
@@ -238,6 +238,6 @@ std::int32_t PageWatermark::DrawText(HDC dc) {
   SetTextCharacterExtra(dc, old_extra);
 
   EscapeInput(static_cast<std::uint32_t>(previous), input);
-  ExtEscape(dc, vel::kRopOverrideEscape, sizeof(input), input, 0, nullptr);
+  ExtEscape(dc, static_cast<int>(vel::escape::kRopOverride), sizeof(input), input, 0, nullptr);
   return 1;
 }

@@ -1,6 +1,6 @@
 // The page watermark that the UI module draws on an application's printer DC at the end of each
 // chosen page: the text of the document's chosen watermark, centred on the page and turned about
-// its centre, bracketed by the private raster-operation escape (common/PrivateEscape.h).
+// its centre, bracketed by the private raster-operation escape (common/PrivateEscapes.h).
 //
 // The choice lives in the derived settings group of the printer's session: part 364 holds group
 // 379, whose 382 says on which pages (0 every page, 1 the first page only), 381 = 0 that the UI
