@@ -42,8 +42,8 @@ struct WatermarkTextRecord {
   std::uint32_t escape_value = 0;  // the raster operation of the text
   std::int32_t point_size = 0;
   std::uint32_t colour = 0;  // COLORREF: red, green, blue from the low byte up
-  std::int32_t value396 = 0;
-  std::int32_t value397 = 0;
+  std::int32_t further_first = 0;
+  std::int32_t further_second = 0;
   std::int32_t x = 0;  // where ExtTextOutW starts, device units
   std::int32_t y = 0;
   std::int32_t angle_mode = kWatermarkHorizontal;
