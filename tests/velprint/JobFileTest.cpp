@@ -50,7 +50,9 @@ TEST(JobFileTest, EscapedCharacterBeyondTheBasicPlaneIsFourBytesOfUtf8) {
   auto job =
       ParseJob("vjob 1\nprinter \"\\uD83D\\uDE00 \xF0\x9F\x98\x81\\u20AC\"\n", "job.vjob", &error);
   ASSERT_TRUE(job) << error;
-  EXPECT_EQ(job->statements[1].operands[0].text, "\xF0\x9F\x98\x80 \xF0\x9F\x98\x81\xE2\x82\xAC");
+  ASSERT_EQ(job->statements.size(), 1u);
+  ASSERT_EQ(job->statements[0].operands.size(), 1u);
+  EXPECT_EQ(job->statements[0].operands[0].text, "\xF0\x9F\x98\x80 \xF0\x9F\x98\x81\xE2\x82\xAC");
   for (const char* lone : {"\\uD83D\"", "\\uD83Dx\"", "\\uD83D\\u0041\"", "\\uDE00\""}) {
     EXPECT_FALSE(ParseJob(std::string("vjob 1\nprinter \"") + lone + "\n", "job.vjob", &error))
         << lone;
