@@ -16,7 +16,7 @@ before and after the runs (other work on the machine slows every figure alike).
 
     cmake --preset release && cmake --build --preset release \\
         --target velgr velprint veldata vel_models
-    python3 bench/velgr_pages.py [--build build/release] [--runs 3] [--skip-gs]
+    python3 bench/velgr_pages.py [--build build/release] [--runs 3] [--baseline OTHER/build/release] [--skip-gs]
 """
 
 import argparse
@@ -113,10 +113,18 @@ def main() -> None:
     parser.add_argument("--build", default=str(ROOT / "build" / "release"))
     parser.add_argument("--runs", type=int, default=3, help="runs of each, the fastest counts")
     parser.add_argument("--skip-gs", action="store_true", help="velgr only")
+    parser.add_argument("--baseline", help="another release build (an earlier commit's) whose "
+                        "velprint runs beside this one's on the same jobs, as 'base ...' rows")
     args = parser.parse_args()
     velprint = Path(args.build) / "tools" / "velprint" / "velprint"
     if not velprint.exists():
         sys.exit(f"no {velprint}: build the release preset's velgr, velprint and vel_models")
+    players = [("velgr", velprint)]
+    if args.baseline:
+        base = Path(args.baseline) / "tools" / "velprint" / "velprint"
+        if not base.exists():
+            sys.exit(f"no {base}: build the baseline's release velgr, velprint and vel_models")
+        players.append(("base velgr", base))
     counts = (10, 100, 1000)
     rows = {}
     sent = {}
@@ -127,12 +135,16 @@ def main() -> None:
             job = work / f"bench{n}.vjob"
             write_job(job, n)
             for model in ("pclxl", "postscript"):
-                out = work / f"bench{n}.{model}.prn"
-                command = [str(velprint), "-q", *font_args(), "--data", f"@{model}",
-                           "-o", str(out), str(job)]
-                seconds, peak = best(command, args.runs)
-                rows.setdefault(f"velgr {model}", {})[n] = (seconds, out.stat().st_size, peak)
-                sent.setdefault(f"velgr {model}", {})[n] = pictures_sent(out, model)
+                for player, program in players:
+                    name = f"{player} {model}"
+                    out = work / f"bench{n}.{model}.prn"
+                    if player != "velgr":
+                        out = work / f"base{n}.{model}.prn"
+                    command = [str(program), "-q", *font_args(), "--data", f"@{model}",
+                               "-o", str(out), str(job)]
+                    seconds, peak = best(command, args.runs)
+                    rows.setdefault(name, {})[n] = (seconds, out.stat().st_size, peak)
+                    sent.setdefault(name, {})[n] = pictures_sent(out, model)
             if args.skip_gs or n == counts[0]:
                 continue
             source = work / f"bench{n}.postscript.prn"

@@ -265,6 +265,7 @@ std::uint16_t GPostScript::HandleDocumentStart(GDocumentStart& object) {
   }
   ReadJobResolution(settings, kDefaultResolution, resolution_x_, resolution_y_);
   language_level_ = vel::SettingValueOr(Configuration(), vel::key::kPostScriptLevel, 2);
+  language_version_ = vel::SettingValueOr(Configuration(), vel::key::kPostScriptVersion, 0);
   images_.Start(Budget().Limit());
   writer_->SetLanguageLevel(language_level_);
   const std::uint16_t tonersave = vel::SettingValueOr(settings, vel::key::kTonerSaving, 0);

@@ -114,6 +114,8 @@ class GPostScript : public GLanguagePeripheral {
     std::uint32_t skipped = 0;
     // Texts printed in a downloaded bitmap font.
     std::uint32_t bitmap = 0;
+    // Texts printed in a downloaded Type 42 font.
+    std::uint32_t outline = 0;
   };
 
   // The resident font name that text prints in when its font matches none of the printer's.
@@ -234,10 +236,14 @@ class GPostScript : public GLanguagePeripheral {
   // without a code are left out (their advance goes to the character before). It registers no
   // resident font, and when the font cannot map its codes it is skipped.
   //
-  // A font that matches no resident font and allows bitmap download (its download flags) prints
-  // in a downloaded bitmap font instead: its glyph bitmaps, sent once a job as Type 3 fonts of 256
-  // codes each, shown with the text's advances. Only a font that allows neither prints in Courier.
-  // The text diagnostics count each case.
+  // A TrueType font that matches no resident font and allows download (bitmap or outline) prints
+  // in a downloaded Type 42 font where the printer takes them (Type42Allowed), unless it needs
+  // bitmaps (a vertical face, a simulated bold) or its face cannot go as Type 42 (no outlines,
+  // damaged tables): its outlines, each sent the first time a text of the job uses it, under
+  // parts of 256 codes, selected at the text's size and shown with the text's advances. Otherwise
+  // a font that allows bitmap download prints in a downloaded bitmap font: its glyph bitmaps, sent
+  // once a job as Type 3 fonts of 256 codes each, shown with the text's advances. Only a font that
+  // allows neither prints in Courier. The text diagnostics count each case.
   [[nodiscard]] std::uint16_t HandleTextStringGraphic(GTextStringGraphic& object) override;
   // The handler's work on the graphic's font, text, advances and origin.
   std::uint16_t WriteText(GFont* font, const GTextString* text,
@@ -300,6 +306,18 @@ class GPostScript : public GLanguagePeripheral {
   // Lists a new downloaded bitmap font ("<n>BM" and the face name's letters and digits) for
   // `font` and gives `font` a handle on it; null when memory is short.
   GDownloadedFont* AddBitmapFont(GFont& font);
+  // Whether the printer takes Type 42 fonts: Level 3, or Level 2 from version 2013.
+  bool Type42Allowed() const;
+  // Lists a new downloaded Type 42 font ("<n>TT" and the face name's letters and digits) for
+  // `font` when its face can go as Type 42; null otherwise or when memory is short.
+  GDownloadedFont* AddType42Font(GFont& font);
+  // The text in the downloaded Type 42 font: the font (again, after the printer forgot it) and
+  // the outlines not sent yet are sent, then the runs of one part shown.
+  std::uint16_t WriteType42Text(GFont& font,
+                                GDownloadedFont& downloaded,
+                                const GTextString& text,
+                                const GTextEscapements* escapements,
+                                GPoint origin);
   // The text in the downloaded bitmap font: glyphs not sent yet are sent, then the runs shown.
   std::uint16_t WriteBitmapText(GFont& font,
                                 GDownloadedFont& downloaded,
@@ -411,5 +429,6 @@ class GPostScript : public GLanguagePeripheral {
   // The printer's language level (the configuration's, read at document start) and the images
   // the job keeps in the printer's memory (within the font budget's limit).
   std::int32_t language_level_ = 2;
+  std::int32_t language_version_ = 0;
   GImageStore images_;
 };

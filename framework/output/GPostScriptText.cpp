@@ -5,7 +5,13 @@
 // the font's two scales, a shear for simulated italics and a rotation by the character angle. The
 // text goes out as one byte per character in the code set of that vector.
 //
-// A font that matches no resident font and allows bitmap download is sent as Type 3 bitmap fonts
+// A TrueType font that matches no resident font goes as a Type 42 font where the printer takes
+// them: the face's tables once (when the font is defined), each glyph's outline the first time a
+// text of the job uses it (with its components), and the characters in slots and parts of 256
+// codes as for bitmap fonts below, each part a copy of the first with an encoding of its own. The
+// font is selected at the text's size, scales, shear and angle, as a resident font is.
+//
+// A font that cannot go so and allows bitmap download is sent as Type 3 bitmap fonts
 // (the emitter's bitmap fonts): each character's glyph bitmap, as the font renders it, the first
 // time a text of the job uses it. The characters take slots in the order they are first sent;
 // every 256 slots make one PostScript font ("<n>BM<face>-<part>"), so that any number of
@@ -17,8 +23,10 @@
 #include <new>
 #include <vector>
 
+#include "framework/output/GCharacterBuffer.h"
 #include "framework/output/GDeviceFontDescription.h"
 #include "framework/output/GPostScript.h"
+#include "framework/output/PSType42Font.h"
 #include "framework/output/GTextEscapements.h"
 #include "framework/output/GTextString.h"
 #include "framework/output/fonts/GDownloadedFont.h"
@@ -26,6 +34,7 @@
 #include "framework/output/fonts/GGlyphBitmap.h"
 #include "framework/output/fonts/GPSDownloadedFont.h"
 #include "framework/output/fonts/GPSFontDownloader.h"
+#include "framework/output/fonts/GTTFontSource.h"
 #include "framework/pipeline/GTextStringGraphic.h"
 
 namespace {
@@ -41,6 +50,8 @@ constexpr std::uint32_t kUnicode = GTextString::kTranslatorKind;
 constexpr std::uint32_t kCodesPerPart = 256;
 constexpr std::uint32_t kBitmapPartBytes = 1024;
 constexpr std::uint32_t kBitmapGlyphBytes = 32;
+// The slot key of a glyph id of glyph-index text in a Type 42 font.
+constexpr std::uint32_t kGlyphIdSlot = 0x10000;
 
 // The code of each slot of a part: first the codes a PostScript string holds as they are (the
 // blank to the tilde without "(", ")" and "\", then 128 to 255), last those it escapes, so that
@@ -234,6 +245,10 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
       resident->GetState() == GDownloadedFontImp::kBitmap) {
     return WriteBitmapText(*font, *resident, *text, escapements, origin);
   }
+  if (resident != nullptr && resident->IsValid() != 0 &&
+      resident->GetState() == GDownloadedFontImp::kTrueType && Type42Allowed()) {
+    return WriteType42Text(*font, *resident, *text, escapements, origin);
+  }
   if (resident != nullptr &&
       (resident->IsValid() == 0 || resident->GetState() != GDownloadedFontImp::kResident)) {
     delete font->TakeDownloadedFont();
@@ -241,6 +256,11 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   }
   if (resident == nullptr && kind != kGlyphIndexes) {
     resident = RegisterResidentFont(*font);
+  }
+  if (resident == nullptr && Type42Allowed()) {
+    if (GDownloadedFont* outline = AddType42Font(*font)) {
+      return WriteType42Text(*font, *outline, *text, escapements, origin);
+    }
   }
   if (resident == nullptr && (font->GetFlags() & GFontInstanceRecord::kBitmapDownload) != 0) {
     if (GDownloadedFont* bitmap = AddBitmapFont(*font)) {
@@ -378,17 +398,14 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
 // ---------------------------------------------------------------------------------------------
 // Downloaded bitmap fonts
 
-GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
-  auto* listed = new (std::nothrow) GPSDownloadedFontHandle(this);
-  if (listed == nullptr || listed->Body() == nullptr) {
-    delete listed;
-    return nullptr;
-  }
-  // "<n>BM" and the face name's letters and digits: a plain PostScript name.
-  char number[16];
-  std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(font_number_++));
-  RWCString name(number);
-  name.Append("BM");
+namespace {
+
+// "<n><kind>" and the face name's letters and digits: a plain PostScript name.
+RWCString DownloadedName(std::uint32_t number, const char* kind, const GFont& font) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(number));
+  RWCString name(digits);
+  name.Append(kind);
   const RWCString& face = font.GetMetricBlock().name;
   for (std::size_t i = 0; i < face.Length(); ++i) {
     const char c = face.Data()[i];
@@ -396,8 +413,45 @@ GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
       name.Append(c);
     }
   }
-  listed->SetName(name);
+  return name;
+}
+
+}  // namespace
+
+GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
+  auto* listed = new (std::nothrow) GPSDownloadedFontHandle(this);
+  if (listed == nullptr || listed->Body() == nullptr) {
+    delete listed;
+    return nullptr;
+  }
+  listed->SetName(DownloadedName(font_number_++, "BM", font));
   listed->SetState(GDownloadedFontImp::kBitmap);
+  return ListFont(font, listed, 0);
+}
+
+bool GPostScript::Type42Allowed() const {
+  return language_level_ >= 3 || (language_level_ == 2 && language_version_ >= 2013);
+}
+
+GDownloadedFont* GPostScript::AddType42Font(GFont& font) {
+  constexpr std::uint32_t kDownloads =
+      GFontInstanceRecord::kBitmapDownload | GFontInstanceRecord::kOutlineDownload;
+  GTTFontSource* source = TrueTypeSourceOf(font);
+  if (source == nullptr || (font.GetFlags() & kDownloads) == 0 ||
+      GPSFontDownloader::NeedsBitmaps(font)) {
+    return nullptr;
+  }
+  vel::PSType42Font tables;
+  if (!tables.Prepare(*source)) {
+    return nullptr;
+  }
+  auto* listed = new (std::nothrow) GPSDownloadedFontHandle(this);
+  if (listed == nullptr || listed->Body() == nullptr) {
+    delete listed;
+    return nullptr;
+  }
+  listed->SetName(DownloadedName(font_number_++, "TT", font));
+  listed->SetState(GDownloadedFontImp::kTrueType);
   return ListFont(font, listed, 0);
 }
 
@@ -413,6 +467,143 @@ RWCString PartName(const GDownloadedFont& font, std::uint32_t part) {
 }
 
 }  // namespace
+
+std::uint16_t GPostScript::WriteType42Text(GFont& font,
+                                           GDownloadedFont& downloaded,
+                                           const GTextString& text,
+                                           const GTextEscapements* escapements,
+                                           GPoint origin) {
+  auto* body = dynamic_cast<GPSDownloadedFont*>(downloaded.Body());
+  GTTFontSource* source = TrueTypeSourceOf(font);
+  if (body == nullptr || source == nullptr) {
+    ++text_diagnostics_.skipped;
+    return TakeStatus();
+  }
+  GPSLibWriter& w = *writer_;
+  // A font without printer memory is new, or was forgotten: it is defined again and every
+  // outline sent again.
+  if (downloaded.GetByteCount() == 0) {
+    body->Release();
+  }
+  const RWCString base = PartName(downloaded, 0);
+
+  // Each character's slot; a new slot's glyph (the character's as the font maps its text, or the
+  // character itself in glyph-index text) is sent the first time, and its code set in its part.
+  const std::uint16_t length = text.GetLength();
+  const std::int16_t* xs = escapements != nullptr ? escapements->GetXData() : nullptr;
+  const std::int16_t* ys = escapements != nullptr ? escapements->GetYData() : nullptr;
+  const std::uint32_t advances = escapements != nullptr ? escapements->GetCount() : 0;
+  std::vector<std::uint32_t> slots(length);
+  std::vector<std::int16_t> dxs(length);
+  std::vector<std::int16_t> dys(length);
+  const bool glyph_ids = text.GetEncoding() == kGlyphIndexes;
+  GCharacterBuffer glyphs;
+  bool mapped = false;
+  bool mapping = false;
+  std::vector<vel::PSType42Glyph> outlines;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    dxs[i] = static_cast<std::int16_t>(xs != nullptr && i < advances ? xs[i] : 0);
+    dys[i] = static_cast<std::int16_t>(ys != nullptr && i < advances ? ys[i] : 0);
+    const std::uint16_t character = text.GetCharAt(i);
+    const std::uint32_t key = glyph_ids ? kGlyphIdSlot | character : character;
+    if (body->FindSlot(key, slots[i])) {
+      continue;
+    }
+    if (body->SlotCount() == 0) {
+      vel::PSType42Font tables;
+      if (!tables.Prepare(*source)) {
+        ++text_diagnostics_.skipped;
+        return TakeStatus();
+      }
+      (void)w.DefineType42Font(base.Data(), tables.BoundingBox(), tables.Strings());
+      body->SetExtra(tables.NumGlyphs());
+      downloaded.AddBytes(tables.ByteCount() + kBitmapPartBytes);
+      if (text_.font_name == base) {
+        text_.font_name = "No Font";  // the font of that name is a new one
+      }
+    }
+    if (!mapped && !glyph_ids) {
+      mapped = true;
+      mapping = font.MapString(text, glyphs) != 0 && glyphs.Count() >= length;
+    }
+    slots[i] = body->AddSlot(key);
+    const std::uint32_t part = slots[i] / kCodesPerPart;
+    const RWCString name = PartName(downloaded, part);
+    if (part != 0 && slots[i] % kCodesPerPart == 0) {
+      (void)w.DefineType42Part(name.Data(), base.Data());
+      downloaded.AddBytes(kBitmapPartBytes);
+      if (text_.font_name == name) {
+        text_.font_name = "No Font";
+      }
+    }
+    // A glyph the face lacks shows its missing glyph.
+    const auto num_glyphs = static_cast<std::uint16_t>(body->GetExtra());
+    std::uint16_t glyph = glyph_ids ? character : mapping ? glyphs.At(i) : 0;
+    if (glyph >= num_glyphs) {
+      glyph = 0;
+    }
+    outlines.clear();
+    vel::CollectType42Glyphs(*source, num_glyphs, glyph, body->SentGlyphs(), outlines);
+    for (const vel::PSType42Glyph& outline : outlines) {
+      (void)w.AddType42Glyph(base.Data(), outline.glyph, outline.data.data(),
+                             static_cast<std::uint32_t>(outline.data.size()));
+      downloaded.AddBytes(static_cast<std::uint32_t>(outline.data.size()) + kBitmapGlyphBytes);
+    }
+    (void)w.SetType42Code(name.Data(), kPartCodes.code[slots[i] % kCodesPerPart], glyph);
+  }
+  ++text_diagnostics_.outline;
+
+  // The font record: the size, scales, simulated italic and angle, as for a resident font.
+  const GFontFaceRecord& face = font.GetMetricBlock();
+  const GFontInstanceRecord& instance = font.GetTransform();
+  TextState wanted;
+  wanted.size = static_cast<float>(face.size);
+  wanted.scale_x = face.width_scale;
+  wanted.scale_y = face.height_scale;
+  wanted.shear_a = instance.italic != 0 && face.italic == 0
+                       ? kItalicShear * wanted.size * (wanted.scale_y > 0.0F ? wanted.scale_y
+                                                                              : 0.0F)
+                       : 0.0F;
+  wanted.angle = font.GetCharAngle().GetValue();
+
+  // The runs of one part, each shown from where the one before ended.
+  const bool has_x = xs != nullptr;
+  const bool has_y = ys != nullptr;
+  std::int32_t x = origin.x;
+  std::int32_t y = origin.y;
+  std::vector<char> bytes;
+  for (std::uint32_t first = 0; first < length;) {
+    const std::uint32_t part = slots[first] / kCodesPerPart;
+    std::uint32_t end = first;
+    bytes.clear();
+    std::int32_t run_x = 0;
+    std::int32_t run_y = 0;
+    while (end < length && slots[end] / kCodesPerPart == part) {
+      bytes.push_back(static_cast<char>(kPartCodes.code[slots[end] % kCodesPerPart]));
+      run_x += dxs[end];
+      run_y += dys[end];
+      ++end;
+    }
+    wanted.font_name = PartName(downloaded, part);
+    if (!(text_.font_name == wanted.font_name) || wanted.size != text_.size ||
+        wanted.shear_a != text_.shear_a || wanted.scale_x != text_.scale_x ||
+        wanted.scale_y != text_.scale_y || wanted.angle != text_.angle) {
+      (void)w.SelectScaledFont(wanted.font_name.Data(), wanted.size, wanted.shear_a,
+                               wanted.shear_b, wanted.scale_x, wanted.scale_y, wanted.angle);
+      text_ = wanted;
+    }
+    Show(w, GPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}, bytes.data(),
+         static_cast<std::uint32_t>(bytes.size()), has_x ? dxs.data() + first : nullptr,
+         has_y ? dys.data() + first : nullptr, PaintsAsSet(true),
+         [this] { return UseMixed(true, false); });
+    x += run_x;
+    y += run_y;
+    first = end;
+  }
+  MarkText(origin.x, origin.y, x - origin.x, y - origin.y, static_cast<std::int32_t>(face.size));
+  downloaded.SetLastUse(use_counter_++);
+  return TakeStatus();
+}
 
 std::uint16_t GPostScript::WriteBitmapText(GFont& font,
                                            GDownloadedFont& downloaded,

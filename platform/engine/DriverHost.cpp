@@ -686,8 +686,7 @@ BOOL DeviceContext::TextOut(FONTOBJ* font, const TextSpec& text, const ClipSpec&
   }
   // Laid out once; each band places the same glyphs.
   const auto layout = std::make_shared<const detail::TextLayout>(detail::LayOutText(font, text));
-  RECTL bounds =
-      detail::MakeString(font, text, *layout, POINTL{0, 0}, GetTextSettings())->so.rclBkGround;
+  RECTL bounds = detail::TextBounds(font, text, *layout);
   std::optional<RECTL> opaque_rect;
   if (opaque != nullptr) {
     opaque_rect = Ordered(*opaque);

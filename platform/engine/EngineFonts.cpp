@@ -405,17 +405,69 @@ TextLayout LayOutText(FONTOBJ* pfo, const TextSpec& spec) {
       layout.glyphs.push_back(font->face != nullptr ? FT_Get_Char_Index(font->face, c) : c);
     }
   }
-  layout.advances.reserve(layout.glyphs.size());
-  for (HGLYPH glyph : layout.glyphs) {
+  // Placed glyphs each sit at their own position: only the last one's advance still counts (it
+  // ends the string's extent), so the font is asked for that one alone.
+  const bool placed = !spec.positions.empty() && spec.positions.size() == layout.glyphs.size();
+  layout.advances.assign(layout.glyphs.size(), 0.0);
+  for (std::size_t i = placed ? layout.glyphs.size() - 1 : 0; i < layout.glyphs.size(); ++i) {
     double advance = kRasterWidth;
     if (font->face != nullptr) {
       FT_Fixed units = 0;
-      FT_Get_Advance(font->face, glyph, FT_LOAD_NO_SCALE, &units);
+      FT_Get_Advance(font->face, layout.glyphs[i], FT_LOAD_NO_SCALE, &units);
       advance = static_cast<double>(units) * font->k * font->spec.width;
     }
-    layout.advances.push_back(spec.char_inc != 0 ? spec.char_inc : advance);
+    layout.advances[i] = spec.char_inc != 0 ? spec.char_inc : advance;
   }
   return layout;
+}
+
+namespace {
+
+// The geometry of a string: each glyph's position (moved by `offset`) handed to `place` with
+// its index, and the string's extent, the background rectangle.
+template <typename Place>
+RECTL PlaceGlyphs(const Font& font, const TextSpec& spec, const TextLayout& layout, POINTL offset,
+                  Place place) {
+  const std::vector<HGLYPH>& glyphs = layout.glyphs;
+  const std::vector<double>& advances = layout.advances;
+  double turn = std::fmod(font.spec.escapement, 360.0);
+  if (turn < 0) {
+    turn += 360;
+  }
+  double radians = turn * 3.14159265358979323846 / 180;
+  double dx = turn == 90 || turn == 270 ? 0 : std::cos(radians);
+  double dy = turn == 0 || turn == 180 ? 0 : -std::sin(radians);
+  double x = spec.origin.x + offset.x;
+  double y = spec.origin.y + offset.y;
+  LONG left = static_cast<LONG>(x), right = left, top = static_cast<LONG>(y), bottom = top;
+  const bool placed = !spec.positions.empty() && spec.positions.size() == glyphs.size();
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    POINTL at;
+    if (placed) {
+      at = POINTL{spec.positions[i].x + offset.x, spec.positions[i].y + offset.y};
+      x = at.x;
+      y = at.y;
+    } else {
+      at = POINTL{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    }
+    place(i, at);
+    x += advances[i] * dx;
+    y += advances[i] * dy;
+    left = std::min(left, at.x);
+    right = std::max(right, at.x);
+    top = std::min(top, at.y);
+    bottom = std::max(bottom, at.y);
+  }
+  auto em = static_cast<LONG>(std::ceil(font.spec.em_pixels));
+  right = std::max(right, static_cast<LONG>(std::lround(x)));
+  bottom = std::max(bottom, static_cast<LONG>(std::lround(y)));
+  return RECTL{left - em, top - em, right + em, bottom + em};
+}
+
+}  // namespace
+
+RECTL TextBounds(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout) {
+  return PlaceGlyphs(*FontOf(pfo), spec, layout, POINTL{0, 0}, [](std::size_t, POINTL) {});
 }
 
 std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout,
@@ -429,37 +481,15 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const Tex
     string->text_units.assign(spec.text.begin(), spec.text.end());
   }
   const std::vector<HGLYPH>& glyphs = layout.glyphs;
-  const std::vector<double>& advances = layout.advances;
   double turn = std::fmod(font->spec.escapement, 360.0);
   if (turn < 0) {
     turn += 360;
   }
-  double radians = turn * 3.14159265358979323846 / 180;
-  double dx = turn == 90 || turn == 270 ? 0 : std::cos(radians);
-  double dy = turn == 0 || turn == 180 ? 0 : -std::sin(radians);
-  double x = spec.origin.x + offset.x;
-  double y = spec.origin.y + offset.y;
-  LONG left = static_cast<LONG>(x), right = left, top = static_cast<LONG>(y), bottom = top;
-  const bool placed = !spec.positions.empty() && spec.positions.size() == glyphs.size();
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    POINTL at{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
-    if (placed) {
-      at = POINTL{spec.positions[i].x + offset.x, spec.positions[i].y + offset.y};
-      x = at.x;
-      y = at.y;
-    }
-    string->positions.push_back(GLYPHPOS{glyphs[i], nullptr, at});
-    x += advances[i] * dx;
-    y += advances[i] * dy;
-    left = std::min(left, at.x);
-    right = std::max(right, at.x);
-    top = std::min(top, at.y);
-    bottom = std::max(bottom, at.y);
-  }
-  auto em = static_cast<LONG>(std::ceil(font->spec.em_pixels));
-  right = std::max(right, static_cast<LONG>(std::lround(x)));
-  bottom = std::max(bottom, static_cast<LONG>(std::lround(y)));
-  string->so.rclBkGround = RECTL{left - em, top - em, right + em, bottom + em};
+  string->positions.resize(glyphs.size());
+  GLYPHPOS* positions = string->positions.data();
+  string->so.rclBkGround = PlaceGlyphs(*font, spec, layout, offset, [&](std::size_t i, POINTL at) {
+    positions[i] = GLYPHPOS{glyphs[i], nullptr, at};
+  });
   string->so.cGlyphs = static_cast<ULONG>(glyphs.size());
   string->so.ulCharInc = spec.char_inc;
   FLONG accel = spec.accel | (glyph_index ? SO_GLYPHINDEX_TEXTOUT : 0);

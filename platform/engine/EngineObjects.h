@@ -111,12 +111,16 @@ struct String {
   ~String();
 };
 // A text call laid out once: its glyphs and their advances (device pixels along the escapement)
-// from the font, which every band of the call then places.
+// from the font, which every band of the call then places. Glyphs given their own positions
+// need only the last advance (it ends the string's extent); the others are left 0.
 struct TextLayout {
   std::vector<HGLYPH> glyphs;
   std::vector<double> advances;
 };
 TextLayout LayOutText(FONTOBJ* font, const TextSpec& spec);
+// The background rectangle of the string of `spec` (rclBkGround of its string at no offset),
+// without making the string.
+RECTL TextBounds(FONTOBJ* font, const TextSpec& spec, const TextLayout& layout);
 // The string of `spec` moved by `offset`, under the text settings given (or the current ones),
 // from its layout (laid out here when none is given).
 std::unique_ptr<String> MakeString(FONTOBJ* font, const TextSpec& spec, const TextLayout& layout,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "platform/engine/EngineObjects.h"
 #include "tests/platform/EngineTestFixture.h"
@@ -284,6 +285,15 @@ TEST_F(EngineFontsTest, EachGlyphAtItsOwnPosition) {
   EXPECT_EQ(string->so.pgp[1].ptl.x, 52);
   EXPECT_EQ(string->so.pgp[2].ptl.x, 95);
   EXPECT_EQ(string->so.pgp[2].ptl.y, 28);
+  // The string's extent still ends at the last glyph's advance, as that glyph set alone ends;
+  // the extent measured without making the string is the same.
+  const detail::TextLayout layout = detail::LayOutText(font, text);
+  const RECTL placed = detail::MakeString(font, text, layout, POINTL{0, 0}, {})->so.rclBkGround;
+  auto last = detail::MakeString(font, TextSpec{{}, {1}, POINTL{90, 21}, 0, 0}, POINTL{0, 0});
+  EXPECT_EQ(placed.right, last->so.rclBkGround.right);
+  const RECTL measured = detail::TextBounds(font, text, layout);
+  EXPECT_EQ(std::tie(measured.left, measured.top, measured.right, measured.bottom),
+            std::tie(placed.left, placed.top, placed.right, placed.bottom));
   // A list that does not give every glyph a position is not used.
   text.positions.pop_back();
   auto advanced = detail::MakeString(font, text, POINTL{0, 0});

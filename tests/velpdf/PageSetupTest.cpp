@@ -73,5 +73,26 @@ TEST(PageSetupTest, LandscapePageTurnsCounterClockwiseOntoPortrait) {
   EXPECT_FALSE(turned);
 }
 
+// Pages laid out several to a sheet stay upright on their cell (the driver turns the cells): a
+// landscape page on a portrait surface is scaled down to its width, a small page keeps its size.
+TEST(PageSetupTest, UprightPlacementScalesDownInsteadOfTurning) {
+  Placement p{0, 0, 792, 612, 612, 792, 72, 72, 0, 0};
+  p.upright = true;
+  bool turned = true;
+  const Matrix m = PageToDevice(p, &turned);
+  EXPECT_FALSE(turned);
+  const double scale = 612.0 / 792.0;
+  const Point top_left = At(m, 0, 0);
+  const Point bottom_right = At(m, 792, 612);
+  EXPECT_NEAR(top_left.x, 0, 1e-9);
+  EXPECT_NEAR(top_left.y, (792 - 612 * scale) / 2, 1e-9);
+  EXPECT_NEAR(bottom_right.x, 612, 1e-9);
+  EXPECT_NEAR(bottom_right.y, (792 + 612 * scale) / 2, 1e-9);
+  Placement small{0, 0, 300, 200, 612, 792, 72, 72, 0, 0};
+  small.upright = true;
+  const Matrix same = PageToDevice(small);
+  EXPECT_NEAR(At(same, 300, 200).x - At(same, 0, 0).x, 300, 1e-9);
+}
+
 }  // namespace
 }  // namespace vel::pdfin

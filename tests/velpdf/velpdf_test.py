@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
-"""velpdf on PDFs made at test time: fidelity of every page for both models, and bad inputs.
+"""velpdf on PDFs made at test time: fidelity of every page for both models, bad inputs, and
+the driver's options on rendered sheets and in the job.
 
     velpdf_test.py VELPDF WORKDIR
 
 The PDFs come from the PostScript beside this script through Ghostscript's PDF writer (the
-TrueType face from the fonts-dejavu-core package). Fidelity is judged by tools/velpdf/compare.
+TrueType face from the fonts-dejavu-core package), and the numbered pages of the option probes
+from MuPDF's writer (mutool create). Fidelity is judged by tools/velpdf/compare.
 """
+import concurrent.futures
+import glob
 import os
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
+PXL2PNG = os.environ.get('PXL2PNG', os.path.join(HERE, '..', '..', '..', 'shared', 'tools', 'pclxl',
+                                                 'pxl2png'))
 FAILURES = []
 
 
@@ -39,18 +45,16 @@ def dump(xlcheck, job):
     return subprocess.run([xlcheck, job, '--dump'], capture_output=True, text=True).stdout
 
 
-def ink_box(png):
-    """The box of the non-white pixels of a rendered page: (left, top, right, bottom)."""
+def each(work, items):
+    """work(index, item) for each item, three at a time (each velpdf run has a platform root of its
+    own); the results in order."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        return list(pool.map(lambda pair: work(*pair), enumerate(items)))
+
+
+def load_compare():
     from importlib.machinery import SourceFileLoader
-    compare = SourceFileLoader('compare', COMPARE).load_module()
-    width, height, rows = compare.read_png(png)
-    xs, ys = [], []
-    for y, row in enumerate(rows):
-        dark = [x for x, v in enumerate(row) if v < 200]
-        if dark:
-            xs += [dark[0], dark[-1]]
-            ys.append(y)
-    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+    return SourceFileLoader('compare', COMPARE).load_module()
 
 
 def render(job, prefix, postscript=False):
@@ -59,73 +63,252 @@ def render(job, prefix, postscript=False):
         subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=png16m', '-r100',
                         '-dLastPage=1', '-o', prefix + '-001.png', job], stdout=subprocess.DEVNULL)
         return prefix + '-001.png'
-    pxl2png = os.environ.get('PXL2PNG', os.path.join(HERE, '..', '..', '..', 'shared', 'tools',
-                                                     'pclxl', 'pxl2png'))
-    subprocess.run([pxl2png, job, prefix], stdout=subprocess.DEVNULL)
+    subprocess.run([PXL2PNG, job, prefix], stdout=subprocess.DEVNULL)
     return prefix + '-001.png'
 
 
-def probe_options(velpdf_path, work, pages, xlcheck):
-    """Each option of the driver on the three-page document, judged in the job it makes."""
-    out = os.path.join(work, 'probe.pxl')
-    plain_status, _ = velpdf(velpdf_path, pages, out, 'page-ranges=1')
-    plain = ink_box(render(out, os.path.join(work, 'probe-plain')))
-    probes = (
-        # options, sheets expected, what the job holds (PJL or operator text)
-        (['number-up=2'], 2, []),
-        (['number-up=4'], 1, []),
-        (['InputSlot=Tray2'], 3, ['MediaSource=ubyte:4']),
-        (['page-ranges=2-3'], 2, []),
-        (['page-ranges=3', 'fit-to-page=true', 'media=Letter'], 1, ['MediaSize=ubyte_array:"LETTER"']),
+# The numbered pages of the layout probes: page k (from 1) has a body of grey GREYS[k - 1] over its
+# middle 80 % and a black square at the body's top-left corner, so that a rendered sheet tells
+# which page lies where and which way up it reads.
+GREYS = (0.3, 0.5, 0.7, 0.85, 0.4, 0.6, 0.78, 0.92)
+
+
+def numbered_pdf(kinds, target):
+    """A PDF of numbered pages written by MuPDF: P a portrait Letter page, L a landscape one, R a
+    portrait page that /Rotate 90 turns to landscape (drawn so that it reads upright turned), A an
+    A4 page."""
+    sources = []
+    for number, kind in enumerate(kinds, 1):
+        width, height = {'P': (612, 792), 'L': (792, 612), 'R': (792, 612), 'A': (595, 842)}[kind]
+        lines = ['%%MediaBox 0 0 612 792', '%%Rotate 90', '0 1 -1 0 612 0 cm'] if kind == 'R' \
+            else ['%%%%MediaBox 0 0 %d %d' % (width, height)]
+        side = min(width, height) * 0.15
+        lines += ['%%Font F1 Helvetica',
+                  '%.2f g %.1f %.1f %.1f %.1f re f' % (GREYS[number - 1], width * 0.1, height * 0.1,
+                                                       width * 0.8, height * 0.8),
+                  '0 g %.1f %.1f %.1f %.1f re f' % (width * 0.1, height * 0.9 - side, side, side),
+                  '1 g BT /F1 %d Tf %d %d Td (%d) Tj ET' % (height * 0.4, width * 0.4, height * 0.3,
+                                                           number)]
+        source = '%s.%d.txt' % (target, number)
+        with open(source, 'w') as out:
+            out.write('\n'.join(lines) + '\n')
+        sources.append(source)
+    subprocess.run(['mutool', 'create', '-o', target] + sources, check=True)
+    return target
+
+
+def render_all(job, prefix, postscript=False, dpi=50):
+    """Every sheet of a job as grey PNGs, in order."""
+    for old in glob.glob(prefix + '-*.png'):
+        os.remove(old)
+    if postscript:
+        subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pnggray',
+                        '-r%d' % dpi, '-o', prefix + '-%03d.png', job], stdout=subprocess.DEVNULL)
+    else:
+        subprocess.run([PXL2PNG, '-r', str(dpi), job, prefix], stdout=subprocess.DEVNULL)
+    return sorted(glob.glob(prefix + '-*.png'))
+
+
+def sheet_pages(png):
+    """The numbered pages on a rendered sheet: {page: (centre x, centre y, turn, width, height)},
+    turn being the quarter turns counter-clockwise the page shows (0 upright), and the sheet's
+    black pixels outside every page."""
+    width, height, rows = load_compare().read_png(png)
+    page_of = [0] * 256
+    for number, grey in enumerate(GREYS, 1):
+        for v in range(round(grey * 255) - 4, round(grey * 255) + 5):
+            page_of[v] = number
+    boxes, black = {}, []
+    for y, row in enumerate(rows):
+        for x, v in enumerate(row):
+            if v < 40:
+                black.append((x, y))
+            elif page_of[v]:
+                box = boxes.setdefault(page_of[v], [x, y, x, y, 0])
+                box[0], box[2], box[3], box[4] = min(box[0], x), max(box[2], x), y, box[4] + 1
+    pages, outside = {}, len(black)
+    for number, (x0, y0, x1, y1, count) in boxes.items():
+        square = [(x, y) for x, y in black if x0 <= x <= x1 and y0 <= y <= y1]
+        if count < 100 or not square:
+            continue
+        outside -= len(square)
+        left = sum(x for x, _ in square) / len(square) < (x0 + x1) / 2
+        top = sum(y for _, y in square) / len(square) < (y0 + y1) / 2
+        turn = {(True, True): 0, (True, False): 1, (False, False): 2, (False, True): 3}[(left, top)]
+        pages[number] = ((x0 + x1) / 2, (y0 + y1) / 2, turn, x1 - x0, y1 - y0)
+    return width, height, pages, outside
+
+
+def reading_order(png):
+    """The pages of a sheet in reading order (rows from the top, each from the left) with the
+    sheet held so that they read upright, and that turn; (None, turns) when the pages do not all
+    read the same way up."""
+    width, height, pages, _ = sheet_pages(png)
+    turns = sorted(set(page[2] for page in pages.values()))
+    if len(turns) != 1:
+        return None, turns
+    places = {}
+    for number, (x, y, _, _, _) in pages.items():
+        for _ in range(turns[0]):  # a quarter turn clockwise undoes one counter-clockwise
+            x, y = -y, x
+        places[number] = (x, y)
+    rows = []
+    for number in sorted(places, key=lambda n: places[n][1]):
+        if rows and places[number][1] - places[rows[-1][0]][1] < min(width, height) / 4:
+            rows[-1].append(number)
+        else:
+            rows.append([number])
+    return [n for row in rows for n in sorted(row, key=lambda n: places[n][0])], turns[0]
+
+
+def probe_layout(velpdf_path, work):
+    """Where each page lands: n-up and booklet of portrait, landscape and turned pages (every
+    page upright in reading order: never upside down, all read the same way), the n-up order, page
+    ranges and copies, on sheets rendered for both models where the layout is the driver's."""
+    both = ('@pclxl', '@postscript')
+    cases = (
+        # name, pages, options, accessories, models, each sheet's pages in reading order
+        ('2-up', 'PPPP', ['number-up=2'], '', both, [[1, 2], [3, 4]]),
+        ('2-up landscape', 'LLLL', ['number-up=2'], '', both, [[1, 2], [3, 4]]),
+        ('2-up /Rotate 90', 'RRRR', ['number-up=2'], '', both, [[1, 2], [3, 4]]),
+        ('4-up', 'PPPP', ['number-up=4'], '', both, [[1, 2, 3, 4]]),
+        ('4-up landscape', 'LLLL', ['number-up=4'], '', ('@pclxl',), [[1, 2, 3, 4]]),
+        ('4-up mixed', 'PLRP', ['number-up=4'], '', ('@pclxl',), [[1, 2, 3, 4]]),
+        ('4-up down then right', 'PPPP', ['number-up=4', 'number-up-layout=tblr'], '',
+         ('@pclxl',), [[1, 3, 2, 4]]),
+        ('4-up right to left', 'PPPP', ['number-up=4', 'number-up-layout=rltb'], '',
+         ('@pclxl',), [[2, 1, 4, 3]]),
+        # Folded and stacked, the sheets read 1 to 8: outer sheet first, each side left | right.
+        ('booklet', 'PPPPPPPP', ['booklet=left'], 'duplex', both,
+         [[8, 1], [2, 7], [6, 3], [4, 5]]),
+        ('booklet landscape', 'LLLL', ['booklet=left'], 'duplex', both, [[4, 1], [2, 3]]),
+        ('page ranges', 'PPPP', ['page-ranges=2,4'], '', ('@pclxl',), [[2], [4]]),
+        ('copies 3', 'PPPP', ['page-ranges=1', 'copies=3'], '', both, [[1], [1], [1]]),
     )
-    for options, sheets, holds in probes:
-        status, errors = velpdf(velpdf_path, pages, out, *options)
+    made = {}
+    for _, kinds, _, _, _, _ in cases:
+        if kinds not in made:
+            made[kinds] = numbered_pdf(kinds, os.path.join(work, 'numbered-%s.pdf' % kinds))
+
+    def run(index, case):
+        name, kinds, options, installed, data, expected = case
+        label = '%s (%s %s)' % (name, data, ' '.join(options))
+        out = os.path.join(work, 'layout-%d.prn' % index)
+        extra = ['--installed', installed] if installed else []
+        status, errors = velpdf(velpdf_path, made[kinds], out, '--data', data, *extra, *options)
+        check(status == 0, label + ': prints (%d: %s)' % (status, errors))
+        sheets = render_all(out, os.path.join(work, 'layout-%d' % index),
+                            postscript=data == '@postscript')
+        seen = [reading_order(png) for png in sheets]
+        check([order for order, _ in seen] == expected,
+              label + ': sheets read %s, not %s' % (seen, expected))
+        check(all(turn not in (2, [2]) for _, turn in seen), label + ': a page upside down')
+
+    each(run, [case[:4] + (data,) + case[5:] for case in cases for data in case[4]])
+    # Page borders frame each page of the sheet: black outside the pages.
+    out = os.path.join(work, 'layout.prn')
+    framed = []
+    for options in ([], ['page-border=single']):
+        velpdf(velpdf_path, made['PPPP'], out, 'number-up=4', *options)
+        sheets = render_all(out, os.path.join(work, 'border'))
+        framed.append(sheet_pages(sheets[0])[3] if sheets else 0)
+    check(framed[1] > framed[0] + 200, 'page-border=single frames the pages: %d black pixels '
+          'outside the pages, %d without' % (framed[1], framed[0]))
+
+
+def probe_fit_and_scale(velpdf_path, work, xlcheck):
+    """Fit-to-page of an A4 page onto Letter, and scaling to 50 %, measured on rendered pages."""
+    a4 = numbered_pdf('A', os.path.join(work, 'numbered-A.pdf'))
+    out = os.path.join(work, 'fit.pxl')
+    widths = []
+    for options in ([], ['fit-to-page=true', 'media=Letter'], ['scaling=50']):
+        status, errors = velpdf(velpdf_path, a4, out, *options)
+        check(status == 0, ' '.join(options) + ': prints (%d: %s)' % (status, errors))
         text = dump(xlcheck, out)
-        name = ' '.join(options)
+        sheets = render_all(out, os.path.join(work, 'fit'))
+        width, height, pages, _ = sheet_pages(sheets[0]) if sheets else (0, 0, {}, 0)
+        widths.append(pages[1][3] if 1 in pages else 0)
+        if 'fit-to-page=true' in options:
+            check('MediaSize=ubyte_array:"LETTER"' in text and width < 430,
+                  'fit-to-page prints on Letter: %s' % (width,))
+        elif not options:
+            check('MediaSize=ubyte_array:"A4"' in text, 'an A4 page prints on A4')
+    # Letter is 612 x 792 points, A4 595 x 842: the page fits at 792 / 842.
+    check(widths[0] and abs(widths[1] / widths[0] - 792 / 842) < 0.02,
+          'fit-to-page scales A4 to Letter by 0.94: %s' % (widths,))
+    check(widths[0] and abs(widths[2] / widths[0] - 0.5) < 0.02,
+          'scaling=50 halves the page: %s' % (widths,))
+
+
+def probe_job(velpdf_path, work, xlcheck):
+    """Options that the job carries in its PJL or its page set-up, the accessories they need
+    named; and combinations the sheets refuse, refused before anything prints."""
+    pdf = numbered_pdf('PP', os.path.join(work, 'numbered-PP.pdf'))
+    cases = (
+        # options, accessories, what the job holds, what it must not hold
+        (['sides=two-sided-long-edge'], 'duplex',
+         ['@PJL SET DUPLEX=ON', '@PJL SET BINDING=LONGEDGE'], []),
+        (['sides=two-sided-short-edge'], 'duplex',
+         ['@PJL SET DUPLEX=ON', '@PJL SET BINDING=SHORTEDGE'], []),
+        (['InputSlot=Tray2'], '', ['MediaSource=ubyte:4'], []),
+        (['job-retention=private', 'job-retention-pin=12', 'job-retention-name=q3'], 'disk',
+         ['@PJL SET HOLD=ON', '@PJL SET HOLDTYPE=PRIVATE', '@PJL SET HOLDKEY="0012"',
+          '@PJL SET USERNAME="Q3"'], []),
+        (['job-retention=proof-and-hold'], 'duplex,disk', ['@PJL SET HOLD=PROOF'], []),
+        (['OutputBin=Left'], '', ['@PJL SET OUTBIN=LOWER'], []),
+        (['OutputBin=Mailbox3'], 'stapler', ['@PJL SET OUTBIN=OPTIONALOUTBIN4'], []),
+        (['MediaType=Transparency'], '', ['MediaType=ubyte_array:"Transparency"'], []),
+        (['orientation-requested=4'], '', ['Orientation=ubyte:1'], ['Orientation=ubyte:0']),
+        (['staple=true'], 'stapler', ['@PJL SET FINISH=STAPLE'], []),
+        (['print-quality=3'], '', ['@PJL SET TONERSAVE=ON'], []),
+        (['print-quality=5'], '', ['@PJL SET BITSPERPIXEL=2'], []),
+        (['collate=true', 'copies=2'], '', ['@PJL SET QTY=2'], ['PageCopies=uint16:2']),
+        (['collate=false', 'copies=2'], '', ['PageCopies=uint16:2'], ['@PJL SET QTY=2']),
+    )
+    def run(index, case):
+        options, installed, holds, lacks = case
+        out = os.path.join(work, 'job-%d.pxl' % index)
+        extra = ['--installed', installed] if installed else []
+        status, errors = velpdf(velpdf_path, pdf, out, *extra, *options)
+        text = dump(xlcheck, out) if status == 0 else ''
+        name = ' '.join(extra + options)
         check(status == 0, name + ': prints (%d: %s)' % (status, errors))
-        check(text.count('BeginPage') == sheets,
-              name + ': %d sheets, not %d' % (sheets, text.count('BeginPage')))
         for hold in holds:
             check(hold in text, name + ': the job holds ' + hold)
-    # Duplex: in the PJL where the model has its duplex unit; the default model has none, and
-    # then the sheet does not offer it and velpdf refuses before anything prints.
-    status, errors = velpdf(velpdf_path, pages, out, 'sides=two-sided-long-edge')
-    if status == 0:
-        text = dump(xlcheck, out)
-        check('@PJL SET DUPLEX=ON' in text and '@PJL SET BINDING=LONGEDGE' in text,
-              'sides=two-sided-long-edge: duplex in the PJL')
-    else:
-        check(status == 2 and 'sides' in errors and not os.path.exists(out),
-              'sides without a duplex unit is refused: %d %s' % (status, errors))
-    # 50 %: the page's ink is half as wide, from the same corner.
-    velpdf(velpdf_path, pages, out, 'page-ranges=1', 'scaling=50')
-    half = ink_box(render(out, os.path.join(work, 'probe-half')))
-    check(plain and half and abs((half[2] - half[0]) * 2 - (plain[2] - plain[0])) <= 4,
-          'scaling=50 halves the page: %s against %s' % (half, plain))
-    # Two pages on a sheet: ink on both halves of the sheet.
-    velpdf(velpdf_path, pages, out, 'page-ranges=1,3', 'number-up=2')
-    two = ink_box(render(out, os.path.join(work, 'probe-2up')))
-    check(two and two[1] < 300 and two[3] > 800, '2-up fills both halves: %s' % (two,))
-    # A combination the sheet refuses is refused before anything prints, with what the sheet shows.
-    status, errors = velpdf(velpdf_path, pages, out, 'number-up=4', 'booklet=left')
-    check(status == 2 and 'booklet' in errors and not os.path.exists(out),
-          'booklet with 4-up is refused: %d %s' % (status, errors))
-    # Known gaps, reported and not failed: copies do not reach the job yet, and the document
-    # sheet does not keep a booklet choice today.
-    status, _ = velpdf(velpdf_path, pages, out, 'booklet=left')
-    if status != 0 or dump(xlcheck, out).count('BeginPage') != 2:
-        print('KNOWN GAP: booklet=left is not kept by the document sheet')
-    velpdf(velpdf_path, pages, out, 'page-ranges=1', 'copies=3')
-    if 'PageCopies=uint16:3' not in dump(xlcheck, out):
-        print('KNOWN GAP: copies=3 does not reach the job yet')
-    probe_watermark(velpdf_path, work, pages)
+        for lack in lacks:
+            check(lack not in text, name + ': the job has no ' + lack)
+
+    each(run, cases)
+    refusals = (
+        # options, accessories, the word the one-line reason names
+        (['sides=two-sided-long-edge'], '', 'sides'),
+        (['booklet=left'], '', 'booklet'),
+        (['job-retention=private'], '', 'job-retention'),
+        (['staple=true'], '', 'staple'),
+        (['InputSlot=Tray3'], '', 'InputSlot'),
+        (['number-up=4', 'booklet=left'], 'duplex', 'booklet'),
+        ([], 'duplex,jetpack', 'no accessory jetpack'),
+        ([], 'stapler,mailbox7', 'one output accessory'),
+        (['job-retention-pin=12'], 'disk', 'go with job-retention'),
+        # A value cannot end its quotes or its line in the sheet's script.
+        (['MediaType=Plain"\nok'], '', 'MediaType'),
+    )
+    def refused(index, case):
+        options, installed, reason = case
+        out = os.path.join(work, 'refused-%d.pxl' % index)
+        extra = ['--installed', installed] if installed else []
+        status, errors = velpdf(velpdf_path, pdf, out, *extra, *options)
+        name = ' '.join(extra + options)
+        check(status == 2 and reason in errors and errors.count('\n') == 1,
+              name + ': refused naming %s: %d %s' % (reason, status, errors))
+        check(not os.path.exists(out), name + ': refused before anything prints')
+
+    each(refused, refusals)
 
 
 def grey_pixels(png, top, bottom):
     """The pixels of mid grey (the watermark's) in the rows from `top` to `bottom` (fractions)."""
-    from importlib.machinery import SourceFileLoader
-    compare = SourceFileLoader('compare', COMPARE).load_module()
-    _, height, rows = compare.read_png(png)
+    _, height, rows = load_compare().read_png(png)
     return sum(1 for row in rows[int(height * top):int(height * bottom)]
                for v in row if 96 < v < 240)
 
@@ -219,7 +402,10 @@ def main():
         check(os.path.exists(out) and os.path.getsize(out) > 0, name + ': the readable pages print')
         check('damaged' in errors or 'cannot be read' in errors, name + ': says so: ' + errors)
 
-    probe_options(velpdf_path, work, pages, xlcheck)
+    probe_layout(velpdf_path, work)
+    probe_fit_and_scale(velpdf_path, work, xlcheck)
+    probe_job(velpdf_path, work, xlcheck)
+    probe_watermark(velpdf_path, work, pages)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0
 

@@ -339,6 +339,81 @@ TEST_F(DrawingJobTest, PoisonedEngineMemoryChangesNothingUnderThePageFilters) {
   }
 }
 
+// How often `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// TrueType text (sent as a Type 42 font to the PostScript model) and a picture drawn on every page
+// (kept in the printer's memory) go once a job, also where a page filter keeps the pages (booklet
+// printing, 2-up) and in the job after an aborted one, and Ghostscript prints the job.
+TEST_F(DrawingJobTest, Type42FontsAndKeptPicturesSurviveThePageFiltersAndAnAbort) {
+  namespace key = vel::key;
+  std::string text =
+      "vjob 1\nprinter \"Drawing\"\ndc paper=1 dpi=600\n"
+      "bitmap photo format=24 size=320,240 fill=gradient\n"
+      "font sans file=DejaVuSans.ttf size=10pt\n"
+      "doc \"Aborted\"\npage\ntext sans 1in 1in \"An aborted page\"\n"
+      "stretchblt photo 1in 2in 4in 4in\nenddoc abort\n"
+      "doc \"Kept\"\n";
+  for (int page = 1; page <= 4; ++page) {
+    text += "page\ntext sans 1in 1in \"Page " + std::to_string(page) + ": outlines\"\n"
+            "stretchblt photo 1in 2in " + std::to_string(2 + page) + "in 4in\nendpage\n";
+  }
+  text += "enddoc\n";
+  const std::string job = root_.File("kept.vjob");
+  std::ofstream(job, std::ios::binary) << text;
+
+  auto* booklet = new GAttributeComposite(key::kDocumentBundleSettings);
+  booklet->Add(new GValueAttribute(1, key::kBookletMode));
+  booklet->Add(new GValueAttribute(1, key::kThirdMediaPaperId));
+  auto* two_up = new GAttributeComposite(key::kDocumentBundleSettings);
+  auto* nup = new GAttributeComposite(key::kNupGroup);
+  nup->Add(new GValueAttribute(2, key::kPagesPerSheet));
+  nup->Add(new GValueAttribute(0, key::kPageOrder));
+  nup->Add(new GValueAttribute(1, key::kNupFrames));
+  two_up->Add(nup);
+  int filter = 0;
+  for (GAttributeComposite* part : {static_cast<GAttributeComposite*>(nullptr), booklet, two_up}) {
+    SCOPED_TRACE(filter);
+    std::string with_record = "printer \"Drawing\"";
+    if (part != nullptr) {
+      const std::string record = DevmodeRecord(part, root_);
+      ASSERT_FALSE(record.empty());
+      const std::string file = root_.File("kept" + std::to_string(filter) + ".dm");
+      std::ofstream(file, std::ios::binary) << record;
+      with_record += " devmode=\"" + file + "\"";
+    }
+    ++filter;
+    const vel::test::Bytes bytes = Play(job, "postscript", "printer \"Drawing\"", with_record);
+    const std::string all(bytes.begin(), bytes.end());
+    const std::size_t last = all.rfind("%!PS-Adobe");
+    ASSERT_NE(last, std::string::npos);
+    // Whatever the aborted job sent, the next one defines the font again, once, and sends each
+    // outline once; the picture goes once, kept.
+    const std::string kept = all.substr(last);
+    EXPECT_EQ(Occurrences(kept, "/FontType 42 def"), 1u);
+    std::vector<std::string> added;
+    for (std::size_t at = kept.find("/GlyphDirectory get "); at != std::string::npos;
+         at = kept.find("/GlyphDirectory get ", at + 1)) {
+      added.push_back(kept.substr(at + 20, kept.find(' ', at + 20) - at - 20));
+    }
+    std::sort(added.begin(), added.end());
+    EXPECT_GT(added.size(), 10u);
+    EXPECT_EQ(std::adjacent_find(added.begin(), added.end()), added.end());
+    EXPECT_EQ(Occurrences(kept, " currentfile /ASCII85Decode filter { ["), 1u);
+    EXPECT_EQ(Occurrences(kept, "/DataSource currentfile"), 0u);
+    if (vel::test::GhostscriptAvailable()) {
+      const vel::test::GsRun run = vel::test::RunGhostscript(kept);
+      EXPECT_TRUE(run.Succeeded()) << run.output;
+    }
+  }
+}
+
 // A rectangle of a rendered sheet, in inches from its top-left corner.
 struct Area {
   double left;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -14,13 +15,21 @@ using namespace vel::platform::engine;
 constexpr MIX kCopyPen = 0x0D0D;
 constexpr ULONG kHalftone = 4;  // the stretch mode that averages pixels
 
-FIX ToFix(double pixels) {
-  return static_cast<FIX>(std::lround(std::clamp(pixels, -32000.0, 32000.0) * 16));
+// A value of at most a few million rounded to the nearest whole number, halves away from zero,
+// as std::lround rounds (NaN gives 0), without the library call: text and paths round every
+// point. The remainder v - t is exact for such values.
+std::int32_t Round(double v) {
+  if (!(v == v)) return 0;
+  const auto t = static_cast<std::int32_t>(v);
+  const double rest = v - t;
+  return rest >= 0.5 ? t + 1 : rest <= -0.5 ? t - 1 : t;
 }
+
+FIX ToFix(double pixels) { return static_cast<FIX>(Round(std::clamp(pixels, -32000.0, 32000.0) * 16)); }
 
 POINTFIX ToPointFix(const pdfin::Point& p) { return POINTFIX{ToFix(p.x), ToFix(p.y)}; }
 
-LONG ToPixel(double v) { return static_cast<LONG>(std::lround(std::clamp(v, -32000.0, 32000.0))); }
+LONG ToPixel(double v) { return static_cast<LONG>(Round(std::clamp(v, -32000.0, 32000.0))); }
 
 PathSpec ToPathSpec(const pdfin::Path& path) {
   PathSpec spec;
@@ -154,9 +163,10 @@ bool EngineSink::Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
   }
   if (font == nullptr) return false;
   TextSpec text;
-  for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-    text.glyphs.push_back(run.glyphs[i]);
-    text.positions.push_back(POINTL{ToPixel(run.positions[i].x), ToPixel(run.positions[i].y)});
+  text.glyphs.assign(run.glyphs.begin(), run.glyphs.end());
+  text.positions.reserve(run.positions.size());
+  for (const pdfin::Point& at : run.positions) {
+    text.positions.push_back(POINTL{ToPixel(at.x), ToPixel(at.y)});
   }
   text.origin = text.positions.front();
   if (!dc_.TextOut(font, text, *clip_spec, {}, nullptr, BrushSpec::Solid(Bgr(run.color)),

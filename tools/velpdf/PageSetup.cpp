@@ -102,13 +102,18 @@ Matrix PageToDevice(const Placement& p, bool* turned) {
   const double width = p.page_x1 - p.page_x0;
   const double height = p.page_y1 - p.page_y0;
   // Only a clearly landscape page on a portrait surface (or the reverse) turns.
-  const bool turn = (width > height * 1.01 && p.surface_height > p.surface_width * 1.01) ||
-                    (height > width * 1.01 && p.surface_width > p.surface_height * 1.01);
+  const bool turn = !p.upright &&
+                    ((width > height * 1.01 && p.surface_height > p.surface_width * 1.01) ||
+                     (height > width * 1.01 && p.surface_width > p.surface_height * 1.01));
   if (turned != nullptr) {
     *turned = turn;
   }
-  const double placed_width = turn ? height : width;
-  const double placed_height = turn ? width : height;
+  double scale = 1;
+  if (p.upright && width > 0 && height > 0) {
+    scale = std::min({1.0, p.surface_width / width, p.surface_height / height});
+  }
+  const double placed_width = (turn ? height : width) * scale;
+  const double placed_height = (turn ? width : height) * scale;
   const double left = (p.surface_width - placed_width) / 2;
   const double top = (p.surface_height - placed_height) / 2;
   Matrix m;
@@ -117,7 +122,7 @@ Matrix PageToDevice(const Placement& p, bool* turned) {
     // (x, y) -> (y - y0, x1 - x)
     m = Matrix{0, -1, 1, 0, -p.page_y0, p.page_x1};
   } else {
-    m = Matrix{1, 0, 0, 1, -p.page_x0, -p.page_y0};
+    m = Matrix{scale, 0, 0, scale, -p.page_x0 * scale, -p.page_y0 * scale};
   }
   const double sx = p.dpi_x / 72;
   const double sy = p.dpi_y / 72;

@@ -43,7 +43,9 @@ const Paper& NearestPaper(double width, double height);
 // the surface (points, its width and height as the device sees them), the device resolution and
 // the surface's offset from the paper's corner (device pixels). The page is centred at its own
 // size; a page whose long side runs across the surface's long side is turned a quarter turn
-// counter-clockwise, as landscape pages are.
+// counter-clockwise, as landscape pages are. An upright placement never turns the page: one larger
+// than the surface is scaled down to fit it, keeping its shape (pages that the driver lays out
+// several to a sheet, which turns the sheet's cells itself).
 struct Placement {
   double page_x0 = 0, page_y0 = 0, page_x1 = 0, page_y1 = 0;
   double surface_width = 0;
@@ -52,6 +54,7 @@ struct Placement {
   double dpi_y = 600;
   double offset_x = 0;
   double offset_y = 0;
+  bool upright = false;
 };
 Matrix PageToDevice(const Placement& placement, bool* turned = nullptr);
 

@@ -120,6 +120,7 @@ Rgb ToRgb(fz_context* ctx, fz_colorspace* space, const float* color) {
 
 fz_path* OutlineGlyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
   fz_path* path = nullptr;
+  fz_var(path);
   fz_try(ctx) { path = fz_outline_glyph(ctx, font, gid, trm); }
   fz_catch(ctx) { path = nullptr; }
   return path;
@@ -314,6 +315,8 @@ bool SetRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
   // in one text object) is set as one run per baseline.
   const double along_x = m.a / x_length;
   const double along_y = m.b / x_length;
+  run.glyphs.reserve(static_cast<std::size_t>(span->len));
+  run.positions.reserve(static_cast<std::size_t>(span->len));
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
     if (item.gid < 0) continue;
@@ -561,6 +564,7 @@ int Run(fz_context* ctx, fz_document* doc, int index, fz_device* dev, fz_matrix 
 
 SinkDevice* NewDevice(fz_context* ctx) {
   SinkDevice* dev = nullptr;
+  fz_var(dev);
   fz_try(ctx) { dev = fz_new_derived_device(ctx, SinkDevice); }
   fz_catch(ctx) { dev = nullptr; }
   return dev;

@@ -26,7 +26,22 @@ struct Expect {
   std::string option;
 };
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+// A text as the script language quotes it: a value can neither end its quotes nor its line, so an
+// option never becomes a command of its own.
+std::string Quote(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': quoted += "\\\""; break;
+      case '\\': quoted += "\\\\"; break;
+      case '\n': quoted += "\\n"; break;
+      case '\r': quoted += "\\r"; break;
+      case '\t': quoted += "\\t"; break;
+      default: quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
 
 // The controls' lines of `show` by page: "ID Kind "text" ... checked=N".
 std::map<std::string, std::map<int, std::string>> ParseShows(const std::string& out) {
@@ -58,16 +73,10 @@ std::string ControlText(const std::string& line) {
 
 }  // namespace
 
-bool IsSheetOption(const std::string& name) {
-  static const std::set<std::string> names = {
-      "sides",       "number-up", "number-up-layout", "page-border", "booklet",
-      "staple",      "print-quality", "fit-to-page", "scaling",     "watermark",
-      "InputSlot",   "MediaType", "OutputBin"};
-  return names.count(name) != 0;
-}
+namespace {
 
-int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message) {
-  // The driver folder of the platform root, with the modules in it.
+// Links the modules into the driver folder of the platform root and names them as the printer's.
+int PrepareModules(const SheetJob& job, std::string* message) {
   const std::filesystem::path folder =
       platform::MapPlatformPath(std::u16string(velsheet::kDriverFolder));
   std::error_code error;
@@ -92,14 +101,132 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
     *message = "the printer store refuses the printer's modules";
     return 3;
   }
+  return 0;
+}
+
+// A sheet's script: its lines, the option each line serves, and what the tabs must show after.
+struct SheetScript {
+  std::string text;
+  std::vector<std::string> line_options = {""};
+  std::vector<Expect> expects;
+  void Add(const std::string& option, const std::string& command) {
+    text += command + "\n";
+    line_options.push_back(option);
+  }
+};
+
+// The first error of a failed script as "the driver's sheet refuses OPTION: reason".
+std::string Refusal(const SheetScript& script, const std::string& errors) {
+  // "velpdf: line N: command: reason" names the option of line N.
+  std::string first;
+  std::getline(std::istringstream(errors), first);
+  std::string option_name;
+  const std::size_t at = first.find("line ");
+  if (at != std::string::npos) {
+    const long line = std::strtol(first.c_str() + at + 5, nullptr, 10);
+    if (line > 0 && static_cast<std::size_t>(line) < script.line_options.size()) {
+      option_name = script.line_options[static_cast<std::size_t>(line)];
+    }
+    const std::size_t reason = first.find(": ", first.find(": ", at) + 2);
+    first = reason == std::string::npos ? first : first.substr(reason + 2);
+  }
+  return (option_name.empty() ? std::string("the driver's sheet refuses the options")
+                              : "the driver's sheet refuses " + option_name) +
+         (first.empty() ? std::string() : ": " + first);
+}
+
+// Whether the tabs, as `show` printed them, hold what the script expects; else *message.
+bool ShowsExpected(const SheetScript& script, const std::string& out, std::string* message) {
+  const auto shown = ParseShows(out);
+  for (const Expect& expect : script.expects) {
+    auto page = shown.find(expect.page);
+    if (page == shown.end()) continue;
+    auto control = page->second.find(expect.id);
+    if (control == page->second.end()) continue;
+    const std::string& line = control->second;
+    const bool holds = expect.text.empty() ? line.find("checked=1") != std::string::npos
+                                           : ControlText(line) == expect.text;
+    if (!holds) {
+      *message = "the driver's sheet refuses " + expect.option + " with the other options (tab " +
+                 expect.page + " shows " + Quote(ControlText(line)) +
+                 (expect.text.empty() ? " unchecked" : "") + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory>& accessories,
+                         std::string* message) {
+  if (accessories.empty()) {
+    return 0;
+  }
+  if (const int status = PrepareModules(job, message); status != 0) {
+    return status;
+  }
+  SheetScript script;
+  script.Add("", "page \"Configure\"");
+  // The check boxes' captions, for the messages.
+  static const std::map<int, std::string> boxes = {{7022, "Envelope Feeder"},
+                                                   {7023, "Duplexing Unit"},
+                                                   {7046, "Printer Hard Disk"},
+                                                   {7047, "Font DIMM"}};
+  for (const pdfin::Accessory& accessory : accessories) {
+    auto box = boxes.find(accessory.control);
+    const std::string name = Quote(!accessory.entry.empty() ? accessory.entry
+                                   : box != boxes.end()     ? box->second
+                                                            : std::to_string(accessory.control));
+    if (accessory.entry.empty()) {
+      script.Add("installed " + name, "check " + std::to_string(accessory.control));
+    } else {
+      script.Add("installed " + name,
+                 "select " + std::to_string(accessory.control) + " " + Quote(accessory.entry));
+    }
+    script.expects.push_back({"Configure", accessory.control, accessory.entry, "installed " + name});
+  }
+  script.Add("", "show");
+  script.Add("", "ok");
+  velsheet::RunnerOptions runner_options;
+  runner_options.script_name = "velpdf";
+  runner_options.script_text = script.text;
+  std::istringstream terminal;
+  std::ostringstream out;
+  std::ostringstream errors;
+  velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
+  if (!runner.Prepare()) {
+    *message = "the accessories do not make a sheet script: " + errors.str();
+    return 2;
+  }
+  std::u16string device = platform::ToUtf16(job.printer);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(device.data(), &handle, &defaults)) {
+    *message = "cannot open the printer";
+    return 3;
+  }
+  runner.Install();
+  const BOOL result = PrinterProperties(nullptr, handle);
+  ClosePrinter(handle);
+  if (!runner.Succeeded() || !result) {
+    *message = Refusal(script, errors.str());
+    return 2;
+  }
+  return ShowsExpected(script, out.str(), message) ? 0 : 2;
+}
+
+int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message) {
+  if (const int status = PrepareModules(job, message); status != 0) {
+    return status;
+  }
+  const std::u16string name = platform::ToUtf16(job.printer);
 
   // The user's commands, tab by tab, and what the tabs must show afterwards.
-  std::string script;
-  std::vector<Expect> expects;
-  std::vector<std::string> line_options = {""};  // the option of each script line
+  SheetScript sheet;
+  std::vector<Expect>& expects = sheet.expects;
   auto add = [&](const std::string& option, const std::string& command) {
-    script += command + "\n";
-    line_options.push_back(option);
+    sheet.Add(option, command);
   };
   auto option = [&](const char* key) -> const std::string* {
     auto it = job.options.find(key);
@@ -183,8 +310,38 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
   }
   add("", "page \"Destination\"");
   if (auto v = option("OutputBin")) {
-    add("OutputBin", *v == "Left" ? "click 4011" : *v == "Top" ? "click 4010"
-                                                                : "select 4014 " + Quote(*v));
+    // Top, Left, Stapler, a mailbox ("Mailbox N") or the output accessory as one bin.
+    static const std::map<std::string, int> radios = {{"Top", 4010}, {"Left", 4011}, {"Stapler", 4012}};
+    if (auto it = radios.find(*v); it != radios.end()) {
+      add("OutputBin", "click " + std::to_string(it->second));
+      expects.push_back({"Destination", it->second, "", "OutputBin"});
+    } else if (v->rfind("Mailbox ", 0) == 0) {
+      add("OutputBin", "select 4014 " + Quote(*v));
+      expects.push_back({"Destination", 4014, *v, "OutputBin"});
+      expects.push_back({"Destination", 4013, "", "OutputBin"});
+    } else {
+      add("OutputBin", "click 4013");
+      expects.push_back({"Destination", 4013, "", "OutputBin"});
+    }
+  }
+  if (auto v = option("job-retention"); v != nullptr && *v != "off") {
+    // The Job Retention Options dialog: the mode's radio, the job's name and PIN.
+    static const std::map<std::string, int> modes = {
+        {"quick-copy", 11004}, {"proof-and-hold", 11005}, {"stored", 11006}, {"private", 11007}};
+    auto mode = modes.find(*v);
+    add("job-retention", "on dialog 11000");
+    add("job-retention", "  check " + std::to_string(mode == modes.end() ? 0 : mode->second));
+    if (auto name = option("job-retention-name")) {
+      add("job-retention-name", "  set 11009 " + Quote(*name));
+      add("job-retention-name", "  leave 11009");
+    }
+    if (auto pin = option("job-retention-pin")) {
+      add("job-retention-pin", "  set 11011 " + Quote(*pin));
+      add("job-retention-pin", "  leave 11011");
+    }
+    add("job-retention", "  ok");
+    add("job-retention", "end");
+    add("job-retention", "click 4019");
   }
   for (const char* page : {"Paper", "Finishing", "Effects", "Destination"}) {
     add("", std::string("page \"") + page + "\"");
@@ -194,7 +351,7 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
 
   velsheet::RunnerOptions runner_options;
   runner_options.script_name = "velpdf";
-  runner_options.script_text = script;
+  runner_options.script_text = sheet.text;
   std::istringstream terminal;
   std::ostringstream out;
   std::ostringstream errors;
@@ -224,39 +381,11 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
       reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
   ClosePrinter(handle);
   if (!runner.Succeeded() || result != IDOK) {
-    // "velpdf: line N: command: reason" names the option of line N.
-    std::string first;
-    std::getline(std::istringstream(errors.str()), first);
-    std::string option_name;
-    const std::size_t at = first.find("line ");
-    if (at != std::string::npos) {
-      const long line = std::strtol(first.c_str() + at + 5, nullptr, 10);
-      if (line > 0 && static_cast<std::size_t>(line) < line_options.size()) {
-        option_name = line_options[static_cast<std::size_t>(line)];
-      }
-      const std::size_t reason = first.find(": ", first.find(": ", at) + 2);
-      first = reason == std::string::npos ? first : first.substr(reason + 2);
-    }
-    *message = (option_name.empty() ? std::string("the driver's sheet refuses the options")
-                                    : "the driver's sheet refuses " + option_name) +
-               (first.empty() ? std::string() : ": " + first);
+    *message = Refusal(sheet, errors.str());
     return 2;
   }
-  const auto shown = ParseShows(out.str());
-  for (const Expect& expect : expects) {
-    auto page = shown.find(expect.page);
-    if (page == shown.end()) continue;
-    auto control = page->second.find(expect.id);
-    if (control == page->second.end()) continue;
-    const std::string& line = control->second;
-    const bool holds = expect.text.empty() ? line.find("checked=1") != std::string::npos
-                                           : ControlText(line) == expect.text;
-    if (!holds) {
-      *message = "the driver's sheet refuses " + expect.option + " with the other options (tab " +
-                 expect.page + " shows " + Quote(ControlText(line)) +
-                 (expect.text.empty() ? " unchecked" : "") + ")";
-      return 2;
-    }
+  if (!ShowsExpected(sheet, out.str(), message)) {
+    return 2;
   }
   *devmode = std::move(output);
   return 0;

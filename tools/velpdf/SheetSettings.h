@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "platform/PlatformTypes.h"
+#include "tools/velpdf/JobOptions.h"
 
 namespace vel::velpdf {
-
-// The options velpdf hands to the sheet.
-bool IsSheetOption(const std::string& name);
 
 struct SheetJob {
   std::string printer;    // the printer's name in the store
@@ -22,6 +20,14 @@ struct SheetJob {
   std::map<std::string, std::string> options;  // the sheet's options, by name
   std::string paper;      // the sheet's name of the job's paper ("" to leave it)
 };
+
+// Stores the printer's installed accessories as its device sheet does: the Configure tab's check
+// boxes and entries set (the others left as the model has them) and OK. 0 when the tab shows each
+// one afterwards; 2 with a one-line *message when the tab refuses one; 3 when the modules cannot be
+// set up. The job's options and paper are not used.
+[[nodiscard]] int ConfigureAccessories(const SheetJob& job,
+                                       const std::vector<pdfin::Accessory>& accessories,
+                                       std::string* message);
 
 // Runs the sheet. 0 with *devmode; 2 with a one-line *message when an option is refused (a name
 // the sheet does not offer, a control the other options disable, a choice a rule undoes);

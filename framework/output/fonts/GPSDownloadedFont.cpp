@@ -13,9 +13,10 @@ GDownloadedFont* GPSDownloadedFontHandle::Clone() const {
 void GPSDownloadedFont::Release() {
   GDownloadedFontImp::Release();
   slots_.clear();
+  glyphs_.clear();
 }
 
-bool GPSDownloadedFont::FindSlot(std::uint16_t character, std::uint32_t& slot) const {
+bool GPSDownloadedFont::FindSlot(std::uint32_t character, std::uint32_t& slot) const {
   const auto found = slots_.find(character);
   if (found == slots_.end()) {
     return false;
@@ -24,7 +25,7 @@ bool GPSDownloadedFont::FindSlot(std::uint16_t character, std::uint32_t& slot) c
   return true;
 }
 
-std::uint32_t GPSDownloadedFont::AddSlot(std::uint16_t character) {
+std::uint32_t GPSDownloadedFont::AddSlot(std::uint32_t character) {
   const auto slot = static_cast<std::uint32_t>(slots_.size());
   slots_.emplace(character, slot);
   return slot;

@@ -2,8 +2,9 @@
 // is printed in fonts the printer already holds where it can: a text's font is matched with one
 // of the printer's device font descriptions, registered here as a resident downloaded font with
 // an estimate of the printer memory it takes, re-encoded with a symbol-set vector and selected by
-// name. A font that matches none and allows bitmap download is listed here too, as a downloaded
-// bitmap font (GPSDownloadedFont) whose glyphs the back end sends as Type 3 fonts.
+// name. A font that matches none is listed here too when the back end downloads it: a TrueType
+// face as a Type 42 font where the printer takes them, else as a downloaded bitmap font
+// (GPSDownloadedFont) whose glyphs the back end sends as Type 3 fonts.
 //
 // Besides the list, the downloader keeps for one job:
 //   - the symbol sets whose encoding vectors the job has defined (each is written once a job);
@@ -36,8 +37,13 @@ class GPSFontDownloader : public GFontDownloader {
   GPSFontDownloader();
   ~GPSFontDownloader() override;
 
-  // FindSuited: a resident font of technology 1 serves every size and transform.
+  // As FindSuited (a resident font of technology 1 serves every size and transform), but a Type
+  // 42 font (state TrueType) suits every size, italic and angle of its face for a font that
+  // allows download (bitmap or outline) and does not need bitmaps (NeedsBitmaps).
   GDownloadedFont* Find(GFont& font) override;
+  // Whether the font's text must go as bitmaps even where Type 42 fonts are taken: a vertical
+  // face, or a simulated bold (outlines cannot be emboldened).
+  static bool NeedsBitmaps(const GFont& font);
   // Releases every listed font (their printer memory goes back to the back end), then forgets the
   // encoding vectors written and the glyph tables made in the job.
   void EndJob() override;

@@ -738,6 +738,40 @@ std::int32_t GPSLibWriter::SelectFont(const char* name,
                                       float scale_y,
                                       float angle,
                                       std::int16_t symbol_set) {
+  if (name == nullptr) {
+    name = "";
+  }
+  FirstFailure status;
+  status += Append("SymbolEcoding");
+  status += WriteShort(symbol_set);
+  status += Append(" /_");
+  status += Append(name);
+  status += Append(" /");
+  status += Append(name);
+  status += Append(" reencode\r\n");
+  status += WriteFontSelection("_", name, size, shear_a, shear_b, scale_x, scale_y, angle);
+  return status.Status();
+}
+
+std::int32_t GPSLibWriter::SelectScaledFont(const char* name,
+                                            float size,
+                                            float shear_a,
+                                            float shear_b,
+                                            float scale_x,
+                                            float scale_y,
+                                            float angle) {
+  return WriteFontSelection("", name == nullptr ? "" : name, size, shear_a, shear_b, scale_x,
+                            scale_y, angle);
+}
+
+std::int32_t GPSLibWriter::WriteFontSelection(const char* prefix,
+                                              const char* name,
+                                              float size,
+                                              float shear_a,
+                                              float shear_b,
+                                              float scale_x,
+                                              float scale_y,
+                                              float angle) {
   constexpr float kNonPositive = 0.000001f;
   // The smallest factor that four decimals print; below it the font matrix would be singular.
   constexpr float kSmallestFactor = 0.0001f;
@@ -758,17 +792,8 @@ std::int32_t GPSLibWriter::SelectFont(const char* name,
   if (!(sy >= kSmallestFactor)) {
     sy = kSmallestFactor;
   }
-  if (name == nullptr) {
-    name = "";
-  }
   FirstFailure status;
-  status += Append("SymbolEcoding");
-  status += WriteShort(symbol_set);
-  status += Append(" /_");
-  status += Append(name);
-  status += Append(" /");
-  status += Append(name);
-  status += Append(" reencode\r\n[ ");
+  status += Append("[ ");
   status += WriteReal(sx);
   status += WriteReal(shear_b);
   status += WriteReal(shear_a);
@@ -778,7 +803,8 @@ std::int32_t GPSLibWriter::SelectFont(const char* name,
     status += WriteReal(angle);
     status += Append(" neg [0 0 0 0 0 0] rotate  [0 0 0 0 0 0] concatmatrix ");
   }
-  status += Append(" /_");
+  status += Append(" /");
+  status += Append(prefix);
   status += Append(name);
   status += Append(" MF\r\n");
   return status.Status();

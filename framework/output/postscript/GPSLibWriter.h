@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Receives the emitter's text when its buffer is full and on Flush.
 class GPSFlushCallback {
@@ -273,6 +274,42 @@ class GPSLibWriter {
   // "[1 0 0 -1 0 0] /<name> MF".
   [[nodiscard]] std::int32_t SelectBitmapFont(const char* name);
 
+  // ---- Type 42 fonts (GPSLibWriterFonts.cpp) ---------------------------------------------------
+  //
+  // A TrueType face goes as a Type 42 font whose outlines are added as texts need them:
+  //   /<name> 10 dict dup begin /FontType 42 def /FontMatrix [1 0 0 1 0 0] def /PaintType 0 def
+  //   /FontBBox [<em box>] def /Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for
+  //   /CharStrings 64 dict dup begin /.notdef 0 def end def /GlyphDirectory 64 dict def
+  //   /sfnts [<~<string>~> ...] def end definefont pop
+  // Each sfnts string carries one zero byte after its table bytes. A glyph goes into the font's
+  // GlyphDirectory under its index and into its CharStrings as /g<index>; a font of the same
+  // outlines with an encoding of its own (a part: 256 codes each) shares both. Strings travel as
+  // ASCII85, so the job stays 7-bit clean.
+
+  // Defines the font `name` with no glyph from the sfnts strings (each at most 65,534 bytes) and
+  // the face's bounding box in em.
+  [[nodiscard]] std::int32_t DefineType42Font(const char* name,
+                                              const float bbox[4],
+                                              const std::vector<std::vector<std::uint8_t>>& sfnts);
+  // Defines `name` as a copy of the font `base` with its own encoding, every code .notdef.
+  [[nodiscard]] std::int32_t DefineType42Part(const char* name, const char* base);
+  // Adds the outline bytes of glyph `glyph` (at most 65,535) to the font `base`.
+  [[nodiscard]] std::int32_t AddType42Glyph(const char* base,
+                                            std::uint16_t glyph,
+                                            const std::uint8_t* data,
+                                            std::uint32_t size);
+  // Code `code` of the font (or part) `name` shows glyph `glyph`.
+  [[nodiscard]] std::int32_t SetType42Code(const char* name, std::uint8_t code,
+                                           std::uint16_t glyph);
+  // Selects the font `name` as it stands (no re-encoding) with SelectFont's matrix.
+  [[nodiscard]] std::int32_t SelectScaledFont(const char* name,
+                                              float size,
+                                              float shear_a,
+                                              float shear_b,
+                                              float scale_x,
+                                              float scale_y,
+                                              float angle);
+
   // ---- Document structure ----------------------------------------------------------------------
 
   // The header comments, the prolog with the procedure set NTPSProcs, and the setup with one
@@ -329,6 +366,15 @@ class GPSLibWriter {
                                     std::int32_t colour,
                                     std::int32_t bits_per_component,
                                     std::int32_t indexed);
+  // SelectFont's matrix and rotation, then " /<prefix><name> MF".
+  std::int32_t WriteFontSelection(const char* prefix,
+                                  const char* name,
+                                  float size,
+                                  float shear_a,
+                                  float shear_b,
+                                  float scale_x,
+                                  float scale_y,
+                                  float angle);
   std::int32_t WriteArcOperator(std::int16_t x,
                                 std::int16_t y,
                                 float radius,

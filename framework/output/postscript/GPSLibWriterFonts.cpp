@@ -1,4 +1,4 @@
-// The PostScript emitter: downloaded bitmap fonts (Type 3).
+// The PostScript emitter: downloaded bitmap fonts (Type 3) and TrueType outline fonts (Type 42).
 //
 // A font reads:
 //   /<name> 8 dict dup begin /FontType 3 def /FontMatrix [1 0 0 1 0 0] def
@@ -10,6 +10,9 @@
 //   <w> <h> true [1 0 0 -1 <-left> <top>] {<rows>} imagemask} put
 // with one "w h true [...] {...} imagemask" a band when the rows exceed one string.
 #include <algorithm>
+#include <string>
+
+#include "framework/output/postscript/PSDataFilters.h"
 
 #include "framework/output/postscript/GPSLibWriter.h"
 #include "framework/output/postscript/GPSLibWriterInternal.h"
@@ -83,5 +86,104 @@ std::int32_t GPSLibWriter::SelectBitmapFont(const char* name) {
   status += Append("[1 0 0 -1 0 0] /");
   status += Append(name);
   status += Append(" MF\r\n");
+  return status.Status();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type 42 fonts
+
+namespace {
+
+// Bytes as a PostScript string in ASCII85: "<~", the groups, "~>".
+std::int32_t WriteASCII85String(GPSLibWriter& w, const std::uint8_t* data, std::uint32_t size,
+                                bool pad) {
+  std::string text;
+  if (pad) {
+    std::vector<std::uint8_t> padded(data, data + size);
+    padded.push_back(0);
+    vel::ps::ASCII85Encode(padded.data(), padded.size(), text);
+  } else {
+    vel::ps::ASCII85Encode(data, size, text);
+  }
+  FirstFailure status;
+  status += w.WriteString("<~");
+  status += w.WriteString(text.c_str());
+  return status.Status();
+}
+
+}  // namespace
+
+std::int32_t GPSLibWriter::DefineType42Font(const char* name,
+                                            const float bbox[4],
+                                            const std::vector<std::vector<std::uint8_t>>& sfnts) {
+  FirstFailure status;
+  status += Append("/");
+  status += Append(name);
+  status += Append(
+      " 10 dict dup begin /FontType 42 def /FontMatrix [1 0 0 1 0 0] def /PaintType 0 def\r\n"
+      "/FontBBox [");
+  for (int i = 0; i < 4; ++i) {
+    status += WriteReal(bbox[i]);
+  }
+  status += Append(
+      "] def /Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for\r\n"
+      "/CharStrings 64 dict dup begin /.notdef 0 def end def /GlyphDirectory 64 dict def\r\n"
+      "/sfnts [\r\n");
+  for (const auto& string : sfnts) {
+    status += WriteASCII85String(*this, string.data(), static_cast<std::uint32_t>(string.size()),
+                                 true);
+    status += Append("\r\n");
+  }
+  status += Append("] def end definefont pop\r\n");
+  return status.Status();
+}
+
+std::int32_t GPSLibWriter::DefineType42Part(const char* name, const char* base) {
+  FirstFailure status;
+  status += Append("/");
+  status += Append(name);
+  status += Append(" /");
+  status += Append(base);
+  status += Append(
+      " findfont dup length dict copy dup /FID undef\r\n"
+      "dup /Encoding 256 array 0 1 255 {1 index exch /.notdef put} for put definefont pop\r\n");
+  return status.Status();
+}
+
+std::int32_t GPSLibWriter::AddType42Glyph(const char* base,
+                                          std::uint16_t glyph,
+                                          const std::uint8_t* data,
+                                          std::uint32_t size) {
+  if (size > kMaxString || (data == nullptr && size != 0)) {
+    size = 0;
+  }
+  FirstFailure status;
+  status += Append("/");
+  status += Append(base);
+  status += Append(" findfont dup /GlyphDirectory get ");
+  status += WriteInt(glyph);
+  if (size == 0) {
+    status += Append("()");
+  } else {
+    status += WriteASCII85String(*this, data, size, false);
+  }
+  status += Append(" put /CharStrings get /g");
+  status += AppendInt(glyph);
+  status += Append(" ");
+  status += WriteInt(glyph);
+  status += Append("put\r\n");
+  return status.Status();
+}
+
+std::int32_t GPSLibWriter::SetType42Code(const char* name, std::uint8_t code,
+                                         std::uint16_t glyph) {
+  FirstFailure status;
+  status += Append("/");
+  status += Append(name);
+  status += Append(" findfont /Encoding get ");
+  status += WriteInt(code);
+  status += Append("/g");
+  status += AppendInt(glyph);
+  status += Append(" put\r\n");
   return status.Status();
 }

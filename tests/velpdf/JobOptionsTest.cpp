@@ -1,0 +1,95 @@
+// The option words of a print job, the accessory list and the page ranges, as read before any
+// sheet runs; and the orientation n-up takes from the pages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/velpdf/JobOptions.h"
+
+namespace vel::pdfin {
+namespace {
+
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+TEST(JobOptionsTest, ParseOptionsReadsWordsQuotesAndEscapes) {
+  struct Case {
+    const char* text;
+    Options expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"  copies=2\tsides=one-sided ", {{"copies", "2"}, {"sides", "one-sided"}}},
+      {"InputSlot='Tray 2' MediaType=\"Plain Paper\"",
+       {{"InputSlot", "Tray 2"}, {"MediaType", "Plain Paper"}}},
+      {"fit-to-page collate=", {{"fit-to-page", "true"}, {"collate", ""}}},
+      {"watermark=it\\'s a=b=c", {{"watermark", "it's"}, {"a", "b=c"}}},
+      {"MediaType='a \"b\" \\\\ c'", {{"MediaType", "a \"b\" \\ c"}}},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    auto options = ParseOptions(c.text, &problem);
+    ASSERT_TRUE(options.has_value()) << c.text << ": " << problem;
+    EXPECT_EQ(*options, c.expected) << c.text;
+  }
+  for (const char* bad : {"=3", "media='A4", "watermark=x\\", "a b =c"}) {
+    std::string problem;
+    EXPECT_FALSE(ParseOptions(bad, &problem).has_value()) << bad;
+    EXPECT_FALSE(problem.empty()) << bad;
+  }
+}
+
+// What the front end writes the parser reads back as it was, whatever the value holds.
+TEST(JobOptionsTest, QuotedValuesReadBackWhole) {
+  for (const std::string value : {"", "Tray 2", "it's", "a\\b", "\"\n\t ' \\'"}) {
+    std::string problem;
+    auto options = ParseOptions("name=" + QuoteOption(value), &problem);
+    ASSERT_TRUE(options.has_value()) << value << ": " << problem;
+    ASSERT_EQ(options->size(), 1U);
+    EXPECT_EQ(options->front().second, value);
+  }
+}
+
+TEST(JobOptionsTest, InstalledAccessoriesByNameOrEntry) {
+  std::string problem;
+  auto accessories =
+      InstalledAccessories(" duplex, DISK,tray4 , 7-bin mailbox,duplex,tray3,,", &problem);
+  ASSERT_TRUE(accessories.has_value()) << problem;
+  ASSERT_EQ(accessories->size(), 4U);
+  EXPECT_EQ((*accessories)[0].control, 7023);
+  EXPECT_EQ((*accessories)[0].entry, "");
+  EXPECT_EQ((*accessories)[1].control, 7046);
+  EXPECT_EQ((*accessories)[2].entry, "7-Bin Mailbox");
+  // Of the input accessories named, the one with the most trays.
+  EXPECT_EQ((*accessories)[3].control, 7037);
+  EXPECT_EQ((*accessories)[3].entry, "2x500-Sheet Input Tray");
+  ASSERT_TRUE(InstalledAccessories("", &problem).has_value());
+  EXPECT_TRUE(InstalledAccessories("", &problem)->empty());
+  EXPECT_FALSE(InstalledAccessories("duplex,jetpack", &problem).has_value());
+  EXPECT_NE(problem.find("jetpack"), std::string::npos);
+  EXPECT_FALSE(InstalledAccessories("stapler,mailbox8", &problem).has_value());
+  EXPECT_NE(problem.find("output accessory"), std::string::npos);
+}
+
+TEST(JobOptionsTest, PageRanges) {
+  EXPECT_EQ(PageRanges("1-3,7,9-", 10), (std::vector<int>{0, 1, 2, 6, 8, 9}));
+  EXPECT_EQ(PageRanges("-2,2,12", 5), (std::vector<int>{0, 1}));
+  EXPECT_EQ(PageRanges("9-12", 3), std::vector<int>{});
+  for (const char* bad : {"0", "3-1", "a", "1-2-3", "1,,2"}) {
+    EXPECT_FALSE(PageRanges(bad, 5).has_value()) << bad;
+  }
+}
+
+TEST(JobOptionsTest, MostlyLandscapeCountsReadablePages) {
+  const Box portrait{0, 0, 612, 792};
+  const Box landscape{0, 0, 792, 612};
+  const Box square{0, 0, 600, 600};
+  EXPECT_TRUE(MostlyLandscape({landscape, portrait, landscape, std::nullopt}));
+  EXPECT_FALSE(MostlyLandscape({landscape, portrait}));
+  EXPECT_FALSE(MostlyLandscape({square, square, landscape}));
+  EXPECT_FALSE(MostlyLandscape({std::nullopt}));
+}
+
+}  // namespace
+}  // namespace vel::pdfin

@@ -1,0 +1,525 @@
+// A print job's options made into the printer's accessories and the job's DEVMODE.
+#include "tools/velpdf/JobOptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/PathMap.h"
+#include "platform/WideText.h"
+#include "platform/print/PrinterSetup.h"
+#include "platform/win32/winspool.h"
+#include "tools/velpdf/PdfDocument.h"
+#include "tools/velpdf/SheetSettings.h"
+
+namespace vel::pdfin {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::optional<long> Number(const std::string& text, long low, long high) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < low || n > high) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+// The sheet's name of a paper.
+std::string SheetPaperName(const Paper& paper) {
+  static const std::map<std::string, std::string> names = {
+      {"Tabloid", "11x17"},     {"B5", "B5 (JIS)"},       {"Env10", "Envelope #10"},
+      {"EnvDL", "Envelope DL"}, {"EnvC5", "Envelope C5"}, {"EnvMonarch", "Envelope Monarch"}};
+  auto it = names.find(paper.name);
+  return it == names.end() ? paper.name : it->second;
+}
+
+bool Landscape(const Box& box) {
+  return box.right - box.left > (box.bottom - box.top) * 1.01;
+}
+
+// The Configure tab's controls.
+constexpr int kDuplexUnit = 7023;
+constexpr int kEnvelopeFeeder = 7022;
+constexpr int kHardDisk = 7046;
+constexpr int kFontDimm = 7047;
+constexpr int kOutputAccessory = 7033;
+constexpr int kInputAccessory = 7037;
+
+struct AccessoryName {
+  const char* name;
+  int control;
+  const char* entry;  // "" for a check box
+};
+constexpr AccessoryName kAccessories[] = {
+    {"duplex", kDuplexUnit, ""},
+    {"envelope-feeder", kEnvelopeFeeder, ""},
+    {"disk", kHardDisk, ""},
+    {"font-dimm", kFontDimm, ""},
+    {"stapler", kOutputAccessory, "5-Bin Mailbox with Stapler"},
+    {"finisher", kOutputAccessory, "5-Bin Mailbox with Stapler"},
+    {"mailbox7", kOutputAccessory, "7-Bin Mailbox"},
+    {"mailbox8", kOutputAccessory, "8-Bin Mailbox"},
+    {"booklet-maker", kOutputAccessory, "Brenna KBM-20 Booklet Maker"},
+    {"stacker", kOutputAccessory, "2500-Sheet Stackora"},
+    {"stackmount2000", kOutputAccessory, "2000-Sheet Stackmount"},
+    {"stackmount3000", kOutputAccessory, "3000-Sheet Stackmount"},
+    {"tray3", kInputAccessory, "2000-Sheet Input Tray"},
+    {"tray4", kInputAccessory, "2x500-Sheet Input Tray"},
+    {"tray5", kInputAccessory, "3x500-Sheet Feedspire 33"},
+    {"tray6", kInputAccessory, "4x500-Sheet Feedspire 44"},
+    {"tray7", kInputAccessory, "6x500-Sheet Feedspire 66"},
+    {"tray8", kInputAccessory, "6x500-Sheet Feedspire 66"},
+    {"tray9", kInputAccessory, "7x500-Sheet Feedspire 77"},
+    {"input-tower", kInputAccessory, "7x500-Sheet Feedspire 77"},
+};
+
+// The options the document sheet sets, and their values.
+const std::map<std::string, std::set<std::string>>& ChoiceOptions() {
+  static const std::map<std::string, std::set<std::string>> choices = {
+      {"sides", {"one-sided", "two-sided-long-edge", "two-sided-short-edge"}},
+      {"number-up", {"1", "2", "4", "6", "9", "16"}},
+      {"number-up-layout", {"lrtb", "tblr", "rltb", "tbrl"}},
+      {"page-border",
+       {"none", "single", "single-thick", "double", "double-thick", "true", "false"}},
+      {"booklet", {"left", "right", "none"}},
+      {"staple", {"true", "false", "none"}},
+      {"print-quality", {"3", "4", "5"}},
+      {"job-retention", {"off", "quick-copy", "proof-and-hold", "stored", "private"}},
+  };
+  return choices;
+}
+
+// Print systems' names of a paper source (Tray2, Auto, Manual) as the sheet's (Tray 2, ...).
+std::string SheetSource(const std::string& value) {
+  if (value.size() > 4 && SameName(value.substr(0, 4), "Tray") &&
+      std::isdigit(static_cast<unsigned char>(value[4]))) {
+    return "Tray " + value.substr(4);
+  }
+  if (SameName(value, "Auto"))
+    return "Auto Select";
+  if (SameName(value, "Manual"))
+    return "Manual Feed";
+  if (SameName(value, "Middle"))
+    return "Middle Tray";
+  return value;
+}
+
+// Print systems' names of an output bin (Top, Left, Stapler, Mailbox3) as the sheet's.
+std::string SheetBin(const std::string& value) {
+  if (SameName(value, "Top") || SameName(value, "FaceDown") || SameName(value, "Upper")) {
+    return "Top";
+  }
+  if (SameName(value, "Left") || SameName(value, "FaceUp") || SameName(value, "Rear")) {
+    return "Left";
+  }
+  if (SameName(value, "Stapler"))
+    return "Stapler";
+  if (value.size() > 7 && SameName(value.substr(0, 7), "Mailbox")) {
+    std::string number = value.substr(7);
+    number.erase(0, number.find_first_not_of(' '));
+    return "Mailbox " + number;
+  }
+  return value;
+}
+
+// The options of the job into *settings and the sheet's options into *sheet; kSettingsRefused
+// with *message for an unknown option or value.
+int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
+                JobSettings* settings,
+                std::map<std::string, std::string>* sheet,
+                std::optional<std::string>* ranges,
+                bool* orientation_given,
+                std::string* message) {
+  std::vector<std::uint8_t> record(sizeof(DEVMODEW), 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  dm->dmSpecVersion = 0x0401;
+  dm->dmSize = sizeof(DEVMODEW);
+  const std::u16string device = u"velpdf";
+  std::memcpy(dm->dmDeviceName, device.data(), device.size() * 2);
+  // Colour unless the user asks for grey (a monochrome model prints grey either way).
+  dm->dmFields |= DM_COLOR;
+  dm->dmColor = 2;
+  auto refuse = [&](const std::string& text) {
+    *message = text;
+    return kSettingsRefused;
+  };
+  for (const auto& [key, value] : options) {
+    if (auto choice = ChoiceOptions().find(key); choice != ChoiceOptions().end()) {
+      if (choice->second.count(value) == 0) {
+        std::string list;
+        for (const std::string& v : choice->second)
+          list += (list.empty() ? "" : ", ") + v;
+        return refuse(key + " takes " + list);
+      }
+      if ((key == "page-border" || key == "staple") && (value == "none" || value == "false")) {
+        sheet->erase(key);
+        continue;
+      }
+      (*sheet)[key] = value;
+      if ((key == "number-up" && value != "1") || (key == "booklet" && value != "none")) {
+        settings->one_paper = settings->upright = true;
+      }
+    } else if (key == "copies") {
+      auto n = Number(value, 1, 9999);
+      if (!n)
+        return refuse("copies takes 1 to 9999");
+      dm->dmFields |= DM_COPIES;
+      dm->dmCopies = static_cast<SHORT>(*n);
+      settings->copies = static_cast<int>(*n);
+    } else if (key == "collate") {
+      if (value != "true" && value != "false")
+        return refuse("collate takes true or false");
+      dm->dmFields |= DM_COLLATE;
+      dm->dmCollate = value == "true" ? 1 : 0;
+    } else if (key == "media") {
+      settings->media = PaperByName(value);
+      if (!settings->media)
+        return refuse("media " + value + " is no paper name nor Custom.WxH size");
+    } else if (key == "orientation-requested") {
+      if (value != "3" && value != "4") {
+        return refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
+      }
+      settings->landscape = value == "4";
+      *orientation_given = true;
+    } else if (key == "print-color-mode") {
+      if (value != "color" && value != "monochrome") {
+        return refuse("print-color-mode takes color or monochrome");
+      }
+      dm->dmColor = value == "color" ? 2 : 1;
+    } else if (key == "fit-to-page") {
+      if (value != "true" && value != "false")
+        return refuse("fit-to-page takes true or false");
+      settings->fit_to_page = value == "true";
+    } else if (key == "scaling") {
+      if (!Number(value, 25, 400))
+        return refuse("scaling takes a percentage of 25 to 400");
+      (*sheet)[key] = value;
+    } else if (key == "InputSlot") {
+      (*sheet)[key] = SheetSource(value);
+    } else if (key == "OutputBin") {
+      (*sheet)[key] = SheetBin(value);
+    } else if (key == "watermark" || key == "MediaType" || key == "job-retention-name") {
+      (*sheet)[key] = value;
+    } else if (key == "job-retention-pin") {
+      if (value.empty() || value.size() > 4 ||
+          value.find_first_not_of("0123456789") != std::string::npos) {
+        return refuse("job-retention-pin takes one to four digits");
+      }
+      (*sheet)[key] = value;
+    } else if (key == "page-ranges") {
+      *ranges = value;
+    } else {
+      return refuse("unknown option " + key);
+    }
+  }
+  if ((sheet->count("job-retention-name") != 0 || sheet->count("job-retention-pin") != 0) &&
+      (sheet->count("job-retention") == 0 || sheet->at("job-retention") == "off")) {
+    return refuse("job-retention-name and job-retention-pin go with job-retention");
+  }
+  settings->devmode = std::move(record);
+  return kSettingsMade;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
+                                                                             std::string* problem) {
+  std::vector<std::pair<std::string, std::string>> options;
+  std::size_t i = 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (true) {
+    while (i < text.size() && blank(text[i]))
+      ++i;
+    if (i == text.size())
+      break;
+    std::string name;
+    while (i < text.size() && !blank(text[i]) && text[i] != '=')
+      name += text[i++];
+    if (name.empty()) {
+      *problem = "an option without a name";
+      return std::nullopt;
+    }
+    if (i == text.size() || text[i] != '=') {
+      options.emplace_back(name, "true");
+      continue;
+    }
+    ++i;
+    std::string value;
+    char quote = 0;
+    while (i < text.size() && (quote != 0 || !blank(text[i]))) {
+      const char c = text[i++];
+      if (c == '\\') {
+        if (i == text.size()) {
+          *problem = "option " + name + " ends in a backslash";
+          return std::nullopt;
+        }
+        value += text[i++];
+      } else if (quote != 0 && c == quote) {
+        quote = 0;
+      } else if (quote == 0 && (c == '\'' || c == '"')) {
+        quote = c;
+      } else {
+        value += c;
+      }
+    }
+    if (quote != 0) {
+      *problem = "option " + name + " has an open quote";
+      return std::nullopt;
+    }
+    options.emplace_back(name, value);
+  }
+  return options;
+}
+
+std::string QuoteOption(std::string_view value) {
+  std::string quoted = "'";
+  for (const char c : value) {
+    if (c == '\'' || c == '\\')
+      quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list,
+                                                           std::string* problem) {
+  std::vector<Accessory> accessories;
+  std::set<int> controls;
+  // The input accessories give trays 3 up to their last one, and the table lists them by size:
+  // of several named, the largest is the one the printer has.
+  const AccessoryName* input = nullptr;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string_view::npos)
+      end = list.size();
+    std::string_view item = list.substr(start, end - start);
+    while (!item.empty() && item.front() == ' ')
+      item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ')
+      item.remove_suffix(1);
+    start = end + 1;
+    if (item.empty())
+      continue;
+    const AccessoryName* found = nullptr;
+    for (const AccessoryName& known : kAccessories) {
+      if (SameName(item, known.name) || (known.entry[0] != '\0' && SameName(item, known.entry))) {
+        found = &known;
+        break;
+      }
+    }
+    if (found == nullptr) {
+      *problem = "no accessory " + std::string(item) +
+                 " (duplex, envelope-feeder, disk, font-dimm, stapler, mailbox7, mailbox8, "
+                 "booklet-maker, stacker, stackmount2000, stackmount3000, tray3 ... tray9, "
+                 "input-tower)";
+      return std::nullopt;
+    }
+    if (found->control == kInputAccessory) {
+      input = input == nullptr || found > input ? found : input;
+      continue;
+    }
+    if (!controls.insert(found->control).second) {
+      if (found->entry[0] == '\0')
+        continue;  // a check box named twice
+      *problem = "one output accessory at a time: " + std::string(item);
+      return std::nullopt;
+    }
+    accessories.push_back({found->control, found->entry});
+  }
+  if (input != nullptr) {
+    accessories.push_back({input->control, input->entry});
+  }
+  return accessories;
+}
+
+std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
+  std::vector<int> chosen;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const std::size_t dash = part.find('-');
+    std::optional<long> first, last;
+    if (dash == std::string::npos) {
+      first = last = Number(part, 1, 1000000);
+    } else {
+      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, 1000000);
+      last = dash + 1 == part.size() ? std::optional<long>(1000000)
+                                     : Number(part.substr(dash + 1), 1, 1000000);
+    }
+    if (!first || !last || *first > *last) {
+      return std::nullopt;
+    }
+    for (long p = *first; p <= std::min<long>(*last, pages); ++p) {
+      chosen.push_back(static_cast<int>(p - 1));
+    }
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  return chosen;
+}
+
+bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
+  int landscape = 0;
+  int portrait = 0;
+  for (const auto& box : boxes) {
+    if (box) {
+      (Landscape(*box) ? landscape : portrait) += 1;
+    }
+  }
+  return landscape > portrait;
+}
+
+int SetUpPrinter(const PrinterModules& printer, std::string* message) {
+  std::error_code error;
+  std::filesystem::create_directories(
+      platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"), error);
+  platform::print::UseDriverFolder(std::filesystem::path(printer.velui).parent_path().string());
+  platform::print::PrinterChoice choice;
+  choice.name = platform::ToUtf16(printer.name);
+  choice.model = u"vel-laser";
+  choice.port = u"LPT1:";
+  choice.data_file = platform::ToUtf16(printer.data_file);
+  choice.render_module = platform::print::DriverFolderName(printer.velgr);
+  choice.config_module = platform::print::DriverFolderName(printer.velui);
+  if (!platform::print::PreparePrinter(choice, message)) {
+    return kNoDriverSetup;
+  }
+  return kSettingsMade;
+}
+
+Paper PagePaper(const JobSettings& settings, std::size_t i) {
+  if (settings.one_paper) {
+    return settings.paper;
+  }
+  if (settings.media)
+    return *settings.media;
+  if (i >= settings.boxes.size() || !settings.boxes[i])
+    return StandardPapers().front();
+  const Box& box = *settings.boxes[i];
+  return NearestPaper(box.right - box.left, box.bottom - box.top);
+}
+
+std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& paper) {
+  std::vector<std::uint8_t> record = settings.devmode;
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  // The paper number names the paper; a form name of an earlier paper would contradict it.
+  dm->dmFields &= ~DM_FORMNAME;
+  std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
+  dm->dmPaperSize = static_cast<SHORT>(paper.id);
+  dm->dmOrientation = settings.landscape ? 2 : 1;
+  if (paper.id == 256) {
+    // A custom size, in tenths of a millimetre.
+    dm->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+    dm->dmPaperWidth = static_cast<SHORT>(std::lround(paper.width / 72 * 254));
+    dm->dmPaperLength = static_cast<SHORT>(std::lround(paper.height / 72 * 254));
+  }
+  return record;
+}
+
+int MakeJobSettings(const PrinterModules& printer,
+                    const std::string& options,
+                    PdfDocument& document,
+                    JobSettings* settings,
+                    std::string* message) {
+  std::string problem;
+  auto pairs = ParseOptions(options, &problem);
+  if (!pairs) {
+    *message = problem;
+    return kSettingsRefused;
+  }
+  auto accessories = InstalledAccessories(printer.installed, &problem);
+  if (!accessories) {
+    *message = problem;
+    return kSettingsRefused;
+  }
+  JobSettings job;
+  std::map<std::string, std::string> sheet_options;
+  std::optional<std::string> ranges;
+  bool orientation_given = false;
+  if (const int status =
+          ReadOptions(*pairs, &job, &sheet_options, &ranges, &orientation_given, message);
+      status != kSettingsMade) {
+    return status;
+  }
+  if (ranges) {
+    auto chosen = PageRanges(*ranges, document.PageCount());
+    if (!chosen) {
+      *message = "page-ranges takes ranges such as 1-3,7,9-";
+      return kSettingsRefused;
+    }
+    if (chosen->empty()) {
+      *message = "page-ranges " + *ranges + " names no page of its " +
+                 std::to_string(document.PageCount());
+      return kSettingsRefused;
+    }
+    job.pages = *chosen;
+  } else {
+    for (int i = 0; i < document.PageCount(); ++i)
+      job.pages.push_back(i);
+  }
+  job.unreadable.resize(job.pages.size());
+  for (std::size_t i = 0; i < job.pages.size(); ++i) {
+    job.boxes.push_back(document.PageBox(job.pages[i], &job.unreadable[i]));
+  }
+  // Several pages to a sheet: the sheet's cells take the orientation of most of the pages, so
+  // that the driver turns the cells of landscape pages as it does for a landscape document and
+  // every page reads upright in order.
+  if (job.upright && !orientation_given) {
+    job.landscape = MostlyLandscape(job.boxes);
+  }
+  // The job's paper: the user's, else the standard paper nearest to its first page. Fitted to the
+  // page, the job's paper is the document's and the user's paper is the one it prints on.
+  if (job.media && !job.fit_to_page) {
+    job.paper = *job.media;
+  } else if (!job.boxes.empty() && job.boxes.front()) {
+    const Box& box = *job.boxes.front();
+    job.paper = NearestPaper(box.right - box.left, box.bottom - box.top);
+  } else {
+    job.paper = StandardPapers().front();
+  }
+  if (job.fit_to_page) {
+    sheet_options["fit-to-page"] =
+        SheetPaperName(job.media ? *job.media : StandardPapers().front());
+    job.one_paper = true;
+  }
+
+  velpdf::SheetJob sheet;
+  sheet.printer = printer.name;
+  sheet.data_file = printer.data_file;
+  sheet.velui = printer.velui;
+  sheet.velres = printer.velres;
+  sheet.velgr = printer.velgr;
+  if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message); status != 0) {
+    return status == 2 ? kSettingsRefused : kNoDriverSetup;
+  }
+  std::vector<std::uint8_t> devmode = PageDevmode(job, job.paper);
+  if (!sheet_options.empty()) {
+    sheet.public_devmode = devmode;
+    sheet.options = sheet_options;
+    sheet.paper = job.paper.id == 256 ? std::string() : SheetPaperName(job.paper);
+    const int status = velpdf::SettingsFromSheet(sheet, &devmode, message);
+    if (status != 0) {
+      return status == 2 ? kSettingsRefused : kNoDriverSetup;
+    }
+  }
+  job.devmode = std::move(devmode);
+  *settings = std::move(job);
+  return kSettingsMade;
+}
+
+}  // namespace vel::pdfin

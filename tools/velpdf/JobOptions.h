@@ -1,0 +1,114 @@
+// A print job's options, named as print systems name them, made into what the driver prints with:
+// the printer's installed accessories, stored as its device sheet stores them, and the job's
+// DEVMODE, made on the driver's own document sheet, whose rules judge every combination. A print
+// front end (velpdf, a print system's filter) calls SetUpPrinter once and MakeJobSettings once per
+// document, then prints each page on PagePaper with PageDevmode, placed upright when the settings
+// say so.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/velpdf/PageSetup.h"
+#include "tools/velpdf/PageSink.h"
+
+namespace vel::pdfin {
+
+class PdfDocument;
+
+// The printer a job prints on, as the platform's printer store keeps it.
+struct PrinterModules {
+  std::string name = "velpdf";       // the printer's name in the store
+  std::string data_file;             // its driver data file (the model)
+  std::string velui, velres, velgr;  // the module files
+  // The accessories the printer has, a comma list (see InstalledAccessories); empty: none. They
+  // are stored in the printer's data before the document sheet runs, as its Configure tab does.
+  std::string installed;
+};
+
+// What MakeJobSettings and SetUpPrinter answer.
+inline constexpr int kSettingsMade = 0;
+inline constexpr int kSettingsRefused = 2;  // an option or accessory refused (message says which)
+inline constexpr int kNoDriverSetup = 3;    // the modules or the printer store cannot be set up
+
+// The job as the driver prints it.
+struct JobSettings {
+  std::vector<std::uint8_t> devmode;  // the DEVMODE the sheet made (public and the driver's part)
+  std::vector<int> pages;             // the pages that print, from 0, in page order
+  std::vector<std::optional<Box>> boxes;  // each printed page's box in points; nullopt: unreadable
+  std::vector<std::string> unreadable;    // why, for those
+  std::optional<Paper> media;             // the paper the user chose
+  Paper paper;                            // the job's paper (of its first page)
+  bool landscape = false;                 // the job's orientation
+  bool fit_to_page = false;
+  bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
+  bool upright = false;    // n-up or booklet: pages are never turned on the driver's cells
+  int copies = 1;
+};
+
+// "name=value name='a value' name=\"a value\" name" as print systems pass options: words apart by
+// blanks, a value in quotes may hold blanks, a backslash takes the next character as it is, a
+// bare name means name=true. nullopt with *problem for an open quote or an empty name.
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
+                                                                             std::string* problem);
+
+// A value quoted so that ParseOptions reads it back as it is.
+std::string QuoteOption(std::string_view value);
+
+// The installed accessories of a comma list, as the Configure tab's controls and entries:
+//   duplex          Duplexing Unit              disk       Printer Hard Disk
+//   envelope-feeder Envelope Feeder             font-dimm  Font DIMM
+//   stapler (finisher)  5-Bin Mailbox with Stapler     mailbox7, mailbox8  7- and 8-Bin Mailbox
+//   booklet-maker   Brenna KBM-20 Booklet Maker  stacker    2500-Sheet Stackora
+//   stackmount2000, stackmount3000                the Stackmounts
+//   tray3 ... tray9 the input accessory that gives trays up to that one (tray3: 2000-Sheet Input
+//                   Tray, tray4: 2x500, tray5: 3x500, tray6: 4x500, tray7 and tray8: 6x500,
+//                   tray9 and input-tower: 7x500 Feedspire)
+// Names compare ignoring case; an entry's own text (e.g. "7-Bin Mailbox") is taken too. At most
+// one output accessory; of several input accessories the largest (each gives the trays of the
+// smaller ones). Each is (control id, entry text; empty for a check box), the input accessory
+// last. nullopt with *problem naming the first unknown or second output accessory.
+struct Accessory {
+  int control = 0;
+  std::string entry;
+};
+std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list,
+                                                           std::string* problem);
+
+// Page ranges "1-3,7,9-" as the 0-based pages within `pages`, sorted, each once; nullopt when
+// the text does not read.
+std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
+
+// Makes the printer's entry in the store with its modules: the driver folder is the folder of
+// velui. Call once, after the platform's root is set. kSettingsMade, else kNoDriverSetup with
+// *message.
+[[nodiscard]] int SetUpPrinter(const PrinterModules& printer, std::string* message);
+
+// The options (ParseOptions' form; see velpdf --help for the names and values) of a job printing
+// `document` on `printer`: stores the printer's accessories, then makes the job's DEVMODE on the
+// document sheet and chooses the pages, their papers and the job's orientation. kSettingsMade with
+// *settings; kSettingsRefused with a one-line *message (an unknown option or value, a page range
+// with no page, a choice the sheets refuse, such as a booklet without a duplex unit);
+// kNoDriverSetup when the modules cannot be set up.
+[[nodiscard]] int MakeJobSettings(const PrinterModules& printer,
+                                  const std::string& options,
+                                  PdfDocument& document,
+                                  JobSettings* settings,
+                                  std::string* message);
+
+// The paper printed page i (an index into settings.pages) prints on: the user's, else the
+// standard paper nearest to the page (with fit-to-page, the job's paper for every page).
+Paper PagePaper(const JobSettings& settings, std::size_t i);
+
+// The job's DEVMODE with the paper a page prints on and the job's orientation.
+std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& paper);
+
+// The job's orientation from its pages: landscape when more of the readable pages are landscape
+// than portrait (a page counts as landscape when clearly wider than high).
+bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes);
+
+}  // namespace vel::pdfin
