@@ -266,7 +266,7 @@ void BM_RasterPageThroughTheBackEnd(benchmark::State& state) {
   std::unique_ptr<GPeripheralComposite> head(vel::data::BuildChain(
       nullptr, vel::data::BuildPJL(vel::data::BuildPJLConfiguration()), kestrix));
   auto* settings = new GState(vel::key::kDocumentGroup);
-  settings->Add(new GValueAttribute(run_length ? 3 : 0, vel::key::kDocumentStartValue297));
+  settings->Add(new GValueAttribute(run_length ? 3 : 0, vel::key::kImageCompression));
   // 8-bit gray travels as it is (no dithering to one bit).
   auto* resolution = new GState(vel::key::kPageStartGroup);
   resolution->Add(new GValueAttribute(600, vel::key::kResolutionX));

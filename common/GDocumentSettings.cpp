@@ -18,6 +18,7 @@
 #include "framework/core/GResourceMapping.h"
 #include "framework/core/GResourceMappingList.h"
 #include "framework/core/GStreamHolders.h"
+#include "framework/core/SettingRead.h"
 #include "rw/RWCollectable.h"
 #include "rw/RWError.h"
 #include "rw/RWVirtualStream.h"
@@ -314,19 +315,17 @@ std::int32_t GDocumentSettingsBase::StoreTailObject(const RWCollectable* object)
 
 bool GDocumentSettingsBase::ReadSetting(const GAttributeComposite* settings, std::uint32_t key,
                                         std::int32_t* value) {
-  return vel::settings::ReadKey(settings, key, value);
+  return vel::ReadSetting(settings, key, *value);
 }
 
 bool GDocumentSettingsBase::ReadPrinterAttribute(std::uint32_t key, std::int32_t* value) {
-  return session_ != nullptr &&
-         vel::settings::ReadKey(session_->GetPrinterConfiguration(), key, value);
+  return session_ != nullptr && vel::ReadSetting(session_->GetPrinterConfiguration(), key, *value);
 }
 
 bool GDocumentSettingsBase::PrinterRangeContains(std::uint32_t key, std::int32_t value) {
   const GConfiguration* configuration =
       session_ != nullptr ? session_->GetPrinterConfiguration() : nullptr;
-  const auto* range = dynamic_cast<const GRangeAttribute*>(
-      configuration != nullptr ? configuration->FindByKey(key) : nullptr);
+  const auto* range = dynamic_cast<const GRangeAttribute*>(vel::FindSetting(configuration, key));
   return range != nullptr && value >= INT16_MIN && value <= INT16_MAX &&
          range->Contains(static_cast<std::int16_t>(value));
 }
@@ -415,8 +414,7 @@ void GDocumentSettingsBase::SettingsToPublic(const GAttributeComposite* settings
   set(DM_DUPLEX, duplex);
   // 8. Collate, only where the device collates.
   std::int32_t device_collates = 0;
-  if (ReadPrinterAttribute(vel::key::kDeviceCopiesFlag231, &device_collates) &&
-      device_collates != 0) {
+  if (ReadPrinterAttribute(vel::key::kDeviceCollates, &device_collates) && device_collates != 0) {
     set(DM_COLLATE, true);
     record->dmCollate =
         ReadSetting(settings, vel::key::kCollate, &value) && value == 1 ? 1 : 0;
@@ -448,7 +446,7 @@ std::int32_t GDocumentSettingsBase::PublicToSettings(const DEVMODEW* record,
             : nullptr,
         [&](GBaseObject* child) {
           std::int32_t allowed = 0;
-          if (vel::settings::ReadValue(child, &allowed)) {
+          if (vel::ReadSetting(child, allowed)) {
             asked_listed = asked_listed || allowed == asked;
             fallback_listed = fallback_listed || allowed == fallback;
           }
@@ -496,13 +494,13 @@ std::int32_t GDocumentSettingsBase::PublicToSettings(const DEVMODEW* record,
     GAttributeComposite* switch_part = options != nullptr ? options : settings;
     if (colour == 1) {
       WriteSetting(settings, vel::key::kColourMode, 4);
-      if (switch_part->FindByKey(vel::key::kDocumentStartValue296) != nullptr) {
-        WriteSetting(switch_part, vel::key::kDocumentStartValue296, 1);
+      if (switch_part->FindByKey(vel::key::kGreyPictures) != nullptr) {
+        WriteSetting(switch_part, vel::key::kGreyPictures, 1);
       }
     } else if (colour == 2) {
       WriteSetting(settings, vel::key::kColourMode,
-                   session_ != nullptr && session_->HasOption339() != 0 ? 0 : 3);
-      WriteSetting(switch_part, vel::key::kDocumentStartValue296, 0);
+                   session_ != nullptr && session_->IsColourCapable() != 0 ? 0 : 3);
+      WriteSetting(switch_part, vel::key::kGreyPictures, 0);
     }
   }
   // 7. Duplex, in the record's orientation.
@@ -520,11 +518,11 @@ std::int32_t GDocumentSettingsBase::PublicToSettings(const DEVMODEW* record,
   const std::int16_t collate = in.Short(dm::kCollateOffset);
   if (in.Has(DM_COLLATE) && collate == 1) {
     std::int32_t device_collates = 0;
-    WriteSetting(settings, vel::key::kCollate,
-                 ReadPrinterAttribute(vel::key::kDeviceCopiesFlag231, &device_collates) &&
-                         device_collates != 0
-                     ? 1
-                     : 0);
+    WriteSetting(
+        settings, vel::key::kCollate,
+        ReadPrinterAttribute(vel::key::kDeviceCollates, &device_collates) && device_collates != 0
+            ? 1
+            : 0);
   } else if (!in.Has(DM_COLLATE) || collate == 0) {
     WriteSetting(settings, vel::key::kCollate, 0);
   }
@@ -719,8 +717,7 @@ void GDocumentSettingsBase::FixCollate() {
   }
   std::int32_t device_collates = 0;
   DEVMODEW& own = Public();
-  if (ReadPrinterAttribute(vel::key::kDeviceCopiesFlag231, &device_collates) &&
-      device_collates != 0) {
+  if (ReadPrinterAttribute(vel::key::kDeviceCollates, &device_collates) && device_collates != 0) {
     if ((own.dmFields & DM_COLLATE) == 0) {
       own.dmFields |= DM_COLLATE;
       own.dmCollate = 1;
@@ -828,7 +825,7 @@ std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* settings,
     const std::int16_t collate = in.Short(dm::kCollateOffset);
     std::int32_t device_collates = 0;
     if (go_on() && in.Has(DM_COLLATE) && collate != 0 &&
-        !(collate == 1 && ReadPrinterAttribute(vel::key::kDeviceCopiesFlag231, &device_collates) &&
+        !(collate == 1 && ReadPrinterAttribute(vel::key::kDeviceCollates, &device_collates) &&
           device_collates != 0)) {
       fail(DM_COLLATE);
     }
@@ -1008,12 +1005,11 @@ std::int32_t GDocumentSettingsBase::ResolutionFromQualityClass(std::int16_t qual
   }
   const GConfiguration* configuration = session_->GetPrinterConfiguration();
   std::vector<const GBaseObject*> groups;
-  vel::settings::ForEachChild(
-      configuration != nullptr ? configuration->FindByKey(vel::key::kSupportedModes) : nullptr,
-      [&groups](GBaseObject* group) {
-        groups.push_back(group);
-        return groups.size() < 4;
-      });
+  vel::settings::ForEachChild(vel::FindSetting(configuration, vel::key::kSupportedModes),
+                              [&groups](GBaseObject* group) {
+                                groups.push_back(group);
+                                return groups.size() < 4;
+                              });
   if (groups.empty()) {
     return 0;
   }
@@ -1021,11 +1017,11 @@ std::int32_t GDocumentSettingsBase::ResolutionFromQualityClass(std::int16_t qual
   std::int32_t gx = 0;
   std::int32_t gy = 0;
   std::int32_t bits = 0;
-  if (!vel::settings::ReadKey(groups[position], vel::key::kResolutionX, &gx) ||
-      !vel::settings::ReadKey(groups[position], vel::key::kResolutionY, &gy)) {
+  if (!vel::ReadSetting(groups[position], vel::key::kResolutionX, gx) ||
+      !vel::ReadSetting(groups[position], vel::key::kResolutionY, gy)) {
     return 0;
   }
-  vel::settings::ReadKey(groups[position], vel::key::kBitsPerPixel, &bits);
+  vel::ReadSetting(groups[position], vel::key::kBitsPerPixel, bits);
   if (x != nullptr) {
     *x = static_cast<std::int16_t>(gx);
   }

@@ -28,6 +28,7 @@
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "rw/RWCString.h"
 
@@ -185,7 +186,7 @@ namespace {
 // The parts of the settings that say what is installed (the device sheet's accessories and their
 // modes): the printer's alone.
 constexpr std::uint32_t kDeviceParts[] = {vel::key::kDetectedConfiguration,
-                                          vel::key::kDevicePart367, vel::key::kDevicePart368};
+                                          vel::key::kDevicePartThird, vel::key::kDevicePartFourth};
 
 // The stored bytes of a part, to see whether two parts say the same; empty when it cannot be
 // written.
@@ -214,7 +215,7 @@ std::int32_t GDriverObject::MergeRecord(const DEVMODEW* incoming) {
     if (HasNamedPart(kDeviceParts[i])) {
       printer_parts[i].reset(LoadNamedPart(kDeviceParts[i]));
     }
-    const GBaseObject* held = before != nullptr ? before->FindByKey(kDeviceParts[i]) : nullptr;
+    const GBaseObject* held = vel::FindSetting(before.get(), kDeviceParts[i]);
     if (printer_parts[i] == nullptr && held != nullptr) {
       std::unique_ptr<GBaseObject> copy(held->DeepCopy());
       if (dynamic_cast<GAttributeComposite*>(copy.get()) != nullptr) {
@@ -256,7 +257,7 @@ std::int32_t GDriverObject::MergeRecord(const DEVMODEW* incoming) {
 
 namespace {
 
-constexpr std::uint32_t kRecordParts[] = {vel::key::kDevicePart367, vel::key::kDevicePart368,
+constexpr std::uint32_t kRecordParts[] = {vel::key::kDevicePartThird, vel::key::kDevicePartFourth,
                                           vel::key::kFurtherSettings,
                                           vel::key::kDetectedConfiguration};
 
@@ -393,9 +394,8 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
 void GDriverObject::TakeStoredParts(GAttributeComposite& defaults) {
   // A printer without a default record can still hold the device sheet's parts (its accessories
   // and their modes): the defaults take those rather than write the configuration's over them.
-  static constexpr std::uint32_t kStoredParts[] = {vel::key::kDetectedConfiguration,
-                                                   vel::key::kDevicePart367,
-                                                   vel::key::kDevicePart368};
+  static constexpr std::uint32_t kStoredParts[] = {
+      vel::key::kDetectedConfiguration, vel::key::kDevicePartThird, vel::key::kDevicePartFourth};
   for (const std::uint32_t key : kStoredParts) {
     if (!HasNamedPart(key)) {
       continue;
@@ -426,8 +426,7 @@ void GDriverObject::DropChoiceMissingFromStoredList(GAttributeComposite& setting
     return;
   }
   const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
-  if (ListNames(stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr,
-                chosen->GetValue())) {
+  if (ListNames(vel::FindSetting(stored.get(), vel::key::kNamedJobOptions), chosen->GetValue())) {
     return;
   }
   chosen->SetValue(RWCString(""));
@@ -493,7 +492,7 @@ GBaseObject* GDriverObject::RestoreWatermarkList(GAttributeComposite* settings) 
   }
   const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
   const auto* list = dynamic_cast<const GAttributeComposite*>(
-      stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr);
+      vel::FindSetting(stored.get(), vel::key::kNamedJobOptions));
   std::unique_ptr<GBaseObject> copy(list != nullptr ? list->DeepCopy() : nullptr);
   if (copy == nullptr) {
     return nullptr;
@@ -526,8 +525,7 @@ GAttributeComposite* GDriverObject::FurtherSettingsOf(GAttributeComposite& setti
 
 GAttributeComposite* GDriverObject::CreateDefaultAttributes() {
   const GConfiguration* configuration = GetPrinterConfiguration();
-  const GBaseObject* part =
-      configuration != nullptr ? configuration->FindByKey(vel::key::kDocumentPart) : nullptr;
+  const GBaseObject* part = vel::FindSetting(configuration, vel::key::kDocumentPart);
   if (part == nullptr) {
     return nullptr;
   }
@@ -569,10 +567,10 @@ GAttributeComposite* GDriverObject::CreateAttributeGroup() {
     return nullptr;
   }
   const GConfiguration* configuration = GetPrinterConfiguration();
-  static constexpr std::uint32_t kParts[] = {vel::key::kDetectedConfiguration,
-                                             vel::key::kFurtherSettings, vel::key::kDevicePart367};
+  static constexpr std::uint32_t kParts[] = {
+      vel::key::kDetectedConfiguration, vel::key::kFurtherSettings, vel::key::kDevicePartThird};
   for (const std::uint32_t key : kParts) {
-    const GBaseObject* part = configuration != nullptr ? configuration->FindByKey(key) : nullptr;
+    const GBaseObject* part = vel::FindSetting(configuration, key);
     if (GBaseObject* copy = part != nullptr ? part->DeepCopy() : nullptr) {
       group->Add(copy);
     }
@@ -688,8 +686,8 @@ namespace {
 // (collected afresh), the UI state, and the device and further parts (the printer's data keeps
 // them; a record may hold them emptied).
 constexpr std::uint32_t kNotFilledIn[] = {
-    vel::key::kCustomMediaSizes,      vel::key::kUIState,        vel::key::kDetectedConfiguration,
-    vel::key::kFurtherSettings,       vel::key::kDevicePart367,  vel::key::kDevicePart368};
+    vel::key::kCustomMediaSizes, vel::key::kUIState,         vel::key::kDetectedConfiguration,
+    vel::key::kFurtherSettings,  vel::key::kDevicePartThird, vel::key::kDevicePartFourth};
 
 GBaseObject* DirectChild(const GAttributeComposite& group, std::uint32_t key) {
   for (std::uint32_t i = 0; i < group.Count(); ++i) {
@@ -1126,13 +1124,13 @@ void GDriverObject::SettingsResolution(const GAttributeComposite* settings, std:
   const GBaseObject* group = settings->FindByKey(vel::key::kPageStartGroup);
   std::int32_t gx = 0;
   std::int32_t gy = 0;
-  if (vel::settings::ReadKey(group, vel::key::kResolutionX, &gx) &&
-      vel::settings::ReadKey(group, vel::key::kResolutionY, &gy) && gx > 0 && gy > 0) {
+  if (vel::ReadSetting(group, vel::key::kResolutionX, gx) &&
+      vel::ReadSetting(group, vel::key::kResolutionY, gy) && gx > 0 && gy > 0) {
     *x = static_cast<std::int16_t>(gx);
     *y = static_cast<std::int16_t>(gy);
   }
   std::int32_t orientation = 0;
-  if (vel::settings::ReadKey(settings, vel::key::kOrientation, &orientation)) {
+  if (vel::ReadSetting(settings, vel::key::kOrientation, orientation)) {
     *rotation = orientation;
   }
 }
@@ -1142,12 +1140,11 @@ void GDriverObject::DefaultResolution(std::int16_t* x, std::int16_t* y) {
   *y = 300;
   const GConfiguration* configuration = GetPrinterConfiguration();
   vel::settings::ForEachChild(
-      configuration != nullptr ? configuration->FindByKey(vel::key::kSupportedModes) : nullptr,
-      [&](GBaseObject* group) {
+      vel::FindSetting(configuration, vel::key::kSupportedModes), [&](GBaseObject* group) {
         std::int32_t gx = 0;
         std::int32_t gy = 0;
-        if (vel::settings::ReadKey(group, vel::key::kResolutionX, &gx) &&
-            vel::settings::ReadKey(group, vel::key::kResolutionY, &gy) && gx > 0 && gy > 0) {
+        if (vel::ReadSetting(group, vel::key::kResolutionX, gx) &&
+            vel::ReadSetting(group, vel::key::kResolutionY, gy) && gx > 0 && gy > 0) {
           *x = static_cast<std::int16_t>(gx);
           *y = static_cast<std::int16_t>(gy);
         }

@@ -13,9 +13,13 @@ inline constexpr std::uint32_t kSetCopyCount = 17;
 // The render module's pass-through: the input bytes go to the PCL XL back end as they are.
 inline constexpr std::uint32_t kPassThrough = 19025;
 
-// The raster-operation override. Input (8 bytes):
-//   0  u32  tag, kRopOverrideTag
-//   4  u32  the new override (0 stands for kDefaultRop)
+// The raster-operation override: the UI module brackets the text it draws on an application's DC
+// (the page watermark) with it, and the render module applies it to that text. Input:
+//
+//   OFFSET SIZE DESCRIPTION
+//   0      4    tag kRopOverrideTag, little-endian
+//   4      4    the new override, little-endian (0 stands for kDefaultRop)
+//
 // The answer is the previous override.
 inline constexpr std::uint32_t kRopOverride = 0x303EB8ED;
 inline constexpr std::uint32_t kRopOverrideTag = 0xCFC14712;

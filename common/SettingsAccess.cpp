@@ -9,22 +9,6 @@
 
 namespace vel::settings {
 
-bool ReadValue(const GBaseObject* object, std::int32_t* value) {
-  if (const auto* v = dynamic_cast<const GValueAttribute*>(object)) {
-    *value = v->GetValue();
-    return true;
-  }
-  if (const auto* r = dynamic_cast<const GRangeAttribute*>(object)) {
-    *value = r->GetValue();
-    return true;
-  }
-  return false;
-}
-
-bool ReadKey(const GBaseObject* in, std::uint32_t key, std::int32_t* value) {
-  return in != nullptr && ReadValue(in->FindByKey(key), value);
-}
-
 void WriteKey(GAttributeComposite* settings, std::uint32_t key, std::int32_t value) {
   if (settings == nullptr) {
     return;

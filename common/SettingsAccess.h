@@ -1,4 +1,4 @@
-// Reading and writing 16-bit settings by key in attribute composites, for the document settings
+// Writing 16-bit settings by key in attribute composites, for the document settings
 // and the driver object.
 #pragma once
 
@@ -11,10 +11,6 @@ class GAttributeComposite;
 
 namespace vel::settings {
 
-// The 16-bit value of a value attribute or the current value of a range attribute.
-bool ReadValue(const GBaseObject* object, std::int32_t* value);
-// The value of the attribute `key` found depth first in `in` (false when missing or not a value).
-bool ReadKey(const GBaseObject* in, std::uint32_t key, std::int32_t* value);
 // Sets the attribute `key` found depth first in `settings`; a missing one is added at the top as
 // a value attribute.
 void WriteKey(GAttributeComposite* settings, std::uint32_t key, std::int32_t value);

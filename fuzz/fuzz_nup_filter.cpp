@@ -121,7 +121,7 @@ class Device : public GRenderDevice {
                           std::uint32_t handle,
                           const GRGBColor& /*colour*/,
                           const GMedia& media,
-                          std::int16_t /*value_387*/) override {
+                          std::int16_t /*char_set*/) override {
     if (outstanding.count(handle) != 1) {
       std::abort();
     }

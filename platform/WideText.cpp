@@ -4,6 +4,12 @@
 namespace vel::platform {
 namespace {
 
+char16_t UpperAscii(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c;
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -22,9 +28,44 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c; }
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c >= 0x10000) {
+    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
+}
 
-}  // namespace
+bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& c) {
+  if (pos >= text.size()) {
+    return false;
+  }
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  const int extra = byte < 0x80             ? 0
+                    : (byte & 0xE0) == 0xC0 ? 1
+                    : (byte & 0xF0) == 0xE0 ? 2
+                    : (byte & 0xF8) == 0xF0 ? 3
+                                            : -1;
+  if (extra < 0 || pos + extra >= text.size()) {
+    return false;
+  }
+  char32_t value = extra == 0 ? byte : byte & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[pos + k]);
+    if ((next & 0xC0) != 0x80) {
+      return false;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (value < kMinimum[extra] || (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF) {
+    return false;
+  }
+  c = value;
+  pos += extra + 1;
+  return true;
+}
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
@@ -48,36 +89,13 @@ std::u16string ToUtf16(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int extra = byte < 0x80 ? 0 : (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2
-                : (byte & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t c = extra == 0 ? byte : extra == 1 ? (byte & 0x1F) : extra == 2 ? (byte & 0x0F)
-                                                                             : (byte & 0x07);
-    bool ok = extra >= 0 && i + extra < text.size();
-    if (ok) {
-      for (int k = 1; k <= extra; ++k) {
-        auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-          ok = false;
-          break;
-        }
-        c = (c << 6) | (next & 0x3F);
-      }
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF are malformed too.
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || c < kMinimum[extra < 0 ? 0 : extra] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
-      out += u'\uFFFD';
+    char32_t c = 0;
+    if (!DecodeUtf8(text, i, c)) {
+      // One replacement character for the lead byte; decoding resumes at the next byte.
+      c = 0xFFFD;
       ++i;
-      continue;
     }
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-    i += extra + 1;
+    AppendUtf16(out, c);
   }
   return out;
 }

@@ -6,6 +6,16 @@
 
 namespace vel::platform {
 
+// Appends the UTF-8 form of one code point (one to four bytes). A surrogate code point is not
+// text; callers pass U+FFFD in its place.
+void AppendUtf8(std::string& out, char32_t c);
+// Appends the UTF-16 form of one code point: one unit, or a surrogate pair above U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t c);
+// Decodes the UTF-8 sequence that starts at text[pos] into c and moves pos past it. A malformed
+// sequence (a stray or missing continuation byte, one cut short by the end, an overlong form, an
+// encoded surrogate, a value beyond U+10FFFF) returns false and leaves pos where it was.
+bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& c);
+
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.

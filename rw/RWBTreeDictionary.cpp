@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "rw/CollectionEquality.h"
 #include "rw/RWCollectableAssociation.h"
 #include "rw/RWIdentitySet.h"
 
@@ -119,23 +120,12 @@ RWCollectable* RWBTreeDictionary::Create() {
 }
 
 bool RWBTreeDictionary::IsEqual(const RWCollectable* other) const {
-  if (other == nullptr || other->IsA() != kRWBTreeDictionaryClassId) {
-    return false;
-  }
-  const RWEqualityDepth guard(this, other);
-  if (other == this || guard.Exceeded()) {
-    return other == this;
-  }
-  if (bool known = false; guard.Known(&known)) {
-    return known;
-  }
-  const auto* dictionary = dynamic_cast<const RWBTreeDictionary*>(other);
-  if (dictionary == nullptr || dictionary->Entries() != Entries()) {
-    return false;
-  }
-  Equality equality{dictionary};
-  ApplyToKeyAndValue(CheckPair, &equality);
-  return guard.Remember(equality.equal);
+  const auto pairs_equal = [this](const RWBTreeDictionary& dictionary) {
+    Equality equality{&dictionary};
+    ApplyToKeyAndValue(CheckPair, &equality);
+    return equality.equal;
+  };
+  return vel::GuardedCollectionEqual(*this, other, kRWBTreeDictionaryClassId, pairs_equal);
 }
 
 void RWBTreeDictionary::Clear() {

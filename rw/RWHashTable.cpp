@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "rw/CollectionEquality.h"
 #include "rw/RWError.h"
 
 namespace {
@@ -79,26 +80,14 @@ RWCollectable* RWHashTable::Create() {
 }
 
 bool RWHashTable::IsEqual(const RWCollectable* other) const {
-  if (other == nullptr || other->IsA() != IsA()) {
-    return false;
-  }
-  const RWEqualityDepth guard(this, other);
-  if (other == this || guard.Exceeded()) {
-    return other == this;
-  }
-  if (bool known = false; guard.Known(&known)) {
-    return known;
-  }
-  const auto* table = dynamic_cast<const RWHashTable*>(other);
-  if (table == nullptr || table->Entries() != Entries()) {
-    return false;
-  }
   // Every member is checked, with this class's own OccurrencesOf on both sides. A temporary set
   // of the distinct members would merge members that are equal by value, which is wrong for the
   // identity set, where distinct objects count apart however equal they are.
-  Walk walk{this, table};
-  Apply(CompareOccurrences, &walk);
-  return guard.Remember(walk.equal);
+  return vel::GuardedCollectionEqual(*this, other, IsA(), [this](const RWHashTable& table) {
+    Walk walk{this, &table};
+    Apply(CompareOccurrences, &walk);
+    return walk.equal;
+  });
 }
 
 std::uint32_t RWHashTable::Hash() const {

@@ -1,6 +1,7 @@
 // Intrusive doubly linked list and its cursor.
 #include "rw/RWIntrusiveDlist.h"
 
+#include "rw/IntrusiveListWalk.h"
 #include "rw/RWError.h"
 
 RWIntrusiveDlist::RWIntrusiveDlist() {
@@ -43,27 +44,11 @@ RWIntrusiveDlist::Link* RWIntrusiveDlist::RemoveNext(Link* link) {
 }
 
 RWIntrusiveDlist::Link* RWIntrusiveDlist::At(std::size_t index) const {
-  if (index >= count_) {
-    RWRaiseIndex(index, count_);
-    return nullptr;
-  }
-  Link* link = head_.next;
-  for (; index > 0; --index) {
-    link = link->next;
-  }
-  return link;
+  return vel::IntrusiveItemAt(&head_, count_, index);
 }
 
 bool RWIntrusiveDlist::InsertAt(std::size_t index, Link* item) {
-  if (index > count_) {
-    RWRaiseIndex(index, count_);
-    return false;
-  }
-  if (item == nullptr) {
-    return false;
-  }
-  InsertAfter(index == 0 ? &head_ : At(index - 1), item);
-  return true;
+  return vel::IntrusiveInsertAt(*this, index, item);
 }
 
 RWIntrusiveDlist::Link* RWIntrusiveDlist::RemoveAt(std::size_t index) {
@@ -82,12 +67,7 @@ RWIntrusiveDlist::Link* RWIntrusiveDlist::FindPrevious(const Link* item) const {
   if (item == nullptr || !IsItem(item)) {
     return nullptr;
   }
-  for (Link* link = &head_; link != &tail_; link = link->next) {
-    if (link->next == item) {
-      return link;
-    }
-  }
-  return nullptr;
+  return vel::IntrusivePrevious(&head_, &tail_, item);
 }
 
 RWIntrusiveDlist::Link* RWIntrusiveDlist::Remove(Link* item) {

@@ -1,6 +1,7 @@
 // Intrusive singly linked list and its cursor.
 #include "rw/RWIntrusiveSlist.h"
 
+#include "rw/IntrusiveListWalk.h"
 #include "rw/RWError.h"
 
 RWIntrusiveSlist::RWIntrusiveSlist() {
@@ -50,27 +51,11 @@ RWIntrusiveSlist::Link* RWIntrusiveSlist::RemoveNext(Link* link) {
 }
 
 RWIntrusiveSlist::Link* RWIntrusiveSlist::At(std::size_t index) const {
-  if (index >= count_) {
-    RWRaiseIndex(index, count_);
-    return nullptr;
-  }
-  Link* link = head_.next;
-  for (; index > 0; --index) {
-    link = link->next;
-  }
-  return link;
+  return vel::IntrusiveItemAt(&head_, count_, index);
 }
 
 bool RWIntrusiveSlist::InsertAt(std::size_t index, Link* item) {
-  if (index > count_) {
-    RWRaiseIndex(index, count_);
-    return false;
-  }
-  if (item == nullptr) {
-    return false;
-  }
-  InsertAfter(index == 0 ? &head_ : At(index - 1), item);
-  return true;
+  return vel::IntrusiveInsertAt(*this, index, item);
 }
 
 RWIntrusiveSlist::Link* RWIntrusiveSlist::RemoveAt(std::size_t index) {
@@ -89,12 +74,7 @@ RWIntrusiveSlist::Link* RWIntrusiveSlist::FindPrevious(const Link* item) const {
   if (item == nullptr || !IsItem(item)) {
     return nullptr;
   }
-  for (Link* link = &head_; link != &tail_; link = link->next) {
-    if (link->next == item) {
-      return link;
-    }
-  }
-  return nullptr;
+  return vel::IntrusivePrevious(&head_, &tail_, item);
 }
 
 RWIntrusiveSlist::Link* RWIntrusiveSlist::Remove(Link* item) {

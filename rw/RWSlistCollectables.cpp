@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "rw/CollectionEquality.h"
+
 namespace {
 
 const RWCollectable* AsCollectable(const void* member) {
@@ -82,28 +84,17 @@ RWCollectable* RWSlistCollectables::Create() {
 }
 
 bool RWSlistCollectables::IsEqual(const RWCollectable* other) const {
-  if (other == nullptr || other->IsA() != kRWSlistCollectablesClassId) {
-    return false;
-  }
-  const RWEqualityDepth guard(this, other);
-  if (other == this || guard.Exceeded()) {
-    return other == this;
-  }
-  if (bool known = false; guard.Known(&known)) {
-    return known;
-  }
-  const auto* list = dynamic_cast<const RWSlistCollectables*>(other);
-  if (list == nullptr || list->Entries() != Entries()) {
-    return false;
-  }
-  RWPointerSlistIterator mine(list_);
-  RWPointerSlistIterator theirs(list->list_);
-  for (std::uint32_t i = 0; i < Entries(); ++i) {
-    if (MemberEquals(mine.Advance(), theirs.Advance()) == 0) {
-      return guard.Remember(false);
+  const auto members_equal = [this](const RWSlistCollectables& list) {
+    RWPointerSlistIterator mine(list_);
+    RWPointerSlistIterator theirs(list.list_);
+    for (std::uint32_t i = 0; i < Entries(); ++i) {
+      if (MemberEquals(mine.Advance(), theirs.Advance()) == 0) {
+        return false;
+      }
     }
-  }
-  return guard.Remember(true);
+    return true;
+  };
+  return vel::GuardedCollectionEqual(*this, other, kRWSlistCollectablesClassId, members_equal);
 }
 
 std::uint32_t RWSlistCollectables::Hash() const {

@@ -19,6 +19,7 @@
 #include "framework/core/GMedia.h"
 #include "framework/core/GMediaPool.h"
 #include "framework/core/GRangeAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/pipeline/GJobAbort.h"
 #include "framework/pipeline/GPassThroughCommand.h"
 
@@ -37,7 +38,7 @@ bool TestBit(const GBaseObject* set, std::uint32_t bit) {
 
 // A value or range attribute's value, as a signed 16-bit number.
 bool ReadNumber(const GBaseObject* object, std::int32_t* value) {
-  if (!vel::settings::ReadValue(object, value)) {
+  if (!vel::ReadSetting(object, *value)) {
     return false;
   }
   *value = static_cast<std::int16_t>(*value);
@@ -311,8 +312,7 @@ GMedia* GDeviceNT40::SelectMedia(std::uint16_t paper_id) {
 
 bool GDeviceNT40::FillGdiInfo(GDIINFO& info, std::int32_t x, std::int32_t y) {
   const GConfiguration* configuration = GetPrinterConfiguration();
-  const GBaseObject* caps =
-      configuration != nullptr ? configuration->FindByKey(key::kTextCapabilities) : nullptr;
+  const GBaseObject* caps = vel::FindSetting(configuration, key::kTextCapabilities);
   if (caps == nullptr) {
     return false;
   }
@@ -327,16 +327,16 @@ bool GDeviceNT40::FillGdiInfo(GDIINFO& info, std::int32_t x, std::int32_t y) {
   info.ulDACGreen = 0;
   info.ulDACBlue = 0;
 
-  const GBaseObject* set_126 = caps->FindByKey(key::kTextCapsSet126);
-  const GBaseObject* set_127 = caps->FindByKey(key::kTextCapsSet127);
-  FLONG text_caps = TestBit(set_126, 3) ? 0x4000 : 0;
+  const GBaseObject* vertical_caps = caps->FindByKey(key::kVerticalTextCaps);
+  const GBaseObject* other_caps = caps->FindByKey(key::kOtherTextCaps);
+  FLONG text_caps = TestBit(vertical_caps, 3) ? 0x4000 : 0;
   static constexpr struct {
     std::uint32_t bit;
     FLONG cap;
-  } kCaps127[] = {{4, 0x8},  {15, 0x4}, {12, 0x800}, {8, 0x80},  {16, 0x2}, {7, 0x40},
-                  {5, 0x10}, {6, 0x20}, {11, 0x400}, {9, 0x100}, {14, 0x1}, {13, 0x1000}};
-  for (const auto& entry : kCaps127) {
-    if (TestBit(set_127, entry.bit)) {
+  } kOtherCaps[] = {{4, 0x8},  {15, 0x4}, {12, 0x800}, {8, 0x80},  {16, 0x2}, {7, 0x40},
+                    {5, 0x10}, {6, 0x20}, {11, 0x400}, {9, 0x100}, {14, 0x1}, {13, 0x1000}};
+  for (const auto& entry : kOtherCaps) {
+    if (TestBit(other_caps, entry.bit)) {
       text_caps |= entry.cap;
     }
   }
@@ -556,7 +556,7 @@ HSURF GDeviceNT40::EnableSurface() {
   banding_ = false;
   std::int32_t on = 0;
   GBaseObject* options = FindSetting(key::kJobOptions);
-  GBaseObject* banding = options != nullptr ? options->FindByKey(key::kBandingGroup) : nullptr;
+  GBaseObject* banding = vel::FindSetting(options, key::kBandingGroup);
   if (banding != nullptr && ReadNumber(banding->FindByKey(key::kBandingOn), &on) && on != 0) {
     EngMarkBandingSurface(surface);
     banding_ = true;
@@ -795,8 +795,8 @@ ULONG GDeviceNT40::QueryEscapeSupport(ULONG in_size, const void* in) {
       // The copies range of the printer's configuration (the head's own configuration holds no
       // attributes: the printer's is where the chain keeps them).
       const GConfiguration* configuration = GetPrinterConfiguration();
-      const auto* range = dynamic_cast<const GRangeAttribute*>(
-          configuration != nullptr ? configuration->FindByKey(key::kCopiesLimit) : nullptr);
+      const auto* range =
+          dynamic_cast<const GRangeAttribute*>(vel::FindSetting(configuration, key::kCopiesLimit));
       return range != nullptr ? static_cast<ULONG>(static_cast<LONG>(range->GetMax())) : 0;
     }
     default:

@@ -26,8 +26,9 @@
 #include <cstdint>
 
 #include "common/GDriverObject.h"
-#include "framework/pipeline/GRect.h"
+#include "common/PrivateEscapes.h"
 #include "framework/core/GRenderDevice.h"
+#include "framework/pipeline/GRect.h"
 #include "platform/engine/winddi.h"
 #include "rw/RWWString.h"
 
@@ -327,6 +328,6 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   LONG band_x_ = 0;
   LONG band_y_ = 0;
   LONG band_step_ = 0;
-  std::uint16_t rop_override_ = 252;
+  std::uint16_t rop_override_ = vel::escape::kDefaultRop;
   std::uint32_t truetype_as_bitmaps_ = 0;
 };

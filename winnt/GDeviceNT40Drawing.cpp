@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/GDocumentSettings.h"
+#include "common/PrivateEscapes.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/pipeline/GBrush.h"
@@ -26,8 +27,6 @@ namespace {
 // The call code of every drawing call, and of RealizeBrush.
 constexpr std::uint32_t kDrawingCall = 19;
 constexpr std::uint32_t kRealizeBrushCall = 18;
-// The override value that replaces every raster operation.
-constexpr std::uint32_t kOverrideRop = 168;
 // The raster operations of the blits: source copy, and the ROP4 of StretchBlt with a mask.
 constexpr std::uint32_t kSourceCopy = 0xCC;
 constexpr std::uint32_t kMaskedSourceCopy = 0xAACC;
@@ -37,7 +36,9 @@ constexpr std::int32_t kRopMode = 2;
 }  // namespace
 
 std::uint32_t GDeviceNT40::ApplyRopOverride(std::uint32_t rop) const {
-  return rop != vel::draw::kNoRop && GetRopOverride() == kOverrideRop ? kOverrideRop : rop;
+  return rop != vel::draw::kNoRop && GetRopOverride() == vel::escape::kWatermarkRop
+             ? vel::escape::kWatermarkRop
+             : rop;
 }
 
 std::int32_t GDeviceNT40::StyleScale() {

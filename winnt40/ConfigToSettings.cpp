@@ -17,6 +17,7 @@
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "winnt40/GUIData.h"
 #include "winnt40/GUIDriverInterface.h"
 #include "winnt40/GUIDriverObject.h"
@@ -33,10 +34,6 @@ constexpr char kStaplerMailbox[] = "X5108";
 constexpr std::int16_t kFirstListedBin = 4;
 constexpr std::int16_t kLastListedBin = 17;
 constexpr std::uint16_t kDetected = 2;
-
-bool ReadValue(const GBaseObject* object, std::int32_t& value) {
-  return vel::settings::ReadValue(object, &value);
-}
 
 // The settings part being written.
 class Target {
@@ -56,7 +53,7 @@ class Target {
   // Copies the value under `from` of the source into `to`; nothing when the source lacks it.
   void CopyValue(const GBaseObject& source, std::uint32_t from, std::uint32_t to) {
     std::int32_t value = 0;
-    if (ReadValue(source.FindByKey(from), value)) {
+    if (vel::ReadSetting(source.FindByKey(from), value)) {
       SetValue(to, value);
     }
   }
@@ -131,16 +128,15 @@ bool ModeOfOption(std::uint16_t option, std::int32_t& mode) {
 const GBaseObject* DetectedMemory(const GUIData& data, const GBaseObject& detected) {
   GDeviceSession* session = data.printer != nullptr ? &data.printer->DriverObject() : nullptr;
   const GPeripheral* printer = session != nullptr ? session->GetPrinterPeripheral() : nullptr;
-  const auto* language = dynamic_cast<const GPeripheral*>(
-      printer != nullptr ? printer->FindByKey(vel::key::kLanguagePeripheral) : nullptr);
+  const auto* language =
+      dynamic_cast<const GPeripheral*>(vel::FindSetting(printer, vel::key::kLanguagePeripheral));
   const GBaseObject* configuration = nullptr;
   if (const auto* composite = dynamic_cast<const GPeripheralComposite*>(language)) {
     configuration = composite->OwnConfiguration();
   } else if (language != nullptr) {
     configuration = language->Configuration();
   }
-  const GBaseObject* memory =
-      configuration != nullptr ? configuration->FindByKey(vel::key::kDeviceMemory) : nullptr;
+  const GBaseObject* memory = vel::FindSetting(configuration, vel::key::kDeviceMemory);
   return memory != nullptr ? memory : detected.FindByKey(vel::key::kDeviceMemory);
 }
 
@@ -189,7 +185,7 @@ extern "C" WORD UI_CONFIGTOSETTINGS(GUIData* data) {
   }
   Target target(*part);
   std::int32_t status = 0;
-  if (!ReadValue(detected->FindByKey(vel::key::kStatusAgentAvailable), status)) {
+  if (!vel::ReadSetting(detected->FindByKey(vel::key::kStatusAgentAvailable), status)) {
     return 0;
   }
   target.SetValue(vel::key::kStatusAgentAvailable, status);
@@ -197,17 +193,17 @@ extern "C" WORD UI_CONFIGTOSETTINGS(GUIData* data) {
     return 0;
   }
   std::int32_t memory = 0;
-  if (ReadValue(DetectedMemory(*data, *detected), memory)) {
+  if (vel::ReadSetting(DetectedMemory(*data, *detected), memory)) {
     target.SetValue(vel::key::kDetectedMemory, memory);
   }
-  target.CopyValue(*detected, vel::key::kDeviceValue204, vel::key::kDetectedValue308);
-  target.CopyValue(*detected, vel::key::kDeviceCopiesFlag231, vel::key::kDeviceMakesCopies);
+  target.CopyValue(*detected, vel::key::kDeviceDuplexPath, vel::key::kDuplexUnitInstalled);
+  target.CopyValue(*detected, vel::key::kDeviceCollates, vel::key::kDeviceMakesCopies);
   if (const GBaseObject* names = detected->FindByKey(vel::key::kMediaNames)) {
     target.Replace(vel::key::kMediaNames, *names);
   }
   std::int32_t disk = 0;
-  if (ReadValue(detected->FindByKey(vel::key::kDeviceFlag226), disk)) {
-    target.SetValue(vel::key::kDetectedValue239, disk > 0 ? 1 : 0);
+  if (vel::ReadSetting(detected->FindByKey(vel::key::kDeviceDiskCount), disk)) {
+    target.SetValue(vel::key::kPrinterHardDisk, disk > 0 ? 1 : 0);
   }
 
   target.SetString(vel::key::kModeFirst, RWCString());

@@ -24,7 +24,7 @@ struct JobHookRecord {
   std::uint32_t four = 4;
   std::uint16_t version_high = 4;
   std::uint16_t copies = 1;
-  std::uint16_t value434 = 2;
+  std::uint16_t parameter = 2;
   std::uint16_t zero14 = 0;
   std::uint32_t zero16 = 0;
   std::uint32_t zero20 = 0;

@@ -178,13 +178,13 @@ std::uint16_t GOSBStatusChannel::Dispatch(GBaseObject* attribute, Mode mode) {
   }
   if (id == vel::classid::kGValueAttribute) {
     switch (key) {
-      case vel::key::kDeviceValue204:
+      case vel::key::kDeviceDuplexPath:
         return ValueAnswer(attribute, u"prtMediaPathType2", mode, &FlagWhenAnswered);
       case vel::key::kDeviceMemorySize:
         return ValueAnswer(attribute, u"hrMemorySize", mode, &Megabytes);
-      case vel::key::kDeviceCopiesFlag231:
+      case vel::key::kDeviceCollates:
         return ValueAnswer(attribute, u"CPYX_MODE", mode, &ReplicaFlag);
-      case vel::key::kDeviceFlag226:
+      case vel::key::kDeviceDiskCount:
         return Disks(attribute, mode);
       default:
         break;

@@ -11,6 +11,7 @@
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "platform/win32/text.h"
 #include "winnt40/GUISession.h"
 
@@ -90,7 +91,7 @@ bool GSettingsRef::IsUIState() const {
 }
 
 GBaseObject* GSettingsRef::Find(std::uint32_t key) const {
-  return composite_ != nullptr ? composite_->FindByKey(key) : nullptr;
+  return vel::FindSetting(composite_, key);
 }
 
 bool GSettingsRef::Has(std::uint32_t key) const {
@@ -174,20 +175,12 @@ std::int32_t GSettingsRef::SetWideString(std::uint32_t key, std::u16string_view 
 }
 
 std::int32_t GSettingsRef::GetValue(std::uint32_t key, std::uint16_t* out) const {
-  const GBaseObject* found = Find(key);
-  std::uint16_t value = 0;
-  std::int32_t result = 0;
-  if (const GValueAttribute* attribute = AsValue(found)) {
-    value = attribute->GetValue();
-    result = 1;
-  } else if (const GRangeAttribute* range = AsRange(found)) {
-    value = static_cast<std::uint16_t>(range->GetValue());
-    result = 1;
-  }
+  std::int32_t value = 0;
+  const bool found = vel::ReadSetting(Find(key), value);
   if (out != nullptr) {
-    *out = value;
+    *out = found ? static_cast<std::uint16_t>(value) : 0;
   }
-  return result;
+  return found ? 1 : 0;
 }
 
 std::uint16_t GSettingsRef::ValueOr(std::uint32_t key, std::uint16_t absent) const {

@@ -21,6 +21,7 @@
 #include "framework/core/GResourceMappingList.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GTray.h"
+#include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
@@ -179,11 +180,9 @@ std::int32_t GUIDriverObject::InstallDeviceForms() {
     });
   }
   const GConfiguration* configuration = GetPrinterConfiguration();
-  const GBaseObject* part =
-      configuration != nullptr ? configuration->FindByKey(vel::key::kDocumentPart) : nullptr;
+  const GBaseObject* part = vel::FindSetting(configuration, vel::key::kDocumentPart);
   vel::settings::ForEachChild(
-      part != nullptr ? part->FindByKey(vel::key::kCustomMediaSizes) : nullptr,
-      [&](GBaseObject* child) {
+      vel::FindSetting(part, vel::key::kCustomMediaSizes), [&](GBaseObject* child) {
         const auto* size = dynamic_cast<const GCustomMediaSize*>(child);
         if (size == nullptr) {
           return true;
@@ -264,7 +263,7 @@ std::int32_t GUIDriverObject::DeviceCapabilities(HANDLE /*printer*/,
       // The settings' orientation: 270 for a turned one, 90 otherwise, 0 without one.
       const std::unique_ptr<GAttributeComposite> settings(DelegateToOwner());
       std::int32_t orientation = 0;
-      answer = vel::settings::ReadKey(settings.get(), vel::key::kOrientation, &orientation)
+      answer = vel::ReadSetting(settings.get(), vel::key::kOrientation, orientation)
                    ? (orientation == 180 || orientation == 270 ? 270 : 90)
                    : 0;
       break;
@@ -380,8 +379,8 @@ std::int32_t GUIDriverObject::CapBins(WORD* output) {
 
 std::int32_t GUIDriverObject::CapCopies() {
   const GConfiguration* configuration = GetPrinterConfiguration();
-  const auto* range = dynamic_cast<const GRangeAttribute*>(
-      configuration != nullptr ? configuration->FindByKey(vel::key::kCopiesLimit) : nullptr);
+  const auto* range =
+      dynamic_cast<const GRangeAttribute*>(vel::FindSetting(configuration, vel::key::kCopiesLimit));
   return range != nullptr ? range->GetMax() : 0;
 }
 
@@ -392,15 +391,14 @@ std::int32_t GUIDriverObject::CapDriverVersion() {
 
 std::int32_t GUIDriverObject::CapDuplex() {
   const GConfiguration* configuration = GetPrinterConfiguration();
-  const auto* range = dynamic_cast<const GRangeAttribute*>(
-      configuration != nullptr ? configuration->FindByKey(vel::key::kDuplexRange) : nullptr);
+  const auto* range =
+      dynamic_cast<const GRangeAttribute*>(vel::FindSetting(configuration, vel::key::kDuplexRange));
   return range != nullptr && (range->Contains(2) || range->Contains(1)) ? 1 : 0;
 }
 
 std::int32_t GUIDriverObject::CapResolutions(std::int32_t* output) {
   const GConfiguration* configuration = GetPrinterConfiguration();
-  const GBaseObject* groups =
-      configuration != nullptr ? configuration->FindByKey(vel::key::kSupportedModes) : nullptr;
+  const GBaseObject* groups = vel::FindSetting(configuration, vel::key::kSupportedModes);
   if (groups == nullptr) {
     return -1;
   }
@@ -410,9 +408,8 @@ std::int32_t GUIDriverObject::CapResolutions(std::int32_t* output) {
   vel::settings::ForEachChild(groups, [&](GBaseObject* group) {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    if (vel::settings::ReadKey(group, vel::key::kResolutionX, &x) &&
-        vel::settings::ReadKey(group, vel::key::kResolutionY, &y) &&
-        (x != last_x || y != last_y)) {
+    if (vel::ReadSetting(group, vel::key::kResolutionX, x) &&
+        vel::ReadSetting(group, vel::key::kResolutionY, y) && (x != last_x || y != last_y)) {
       if (output != nullptr) {
         output[2 * count] = x;
         output[2 * count + 1] = y;
@@ -482,7 +479,7 @@ std::int32_t GUIDriverObject::CapMinExtent() {
 std::int32_t GUIDriverObject::CapOrientation() {
   const std::unique_ptr<GAttributeComposite> settings(DelegateToOwner());
   std::int32_t orientation = 0;
-  return vel::settings::ReadKey(settings.get(), vel::key::kOrientation, &orientation) &&
+  return vel::ReadSetting(settings.get(), vel::key::kOrientation, orientation) &&
                  (orientation == 180 || orientation == 270)
              ? 270
              : 90;
@@ -616,8 +613,7 @@ RWWString& GUIDriverObject::GetResourceModuleName(RWWString& out) {
   out = RWWString();
   const GConfiguration* configuration = GetPrinterConfiguration();
   const auto* name = dynamic_cast<const GStringAttribute*>(
-      configuration != nullptr ? configuration->FindByKey(vel::key::kResourceModuleName)
-                               : nullptr);
+      vel::FindSetting(configuration, vel::key::kResourceModuleName));
   if (name != nullptr && name->GetValue().Length() != 0) {
     WidenString(name->GetValue(), out);
     return out;

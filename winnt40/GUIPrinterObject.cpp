@@ -17,6 +17,7 @@
 #include "framework/core/GProviderRegistry.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
@@ -362,8 +363,7 @@ std::vector<std::uint8_t> GUIPrinterObject::RecordBytes(GDocumentSettings* setti
 
 bool GUIPrinterObject::WatermarkEditsLost() {
   GAttributeComposite* edited = sheet_record_ != nullptr ? sheet_record_->settings : nullptr;
-  const GBaseObject* list =
-      edited != nullptr ? edited->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  const GBaseObject* list = vel::FindSetting(edited, vel::key::kNamedJobOptions);
   if (list == nullptr || FitsRecord(*edited)) {
     return false;
   }
@@ -371,8 +371,7 @@ bool GUIPrinterObject::WatermarkEditsLost() {
   // stored list are lost unless the list is still the same. (Without a stored list the sheet
   // showed the configuration's, which the record's readers fall back to.)
   const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
-  const GBaseObject* kept =
-      stored != nullptr ? stored->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  const GBaseObject* kept = vel::FindSetting(stored.get(), vel::key::kNamedJobOptions);
   GDocumentSettings* settings = GetDocumentSettings();
   if (kept == nullptr || settings == nullptr) {
     return false;
@@ -704,7 +703,7 @@ BOOL GUIPrinterObject::OnCacheRefresh(const char16_t* printer_name, DWORD /*flag
       // The device parts that the configuration does not hold are saved as the printer's data
       // keeps them: the save would otherwise store empty ones over them.
       for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kFurtherSettings,
-                                      vel::key::kDevicePart367, vel::key::kDevicePart368}) {
+                                      vel::key::kDevicePartThird, vel::key::kDevicePartFourth}) {
         if (group->FindByKey(key) != nullptr) {
           continue;
         }

@@ -8,21 +8,13 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
+#include "framework/core/SettingRead.h"
 #include "framework/output/GDeviceFontListComposite.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
 #include "ui/pages/GWatermarkListBinding.h"
 #include "winnt40/GUIPrinterObject.h"
 #include "winnt40/PageUtilities.h"
-
-namespace {
-
-std::int32_t ReadOr(const GBaseObject* in, std::uint32_t key, std::int32_t dflt) {
-  std::int32_t value = 0;
-  return vel::settings::ReadKey(in, key, &value) ? value : dflt;
-}
-
-}  // namespace
 
 INT GUIPrinterObject::DocumentEvent(HANDLE /*printer*/, void* dc, INT event, ULONG /*in_size*/,
                                     PVOID input, ULONG /*out_size*/, PVOID output) {
@@ -109,8 +101,7 @@ void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
     const GConfiguration* configuration = GetPrinterConfiguration();
     defaults = GWatermarkListBinding::BuildDefaultList(
         GWatermarkListBinding::DefaultFont(),
-        configuration != nullptr ? configuration->FindByKey(vel::key::kWatermarkSizeRange)
-                                 : nullptr);
+        vel::FindSetting(configuration, vel::key::kWatermarkSizeRange));
     vel::FreeResourceModule();
     list = defaults.get();
   }
@@ -145,11 +136,11 @@ void GUIPrinterObject::BeginHookJob(const DOCINFOW* info) {
   }
   JobHookRecord record;
   const GBaseObject* group = GetJobAttributeGroup();
-  const GBaseObject* options = group != nullptr ? group->FindByKey(vel::key::kJobOptions) : nullptr;
-  record.copies = static_cast<std::uint16_t>(ReadOr(options, vel::key::kRequestedCopies, 1));
-  record.value434 = static_cast<std::uint16_t>(
-      ReadOr(GetPrinterConfiguration(),
-             vel::key::kJobHookValue434, 2));
+  const GBaseObject* options = vel::FindSetting(group, vel::key::kJobOptions);
+  record.copies =
+      static_cast<std::uint16_t>(vel::SettingOr(options, vel::key::kRequestedCopies, 1));
+  record.parameter = static_cast<std::uint16_t>(
+      vel::SettingOr(GetPrinterConfiguration(), vel::key::kJobHookParameter, 2));
   const char16_t* output = info != nullptr && info->lpszOutput != nullptr
                                ? info->lpszOutput
                                : GetPortName().Data();

@@ -13,6 +13,7 @@
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "platform/win32/loader.h"
 #include "winnt40/GRule.h"
 #include "winnt40/GSettingsRef.h"
@@ -353,11 +354,11 @@ GBaseObject* GUISession::GetAttribute378() {
 }
 
 GBaseObject* GUISession::GetAttribute314() {
-  return settings_ != nullptr ? settings_->FindByKey(vel::key::kOutputBinNames) : nullptr;
+  return vel::FindSetting(settings_, vel::key::kOutputBinNames);
 }
 
 GBaseObject* GUISession::GetMediaNames() {
-  return settings_ != nullptr ? settings_->FindByKey(vel::key::kMediaNames) : nullptr;
+  return vel::FindSetting(settings_, vel::key::kMediaNames);
 }
 
 bool GUISession::HasChange(std::uint32_t key, const GAttributeList& keys) const {
@@ -465,7 +466,7 @@ void GUISession::ApplyToUIState(const GAttribute& attribute) {
 }
 
 GBaseObject* GUISession::FindUIStateItem(std::uint32_t key) const {
-  return ui_state_ != nullptr ? ui_state_->FindByKey(key) : nullptr;
+  return vel::FindSetting(ui_state_, key);
 }
 
 void* GUISession::GetSharedRecord(std::uint32_t slot_key) const {

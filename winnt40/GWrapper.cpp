@@ -129,6 +129,17 @@ bool GWrapper::IsCommandFrom(UINT message, WPARAM wparam, std::size_t index, WOR
   return message == WM_COMMAND && LOWORD(wparam) == GetItemId(index) && HIWORD(wparam) == code;
 }
 
+std::int32_t GWrapper::ReadOnSelectionChange(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_COMMAND) {
+    return GWrapper::HandleMessage(message, wparam, lparam);
+  }
+  if (!IsCommandFrom(message, wparam, 0, CBN_SELCHANGE)) {
+    return 0;
+  }
+  Read();
+  return 1;
+}
+
 DWORD GWrapper::GetItemId(std::size_t index) const {
   return index < ItemCount() ? table_[index].item : 0;
 }

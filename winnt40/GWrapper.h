@@ -74,6 +74,9 @@ class GWrapper {
  protected:
   // True for WM_COMMAND with the notification `code` from the item at `index`.
   bool IsCommandFrom(UINT message, WPARAM wparam, std::size_t index, WORD code) const;
+  // The handling of a wrapper whose item 0 is a combo box: its selection change is read (1),
+  // another command is not the wrapper's (0), and any other message goes to GWrapper.
+  std::int32_t ReadOnSelectionChange(UINT message, WPARAM wparam, LPARAM lparam);
 
   HWND window_ = nullptr;
   std::int32_t visible_ = 1;

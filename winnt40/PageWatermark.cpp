@@ -2,14 +2,15 @@
 #include "winnt40/PageWatermark.h"
 
 #include <cmath>
-#include <numbers>
 #include <new>
+#include <numbers>
 
-#include "common/PrivateEscape.h"
+#include "common/PrivateEscapes.h"
 #include "common/SettingsAccess.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GBaseObject.h"
 #include "framework/core/GStringAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "platform/win32/gdi/wingdi.h"
 #include "platform/win32/text.h"
@@ -31,14 +32,9 @@ const GStringAttribute* FindString(const GBaseObject* in, std::uint32_t key) {
   return static_cast<const GStringAttribute*>(found);
 }
 
-std::int32_t ReadOr(const GBaseObject* in, std::uint32_t key, std::int32_t dflt) {
-  std::int32_t value = 0;
-  return vel::settings::ReadKey(in, key, &value) ? value : dflt;
-}
-
 // The 8-byte input of the raster-operation escape.
-void EscapeInput(std::uint32_t value, char (&input)[vel::kRopOverrideInputSize]) {
-  const std::uint32_t words[2] = {vel::kRopOverrideTag, value};
+void EscapeInput(std::uint32_t value, char (&input)[vel::escape::kRopOverrideSize]) {
+  const std::uint32_t words[2] = {vel::escape::kRopOverrideTag, value};
   for (int w = 0; w < 2; ++w) {
     for (int b = 0; b < 4; ++b) {
       input[4 * w + b] = static_cast<char>((words[w] >> (8 * b)) & 0xFF);
@@ -77,15 +73,13 @@ std::int32_t WatermarkAngle(std::int32_t angle_mode, std::int16_t custom_angle,
 
 std::int32_t PageWatermark::Prepare(const GBaseObject* derived_group) {
   mode = kWatermarkNone;
-  const GBaseObject* options =
-      derived_group != nullptr ? derived_group->FindByKey(vel::key::kJobOptions) : nullptr;
-  const GBaseObject* chosen =
-      options != nullptr ? options->FindByKey(vel::key::kWatermarkGroup) : nullptr;
+  const GBaseObject* options = vel::FindSetting(derived_group, vel::key::kJobOptions);
+  const GBaseObject* chosen = vel::FindSetting(options, vel::key::kWatermarkGroup);
   if (chosen == nullptr) {
     return 1;
   }
   std::int32_t pages = 0;
-  if (vel::settings::ReadKey(chosen, vel::key::kWatermarkPages, &pages)) {
+  if (vel::ReadSetting(chosen, vel::key::kWatermarkPages, pages)) {
     if (pages == 0) {
       mode = kWatermarkEveryPage;
     } else if (pages == 1) {
@@ -94,7 +88,7 @@ std::int32_t PageWatermark::Prepare(const GBaseObject* derived_group) {
   }
   if (mode != kWatermarkNone) {
     std::int32_t named = 0;
-    if (vel::settings::ReadKey(chosen, vel::key::kWatermarkNamed, &named) && named == 0) {
+    if (vel::ReadSetting(chosen, vel::key::kWatermarkNamed, named) && named == 0) {
       suppressed = 0;
     } else {
       mode = kWatermarkNone;
@@ -113,8 +107,7 @@ std::int32_t PageWatermark::Prepare(const GBaseObject* derived_group) {
     return 1;
   }
   const GBaseObject* further = derived_group->FindByKey(vel::key::kFurtherSettings);
-  const GBaseObject* list =
-      further != nullptr ? further->FindByKey(vel::key::kNamedJobOptions) : nullptr;
+  const GBaseObject* list = vel::FindSetting(further, vel::key::kNamedJobOptions);
   const GBaseObject* match = nullptr;
   vel::settings::ForEachChild(list, [&](GBaseObject* entry) {
     const GStringAttribute* entry_name = FindString(entry, vel::key::kJobOptionsEntryName);
@@ -156,24 +149,26 @@ std::int32_t PageWatermark::BuildText(const GBaseObject* watermark) {
       r.font.lfFaceName[i] = wide.Data()[i];
     }
   }
-  r.font.lfCharSet = static_cast<BYTE>(
-      ReadOr(watermark, vel::key::kWatermarkValue387, r.font.lfCharSet));
-  const std::int32_t style = ReadOr(watermark, vel::key::kWatermarkStyle, 0);
+  r.font.lfCharSet =
+      static_cast<BYTE>(vel::SettingOr(watermark, vel::key::kWatermarkCharSet, r.font.lfCharSet));
+  const std::int32_t style = vel::SettingOr(watermark, vel::key::kWatermarkStyle, 0);
   r.font.lfWeight = (style & 1) != 0 ? kBoldWeight : 0;
   r.font.lfItalic = (style & 2) != 0 ? 1 : 0;
   r.font.lfUnderline = (style & 4) != 0 ? 1 : 0;
   r.font.lfStrikeOut = (style & 8) != 0 ? 1 : 0;
-  r.font.lfWidth = ReadOr(watermark, vel::key::kWatermarkValue392, 0);
-  r.point_size = ReadOr(watermark, vel::key::kWatermarkSize, 0);
-  r.value396 = ReadOr(watermark, vel::key::kWatermarkValue396, 0);
-  r.value397 = ReadOr(watermark, vel::key::kWatermarkValue397, 0);
-  r.colour = static_cast<COLORREF>(ReadOr(watermark, vel::key::kWatermarkRed, 0) & 0xFF) |
-             static_cast<COLORREF>(ReadOr(watermark, vel::key::kWatermarkGreen, 0) & 0xFF) << 8 |
-             static_cast<COLORREF>(ReadOr(watermark, vel::key::kWatermarkBlue, 0) & 0xFF) << 16;
-  r.angle_mode = ReadOr(watermark, vel::key::kWatermarkValue393, kWatermarkHorizontal);
+  r.font.lfWidth = vel::SettingOr(watermark, vel::key::kWatermarkFontWidth, 0);
+  r.point_size = vel::SettingOr(watermark, vel::key::kWatermarkSize, 0);
+  r.further_first = vel::SettingOr(watermark, vel::key::kWatermarkFurtherFirst, 0);
+  r.further_second = vel::SettingOr(watermark, vel::key::kWatermarkFurtherSecond, 0);
+  const auto channel = [watermark](std::uint32_t key) {
+    return static_cast<COLORREF>(vel::SettingOr(watermark, key, 0) & 0xFF);
+  };
+  r.colour = channel(vel::key::kWatermarkRed) | channel(vel::key::kWatermarkGreen) << 8 |
+             channel(vel::key::kWatermarkBlue) << 16;
+  r.angle_mode = vel::SettingOr(watermark, vel::key::kWatermarkAngle, kWatermarkHorizontal);
   r.custom_angle =
-      static_cast<std::int16_t>(ReadOr(watermark, vel::key::kWatermarkValue394, 0));
-  r.escape_value = vel::kWatermarkRop;
+      static_cast<std::int16_t>(vel::SettingOr(watermark, vel::key::kWatermarkCustomAngle, 0));
+  r.escape_value = vel::escape::kWatermarkRop;
   return 1;
 }
 
@@ -225,9 +220,10 @@ std::int32_t PageWatermark::DrawText(HDC dc) {
   r.y = static_cast<std::int32_t>(vertres / 2.0 - radius * std::sin(a));
   r.computed = 1;
 
-  char input[vel::kRopOverrideInputSize];
+  char input[vel::escape::kRopOverrideSize];
   EscapeInput(r.escape_value, input);
-  const int previous = ExtEscape(dc, vel::kRopOverrideEscape, sizeof(input), input, 0, nullptr);
+  const int previous =
+      ExtEscape(dc, static_cast<int>(vel::escape::kRopOverride), sizeof(input), input, 0, nullptr);
   ExtTextOutW(dc, r.x, r.y, 0, nullptr, r.text.Data(), static_cast<UINT>(r.length), nullptr);
 
   if (font != nullptr) {
@@ -238,6 +234,6 @@ std::int32_t PageWatermark::DrawText(HDC dc) {
   SetTextCharacterExtra(dc, old_extra);
 
   EscapeInput(static_cast<std::uint32_t>(previous), input);
-  ExtEscape(dc, vel::kRopOverrideEscape, sizeof(input), input, 0, nullptr);
+  ExtEscape(dc, static_cast<int>(vel::escape::kRopOverride), sizeof(input), input, 0, nullptr);
   return 1;
 }

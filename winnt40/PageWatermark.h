@@ -1,6 +1,6 @@
 // The page watermark that the UI module draws on an application's printer DC at the end of each
 // chosen page: the text of the document's chosen watermark, centred on the page and turned about
-// its centre, bracketed by the private raster-operation escape (common/PrivateEscape.h).
+// its centre, bracketed by the private raster-operation escape (common/PrivateEscapes.h).
 //
 // The choice lives in the derived settings group of the printer's session: part 364 holds group
 // 379, whose 382 says on which pages (0 every page, 1 the first page only), 381 = 0 that the UI
@@ -42,8 +42,8 @@ struct WatermarkTextRecord {
   std::uint32_t escape_value = 0;  // the raster operation of the text
   std::int32_t point_size = 0;
   std::uint32_t colour = 0;  // COLORREF: red, green, blue from the low byte up
-  std::int32_t value396 = 0;
-  std::int32_t value397 = 0;
+  std::int32_t further_first = 0;
+  std::int32_t further_second = 0;
   std::int32_t x = 0;  // where ExtTextOutW starts, device units
   std::int32_t y = 0;
   std::int32_t angle_mode = kWatermarkHorizontal;

@@ -65,3 +65,45 @@ int ReplaceFirstChild(GCountedPtrArray& children,
 }
 
 }  // namespace vel
+
+// The depth-first removals and replacements of a composite that keeps its children by counted
+// references in `children` (a GCountedPtrArray), defined with one line.
+#define VEL_DEFINE_CHILD_EDITS(Class, children)                                                    \
+  GBaseObject* Class::RemoveObject(const GBaseObject* object) {                                    \
+    return vel::RemoveFirstChild(                                                                  \
+        children, [object](const GBaseObject* child) { return child == object; },                  \
+        [object](GBaseObject* child) { return child->RemoveObject(object); });                     \
+  }                                                                                                \
+  GBaseObject* Class::RemoveByKey(std::uint32_t key) {                                             \
+    return vel::RemoveFirstChild(                                                                  \
+        children, [key](const GBaseObject* child) { return *child->Key() == key; },                \
+        [key](GBaseObject* child) { return child->RemoveByKey(key); });                            \
+  }                                                                                                \
+  GBaseObject* Class::RemoveByClassId(RWClassID id) {                                              \
+    return vel::RemoveFirstChild(                                                                  \
+        children, [id](const GBaseObject* child) { return child->IsA() == id; },                   \
+        [id](GBaseObject* child) { return child->RemoveByClassId(id); });                          \
+  }                                                                                                \
+  int Class::ReplaceByKey(std::uint32_t key, const GBaseObject* object) {                          \
+    return vel::ReplaceFirstChild(                                                                 \
+        children, [key](const GBaseObject* child) { return *child->Key() == key; },                \
+        [key, object](GBaseObject* child) { return child->ReplaceByKey(key, object); }, object);   \
+  }                                                                                                \
+  int Class::ReplaceByClassId(RWClassID id, const GBaseObject* object) {                           \
+    return vel::ReplaceFirstChild(                                                                 \
+        children, [id](const GBaseObject* child) { return child->IsA() == id; },                   \
+        [id, object](GBaseObject* child) { return child->ReplaceByClassId(id, object); }, object); \
+  }                                                                                                \
+  int Class::ReplaceEqual(const GBaseObject* object, const GBaseObject* replacement) {             \
+    return vel::ReplaceFirstChild(                                                                 \
+        children, [object](const GBaseObject* child) { return child == object; },                  \
+        [object, replacement](GBaseObject* child) {                                                \
+          return child->ReplaceEqual(object, replacement);                                         \
+        },                                                                                         \
+        replacement);                                                                              \
+  }                                                                                                \
+  int Class::ReplaceKindOf(RWClassID id, const GBaseObject* object) {                              \
+    return vel::ReplaceFirstChild(                                                                 \
+        children, [id](const GBaseObject* child) { return child->IsKindOf(id); },                  \
+        [id, object](GBaseObject* child) { return child->ReplaceKindOf(id, object); }, object);    \
+  }

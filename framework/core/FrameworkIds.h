@@ -213,11 +213,12 @@ inline constexpr std::uint32_t kMedia = 190;           // a media attribute
 inline constexpr std::uint32_t kCopiesLimit = 199;     // range whose upper bound limits copies
 inline constexpr std::uint32_t kScaleRange = 200;      // range of the scale 269 (percent)
 inline constexpr std::uint32_t kDeviceMemory = 202;    // range set from detected value 307
-inline constexpr std::uint32_t kDeviceValue204 = 204;  // in the device group, from 308
+inline constexpr std::uint32_t kDeviceDuplexPath = 204;  // device group: 1 a duplex path, from 308
 inline constexpr std::uint32_t kSupportedModes = 206;  // groups of (315, 316) pairs
-inline constexpr std::uint32_t kDeviceFlag226 = 226;   // in the device group, from 239
+inline constexpr std::uint32_t kDeviceDiskCount = 226;  // device group: disks, from 239
 inline constexpr std::uint32_t kDeviceGroup = 228;
-inline constexpr std::uint32_t kDeviceCopiesFlag231 = 231;  // in the device group, from 310
+// Device group: non-zero when the printer makes the copies and so collates them, from 310.
+inline constexpr std::uint32_t kDeviceCollates = 231;
 inline constexpr std::uint32_t kStatusAgentAvailable = 313;
 // What the UI module reads of the configuration for the per-job hook and the status agent.
 inline constexpr std::uint32_t kDeviceMemorySize = 201;    // megabytes, answered by the agent
@@ -227,8 +228,8 @@ inline constexpr std::uint32_t kPaperDeviceRange = 232;    // n of "PHD%d-..."
 inline constexpr std::uint32_t kOutputNameRange = 234;     // n of "prtOutputName%d"
 inline constexpr std::uint32_t kMediaNames = 235;          // group, and the range of "MEDIA%d-NAME"
 inline constexpr std::uint32_t kDiskRange = 236;           // n of "hrDiskStorageMedia%d"
-inline constexpr std::uint32_t kJobHookValue434 = 434;     // third field of the job hook's record
-inline constexpr std::uint32_t kOption339 = 339;
+inline constexpr std::uint32_t kJobHookParameter = 434;    // third field of the job hook's record
+inline constexpr std::uint32_t kColourCapable = 339;       // non-zero: the printer prints colour
 inline constexpr std::uint32_t kConfigurationText = 401;
 inline constexpr std::uint32_t kDeviceFontLists = 414;  // the printer's device font composite
 
@@ -265,11 +266,11 @@ inline constexpr std::uint32_t kOutputBinFlag = 213;    // job state: output-bin
 
 // The detected device configuration (what the status agent reports).
 inline constexpr std::uint32_t kDetectedOption = 213;  // selected option of a device, 0..4
-inline constexpr std::uint32_t kDetectedValue239 = 239;
+inline constexpr std::uint32_t kPrinterHardDisk = 239;  // 1 a hard disk is installed
 inline constexpr std::uint32_t kDetectedTrayFlag = 275;
 inline constexpr std::uint32_t kDetectedMemory = 307;
-inline constexpr std::uint32_t kDetectedValue308 = 308;
-inline constexpr std::uint32_t kDetectedValue317 = 317;
+inline constexpr std::uint32_t kDuplexUnitInstalled = 308;
+inline constexpr std::uint32_t kFontDimm = 317;  // a font DIMM is installed
 inline constexpr std::uint32_t kDetectedConfiguration = 365;
 
 // The job attribute group: document settings parts and their attributes.
@@ -299,9 +300,10 @@ inline constexpr std::uint32_t kThirdMediaPaperId = 280;
 inline constexpr std::uint32_t kThirdMedia = 281;
 inline constexpr std::uint32_t kRequestedCopies = 291;
 inline constexpr std::uint32_t kCollate = 292;
-inline constexpr std::uint32_t kDocumentStartFlag293 = 293;
-inline constexpr std::uint32_t kDocumentStartValue296 = 296;
-inline constexpr std::uint32_t kDocumentStartValue297 = 297;
+// Three job options that the document start carries to the back ends.
+inline constexpr std::uint32_t kTrueTypeAsBitmaps = 293;
+inline constexpr std::uint32_t kGreyPictures = 296;       // 0 colour pictures; 1 or absent grey
+inline constexpr std::uint32_t kImageCompression = 297;   // 0 none, 3 RLE
 inline constexpr std::uint32_t kDeviceMakesCopies = 310;  // also detected, copied into 231
 inline constexpr std::uint32_t kModeFirst = 315;          // also a detected device name
 inline constexpr std::uint32_t kModeSecond = 316;         // also a detected device name
@@ -321,14 +323,16 @@ inline constexpr std::uint32_t kUIState = 283;              // page-local values
 inline constexpr std::uint32_t kColourMode = 294;           // 4 monochrome; 0 or 3 colour
 inline constexpr std::uint32_t kDocumentPart = 359;         // configuration: default settings
 inline constexpr std::uint32_t kDefaultSettings = 360;      // the copy of 359 a driver object makes
-inline constexpr std::uint32_t kDevicePart367 = 367;
-inline constexpr std::uint32_t kDevicePart368 = 368;
+// The third and fourth of the printer's four device parts (365, the detected configuration, and
+// 366, the further settings, come first); the printer keeps them as they are stored.
+inline constexpr std::uint32_t kDevicePartThird = 367;
+inline constexpr std::uint32_t kDevicePartFourth = 368;
 inline constexpr std::uint32_t kResourceModuleName = 402;  // configuration: the resource module
 
 // The render module's device (winnt/GDeviceNT40.h).
 inline constexpr std::uint32_t kTextCapabilities = 112;  // configuration: holds 126 and 127
-inline constexpr std::uint32_t kTextCapsSet126 = 126;    // bit set: bit 3 vertical text
-inline constexpr std::uint32_t kTextCapsSet127 = 127;    // bit set: the other text capabilities
+inline constexpr std::uint32_t kVerticalTextCaps = 126;  // bit set: bit 3 vertical text
+inline constexpr std::uint32_t kOtherTextCaps = 127;     // bit set: the other text capabilities
 inline constexpr std::uint32_t kBandingGroup = 300;      // in part 364
 inline constexpr std::uint32_t kBandingOn = 301;         // in 300: banding when non-zero
 inline constexpr std::uint32_t kBandStep = 302;          // in 300: the band step
@@ -366,15 +370,17 @@ inline constexpr std::uint32_t kWatermarkNamed = kJobOptionsTakeNamed;
 inline constexpr std::uint32_t kWatermarkPages = kJobOptionsMode;
 inline constexpr std::uint32_t kWatermarkText = 385;
 inline constexpr std::uint32_t kWatermarkFontName = 386;
-inline constexpr std::uint32_t kWatermarkValue387 = 387;
+inline constexpr std::uint32_t kWatermarkCharSet = 387;  // the font's character set; 1 unknown
 inline constexpr std::uint32_t kWatermarkStyle = 388;  // bit 0 bold, bits 1 to 3 style flags
 inline constexpr std::uint32_t kWatermarkSize = 390;   // points
 inline constexpr std::uint32_t kWatermarkSizeRange = 391;  // smallest and largest point size
-inline constexpr std::uint32_t kWatermarkValue392 = 392;
-inline constexpr std::uint32_t kWatermarkValue393 = 393;
-inline constexpr std::uint32_t kWatermarkValue394 = 394;
-inline constexpr std::uint32_t kWatermarkValue396 = 396;
-inline constexpr std::uint32_t kWatermarkValue397 = 397;
+inline constexpr std::uint32_t kWatermarkFontWidth = 392;
+// The angle: 1 diagonal rising, 2 vertical, 3 diagonal falling, 4 custom (394), else horizontal.
+inline constexpr std::uint32_t kWatermarkAngle = 393;
+inline constexpr std::uint32_t kWatermarkCustomAngle = 394;  // degrees, signed
+// Two further numbers a watermark carries to the device as they are.
+inline constexpr std::uint32_t kWatermarkFurtherFirst = 396;
+inline constexpr std::uint32_t kWatermarkFurtherSecond = 397;
 inline constexpr std::uint32_t kWatermarkRed = 398;
 inline constexpr std::uint32_t kWatermarkGreen = 399;
 inline constexpr std::uint32_t kWatermarkBlue = 400;
@@ -422,16 +428,11 @@ inline constexpr std::uint32_t kWatermarkRecordSlotHigh = 0x4000005E;
 // The paper-type, accessory and Configure-tab controls: settings they write and read.
 inline constexpr std::uint32_t kOutputOperationMode = 213;     // 0 mailbox, 2 collator, 3, 4
 inline constexpr std::uint32_t kFontDimmSlot = 237;            // configuration: 1 a slot exists
-inline constexpr std::uint32_t kPrinterHardDisk = kDetectedValue239;
-inline constexpr std::uint32_t kEnvelopeFeeder = kDetectedTrayFlag;      // 275
-inline constexpr std::uint32_t kTrueTypeAsBitmaps = kDocumentStartFlag293;
-inline constexpr std::uint32_t kImageCompression = kDocumentStartValue297;  // 0 none, 3 RLE
+inline constexpr std::uint32_t kEnvelopeFeeder = kDetectedTrayFlag;  // 275
 inline constexpr std::uint32_t kOptimizeForSpeed = 303;        // in the banding group 300
-inline constexpr std::uint32_t kDriverWorkSpace = kDetectedMemory;      // 307, hundredths
-inline constexpr std::uint32_t kDuplexUnitInstalled = kDetectedValue308;
+inline constexpr std::uint32_t kDriverWorkSpace = kDetectedMemory;  // 307, hundredths
 inline constexpr std::uint32_t kInputAccessory = kModeFirst;   // 315
 inline constexpr std::uint32_t kOutputAccessory = kModeSecond;  // 316
-inline constexpr std::uint32_t kFontDimm = kDetectedValue317;
 inline constexpr std::uint32_t kPaperTabPageSet = 0x40000043;  // UI state: 0 first or all pages
 inline constexpr std::uint32_t kDestinationChanged = 0x4000004A;  // UI state: cleared on changes
 inline constexpr std::uint32_t kPictureMarkFirst = 0x40000051;  // UI state: 0x40000051-58

@@ -124,50 +124,7 @@ void GAttributeComposite::Add(GBaseObject* object) {
   }
 }
 
-GBaseObject* GAttributeComposite::RemoveObject(const GBaseObject* object) {
-  return vel::RemoveFirstChild(
-      children_, [object](const GBaseObject* child) { return child == object; },
-      [object](GBaseObject* child) { return child->RemoveObject(object); });
-}
-
-GBaseObject* GAttributeComposite::RemoveByKey(std::uint32_t key) {
-  return vel::RemoveFirstChild(
-      children_, [key](const GBaseObject* child) { return *child->Key() == key; },
-      [key](GBaseObject* child) { return child->RemoveByKey(key); });
-}
-
-GBaseObject* GAttributeComposite::RemoveByClassId(RWClassID id) {
-  return vel::RemoveFirstChild(
-      children_, [id](const GBaseObject* child) { return child->IsA() == id; },
-      [id](GBaseObject* child) { return child->RemoveByClassId(id); });
-}
-
-int GAttributeComposite::ReplaceByKey(std::uint32_t key, const GBaseObject* object) {
-  return vel::ReplaceFirstChild(
-      children_, [key](const GBaseObject* child) { return *child->Key() == key; },
-      [key, object](GBaseObject* child) { return child->ReplaceByKey(key, object); }, object);
-}
-
-int GAttributeComposite::ReplaceByClassId(RWClassID id, const GBaseObject* object) {
-  return vel::ReplaceFirstChild(
-      children_, [id](const GBaseObject* child) { return child->IsA() == id; },
-      [id, object](GBaseObject* child) { return child->ReplaceByClassId(id, object); }, object);
-}
-
-int GAttributeComposite::ReplaceEqual(const GBaseObject* object, const GBaseObject* replacement) {
-  return vel::ReplaceFirstChild(
-      children_, [object](const GBaseObject* child) { return child == object; },
-      [object, replacement](GBaseObject* child) {
-        return child->ReplaceEqual(object, replacement);
-      },
-      replacement);
-}
-
-int GAttributeComposite::ReplaceKindOf(RWClassID id, const GBaseObject* object) {
-  return vel::ReplaceFirstChild(
-      children_, [id](const GBaseObject* child) { return child->IsKindOf(id); },
-      [id, object](GBaseObject* child) { return child->ReplaceKindOf(id, object); }, object);
-}
+VEL_DEFINE_CHILD_EDITS(GAttributeComposite, children_)
 
 void GAttributeComposite::Clear() {
   children_.Empty(kClearedCapacity);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
@@ -17,7 +18,6 @@
 #include "framework/core/GPeripheral.h"
 #include "framework/core/GPeripheralComposite.h"
 #include "framework/core/GPrinterKey.h"
-#include "framework/core/ForEachChild.h"
 #include "framework/core/GProviderRegistry.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GResourceMapping.h"
@@ -27,33 +27,12 @@
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GTray.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "framework/output/GDeviceFontListComposite.h"
 #include "framework/output/InstalledFontLists.h"
 
 namespace {
-
-GBaseObject* FindIn(const GBaseObject* in, std::uint32_t key) {
-  return in != nullptr ? in->FindByKey(key) : nullptr;
-}
-
-// The 16-bit value of a value or range attribute.
-bool ReadValue(const GBaseObject* object, std::int32_t& value) {
-  if (const auto* v = dynamic_cast<const GValueAttribute*>(object)) {
-    value = v->GetValue();
-    return true;
-  }
-  if (const auto* r = dynamic_cast<const GRangeAttribute*>(object)) {
-    value = r->GetValue();
-    return true;
-  }
-  return false;
-}
-
-std::int32_t ValueOr(const GBaseObject* object, std::int32_t fallback) {
-  std::int32_t value = fallback;
-  return ReadValue(object, value) ? value : fallback;
-}
 
 // Stores a value into a value attribute (its low 16 bits), or into a range attribute clamped to
 // its bounds. The bounds are applied to the value as read, before it is narrowed to the range's
@@ -193,11 +172,12 @@ GPeripheral* GDeviceSession::GetLanguagePeripheral() const {
 }
 
 GMediaPool* GDeviceSession::GetMediaPool() const {
-  return dynamic_cast<GMediaPool*>(FindIn(GetPrinterConfiguration(), vel::key::kMediaPool));
+  return dynamic_cast<GMediaPool*>(
+      vel::FindSetting(GetPrinterConfiguration(), vel::key::kMediaPool));
 }
 
 GBaseObject* GDeviceSession::GetPaperHandlingDevices() const {
-  return FindIn(GetPrinterConfiguration(), vel::key::kPaperHandlingDevices);
+  return vel::FindSetting(GetPrinterConfiguration(), vel::key::kPaperHandlingDevices);
 }
 
 std::uint32_t GDeviceSession::SessionHash() const {
@@ -312,8 +292,11 @@ std::int32_t GDeviceSession::FreeMemory() {
   return 0;
 }
 
-std::int32_t GDeviceSession::HasOption339() {
-  return ValueOr(FindIn(GetPrinterConfiguration(), vel::key::kOption339), 0) != 0 ? 1 : 0;
+std::int32_t GDeviceSession::IsColourCapable() {
+  return vel::SettingOr(vel::FindSetting(GetPrinterConfiguration(), vel::key::kColourCapable), 0) !=
+                 0
+             ? 1
+             : 0;
 }
 
 namespace {
@@ -368,7 +351,8 @@ std::int32_t GDeviceSession::IsPaperSupported(std::uint32_t filter_id,
   if (search.found) {
     return 1;
   }
-  const GBaseObject* sizes = FindIn(EnsureJobAttributeGroup(), vel::key::kCustomMediaSizes);
+  const GBaseObject* sizes =
+      vel::FindSetting(EnsureJobAttributeGroup(), vel::key::kCustomMediaSizes);
   bool found = false;
   ForEachChild(sizes, [&](GBaseObject* child) {
     const auto* size = dynamic_cast<const GCustomMediaSize*>(child);
@@ -402,12 +386,12 @@ std::int32_t GDeviceSession::IsTraySupported(std::uint16_t tray_id) {
 
 std::int32_t GDeviceSession::IsModeSupported(std::int16_t x, std::int16_t y) {
   bool found = false;
-  ForEachChild(FindIn(GetPrinterConfiguration(), vel::key::kSupportedModes),
+  ForEachChild(vel::FindSetting(GetPrinterConfiguration(), vel::key::kSupportedModes),
                [&](GBaseObject* group) {
                  std::int32_t gx = 0;
                  std::int32_t gy = 0;
-                 found = ReadValue(group->FindByKey(vel::key::kResolutionX), gx) &&
-                         ReadValue(group->FindByKey(vel::key::kResolutionY), gy) &&
+                 found = vel::ReadSetting(group->FindByKey(vel::key::kResolutionX), gx) &&
+                         vel::ReadSetting(group->FindByKey(vel::key::kResolutionY), gy) &&
                          static_cast<std::int16_t>(gx) == x && static_cast<std::int16_t>(gy) == y;
                  return !found;
                });
@@ -516,11 +500,13 @@ std::int32_t GDeviceSession::MapFormToMedia(FormCallback /*callback*/,
 }
 
 std::uint16_t GDeviceSession::ClassifyPaper(GAttributeComposite* settings, std::uint16_t paper_id) {
-  const GBaseObject* group = FindIn(settings, vel::key::kPageStartGroup);
-  const auto orientation =
-      static_cast<std::int16_t>(ValueOr(FindIn(settings, vel::key::kOrientation), 0));
-  const auto y = static_cast<std::int16_t>(ValueOr(FindIn(group, vel::key::kResolutionY), 0));
-  const auto x = static_cast<std::int16_t>(ValueOr(FindIn(group, vel::key::kResolutionX), 0));
+  const GBaseObject* group = vel::FindSetting(settings, vel::key::kPageStartGroup);
+  const auto orientation = static_cast<std::int16_t>(
+      vel::SettingOr(vel::FindSetting(settings, vel::key::kOrientation), 0));
+  const auto y =
+      static_cast<std::int16_t>(vel::SettingOr(vel::FindSetting(group, vel::key::kResolutionY), 0));
+  const auto x =
+      static_cast<std::int16_t>(vel::SettingOr(vel::FindSetting(group, vel::key::kResolutionX), 0));
   return GetPaperKind(settings, paper_id, orientation, y, x);
 }
 
@@ -535,7 +521,7 @@ std::uint16_t GDeviceSession::GetPaperKind(GAttributeComposite* /*settings*/,
 RWWString& GDeviceSession::GetConfigurationText(RWWString& out) {
   out = RWWString();
   if (const RWCString* text =
-          StringOf(FindIn(GetPrinterConfiguration(), vel::key::kConfigurationText))) {
+          StringOf(vel::FindSetting(GetPrinterConfiguration(), vel::key::kConfigurationText))) {
     WidenString(*text, out);
   }
   return out;
@@ -574,11 +560,11 @@ std::int32_t GDeviceSession::ApplyDetectedConfiguration(GAttributeComposite* sou
     return 0;
   }
   GConfiguration* printer_configuration = GetPrinterConfiguration();
-  GBaseObject* device_group = FindIn(printer_configuration, vel::key::kDeviceGroup);
+  GBaseObject* device_group = vel::FindSetting(printer_configuration, vel::key::kDeviceGroup);
   // The language peripheral's own configuration (a composite's configuration is rebuilt from its
   // own one and its children's, so what is added must go into the own one).
   const GPeripheral* language = dynamic_cast<const GPeripheral*>(
-      FindIn(GetPrinterPeripheral(), vel::key::kLanguagePeripheral));
+      vel::FindSetting(GetPrinterPeripheral(), vel::key::kLanguagePeripheral));
   GBaseObject* language_configuration = nullptr;
   if (const auto* composite = dynamic_cast<const GPeripheralComposite*>(language)) {
     language_configuration = composite->OwnConfiguration();
@@ -589,11 +575,11 @@ std::int32_t GDeviceSession::ApplyDetectedConfiguration(GAttributeComposite* sou
   std::int32_t value = 0;
   // Memory: the language peripheral's range, or the device group's, which the language
   // peripheral then also gets.
-  if (ReadValue(detected->FindByKey(vel::key::kDetectedMemory), value)) {
-    GBaseObject* memory = FindIn(language_configuration, vel::key::kDeviceMemory);
+  if (vel::ReadSetting(detected->FindByKey(vel::key::kDetectedMemory), value)) {
+    GBaseObject* memory = vel::FindSetting(language_configuration, vel::key::kDeviceMemory);
     if (memory != nullptr) {
       WriteValue(memory, value);
-    } else if ((memory = FindIn(device_group, vel::key::kDeviceMemory)) != nullptr) {
+    } else if ((memory = vel::FindSetting(device_group, vel::key::kDeviceMemory)) != nullptr) {
       WriteValue(memory, value);
       if (language_configuration != nullptr) {
         language_configuration->Add(static_cast<GBaseObject*>(memory->Clone()));
@@ -604,19 +590,20 @@ std::int32_t GDeviceSession::ApplyDetectedConfiguration(GAttributeComposite* sou
     std::uint32_t from;
     std::uint32_t to;
   };
-  for (const Copy copy : {Copy{vel::key::kDetectedValue308, vel::key::kDeviceValue204},
-                          Copy{vel::key::kDeviceMakesCopies, vel::key::kDeviceCopiesFlag231}}) {
-    GBaseObject* target = FindIn(device_group, copy.to);
-    if (target != nullptr && ReadValue(detected->FindByKey(copy.from), value)) {
+  for (const Copy copy : {Copy{vel::key::kDuplexUnitInstalled, vel::key::kDeviceDuplexPath},
+                          Copy{vel::key::kDeviceMakesCopies, vel::key::kDeviceCollates}}) {
+    GBaseObject* target = vel::FindSetting(device_group, copy.to);
+    if (target != nullptr && vel::ReadSetting(detected->FindByKey(copy.from), value)) {
       WriteValue(target, value);
     }
   }
-  if (GBaseObject* target = FindIn(device_group, vel::key::kDeviceFlag226);
-      target != nullptr && ReadValue(detected->FindByKey(vel::key::kDetectedValue239), value)) {
+  if (GBaseObject* target = vel::FindSetting(device_group, vel::key::kDeviceDiskCount);
+      target != nullptr &&
+      vel::ReadSetting(detected->FindByKey(vel::key::kPrinterHardDisk), value)) {
     WriteValue(target, value == 1 ? 1 : 0);
   }
-  if (GBaseObject* target = FindIn(language_configuration, vel::key::kDetectedValue317);
-      target != nullptr && ReadValue(detected->FindByKey(vel::key::kDetectedValue317), value)) {
+  if (GBaseObject* target = vel::FindSetting(language_configuration, vel::key::kFontDimm);
+      target != nullptr && vel::ReadSetting(detected->FindByKey(vel::key::kFontDimm), value)) {
     WriteValue(target, value);
   }
 
@@ -624,42 +611,44 @@ std::int32_t GDeviceSession::ApplyDetectedConfiguration(GAttributeComposite* sou
   const RWCString* first_name = StringOf(detected->FindByKey(vel::key::kModeFirst));
   const RWCString* second_name = StringOf(detected->FindByKey(vel::key::kModeSecond));
   std::int32_t option = 0;
-  const bool has_option = ReadValue(detected->FindByKey(vel::key::kDetectedOption), option);
+  const bool has_option = vel::ReadSetting(detected->FindByKey(vel::key::kDetectedOption), option);
   std::int32_t tray_flag = 0;
   const bool tray_five_installs =
-      ReadValue(detected->FindByKey(vel::key::kDetectedTrayFlag), tray_flag) && tray_flag == 1;
+      vel::ReadSetting(detected->FindByKey(vel::key::kDetectedTrayFlag), tray_flag) &&
+      tray_flag == 1;
   bool first_name_taken = false;
   bool tray_five_taken = false;
-  ForEachChild(FindIn(device_group, vel::key::kPaperHandlingDevices), [&](GBaseObject* child) {
-    auto* device = dynamic_cast<GPaperHandlingDevice*>(child);
-    if (device == nullptr || device->IsOptional() == 0) {
-      return true;
-    }
-    RWCString name;
-    device->GetName(name);
-    if (device->GetDeviceType() == 1) {
-      const bool installed = second_name != nullptr && *second_name == name;
-      device->SetInstalled(installed ? 1 : 0);
-      std::uint16_t selected = 0;
-      if (installed && has_option && DetectedOption(option, selected)) {
-        device->SelectOption(selected);
-      }
-    } else if (device->GetDeviceType() == 0) {
-      device->SetInstalled(0);
-      if (!first_name_taken && first_name != nullptr && *first_name == name) {
-        first_name_taken = true;
-        device->SetInstalled(1);
-      }
-      const GTray* tray = FirstTray(*device);
-      if (!tray_five_taken && tray != nullptr && tray->GetTrayId() == 5) {
-        tray_five_taken = true;
-        if (tray_five_installs) {
-          device->SetInstalled(1);
-        }
-      }
-    }
-    return true;
-  });
+  ForEachChild(vel::FindSetting(device_group, vel::key::kPaperHandlingDevices),
+               [&](GBaseObject* child) {
+                 auto* device = dynamic_cast<GPaperHandlingDevice*>(child);
+                 if (device == nullptr || device->IsOptional() == 0) {
+                   return true;
+                 }
+                 RWCString name;
+                 device->GetName(name);
+                 if (device->GetDeviceType() == 1) {
+                   const bool installed = second_name != nullptr && *second_name == name;
+                   device->SetInstalled(installed ? 1 : 0);
+                   std::uint16_t selected = 0;
+                   if (installed && has_option && DetectedOption(option, selected)) {
+                     device->SelectOption(selected);
+                   }
+                 } else if (device->GetDeviceType() == 0) {
+                   device->SetInstalled(0);
+                   if (!first_name_taken && first_name != nullptr && *first_name == name) {
+                     first_name_taken = true;
+                     device->SetInstalled(1);
+                   }
+                   const GTray* tray = FirstTray(*device);
+                   if (!tray_five_taken && tray != nullptr && tray->GetTrayId() == 5) {
+                     tray_five_taken = true;
+                     if (tray_five_installs) {
+                       device->SetInstalled(1);
+                     }
+                   }
+                 }
+                 return true;
+               });
   return 1;
 }
 

@@ -113,7 +113,7 @@ class GDeviceSession {
   // Non-zero when memory was freed: 0.
   virtual std::int32_t FreeMemory();
   // 1 when attribute 339 of the printer configuration exists and is not 0.
-  virtual std::int32_t HasOption339();
+  virtual std::int32_t IsColourCapable();
   // 1 when a mapped media at the orientation `filter_id` and the resolution (filter_x, filter_y)
   // maps to `paper_id`, or a custom size of list 276 has a media id that PaperIdFromDeviceMediaId
   // turns into `paper_id`.

@@ -15,6 +15,7 @@
 #include "framework/core/GResourceMappingList.h"
 #include "framework/core/GSemaphore.h"
 #include "framework/core/GStreamHolders.h"
+#include "framework/core/SettingRead.h"
 #include "rw/RWCollectable.h"
 #include "rw/RWVirtualStream.h"
 
@@ -119,7 +120,7 @@ class DataLock {
 
 template <typename T>
 T* CopyOfPart(const GBaseObject* data, std::uint32_t key) {
-  const GBaseObject* part = data != nullptr ? data->FindByKey(key) : nullptr;
+  const GBaseObject* part = vel::FindSetting(data, key);
   if (part == nullptr) {
     return nullptr;
   }

@@ -10,6 +10,7 @@
 #include "framework/core/GPeripheralProxy.h"
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "vel_flavour.h"
 
@@ -36,7 +37,7 @@ void GPeripheral::BeginUpdate() {
     return;
   }
   GState* job = JobState();
-  const GBaseObject* list = job != nullptr ? job->FindByKey(add_on_list_key_) : nullptr;
+  const GBaseObject* list = vel::FindSetting(job, add_on_list_key_);
   if (list == nullptr) {
     return;
   }

@@ -19,6 +19,7 @@
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/output/GOutputPort.h"
 #include "framework/output/fonts/GFontDatabase.h"
 #include "framework/pipeline/GCommandRef.h"
@@ -32,26 +33,9 @@ namespace {
 
 namespace key = vel::key;
 
-GBaseObject* FindIn(const GBaseObject* in, std::uint32_t k) {
-  return in != nullptr ? in->FindByKey(k) : nullptr;
-}
-
-// The 16-bit value of a value or range attribute.
-bool ReadValue(const GBaseObject* object, std::int32_t& value) {
-  if (const auto* v = dynamic_cast<const GValueAttribute*>(object)) {
-    value = v->GetValue();
-    return true;
-  }
-  if (const auto* r = dynamic_cast<const GRangeAttribute*>(object)) {
-    value = r->GetValue();
-    return true;
-  }
-  return false;
-}
-
 bool ValueIs(const GBaseObject* object, std::int32_t wanted) {
   std::int32_t value = 0;
-  return ReadValue(object, value) && value == wanted;
+  return vel::ReadSetting(object, value) && value == wanted;
 }
 
 void WriteValue(GBaseObject* object, std::int32_t value) {
@@ -151,7 +135,7 @@ GRenderDevice::~GRenderDevice() {
 }
 
 GAttributeComposite* GRenderDevice::Part(std::uint32_t k) {
-  return dynamic_cast<GAttributeComposite*>(FindIn(EnsureJobAttributeGroup(), k));
+  return dynamic_cast<GAttributeComposite*>(vel::FindSetting(EnsureJobAttributeGroup(), k));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,7 +146,8 @@ void GRenderDevice::ResetJob() {
   document_pending_ = 0;
   document_started_ = 0;
   current_ = defaults_;
-  flag_293_ = ValueIs(FindIn(Part(key::kJobOptions), key::kDocumentStartFlag293), 1) ? 1 : 0;
+  truetype_as_bitmaps_ =
+      ValueIs(vel::FindSetting(Part(key::kJobOptions), key::kTrueTypeAsBitmaps), 1) ? 1 : 0;
 }
 
 std::uint32_t GRenderDevice::PrepareWatermark(const GWatermarkDescription& /*description*/,
@@ -177,7 +162,7 @@ GCommand* GRenderDevice::MakeWatermark(const RWWString& /*text*/,
                                        std::uint32_t /*handle*/,
                                        const GRGBColor& /*colour*/,
                                        const GMedia& /*media*/,
-                                       std::int16_t /*value_387*/) {
+                                       std::int16_t /*char_set*/) {
   return nullptr;
 }
 
@@ -224,26 +209,26 @@ void GRenderDevice::Close() {
 
 GCommand* GRenderDevice::MakeDocumentStart(const RWWString& job, const RWWString& printer) {
   page_counter_ = 0;
-  GAttributeComposite* part_364 = Part(key::kJobOptions);
-  GAttributeComposite* part_362 = Part(key::kDocumentBundleSettings);
-  ApplyCopies(part_364, part_362, Part(key::kPageBundleSettings),
+  GAttributeComposite* options = Part(key::kJobOptions);
+  GAttributeComposite* document_part = Part(key::kDocumentBundleSettings);
+  ApplyCopies(options, document_part, Part(key::kPageBundleSettings),
               Part(key::kDetectedConfiguration));
 
   auto* command = new (std::nothrow) GDocumentStart(job, printer, this, 0);
-  GState* bundle = CopyOfPart(part_362, key::kDocumentGroup);
+  GState* bundle = CopyOfPart(document_part, key::kDocumentGroup);
   if (command == nullptr || bundle == nullptr) {
     delete command;
     delete bundle;
     return nullptr;
   }
-  AttachTrayMedia(*bundle, part_364);
+  AttachTrayMedia(*bundle, options);
   AttachRequestedMedia(*bundle, key::kSecondMediaRequest, 1, key::kSecondMediaPaperId,
                        key::kSecondMedia);
   AttachRequestedMedia(*bundle, key::kThirdMediaRequest, 2, key::kThirdMediaPaperId,
                        key::kThirdMedia);
-  AddCopy(*bundle, FindIn(part_364, key::kDocumentStartFlag293));
-  AddCopy(*bundle, FindIn(part_364, key::kDocumentStartValue296));
-  AddCopy(*bundle, FindIn(part_364, key::kDocumentStartValue297));
+  AddCopy(*bundle, vel::FindSetting(options, key::kTrueTypeAsBitmaps));
+  AddCopy(*bundle, vel::FindSetting(options, key::kGreyPictures));
+  AddCopy(*bundle, vel::FindSetting(options, key::kImageCompression));
   bundle->Add(MakeJobOptions());
   command->SetGraphicBundle(bundle);
   return command;
@@ -256,12 +241,12 @@ void GRenderDevice::AttachRequestedMedia(GAttributeComposite& bundle,
                                          std::uint32_t media_key) {
   GBaseObject* request = bundle.FindByKey(request_key);
   std::int32_t asked = 0;
-  if (!ReadValue(request, asked) || asked < 1 || asked > last_request) {
+  if (!vel::ReadSetting(request, asked) || asked < 1 || asked > last_request) {
     return;
   }
   std::unique_ptr<GBaseObject> paper(bundle.RemoveByKey(paper_key));
   std::int32_t paper_id = 0;
-  GMedia* media = ReadValue(paper.get(), paper_id)
+  GMedia* media = vel::ReadSetting(paper.get(), paper_id)
                       ? SelectMedia(static_cast<std::uint16_t>(paper_id))
                       : nullptr;
   if (media == nullptr) {
@@ -272,7 +257,7 @@ void GRenderDevice::AttachRequestedMedia(GAttributeComposite& bundle,
   bundle.Add(media);
 }
 
-void GRenderDevice::AttachTrayMedia(GAttributeComposite& bundle, GAttributeComposite* part_364) {
+void GRenderDevice::AttachTrayMedia(GAttributeComposite& bundle, GAttributeComposite* options) {
   GBaseObject* removed = bundle.RemoveByKey(key::kPaperId);
   if (removed == nullptr) {
     return;
@@ -289,7 +274,7 @@ void GRenderDevice::AttachTrayMedia(GAttributeComposite& bundle, GAttributeCompo
   media->SetKey(key::kSelectedMedia);
   const std::uint32_t type_key =
       page_counter_ < 2 ? key::kFirstPageMediaType : key::kLaterPagesMediaType;
-  if (const RWCString* type = TextOf(FindIn(part_364, type_key))) {
+  if (const RWCString* type = TextOf(vel::FindSetting(options, type_key))) {
     media->SetMediaType(type->Data());
   }
   if (page_counter_ != 0) {
@@ -308,21 +293,21 @@ GCommand* GRenderDevice::MakeDocumentEnd() {
 
 GCommand* GRenderDevice::MakePageStart() {
   ++page_counter_;
-  GAttributeComposite* part_364 = Part(key::kJobOptions);
-  GAttributeComposite* part_362 = Part(key::kDocumentBundleSettings);
+  GAttributeComposite* options = Part(key::kJobOptions);
+  GAttributeComposite* document_part = Part(key::kDocumentBundleSettings);
   GState* bundle = CopyOfPart(Part(key::kPageBundleSettings), key::kPageGroup);
   if (bundle == nullptr) {
     return nullptr;
   }
-  AddCopy(*bundle, FindIn(part_362, key::kOrientation));
-  AddCopy(*bundle, FindIn(part_362, key::kPaperId));
-  AddCopy(*bundle, FindIn(part_362, key::kPageStartGroup));
-  if (page_counter_ >= 2 && ValueIs(FindIn(part_364, key::kUseLaterPagesTray), 1)) {
-    AddCopy(*bundle, FindIn(part_364, key::kLaterPagesTraySelection), key::kTraySelection);
+  AddCopy(*bundle, vel::FindSetting(document_part, key::kOrientation));
+  AddCopy(*bundle, vel::FindSetting(document_part, key::kPaperId));
+  AddCopy(*bundle, vel::FindSetting(document_part, key::kPageStartGroup));
+  if (page_counter_ >= 2 && ValueIs(vel::FindSetting(options, key::kUseLaterPagesTray), 1)) {
+    AddCopy(*bundle, vel::FindSetting(options, key::kLaterPagesTraySelection), key::kTraySelection);
   } else {
-    AddCopy(*bundle, FindIn(part_364, key::kTraySelection));
+    AddCopy(*bundle, vel::FindSetting(options, key::kTraySelection));
   }
-  AttachTrayMedia(*bundle, part_364);
+  AttachTrayMedia(*bundle, options);
   auto* command = new (std::nothrow) GPageStart(bundle, 0);
   if (command == nullptr) {
     delete bundle;
@@ -335,7 +320,7 @@ GCommand* GRenderDevice::MakePageEnd() {
   if (bundle == nullptr) {
     return nullptr;
   }
-  AddCopy(*bundle, FindIn(Part(key::kPageBundleSettings), key::kPageCopies));
+  AddCopy(*bundle, vel::FindSetting(Part(key::kPageBundleSettings), key::kPageCopies));
   auto* command = new (std::nothrow) GPageEnd(bundle, 0);
   if (command == nullptr) {
     delete bundle;
@@ -346,7 +331,7 @@ GCommand* GRenderDevice::MakePageEnd() {
 GMedia* GRenderDevice::SelectMedia(std::uint16_t paper_id) {
   GAttributeComposite* group = EnsureJobAttributeGroup();
   if (paper_id >= kFirstCustomPaperId && paper_id <= kLastCustomSizeId) {
-    const GBaseObject* sizes = FindIn(group, key::kCustomMediaSizes);
+    const GBaseObject* sizes = vel::FindSetting(group, key::kCustomMediaSizes);
     const GConfiguration* configuration = GetPrinterConfiguration();
     if (sizes == nullptr || group == nullptr || configuration == nullptr) {
       return nullptr;
@@ -369,9 +354,10 @@ GMedia* GRenderDevice::SelectMedia(std::uint16_t paper_id) {
   std::int32_t resolution_x = 0;
   std::int32_t resolution_y = 0;
   const GMediaPool* pool = GetMediaPool();
-  if (pool == nullptr || !ReadValue(FindIn(group, key::kOrientation), orientation) ||
-      !ReadValue(FindIn(group, key::kResolutionX), resolution_x) ||
-      !ReadValue(FindIn(group, key::kResolutionY), resolution_y)) {
+  if (pool == nullptr ||
+      !vel::ReadSetting(vel::FindSetting(group, key::kOrientation), orientation) ||
+      !vel::ReadSetting(vel::FindSetting(group, key::kResolutionX), resolution_x) ||
+      !vel::ReadSetting(vel::FindSetting(group, key::kResolutionY), resolution_y)) {
     return nullptr;
   }
   const GMedia* found = pool->FindByPaperId(static_cast<std::int16_t>(paper_id), orientation,
@@ -424,24 +410,24 @@ std::uint16_t GRenderDevice::SendCommand(GCommand* command) {
 // Copies and job options
 
 std::int16_t GRenderDevice::SetCopyCount(std::int16_t requested, std::int16_t* granted) {
-  GAttributeComposite* part_364 = Part(key::kJobOptions);
-  GBaseObject* copies = FindIn(part_364, key::kRequestedCopies);
+  GAttributeComposite* options = Part(key::kJobOptions);
+  GBaseObject* copies = vel::FindSetting(options, key::kRequestedCopies);
   std::int32_t previous = 1;
-  ReadValue(copies, previous);
+  vel::ReadSetting(copies, previous);
 
   std::int32_t count = requested < 1 ? 1 : requested;
   if (const auto* limit = dynamic_cast<const GRangeAttribute*>(
-          FindIn(GetPrinterConfiguration(), key::kCopiesLimit));
+          vel::FindSetting(GetPrinterConfiguration(), key::kCopiesLimit));
       limit != nullptr && count > limit->GetMax()) {
     count = limit->GetMax();
   }
   if (copies != nullptr) {
     WriteValue(copies, count);
-  } else if (part_364 != nullptr) {
-    part_364->Add(new (std::nothrow)
-                      GValueAttribute(static_cast<std::uint16_t>(count), key::kRequestedCopies));
+  } else if (options != nullptr) {
+    options->Add(new (std::nothrow)
+                     GValueAttribute(static_cast<std::uint16_t>(count), key::kRequestedCopies));
   }
-  ApplyCopies(part_364, Part(key::kDocumentBundleSettings), Part(key::kPageBundleSettings),
+  ApplyCopies(options, Part(key::kDocumentBundleSettings), Part(key::kPageBundleSettings),
               Part(key::kDetectedConfiguration));
   if (granted != nullptr) {
     *granted = static_cast<std::int16_t>(count);
@@ -449,28 +435,28 @@ std::int16_t GRenderDevice::SetCopyCount(std::int16_t requested, std::int16_t* g
   return static_cast<std::int16_t>(previous);
 }
 
-void GRenderDevice::ApplyCopies(GAttributeComposite* part_364,
-                                GAttributeComposite* part_362,
-                                GAttributeComposite* part_363,
-                                GAttributeComposite* part_365) {
-  const GBaseObject* copies = FindIn(part_364, key::kRequestedCopies);
+void GRenderDevice::ApplyCopies(GAttributeComposite* options,
+                                GAttributeComposite* document_part,
+                                GAttributeComposite* page_part,
+                                GAttributeComposite* detected) {
+  const GBaseObject* copies = vel::FindSetting(options, key::kRequestedCopies);
   std::int32_t count = 1;
-  ReadValue(copies, count);
-  if (part_362 != nullptr && copies != nullptr) {
+  vel::ReadSetting(copies, count);
+  if (document_part != nullptr && copies != nullptr) {
     // One copy of the count in the document settings, not one more per job.
-    delete part_362->RemoveByKey(key::kRequestedCopies);
-    AddCopy(*part_362, copies);
+    delete document_part->RemoveByKey(key::kRequestedCopies);
+    AddCopy(*document_part, copies);
   }
   const bool printer_repeats_document =
-      ValueIs(FindIn(part_365, key::kDeviceMakesCopies), 1) &&
-      ValueIs(FindIn(part_364, key::kCollate), 1);
-  SetCount(part_362, key::kDocumentCopies, printer_repeats_document ? count : 1);
-  SetCount(part_363, key::kPageCopies, printer_repeats_document ? 1 : count);
+      ValueIs(vel::FindSetting(detected, key::kDeviceMakesCopies), 1) &&
+      ValueIs(vel::FindSetting(options, key::kCollate), 1);
+  SetCount(document_part, key::kDocumentCopies, printer_repeats_document ? count : 1);
+  SetCount(page_part, key::kPageCopies, printer_repeats_document ? 1 : count);
 }
 
 void GRenderDevice::ClampCopies() {
   std::int32_t count = 1;
-  ReadValue(FindIn(Part(key::kJobOptions), key::kRequestedCopies), count);
+  vel::ReadSetting(vel::FindSetting(Part(key::kJobOptions), key::kRequestedCopies), count);
   SetCopyCount(static_cast<std::int16_t>(count), nullptr);
 }
 
@@ -516,23 +502,23 @@ std::uint16_t GRenderDevice::StartDocument() {
 }
 
 GAttributeComposite* GRenderDevice::FindJobOptions() {
-  const GBaseObject* options = FindIn(Part(key::kJobOptions), key::kJobOptionsGroup);
-  const GBaseObject* mode = FindIn(options, key::kJobOptionsMode);
-  const GBaseObject* take_named = FindIn(options, key::kJobOptionsTakeNamed);
-  const RWCString* name = TextOf(FindIn(options, key::kJobOptionsName));
+  const GBaseObject* options = vel::FindSetting(Part(key::kJobOptions), key::kJobOptionsGroup);
+  const GBaseObject* mode = vel::FindSetting(options, key::kJobOptionsMode);
+  const GBaseObject* take_named = vel::FindSetting(options, key::kJobOptionsTakeNamed);
+  const RWCString* name = TextOf(vel::FindSetting(options, key::kJobOptionsName));
   std::int32_t mode_value = 0;
-  if (!ReadValue(mode, mode_value) || mode_value == 2 || !ValueIs(take_named, 0) ||
+  if (!vel::ReadSetting(mode, mode_value) || mode_value == 2 || !ValueIs(take_named, 0) ||
       name == nullptr || name->Length() == 0) {
     return nullptr;
   }
-  const GBaseObject* list = FindIn(Part(key::kFurtherSettings), key::kNamedJobOptions);
+  const GBaseObject* list = vel::FindSetting(Part(key::kFurtherSettings), key::kNamedJobOptions);
   if (list == nullptr) {
     return nullptr;
   }
   const std::unique_ptr<GIterator> it(list->CreateIterator());
   while (it && it->Advance() != 0) {
     const GBaseObject* entry = it->Current();
-    const RWCString* entry_name = TextOf(FindIn(entry, key::kJobOptionsEntryName));
+    const RWCString* entry_name = TextOf(vel::FindSetting(entry, key::kJobOptionsEntryName));
     if (entry_name == nullptr || !(*entry_name == *name)) {
       continue;
     }

@@ -84,7 +84,7 @@ class GRenderDevice : public virtual GDeviceSession {
                                   std::uint32_t handle,
                                   const GRGBColor& colour,
                                   const GMedia& media,
-                                  std::int16_t value_387);
+                                  std::int16_t char_set);
   // The abort flag (the render module asks the engine instead); SetAborted sets it.
   virtual std::int32_t IsAborted();
   virtual void SetAborted();
@@ -132,10 +132,10 @@ class GRenderDevice : public virtual GDeviceSession {
   // Puts a copy of 291 of part 364 into part 362 (in place of one there), then: when 310 of part
   // 365 and collate 292 of part 364 are both 1, document copies (247 of part 362) = copies and
   // page copies (257 of part 363) = 1 (the printer repeats the document); otherwise 1 and copies.
-  virtual void ApplyCopies(GAttributeComposite* part_364,
-                           GAttributeComposite* part_362,
-                           GAttributeComposite* part_363,
-                           GAttributeComposite* part_365);
+  virtual void ApplyCopies(GAttributeComposite* options,
+                           GAttributeComposite* document_part,
+                           GAttributeComposite* page_part,
+                           GAttributeComposite* detected);
   // Sends the pending document start: 403 and state 3 when none is pending. Resets the chain when
   // an earlier document used it; a failed start sets state 3. Document started, not pending.
   virtual std::uint16_t StartDocument();
@@ -188,7 +188,7 @@ class GRenderDevice : public virtual GDeviceSession {
     job_name_ = job;
     job_printer_name_ = printer;
   }
-  std::int32_t GetFlag293() const { return flag_293_; }
+  std::int32_t GetTrueTypeAsBitmaps() const { return truetype_as_bitmaps_; }
   const JobValues& GetJobDefaults() const { return defaults_; }
   JobValues& GetJobValues() { return current_; }
 
@@ -196,7 +196,7 @@ class GRenderDevice : public virtual GDeviceSession {
   // The part of the job group with that key, or null.
   GAttributeComposite* Part(std::uint32_t key);
   // Replaces the paper id 260 of `bundle` by its media (see MakePageStart).
-  void AttachTrayMedia(GAttributeComposite& bundle, GAttributeComposite* part_364);
+  void AttachTrayMedia(GAttributeComposite& bundle, GAttributeComposite* options);
   // For 270/272/273 and 279/280/281: the requested media under `media_key`, or the request off.
   void AttachRequestedMedia(GAttributeComposite& bundle,
                             std::uint32_t request_key,
@@ -216,7 +216,7 @@ class GRenderDevice : public virtual GDeviceSession {
   std::uint32_t page_counter_ = 0;
   JobValues defaults_;
   JobValues current_;
-  std::int32_t flag_293_ = 0;
+  std::int32_t truetype_as_bitmaps_ = 0;
   std::int32_t aborted_ = 0;
   std::array<GCountedPtr, kReferenceCount> references_;
 };

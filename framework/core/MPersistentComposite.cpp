@@ -224,50 +224,7 @@ void MPersistentComposite::Prepend(GBaseObject* object) {
   }
 }
 
-GBaseObject* MPersistentComposite::RemoveObject(const GBaseObject* object) {
-  return vel::RemoveFirstChild(
-      children_, [object](const GBaseObject* child) { return child == object; },
-      [object](GBaseObject* child) { return child->RemoveObject(object); });
-}
-
-GBaseObject* MPersistentComposite::RemoveByKey(std::uint32_t key) {
-  return vel::RemoveFirstChild(
-      children_, [key](const GBaseObject* child) { return *child->Key() == key; },
-      [key](GBaseObject* child) { return child->RemoveByKey(key); });
-}
-
-GBaseObject* MPersistentComposite::RemoveByClassId(RWClassID id) {
-  return vel::RemoveFirstChild(
-      children_, [id](const GBaseObject* child) { return child->IsA() == id; },
-      [id](GBaseObject* child) { return child->RemoveByClassId(id); });
-}
-
-int MPersistentComposite::ReplaceByKey(std::uint32_t key, const GBaseObject* object) {
-  return vel::ReplaceFirstChild(
-      children_, [key](const GBaseObject* child) { return *child->Key() == key; },
-      [key, object](GBaseObject* child) { return child->ReplaceByKey(key, object); }, object);
-}
-
-int MPersistentComposite::ReplaceByClassId(RWClassID id, const GBaseObject* object) {
-  return vel::ReplaceFirstChild(
-      children_, [id](const GBaseObject* child) { return child->IsA() == id; },
-      [id, object](GBaseObject* child) { return child->ReplaceByClassId(id, object); }, object);
-}
-
-int MPersistentComposite::ReplaceEqual(const GBaseObject* object, const GBaseObject* replacement) {
-  return vel::ReplaceFirstChild(
-      children_, [object](const GBaseObject* child) { return child == object; },
-      [object, replacement](GBaseObject* child) {
-        return child->ReplaceEqual(object, replacement);
-      },
-      replacement);
-}
-
-int MPersistentComposite::ReplaceKindOf(RWClassID id, const GBaseObject* object) {
-  return vel::ReplaceFirstChild(
-      children_, [id](const GBaseObject* child) { return child->IsKindOf(id); },
-      [id, object](GBaseObject* child) { return child->ReplaceKindOf(id, object); }, object);
-}
+VEL_DEFINE_CHILD_EDITS(MPersistentComposite, children_)
 
 void MPersistentComposite::Clear() {
   children_.Empty(children_.Capacity() == kClearedCapacity ? children_.Capacity()

@@ -12,9 +12,11 @@
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GIterator.h"
 #include "framework/core/GMedia.h"
+#include "framework/core/GRangeAttribute.h"
 #include "framework/core/GSelectionString.h"
 #include "framework/core/GState.h"
 #include "framework/core/GTypedHandlers.h"
+#include "framework/core/GValueAttribute.h"
 #include "framework/core/MAssociationList.h"
 #include "framework/core/StoredFields.h"
 #include "framework/output/GDeviceFontList.h"
@@ -233,7 +235,7 @@ void GKestrix::EndFontJob() {
 }
 
 bool GKestrix::HasFontModule() const {
-  return vel::SettingValueOr(Configuration(), vel::key::kDetectedValue317, 0) != 0;
+  return vel::SettingValueOr(Configuration(), vel::key::kFontDimm, 0) != 0;
 }
 
 void GKestrix::Reset() {
@@ -326,7 +328,7 @@ void GKestrix::ReadJobSettings() {
   GState* settings = InitStates(vel::key::kDocumentGroup);
   GConfiguration* configuration = Configuration();
   std::uint16_t value = 0;
-  if (vel::ReadSettingValue(vel::FindSetting(settings, vel::key::kDocumentStartValue296), value)) {
+  if (vel::ReadSettingValue(vel::FindSetting(settings, vel::key::kGreyPictures), value)) {
     color_mode_ = value == 0 ? 1 : 0;
   }
   // The configuration's device font lists, as this job's configuration holds them. Without the font
@@ -341,7 +343,7 @@ void GKestrix::ReadJobSettings() {
       value == 2) {
     halftone_flag_ = 1;
   }
-  if (vel::ReadSettingValue(vel::FindSetting(settings, vel::key::kDocumentStartValue297), value)) {
+  if (vel::ReadSettingValue(vel::FindSetting(settings, vel::key::kImageCompression), value)) {
     compression_ = static_cast<std::int16_t>(value);
   }
   if (const GBaseObject* matrices = vel::FindSetting(configuration, vel::key::kDitherMatrices)) {

@@ -260,7 +260,7 @@ std::uint16_t GPostScript::HandleDocumentStart(GDocumentStart& object) {
 
   GState* settings = InitStates(vel::key::kDocumentGroup);
   std::uint16_t value = 0;
-  if (vel::ReadSettingValue(vel::FindSetting(settings, vel::key::kDocumentStartValue296), value)) {
+  if (vel::ReadSettingValue(vel::FindSetting(settings, vel::key::kGreyPictures), value)) {
     colour_output_ = value == 0 ? 1 : 0;
   }
   ReadJobResolution(settings, kDefaultResolution, resolution_x_, resolution_y_);

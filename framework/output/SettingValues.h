@@ -7,43 +7,20 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GBaseObject.h"
-#include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
-#include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 
 namespace vel {
 
-// The attribute with `key` in `group` (searched as the group searches), or null.
-inline GBaseObject* FindSetting(const GBaseObject* group, std::uint32_t key) {
-  return group != nullptr ? group->FindByKey(key) : nullptr;
-}
-
-// The 16 bits of a value attribute or a range attribute; false (and `value` unchanged) for
-// anything else.
+// The 16 bits of a value attribute or a range attribute (a range's -1 reads 65535); false (and
+// `value` unchanged) for anything else. The back ends write these settings as 16-bit fields.
 inline bool ReadSettingValue(const GBaseObject* object, std::uint16_t& value) {
-  if (object == nullptr) {
+  std::int32_t number = 0;
+  if (!ReadSetting(object, number)) {
     return false;
   }
-  // Settings are read on every page: the two classes themselves are recognised without a cast
-  // search, anything else (a class derived from them) by the casts below.
-  const RWClassID id = object->IsA();
-  if (id == vel::classid::kGValueAttribute) {
-    value = static_cast<const GValueAttribute*>(object)->GetValue();
-    return true;
-  }
-  if (id == vel::classid::kGRangeAttribute) {
-    value = static_cast<std::uint16_t>(static_cast<const GRangeAttribute*>(object)->GetValue());
-    return true;
-  }
-  if (const auto* v = dynamic_cast<const GValueAttribute*>(object)) {
-    value = v->GetValue();
-    return true;
-  }
-  if (const auto* r = dynamic_cast<const GRangeAttribute*>(object)) {
-    value = static_cast<std::uint16_t>(r->GetValue());
-    return true;
-  }
-  return false;
+  value = static_cast<std::uint16_t>(number);
+  return true;
 }
 
 // The value of the setting `key` of `group`, or `fallback` when there is none.

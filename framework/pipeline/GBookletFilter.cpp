@@ -19,6 +19,7 @@
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "framework/output/fonts/GFontDatabase.h"
 #include "framework/pipeline/BookletLock.h"
@@ -110,19 +111,6 @@ void DeleteFile(const RWWString& name) {
   if (narrow.Length() != 0) {
     (void)vel::flavour::FileRemove(narrow.Data());
   }
-}
-
-// The number a value or range attribute holds, or none.
-bool NumberOf(const GBaseObject* attribute, std::int32_t& number) {
-  if (const auto* value = dynamic_cast<const GValueAttribute*>(attribute)) {
-    number = value->GetValue();
-    return true;
-  }
-  if (const auto* range = dynamic_cast<const GRangeAttribute*>(attribute)) {
-    number = range->GetValue();
-    return true;
-  }
-  return false;
 }
 
 // The media the inner stage sees as the document's paper: the booklet sheet turned to the
@@ -255,13 +243,13 @@ std::uint16_t GBookletFilter::HandleDocumentStart(GDocumentStart& object) {
   LetGoOfDocument();
   GState* bundle = object.GetGraphicBundle();
   std::int32_t mode = 0;
-  if (bundle == nullptr || !NumberOf(bundle->FindByKey(key::kBookletMode), mode) || mode == 0) {
+  if (bundle == nullptr || !vel::ReadSetting(bundle, key::kBookletMode, mode) || mode == 0) {
     Disable();
     return 0;
   }
   booklet_mode_ = static_cast<std::uint16_t>(mode);
   std::int32_t sheet_order = 0;
-  (void)NumberOf(bundle->FindByKey(key::kBookletSheetOrder), sheet_order);
+  (void)vel::ReadSetting(bundle, key::kBookletSheetOrder, sheet_order);
   sheet_order_ = static_cast<std::uint16_t>(sheet_order);
   Enable();
   GDeviceSession* session = object.GetPrinterHandle();
@@ -292,7 +280,7 @@ std::uint16_t GBookletFilter::HandleDocumentStart(GDocumentStart& object) {
   const auto* sheet_media = dynamic_cast<const GMedia*>(bundle->FindByKey(key::kBookletSheetMedia));
   if (document_media != nullptr && sheet_media != nullptr) {
     std::int32_t orientation = 0;
-    (void)NumberOf(bundle->FindByKey(key::kOrientation), orientation);
+    (void)vel::ReadSetting(bundle, key::kOrientation, orientation);
     if (GMedia* media = SheetMediaFor(*sheet_media, *document_media, orientation)) {
       bundle->SetAttribute(media);
     }

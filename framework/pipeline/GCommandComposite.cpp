@@ -5,6 +5,7 @@
 
 #include "framework/core/ChildQueries.h"
 #include "framework/core/ClassVersion.h"
+#include "framework/core/EmbeddedChildren.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GIterator.h"
 #include "framework/pipeline/CommandParts.h"
@@ -133,22 +134,8 @@ void GCommandComposite::Restore(Carrier& carrier) {
   if (!vel::CarrierGood(carrier) || !vel::ReadClassVersion(carrier)) {
     return;
   }
-  // The record must fill the embedded list itself: a reference or another class is damaged data.
-  RWCollectable* restored = carrier >> static_cast<RWCollectable&>(children_);
-  if (restored != &children_ || !vel::CarrierGood(carrier)) {
-    children_.Clear();
-    vel::FailCarrier(carrier);
-    return;
-  }
   // Only commands are children.
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    const GBaseObject* child = children_.ChildAt(i);
-    if (child == nullptr || !child->IsKindOf(vel::classid::kGCommand)) {
-      children_.Clear();
-      vel::FailCarrier(carrier);
-      return;
-    }
-  }
+  vel::RestoreEmbeddedChildren(carrier, children_, vel::classid::kGCommand);
 }
 
 void GCommandComposite::RestoreContents(RWVirtualInStream& stream) {

@@ -8,6 +8,7 @@
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GState.h"
+#include "framework/core/SettingRead.h"
 #include "framework/pipeline/CommandParts.h"
 #include "framework/pipeline/GCommand.h"
 #include "framework/pipeline/PageFilterParts.h"
@@ -152,13 +153,12 @@ GCommandRef GFitToSizeFilter::DocumentStart(const GCommandRef& command) {
   target_media_ = GMedia();
   scale_to_fit_ = 0;
   GState* bundle = command->GetGraphicBundle();
-  const GBaseObject* request =
-      bundle != nullptr ? bundle->FindByKey(key::kSecondMediaRequest) : nullptr;
+  const GBaseObject* request = vel::FindSetting(bundle, key::kSecondMediaRequest);
   const auto* target =
       bundle != nullptr ? dynamic_cast<const GMedia*>(bundle->FindByKey(key::kSecondMedia))
                         : nullptr;
   // A target of no size has nothing to fit a page to.
-  if (vel::SettingNumber(request, 0) != 1 || target == nullptr || !HasSize(*target)) {
+  if (vel::SettingOr(request, 0) != 1 || target == nullptr || !HasSize(*target)) {
     Disable();
     return command;
   }
@@ -177,8 +177,7 @@ GCommandRef GFitToSizeFilter::DocumentStart(const GCommandRef& command) {
     }
   }
   bundle->SetAttribute(replacement);
-  scale_to_fit_ = static_cast<std::uint16_t>(
-      vel::SettingNumber(bundle->FindByKey(key::kScaleToFit), 0));
+  scale_to_fit_ = static_cast<std::uint16_t>(vel::SettingOr(bundle, key::kScaleToFit, 0));
   Enable();
   vel::ConcatenateCommandTransform(*command.Get(), transform_);
   return command;
@@ -191,8 +190,7 @@ GCommandRef GFitToSizeFilter::PageStart(const GCommandRef& command) {
   const auto* source =
       bundle != nullptr ? dynamic_cast<const GMedia*>(bundle->FindByKey(key::kSelectedMedia))
                         : nullptr;
-  const GBaseObject* orientation =
-      bundle != nullptr ? bundle->FindByKey(key::kOrientation) : nullptr;
+  const GBaseObject* orientation = vel::FindSetting(bundle, key::kOrientation);
   if (source == nullptr || orientation == nullptr || !HasSize(*source)) {
     return command;
   }
@@ -200,7 +198,8 @@ GCommandRef GFitToSizeFilter::PageStart(const GCommandRef& command) {
   if (source_media_.IsSameKey(&target_media_)) {
     return command;
   }
-  GMedia page_target = PageTarget(target_media_, vel::SettingNumber(orientation, 0));
+  const auto degrees = static_cast<std::int16_t>(vel::SettingOr(orientation, 0));
+  GMedia page_target = PageTarget(target_media_, degrees);
   page_target.SetMediaType(source_media_.GetMediaType().Data());
   page_target.SetKey(source_media_.GetKey());
   transform_ = FitTransform(page_target, source_media_, scale_to_fit_ != 0);

@@ -5,6 +5,7 @@
 
 #include "framework/core/ChildQueries.h"
 #include "framework/core/ClassVersion.h"
+#include "framework/core/EmbeddedChildren.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GIterator.h"
 #include "framework/pipeline/CommandParts.h"
@@ -128,22 +129,8 @@ void GGraphicComposite::Restore(Carrier& carrier) {
   if (!vel::CarrierGood(carrier) || !vel::ReadClassVersion(carrier)) {
     return;
   }
-  // The record must fill the embedded list itself: a reference or another class is damaged data.
-  RWCollectable* restored = carrier >> static_cast<RWCollectable&>(children_);
-  if (restored != &children_ || !vel::CarrierGood(carrier)) {
-    children_.Clear();
-    vel::FailCarrier(carrier);
-    return;
-  }
   // Only graphics are children.
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    const GBaseObject* child = children_.ChildAt(i);
-    if (child == nullptr || !child->IsKindOf(vel::classid::kGGraphic)) {
-      children_.Clear();
-      vel::FailCarrier(carrier);
-      return;
-    }
-  }
+  vel::RestoreEmbeddedChildren(carrier, children_, vel::classid::kGGraphic);
 }
 
 void GGraphicComposite::RestoreContents(RWVirtualInStream& stream) {

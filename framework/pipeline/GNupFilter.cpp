@@ -14,6 +14,7 @@
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GState.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/pipeline/CommandParts.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GClipToPage.h"
@@ -30,6 +31,7 @@
 #include "framework/pipeline/GRGBColor.h"
 #include "framework/pipeline/GRasterOperation.h"
 #include "framework/pipeline/GRectangleGraphic.h"
+#include "framework/pipeline/PageFilterParts.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 #include "rw/rwstore.h"
@@ -43,31 +45,6 @@ constexpr std::int16_t kDefaultMargin = 120;
 constexpr std::int32_t kDefaultGutter = 30;
 constexpr std::uint16_t kFrameRasterOperation = 240;
 constexpr std::uint16_t kFramePenWidth = 2;
-
-// A float truncated toward zero into the 16-bit range (NaN gives 0).
-std::int32_t TruncateTo16(float value) {
-  if (std::isnan(value)) {
-    return 0;
-  }
-  if (value >= static_cast<float>(std::numeric_limits<std::int16_t>::max())) {
-    return std::numeric_limits<std::int16_t>::max();
-  }
-  if (value <= static_cast<float>(std::numeric_limits<std::int16_t>::min())) {
-    return std::numeric_limits<std::int16_t>::min();
-  }
-  return static_cast<std::int32_t>(value);
-}
-
-// The number a value or range attribute holds, or `fallback` when `attribute` is neither.
-std::int32_t NumberOf(const GBaseObject* attribute, std::int32_t fallback) {
-  if (const auto* value = dynamic_cast<const GValueAttribute*>(attribute)) {
-    return value->GetValue();
-  }
-  if (const auto* range = dynamic_cast<const GRangeAttribute*>(attribute)) {
-    return range->GetValue();
-  }
-  return fallback;
-}
 
 // The largest v with v * v not above n; -1 for n below 0.
 std::int32_t IntegerSquareRoot(std::int32_t n) {
@@ -210,11 +187,7 @@ void GNupFilter::MergeGraphicBundle(GState* /*bundle*/) {}
 void GNupFilter::AttachState(std::uint32_t /*key*/) {}
 
 std::int16_t GNupFilter::ReduceAngle(std::int32_t angle) {
-  std::int32_t reduced = angle % 360;
-  if (reduced < 0) {
-    reduced += 360;
-  }
-  return static_cast<std::int16_t>(reduced);
+  return static_cast<std::int16_t>(vel::ReduceDegrees(angle));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,8 +219,8 @@ GTransformAttribute GNupFilter::CellTransform(const GNupCell& cell, const GNupCe
                    static_cast<float>(page.GetOrigin().x) * s;
   const float dy = (static_cast<float>(cell_height) - s * static_cast<float>(page_height)) * 0.5f +
                    static_cast<float>(page.GetOrigin().y) * s;
-  const std::int32_t shift_x = TruncateTo16(dx);
-  const std::int32_t shift_y = TruncateTo16(dy);
+  const std::int32_t shift_x = vel::TruncateToShort(dx);
+  const std::int32_t shift_y = vel::TruncateToShort(dy);
   switch (angle) {
     case 90:
       x += shift_x, y -= shift_y;
@@ -435,16 +408,15 @@ GCommandRef GNupFilter::HandleCommand(GCommandRef command) {
 GCommandRef GNupFilter::DocumentStart(const GCommandRef& command) {
   ResetForDocument();
   GState* bundle = command->GetGraphicBundle();
-  GBaseObject* settings = bundle != nullptr ? bundle->FindByKey(key::kNupGroup) : nullptr;
+  GBaseObject* settings = vel::FindSetting(bundle, key::kNupGroup);
   if (settings == nullptr) {
     Disable();
     return command;
   }
-  pages_per_sheet_ = static_cast<std::int16_t>(
-      NumberOf(settings->FindByKey(key::kPagesPerSheet), pages_per_sheet_));
-  page_order_ =
-      static_cast<std::int16_t>(NumberOf(settings->FindByKey(key::kPageOrder), page_order_));
-  border_ = static_cast<std::uint32_t>(NumberOf(settings->FindByKey(key::kNupFrames), 0));
+  pages_per_sheet_ =
+      static_cast<std::int16_t>(vel::SettingOr(settings, key::kPagesPerSheet, pages_per_sheet_));
+  page_order_ = static_cast<std::int16_t>(vel::SettingOr(settings, key::kPageOrder, page_order_));
+  border_ = static_cast<std::uint32_t>(vel::SettingOr(settings, key::kNupFrames, 0));
   Enable();
   page_counter_ = 0;
   const auto* media = dynamic_cast<const GMedia*>(bundle->FindByKey(key::kSelectedMedia));
@@ -454,7 +426,7 @@ GCommandRef GNupFilter::DocumentStart(const GCommandRef& command) {
     return command;
   }
   sheet_media_ = *media;
-  document_orientation_ = ReduceAngle(NumberOf(bundle->FindByKey(key::kOrientation), 0));
+  document_orientation_ = ReduceAngle(vel::SettingOr(bundle, key::kOrientation, 0));
   paper_width_ = media->GetSize()[0];
   paper_height_ = media->GetSize()[1];
   printable_width_ = media->GetPrintableSize()[0];
@@ -497,7 +469,7 @@ GCommandRef GNupFilter::PageStart(const GCommandRef& command) {
   if (state != nullptr) {
     if (std::unique_ptr<GBaseObject> orientation(state->RemoveByKey(key::kOrientation));
         orientation != nullptr) {
-      page_orientation_ = ReduceAngle(NumberOf(orientation.get(), page_orientation_));
+      page_orientation_ = ReduceAngle(vel::SettingOr(orientation.get(), page_orientation_));
     }
     if (std::unique_ptr<GBaseObject> media(state->RemoveByKey(key::kSelectedMedia));
         media != nullptr) {

@@ -6,6 +6,7 @@
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GState.h"
+#include "framework/core/SettingRead.h"
 #include "framework/pipeline/CommandParts.h"
 #include "framework/pipeline/GCommand.h"
 #include "framework/pipeline/GCommandComposite.h"
@@ -85,9 +86,10 @@ GCommandRef GScalePageFilter::DocumentStart(const GCommandRef& command) {
   transform_ = GTransformAttribute();
   scale_ = 1.0f;
   const GState* bundle = command->GetGraphicBundle();
-  if (const GBaseObject* percentage =
-          bundle != nullptr ? bundle->FindByKey(key::kScalePercentage) : nullptr) {
-    scale_ = static_cast<float>(vel::SettingNumber(percentage, 100)) * kPercent;
+  if (const GBaseObject* percentage = vel::FindSetting(bundle, key::kScalePercentage)) {
+    // The percentage is a signed 16-bit number: 65486 in a value attribute is -50.
+    scale_ =
+        static_cast<float>(static_cast<std::int16_t>(vel::SettingOr(percentage, 100))) * kPercent;
   }
   if (scale_ != 1.0f) {
     Enable();

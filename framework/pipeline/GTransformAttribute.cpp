@@ -8,6 +8,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
+#include "framework/pipeline/PageFilterParts.h"
 
 namespace {
 
@@ -65,20 +66,6 @@ GTransformAttribute Combine(Op op, const GTransformAttribute& a, std::int16_t k)
   return GTransformAttribute(Apply(op, a.GetRotation(), k),
                              GPoint{Apply(op, t.x, k), Apply(op, t.y, k)},
                              GScale{Apply(op, s.x, real_k), Apply(op, s.y, real_k)});
-}
-
-// Truncated toward zero and clamped to 16 bits; not a number gives 0.
-std::int16_t Coordinate(float value) {
-  if (std::isnan(value)) {
-    return 0;
-  }
-  if (value >= 32767.0f) {
-    return 32767;
-  }
-  if (value <= -32768.0f) {
-    return -32768;
-  }
-  return static_cast<std::int16_t>(value);
 }
 
 // Cosine and sine of a turn in degrees, exact for multiples of 90.
@@ -220,7 +207,7 @@ GTransformAttribute Concatenate(const GTransformAttribute& earlier,
   const float turned_y = -x * s + y * c;
   return GTransformAttribute(
       Apply(Op::kAdd, earlier.GetRotation(), later.GetRotation()),
-      GPoint{Coordinate(static_cast<float>(later_origin.x) + turned_x),
-             Coordinate(static_cast<float>(later_origin.y) + turned_y)},
+      GPoint{vel::TruncateToShort(static_cast<float>(later_origin.x) + turned_x),
+             vel::TruncateToShort(static_cast<float>(later_origin.y) + turned_y)},
       GScale{earlier_scale.x * later_scale.x, earlier_scale.y * later_scale.y});
 }

@@ -9,6 +9,7 @@
 #include "framework/core/GRenderDevice.h"
 #include "framework/core/GState.h"
 #include "framework/core/GStringAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "framework/pipeline/CommandParts.h"
 #include "framework/pipeline/GCommand.h"
@@ -26,14 +27,10 @@ namespace key = vel::key;
 constexpr std::int32_t kBoldWeight = 700;
 constexpr std::int32_t kPointsPerInch = 72;
 
-const GBaseObject* Find(const GBaseObject* group, std::uint32_t k) {
-  return group != nullptr ? group->FindByKey(k) : nullptr;
-}
-
 // The text of a string attribute of the group, widened; empty without one.
 RWWString WideText(const GBaseObject* group, std::uint32_t k) {
   RWWString wide;
-  if (const auto* text = dynamic_cast<const GStringAttribute*>(Find(group, k))) {
+  if (const auto* text = dynamic_cast<const GStringAttribute*>(vel::FindSetting(group, k))) {
     (void)WidenString(text->GetValue(), wide);
   }
   return wide;
@@ -93,7 +90,7 @@ void GWatermarkFilter::Setup(const GBaseObject* group) {
   if (device_ == nullptr) {
     return;
   }
-  switch (vel::SettingNumber(Find(group, key::kWatermarkPages), -1)) {
+  switch (vel::SettingOr(group, key::kWatermarkPages, -1)) {
     case 0:
       mode_ = kEveryPage;
       break;
@@ -106,7 +103,7 @@ void GWatermarkFilter::Setup(const GBaseObject* group) {
   if (mode_ == kNoWatermark) {
     return;
   }
-  if (vel::SettingNumber(Find(group, key::kWatermarkNamed), -1) != 0) {
+  if (vel::SettingOr(group, key::kWatermarkNamed, -1) != 0) {
     mode_ = kNoWatermark;
     return;
   }
@@ -117,19 +114,21 @@ void GWatermarkFilter::Setup(const GBaseObject* group) {
 int GWatermarkFilter::ReadSettings(const GBaseObject* group) {
   GWatermarkDescription& d = description_;
   d.height = 0;
-  d.value_392 = 0;
+  d.font_width = 0;
   d.reserved[0] = d.reserved[1] = d.reserved[2] = 0;
-  d.value_387 = 1;
+  d.char_set = 1;
   d.fourth_value = 4;
   d.fixed_value = 168;
+  // The watermark's numbers are signed 16-bit values (an angle below zero is kept in a value
+  // attribute as its 16-bit pattern).
   auto number = [group](std::uint32_t k, std::int32_t fallback) {
-    return vel::SettingNumber(Find(group, k), fallback);
+    return static_cast<std::int16_t>(vel::SettingOr(group, k, fallback));
   };
   d.text = WideText(group, key::kWatermarkText);
   d.text_length = static_cast<std::uint32_t>(d.text.Length());
   d.font_name = WideText(group, key::kWatermarkFontName);
-  d.value_392 = number(key::kWatermarkValue392, 0);
-  d.value_387 = number(key::kWatermarkValue387, 1);
+  d.font_width = number(key::kWatermarkFontWidth, 0);
+  d.char_set = number(key::kWatermarkCharSet, 1);
   const auto style = static_cast<std::uint16_t>(number(key::kWatermarkStyle, 0));
   d.weight = (style & 1) != 0 ? kBoldWeight : 0;
   for (int bit = 1; bit <= 3; ++bit) {
@@ -139,10 +138,10 @@ int GWatermarkFilter::ReadSettings(const GBaseObject* group) {
   d.colour = GRGBColor(static_cast<std::uint8_t>(number(key::kWatermarkRed, 0)),
                        static_cast<std::uint8_t>(number(key::kWatermarkGreen, 0)),
                        static_cast<std::uint8_t>(number(key::kWatermarkBlue, 0)), 255);
-  d.value_396 = number(key::kWatermarkValue396, 0);
-  d.value_397 = number(key::kWatermarkValue397, 0);
-  d.value_393 = number(key::kWatermarkValue393, 0);
-  d.value_394 = number(key::kWatermarkValue394, 0);
+  d.further_first = number(key::kWatermarkFurtherFirst, 0);
+  d.further_second = number(key::kWatermarkFurtherSecond, 0);
+  d.angle_mode = number(key::kWatermarkAngle, 0);
+  d.custom_angle = number(key::kWatermarkCustomAngle, 0);
   return 1;
 }
 
@@ -165,9 +164,9 @@ void GWatermarkFilter::MakeWatermark() {
   if (handle == 0) {
     return;
   }
-  watermark_ = GCommandRef(device_->MakeWatermark(RWWString(description_.text), handle,
-                                                  description_.colour, media,
-                                                  static_cast<std::int16_t>(description_.value_387)));
+  watermark_ =
+      GCommandRef(device_->MakeWatermark(RWWString(description_.text), handle, description_.colour,
+                                         media, static_cast<std::int16_t>(description_.char_set)));
   // A handle serves one graphic: released at once and never again.
   device_->ReleaseWatermark(&handle);
   handle = 0;
@@ -215,7 +214,7 @@ std::uint16_t GWatermarkFilter::HandleDocumentStart(GDocumentStart& object) {
   DropWatermark();
   device_ = dynamic_cast<GRenderDevice*>(object.GetPrinterHandle());
   const GState* bundle = object.GetGraphicBundle();
-  Setup(bundle != nullptr ? bundle->FindByKey(key::kWatermarkGroup) : nullptr);
+  Setup(vel::FindSetting(bundle, key::kWatermarkGroup));
   if (mode_ == kNoWatermark) {
     Disable();
   }

@@ -15,16 +15,6 @@
 
 namespace vel {
 
-std::int32_t SettingNumber(const GBaseObject* attribute, std::int32_t fallback) {
-  if (const auto* value = dynamic_cast<const GValueAttribute*>(attribute)) {
-    return static_cast<std::int16_t>(value->GetValue());
-  }
-  if (const auto* range = dynamic_cast<const GRangeAttribute*>(attribute)) {
-    return range->GetValue();
-  }
-  return fallback;
-}
-
 std::int16_t TruncateToShort(float value) {
   if (std::isnan(value)) {
     return 0;

@@ -1,18 +1,13 @@
-// Pieces that the page filters share: reading a numeric setting from a command's bundle, and
-// placing a command's own transform after the filter's page transform.
+// Pieces that the page filters share: placing a command's own transform after the filter's page
+// transform, and narrowing numbers to the 16 bits of the commands.
 #pragma once
 
 #include <cstdint>
 
-class GBaseObject;
 class GCommand;
 class GTransformAttribute;
 
 namespace vel {
-
-// The 16-bit number that a value attribute (as its signed reading) or a range attribute holds;
-// `fallback` for null and for any other kind of object.
-std::int32_t SettingNumber(const GBaseObject* attribute, std::int32_t fallback);
 
 // A float truncated toward zero and clamped into the signed 16-bit range (NaN gives 0).
 std::int16_t TruncateToShort(float value);

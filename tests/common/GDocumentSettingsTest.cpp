@@ -323,7 +323,7 @@ TEST_F(DocumentSettingsTest, CollateFixUpFollowsTheDevice) {
   Record().dmCollate = 0;
   Settings().FixCollate();
   EXPECT_EQ(Record().dmCollate, 0) << "a valid choice stays";
-  auto* collates = dynamic_cast<GValueAttribute*>(PrinterAttribute(vel::key::kDeviceCopiesFlag231));
+  auto* collates = dynamic_cast<GValueAttribute*>(PrinterAttribute(vel::key::kDeviceCollates));
   ASSERT_NE(collates, nullptr);
   collates->SetValue(0);
   Record().dmCollate = 1;
@@ -427,11 +427,11 @@ TEST_F(DocumentSettingsTest, PublicColourSetsTheJobOptionsColourSwitch) {
     GAttributeComposite settings(0);
     settings.Add(new GValueAttribute(4, vel::key::kColourMode));
     auto* options = new GAttributeComposite(vel::key::kJobOptions);
-    options->Add(new GValueAttribute(1, vel::key::kDocumentStartValue296));
+    options->Add(new GValueAttribute(1, vel::key::kGreyPictures));
     settings.Add(options);
     Record().dmColor = colour;
     ASSERT_EQ(Settings().PublicToSettings(&Record(), &settings), 1);
-    EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), colour == 2 ? 0 : 1);
+    EXPECT_EQ(SettingValue(*options, vel::key::kGreyPictures), colour == 2 ? 0 : 1);
     EXPECT_EQ(options->Count(), 1u) << "changed in place";
   }
   // Job options without the switch get it for colour; for monochrome its absence (grey) stays. A
@@ -442,17 +442,17 @@ TEST_F(DocumentSettingsTest, PublicColourSetsTheJobOptionsColourSwitch) {
   settings.Add(options);
   Record().dmColor = 1;
   Settings().PublicToSettings(&Record(), &settings);
-  EXPECT_EQ(options->FindByKey(vel::key::kDocumentStartValue296), nullptr);
+  EXPECT_EQ(options->FindByKey(vel::key::kGreyPictures), nullptr);
   Record().dmColor = 2;
   Settings().PublicToSettings(&Record(), &settings);
-  EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), 0);
+  EXPECT_EQ(SettingValue(*options, vel::key::kGreyPictures), 0);
   GAttributeComposite no_mode(0);
   Settings().PublicToSettings(&Record(), &no_mode);
-  EXPECT_EQ(no_mode.FindByKey(vel::key::kDocumentStartValue296), nullptr);
+  EXPECT_EQ(no_mode.FindByKey(vel::key::kGreyPictures), nullptr);
   Record().dmFields &= ~DM_COLOR;
   Record().dmColor = 1;
   Settings().PublicToSettings(&Record(), &settings);
-  EXPECT_EQ(SettingValue(*options, vel::key::kDocumentStartValue296), 0);
+  EXPECT_EQ(SettingValue(*options, vel::key::kGreyPictures), 0);
 }
 
 // --- The blob -----------------------------------------------------------------------------------
@@ -529,10 +529,10 @@ TEST_F(DocumentSettingsTest, ABlobThatDoesNotRestoreWholeGivesNoSettings) {
 TEST_F(DocumentSettingsTest, DamagedSettingsAreasGiveTheDefaultsWithThePublicFields) {
   const std::unique_ptr<GAttributeComposite> defaults(object_->CreateDefaultAttributes());
   ASSERT_NE(defaults, nullptr);
-  GAttributeComposite* part_364 =
+  GAttributeComposite* options =
       dynamic_cast<GAttributeComposite*>(defaults->FindByKey(vel::key::kJobOptions));
-  ASSERT_NE(part_364, nullptr);
-  delete part_364->RemoveByKey(vel::key::kCollate);
+  ASSERT_NE(options, nullptr);
+  delete options->RemoveByKey(vel::key::kCollate);
   ASSERT_EQ(Settings().StoreSettings(defaults.get()), 1);
   Record().dmCopies = 4;
   const std::vector<std::uint8_t> lacking = RecordCopy();

@@ -182,7 +182,7 @@ TEST(GDeviceSession, ASessionWithoutDataAnswersMinusOneAndCountZero) {
   EXPECT_EQ(id, 9);
   EXPECT_EQ(session.IsTraySupported(1), 0);
   EXPECT_EQ(session.IsModeSupported(600, 600), 0);
-  EXPECT_EQ(session.HasOption339(), 0);
+  EXPECT_EQ(session.IsColourCapable(), 0);
   EXPECT_EQ(session.GetLanguagePeripheral(), nullptr);
   EXPECT_EQ(session.SaveToStore(0), 0);
   RWWString text(u"old");
@@ -216,10 +216,11 @@ TEST(GDeviceSession, CapabilityQuestionsAnswerFromTheModel) {
   EXPECT_EQ(session->IsPaperSupported(90, 300, 300, 1), 1);
   EXPECT_EQ(session->IsPaperSupported(0, 600, 600, 10), 0);  // A4 Small: not a paper of the model
 
-  EXPECT_EQ(session->HasOption339(), 0);
-  static_cast<GValueAttribute*>(session->GetPrinterConfiguration()->FindByKey(vel::key::kOption339))
+  EXPECT_EQ(session->IsColourCapable(), 0);
+  static_cast<GValueAttribute*>(
+      session->GetPrinterConfiguration()->FindByKey(vel::key::kColourCapable))
       ->SetValue(3);
-  EXPECT_EQ(session->HasOption339(), 1);
+  EXPECT_EQ(session->IsColourCapable(), 1);
 
   RWWString text;
   EXPECT_EQ(session->GetConfigurationText(text), RWWString(u"velres"));
@@ -378,9 +379,9 @@ DetectedModel MakeDetectedModel(bool language_memory) {
   auto* configuration = new GConfiguration(vel::key::kPeripheralConfiguration);
   auto* group = new GAttributeComposite(vel::key::kDeviceGroup);
   group->Add(new GRangeAttribute(4, 64, 4, 8, vel::key::kDeviceMemory));
-  group->Add(new GValueAttribute(0, vel::key::kDeviceValue204));
-  group->Add(new GValueAttribute(0, vel::key::kDeviceFlag226));
-  group->Add(new GValueAttribute(0, vel::key::kDeviceCopiesFlag231));
+  group->Add(new GValueAttribute(0, vel::key::kDeviceDuplexPath));
+  group->Add(new GValueAttribute(0, vel::key::kDeviceDiskCount));
+  group->Add(new GValueAttribute(0, vel::key::kDeviceCollates));
   auto* devices = new GAttributeComposite(vel::key::kPaperHandlingDevices);
   const auto tray_device = [](const char* name, std::int16_t tray_id, std::int32_t optional) {
     auto* device = new GPaperHandlingDevice(name, 0, optional, 0, 0);
@@ -407,7 +408,7 @@ DetectedModel MakeDetectedModel(bool language_memory) {
   if (language_memory) {
     language_configuration->Add(new GRangeAttribute(4, 132, 4, 8, vel::key::kDeviceMemory));
   }
-  language_configuration->Add(new GValueAttribute(0, vel::key::kDetectedValue317));
+  language_configuration->Add(new GValueAttribute(0, vel::key::kFontDimm));
   auto* language = new GPeripheralComposite(vel::key::kLanguagePeripheral);
   language->SetConfiguration(language_configuration);
 
@@ -442,25 +443,25 @@ TEST(GDeviceSession, DetectedValuesReachThePrinterConfiguration) {
     DetectedModel m = MakeDetectedModel(true);
     std::unique_ptr<GAttributeComposite> detected(Detected({
         new GValueAttribute(500, vel::key::kDetectedMemory),  // clamped to 132
-        new GValueAttribute(7, vel::key::kDetectedValue308),
+        new GValueAttribute(7, vel::key::kDuplexUnitInstalled),
         new GValueAttribute(0, vel::key::kDeviceMakesCopies),
-        new GValueAttribute(1, vel::key::kDetectedValue239),
-        new GValueAttribute(9, vel::key::kDetectedValue317),
+        new GValueAttribute(1, vel::key::kPrinterHardDisk),
+        new GValueAttribute(9, vel::key::kFontDimm),
     }));
     EXPECT_EQ(m.session->ApplyDetectedConfiguration(detected.get()), 1);
     EXPECT_EQ(Value(m.language, vel::key::kDeviceMemory), 132);
     EXPECT_EQ(Value(m.group, vel::key::kDeviceMemory), 8);  // the group's copy stays
-    EXPECT_EQ(Value(m.group, vel::key::kDeviceValue204), 7);
-    EXPECT_EQ(Value(m.group, vel::key::kDeviceCopiesFlag231), 0);
-    EXPECT_EQ(Value(m.group, vel::key::kDeviceFlag226), 1);
-    EXPECT_EQ(Value(m.language, vel::key::kDetectedValue317), 9);
+    EXPECT_EQ(Value(m.group, vel::key::kDeviceDuplexPath), 7);
+    EXPECT_EQ(Value(m.group, vel::key::kDeviceCollates), 0);
+    EXPECT_EQ(Value(m.group, vel::key::kDeviceDiskCount), 1);
+    EXPECT_EQ(Value(m.language, vel::key::kFontDimm), 9);
 
     // 239 other than 1 clears 226; missing detected values leave their targets alone.
     std::unique_ptr<GAttributeComposite> second(
-        Detected({new GValueAttribute(2, vel::key::kDetectedValue239)}));
+        Detected({new GValueAttribute(2, vel::key::kPrinterHardDisk)}));
     EXPECT_EQ(m.session->ApplyDetectedConfiguration(second.get()), 1);
-    EXPECT_EQ(Value(m.group, vel::key::kDeviceFlag226), 0);
-    EXPECT_EQ(Value(m.group, vel::key::kDeviceValue204), 7);
+    EXPECT_EQ(Value(m.group, vel::key::kDeviceDiskCount), 0);
+    EXPECT_EQ(Value(m.group, vel::key::kDeviceDuplexPath), 7);
   }
   {
     // Without 202 in the language configuration the group's range takes the value and the
@@ -564,16 +565,16 @@ TEST(GDeviceSession, DetectedGroupIsFoundUnderTheSourceOrTheJobGroup) {
   EXPECT_EQ(m.session->ApplyDetectedConfiguration(nullptr), 0);
   // A source whose key is not 365: its child 365.
   GAttributeComposite outer(5);
-  outer.Add(Detected({new GValueAttribute(11, vel::key::kDetectedValue308)}));
+  outer.Add(Detected({new GValueAttribute(11, vel::key::kDuplexUnitInstalled)}));
   EXPECT_EQ(m.session->ApplyDetectedConfiguration(&outer), 1);
-  EXPECT_EQ(Value(m.group, vel::key::kDeviceValue204), 11);
+  EXPECT_EQ(Value(m.group, vel::key::kDeviceDuplexPath), 11);
   GAttributeComposite empty(5);
   EXPECT_EQ(m.session->ApplyDetectedConfiguration(&empty), 0);
   // The job group's detected configuration.
   m.session->GetJobAttributeGroup()->Add(
-      Detected({new GValueAttribute(12, vel::key::kDetectedValue308)}));
+      Detected({new GValueAttribute(12, vel::key::kDuplexUnitInstalled)}));
   EXPECT_EQ(m.session->ApplyDetectedConfiguration(nullptr), 1);
-  EXPECT_EQ(Value(m.group, vel::key::kDeviceValue204), 12);
+  EXPECT_EQ(Value(m.group, vel::key::kDeviceDuplexPath), 12);
 }
 
 // --- Saving to the status store

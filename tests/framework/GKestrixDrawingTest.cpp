@@ -66,7 +66,7 @@ std::vector<std::string> Drawn(const std::function<void(GKestrix&)>& draw,
                                const DrawOptions& options = {}) {
   JobHarness harness;
   if (options.rgb) {
-    harness.SetJobValue(vel::key::kDocumentStartValue296, 0);
+    harness.SetJobValue(vel::key::kGreyPictures, 0);
   }
   EXPECT_EQ(harness.StartDocument(), 0);
   EXPECT_EQ(harness.StartPage(kPage), 0);

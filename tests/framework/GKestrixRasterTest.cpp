@@ -48,9 +48,9 @@ struct JobSettings {
 
 void Configure(JobHarness& harness, const JobSettings& settings) {
   if (settings.rgb) {
-    harness.SetJobValue(vel::key::kDocumentStartValue296, 0);
+    harness.SetJobValue(vel::key::kGreyPictures, 0);
   }
-  harness.SetJobValue(vel::key::kDocumentStartValue297, settings.compression);
+  harness.SetJobValue(vel::key::kImageCompression, settings.compression);
   if (settings.scale_patterns) {
     harness.SetJobValue(vel::key::kScalePatterns, *settings.scale_patterns);
   }

@@ -391,7 +391,7 @@ TEST_P(GKestrixDocumentStartTest, ReadsTheJobSettings) {
   const DocumentStartCase& c = GetParam();
   JobHarness harness;
   for (const auto& [key, value] : c.settings) {
-    if (key == vel::key::kDetectedValue317) {
+    if (key == vel::key::kFontDimm) {
       delete harness.Configuration().RemoveByKey(key);
       harness.Configuration().Add(new GValueAttribute(value, key));
     } else {

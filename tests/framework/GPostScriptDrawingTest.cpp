@@ -154,7 +154,7 @@ class Job {
   explicit Job(std::uint16_t dpi = 300, bool colour = true)
       : harness_(vel::data::BuildPostScript(nullptr)), dpi_(dpi) {
     SetResolution(harness_, dpi);
-    harness_.SetJobValue(vel::key::kDocumentStartValue296, colour ? 0 : 1);
+    harness_.SetJobValue(vel::key::kGreyPictures, colour ? 0 : 1);
   }
   JobHarness& Harness() { return harness_; }
 

@@ -216,7 +216,7 @@ TEST(GPostScriptJobTest, JobSettingsReachTheFeatureBlockAndThePageTransform) {
   harness.SetJobValue(vel::key::kDuplex, 2);
   harness.SetJobValue(vel::key::kOutputBin, 3);
   harness.SetJobValue(vel::key::kResolutionEnhancement, 0);
-  harness.SetJobValue(vel::key::kDocumentStartValue296, 0);
+  harness.SetJobValue(vel::key::kGreyPictures, 0);
   ASSERT_EQ(harness.RunJob({PageSettings{}}), 0);
   const std::string text = harness.LastJob().Text();
   EXPECT_NE(text.find("<</DeferredMediaSelection true\r\n/HWResolution [300 300]\r\n"

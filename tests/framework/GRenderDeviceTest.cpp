@@ -173,9 +173,9 @@ TEST_F(RenderDeviceTest, AJobCarriesTheSettingsInItsCommands) {
   EXPECT_EQ(ValueOf(document, key::kThirdMediaRequest), 0);
   EXPECT_EQ(document->FindByKey(key::kThirdMedia), nullptr);
   EXPECT_EQ(document->FindByKey(key::kThirdMediaPaperId), nullptr);
-  EXPECT_EQ(ValueOf(document, key::kDocumentStartFlag293), 1);
-  EXPECT_EQ(ValueOf(document, key::kDocumentStartValue296), 7);
-  EXPECT_EQ(ValueOf(document, key::kDocumentStartValue297), 8);
+  EXPECT_EQ(ValueOf(document, key::kTrueTypeAsBitmaps), 1);
+  EXPECT_EQ(ValueOf(document, key::kGreyPictures), 7);
+  EXPECT_EQ(ValueOf(document, key::kImageCompression), 8);
   const GBaseObject* options = document->FindByKey(key::kJobOptionsGroup);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(ValueOf(options, key::kJobOptionsMode), 2);

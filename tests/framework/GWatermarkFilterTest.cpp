@@ -61,7 +61,7 @@ GState* Settings(const Watermark& watermark) {
   group->Add(new GValueAttribute(static_cast<std::uint16_t>(watermark.style),
                                  key::kWatermarkStyle));
   group->Add(new GValueAttribute(255, key::kWatermarkRed));
-  group->Add(new GValueAttribute(3, key::kWatermarkValue387));
+  group->Add(new GValueAttribute(3, key::kWatermarkCharSet));
   document->Add(group);
   return document;
 }

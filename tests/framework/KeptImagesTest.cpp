@@ -164,7 +164,7 @@ std::string PrintPages(GPeripheral* back_end, bool colour, int level, std::int16
   group->Add(new GValueAttribute(300, vel::key::kResolutionX));
   group->Add(new GValueAttribute(300, vel::key::kResolutionY));
   harness.SetJobSetting(group);
-  harness.SetJobValue(vel::key::kDocumentStartValue296, colour ? 0 : 1);
+  harness.SetJobValue(vel::key::kGreyPictures, colour ? 0 : 1);
   const Pictures pictures;
   EXPECT_EQ(harness.StartDocument(u"Pictures"), 0);
   for (const std::vector<GCommand*>& page : PicturePages(pictures)) {

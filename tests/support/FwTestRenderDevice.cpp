@@ -57,32 +57,31 @@ std::int32_t TestPrinterKey::IsSameDriver(const GPrinterKey& other) const {
 GAttributeComposite* MakeJobSettings() {
   auto* settings = new GAttributeComposite(0);
 
-  auto* part_362 = Group(key::kDocumentBundleSettings,
-                         {{key::kDocumentCopies, 1},
-                          {key::kPaperId, 1},
-                          {key::kOrientation, 0},
-                          {key::kSecondMediaRequest, 1},
-                          {key::kSecondMediaPaperId, 23},
-                          {key::kThirdMediaRequest, 1},
-                          {key::kThirdMediaPaperId, 999}});
-  part_362->Add(Group(key::kPageStartGroup, {{key::kResolutionX, 600}, {key::kResolutionY, 600}}));
-  settings->Add(part_362);
+  auto* document_part = Group(key::kDocumentBundleSettings, {{key::kDocumentCopies, 1},
+                                                             {key::kPaperId, 1},
+                                                             {key::kOrientation, 0},
+                                                             {key::kSecondMediaRequest, 1},
+                                                             {key::kSecondMediaPaperId, 23},
+                                                             {key::kThirdMediaRequest, 1},
+                                                             {key::kThirdMediaPaperId, 999}});
+  document_part->Add(
+      Group(key::kPageStartGroup, {{key::kResolutionX, 600}, {key::kResolutionY, 600}}));
+  settings->Add(document_part);
 
   settings->Add(Group(key::kPageBundleSettings, {{key::kPageCopies, 1}}));
 
-  auto* part_364 = Group(key::kJobOptions,
-                         {{key::kTraySelection, 1},
-                          {key::kLaterPagesTraySelection, 2},
-                          {key::kUseLaterPagesTray, 1},
-                          {key::kRequestedCopies, 3},
-                          {key::kCollate, 1},
-                          {key::kDocumentStartFlag293, 1},
-                          {key::kDocumentStartValue296, 7},
-                          {key::kDocumentStartValue297, 8}});
-  part_364->Add(new GStringAttribute("Plain", key::kFirstPageMediaType));
-  part_364->Add(new GStringAttribute("Bond", key::kLaterPagesMediaType));
-  part_364->Add(Group(key::kJobOptionsGroup, {{key::kJobOptionsMode, 2}}));
-  settings->Add(part_364);
+  auto* options = Group(key::kJobOptions, {{key::kTraySelection, 1},
+                                           {key::kLaterPagesTraySelection, 2},
+                                           {key::kUseLaterPagesTray, 1},
+                                           {key::kRequestedCopies, 3},
+                                           {key::kCollate, 1},
+                                           {key::kTrueTypeAsBitmaps, 1},
+                                           {key::kGreyPictures, 7},
+                                           {key::kImageCompression, 8}});
+  options->Add(new GStringAttribute("Plain", key::kFirstPageMediaType));
+  options->Add(new GStringAttribute("Bond", key::kLaterPagesMediaType));
+  options->Add(Group(key::kJobOptionsGroup, {{key::kJobOptionsMode, 2}}));
+  settings->Add(options);
 
   settings->Add(Group(key::kDetectedConfiguration, {{key::kDeviceMakesCopies, 1}}));
 
@@ -93,9 +92,9 @@ GAttributeComposite* MakeJobSettings() {
   auto* secure = Group(0, {{501, 1}});
   secure->Add(new GStringAttribute("Secure", key::kJobOptionsEntryName));
   list->Add(secure);
-  auto* part_366 = new GAttributeComposite(key::kFurtherSettings);
-  part_366->Add(list);
-  settings->Add(part_366);
+  auto* further = new GAttributeComposite(key::kFurtherSettings);
+  further->Add(list);
+  settings->Add(further);
 
   auto* sizes = new GAttributeComposite(key::kCustomMediaSizes);
   sizes->Add(new GCustomMediaSize(0x4000, "Small", 1, 100, 150, 0));
@@ -155,19 +154,18 @@ GCommand* TestRenderDevice::MakeWatermark(const RWWString& text,
                                           std::uint32_t handle,
                                           const GRGBColor& colour,
                                           const GMedia& media,
-                                          std::int16_t value_387) {
+                                          std::int16_t char_set) {
   GCommand* graphic = nullptr;
   if (make_watermark_graphics) {
     GRect area{0, 0, 0, 0};
     media.GetPrintableRect(&area.left, &area.top, &area.right, &area.bottom);
     graphic = new GRectangleGraphic(area, nullptr, 0);
   }
-  watermark_log.push_back("make(\"" + LogText(text) + "\", handle " + std::to_string(handle) +
-                          ", " + LogColour(colour) + ", media " +
-                          std::to_string(media.GetSize()[0]) + " x " +
-                          std::to_string(media.GetSize()[1]) + ", 387 = " +
-                          std::to_string(value_387) + ") = " +
-                          (graphic != nullptr ? "graphic" : "none"));
+  watermark_log.push_back(
+      "make(\"" + LogText(text) + "\", handle " + std::to_string(handle) + ", " +
+      LogColour(colour) + ", media " + std::to_string(media.GetSize()[0]) + " x " +
+      std::to_string(media.GetSize()[1]) + ", 387 = " + std::to_string(char_set) +
+      ") = " + (graphic != nullptr ? "graphic" : "none"));
   return graphic;
 }
 

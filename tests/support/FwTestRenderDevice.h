@@ -80,7 +80,7 @@ class TestRenderDevice : public GRenderDevice {
                           std::uint32_t handle,
                           const GRGBColor& colour,
                           const GMedia& media,
-                          std::int16_t value_387) override;
+                          std::int16_t char_set) override;
   std::vector<std::string> watermark_log;
   std::uint32_t next_watermark_handle = 1;
   bool make_watermark_graphics = true;

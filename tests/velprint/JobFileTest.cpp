@@ -42,6 +42,24 @@ TEST(JobFileTest, CanonicalFormSpellsValuesOneWay) {
   EXPECT_EQ(job->statements[2].operands[1].color, 0x0000FFu) << "stored as 0x00BBGGRR";
 }
 
+// A character beyond U+FFFF, escaped as its surrogate pair, is one four-byte UTF-8 sequence (it was
+// written as two three-byte halves, which no UTF-8 reader takes); typed as it is, it passes
+// through.
+TEST(JobFileTest, EscapedCharacterBeyondTheBasicPlaneIsFourBytesOfUtf8) {
+  std::string error;
+  auto job =
+      ParseJob("vjob 1\nprinter \"\\uD83D\\uDE00 \xF0\x9F\x98\x81\\u20AC\"\n", "job.vjob", &error);
+  ASSERT_TRUE(job) << error;
+  ASSERT_EQ(job->statements.size(), 1u);
+  ASSERT_EQ(job->statements[0].operands.size(), 1u);
+  EXPECT_EQ(job->statements[0].operands[0].text, "\xF0\x9F\x98\x80 \xF0\x9F\x98\x81\xE2\x82\xAC");
+  for (const char* lone : {"\\uD83D\"", "\\uD83Dx\"", "\\uD83D\\u0041\"", "\\uDE00\""}) {
+    EXPECT_FALSE(ParseJob(std::string("vjob 1\nprinter \"") + lone + "\n", "job.vjob", &error))
+        << lone;
+    EXPECT_EQ(error, "job.vjob:2:10: bad escape") << lone;
+  }
+}
+
 // A zero with a sign and a fraction is zero: its canonical form read back must spell it the same.
 TEST(JobFileTest, NegativeZeroIsSpeltAsZero) {
   std::string error;

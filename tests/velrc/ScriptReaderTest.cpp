@@ -146,17 +146,19 @@ TEST(VelrcScriptReader, ItemStylesAddToTheDefaultsAndNotRemoves) {
 TEST(VelrcScriptReader, StringEscapesAndUtf8) {
   std::vector<velrc::CompiledResource> out;
   ASSERT_EQ(Compile("STRINGTABLE\nBEGIN\n  1 \"a\\n\\r\\t\\\\\"\"b\"\"\"\n  2, "
-                    "\"\xC3\xA9\xE2\x82\xAC\"\nEND\n",
+                    "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"\nEND\n",
                     out),
             "");
   std::array<std::u16string, 16> strings;
   std::string error;
   ASSERT_TRUE(DecodeStringBlock(out[0].bytes.data(), out[0].bytes.size(), strings, error));
   EXPECT_EQ(strings[1], u"a\n\r\t\\\"b\"");
-  EXPECT_EQ(strings[2], u"\u00e9\u20ac");
+  EXPECT_EQ(strings[2], u"\u00e9\u20ac\U0001F600");
   // A broken UTF-8 sequence is a fault, not a guess.
-  EXPECT_EQ(Compile("STRINGTABLE\nBEGIN\n  1 \"\xC3\"\nEND\n", out),
-            "test.vrc:3: string is not UTF-8");
+  for (const char* broken : {"\xC3", "\xF0\x9F\x98", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    EXPECT_EQ(Compile(std::string("STRINGTABLE\nBEGIN\n  1 \"") + broken + "\"\nEND\n", out),
+              "test.vrc:3: string is not UTF-8");
+  }
 }
 
 }  // namespace

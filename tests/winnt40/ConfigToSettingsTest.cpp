@@ -111,9 +111,9 @@ TEST(ConfigToSettingsTest, TakesTheDetectedValuesIntoTheDeviceSettings) {
        [](const GAttributeComposite& settings) {
          EXPECT_EQ(ValueOf(settings, key::kStatusAgentAvailable), 2);
          EXPECT_EQ(ValueOf(settings, key::kDetectedMemory), 24);
-         EXPECT_EQ(ValueOf(settings, key::kDetectedValue308), 1);
+         EXPECT_EQ(ValueOf(settings, key::kDuplexUnitInstalled), 1);
          EXPECT_EQ(ValueOf(settings, key::kDeviceMakesCopies), 0);
-         EXPECT_EQ(ValueOf(settings, key::kDetectedValue239), 1);
+         EXPECT_EQ(ValueOf(settings, key::kPrinterHardDisk), 1);
          EXPECT_EQ(Strings(settings.FindByKey(key::kMediaNames)),
                    (std::vector<std::string>{"Plain", "Bond"}));
          EXPECT_EQ(StringOf(settings, key::kModeFirst), "X5101");
@@ -163,14 +163,14 @@ TEST(ConfigToSettingsTest, TakesTheDetectedValuesIntoTheDeviceSettings) {
        }},
       {"missing attributes skip their steps",
        [](GAttributeComposite& detected, GAttributeComposite&) {
-         delete detected.RemoveByKey(key::kDeviceValue204);
+         delete detected.RemoveByKey(key::kDeviceDuplexPath);
          delete detected.RemoveByKey(key::kMediaNames);
-         delete detected.RemoveByKey(key::kDeviceFlag226);
+         delete detected.RemoveByKey(key::kDeviceDiskCount);
        },
        [](const GAttributeComposite& settings) {
-         EXPECT_EQ(ValueOf(settings, key::kDetectedValue308), 5);
+         EXPECT_EQ(ValueOf(settings, key::kDuplexUnitInstalled), 5);
          EXPECT_EQ(Strings(settings.FindByKey(key::kMediaNames)), std::vector<std::string>{"Old"});
-         EXPECT_EQ(ValueOf(settings, key::kDetectedValue239), 5);
+         EXPECT_EQ(ValueOf(settings, key::kPrinterHardDisk), 5);
          EXPECT_EQ(ValueOf(settings, key::kDetectedMemory), 24);
          EXPECT_EQ(StringOf(settings, key::kModeFirst), "");
        }},
@@ -186,14 +186,14 @@ TEST(ConfigToSettingsTest, TakesTheDetectedValuesIntoTheDeviceSettings) {
     }
     detected->Add(new GRangeAttribute(4, 132, 4, 24, key::kDeviceMemory));
     if (c.name[0] != 'm') {
-      detected->Add(new GValueAttribute(1, key::kDeviceValue204));
-      detected->Add(new GValueAttribute(3, key::kDeviceFlag226));
+      detected->Add(new GValueAttribute(1, key::kDeviceDuplexPath));
+      detected->Add(new GValueAttribute(3, key::kDeviceDiskCount));
       auto* names = new GAttributeComposite(key::kMediaNames);
       names->Add(new GStringAttribute("Plain", 0));
       names->Add(new GStringAttribute("Bond", 0));
       detected->Add(names);
     }
-    detected->Add(new GValueAttribute(0, key::kDeviceCopiesFlag231));
+    detected->Add(new GValueAttribute(0, key::kDeviceCollates));
     detected->Add(devices);
     configuration.Add(detected);
 
@@ -201,8 +201,8 @@ TEST(ConfigToSettingsTest, TakesTheDetectedValuesIntoTheDeviceSettings) {
     auto* part = new GAttributeComposite(key::kDetectedConfiguration);
     part->Add(new GValueAttribute(1, key::kStatusAgentAvailable));
     part->Add(new GValueAttribute(4, key::kDetectedMemory));
-    part->Add(new GValueAttribute(5, key::kDetectedValue308));
-    part->Add(new GValueAttribute(5, key::kDetectedValue239));
+    part->Add(new GValueAttribute(5, key::kDuplexUnitInstalled));
+    part->Add(new GValueAttribute(5, key::kPrinterHardDisk));
     part->Add(new GValueAttribute(7, key::kDetectedOption));
     part->Add(new GValueAttribute(9, key::kStaplerInstalled));
     part->Add(new GStringAttribute("old input", key::kModeFirst));
@@ -245,9 +245,9 @@ TEST_F(ConfigRoundTripTest, ApplyDetectedConfigurationAndBack) {
   GAttributeComposite detected(key::kDetectedConfiguration);
   detected.Add(new GValueAttribute(2, key::kStatusAgentAvailable));
   detected.Add(new GValueAttribute(16, key::kDetectedMemory));
-  detected.Add(new GValueAttribute(1, key::kDetectedValue308));
+  detected.Add(new GValueAttribute(1, key::kDuplexUnitInstalled));
   detected.Add(new GValueAttribute(0, key::kDeviceMakesCopies));
-  detected.Add(new GValueAttribute(1, key::kDetectedValue239));
+  detected.Add(new GValueAttribute(1, key::kPrinterHardDisk));
   detected.Add(new GStringAttribute("X5102", key::kModeFirst));
   detected.Add(new GStringAttribute("X5108", key::kModeSecond));
   detected.Add(new GValueAttribute(3, key::kDetectedOption));
@@ -263,8 +263,8 @@ TEST_F(ConfigRoundTripTest, ApplyDetectedConfigurationAndBack) {
   data.settings = &settings;
   EXPECT_EQ(UI_CONFIGTOSETTINGS(&data), 0);
   for (const std::uint32_t k :
-       {key::kStatusAgentAvailable, key::kDetectedMemory, key::kDetectedValue308,
-        key::kDeviceMakesCopies, key::kDetectedValue239, key::kDetectedOption,
+       {key::kStatusAgentAvailable, key::kDetectedMemory, key::kDuplexUnitInstalled,
+        key::kDeviceMakesCopies, key::kPrinterHardDisk, key::kDetectedOption,
         key::kDetectedTrayFlag}) {
     EXPECT_EQ(ValueOf(*part, k), ValueOf(detected, k)) << k;
   }

@@ -157,11 +157,11 @@ GAttributeComposite* DraftList() {
   entry->Add(new GStringAttribute("Draft", vel::key::kJobOptionsEntryName));
   entry->Add(new GStringAttribute("DRAFT", vel::key::kWatermarkText));
   entry->Add(new GStringAttribute("Arial", vel::key::kWatermarkFontName));
-  entry->Add(new GValueAttribute(0, vel::key::kWatermarkValue387));
+  entry->Add(new GValueAttribute(0, vel::key::kWatermarkCharSet));
   entry->Add(new GValueAttribute(1, vel::key::kWatermarkStyle));
   entry->Add(new GValueAttribute(48, vel::key::kWatermarkSize));
-  entry->Add(new GValueAttribute(1, vel::key::kWatermarkValue393));
-  entry->Add(new GValueAttribute(0, vel::key::kWatermarkValue394));
+  entry->Add(new GValueAttribute(1, vel::key::kWatermarkAngle));
+  entry->Add(new GValueAttribute(0, vel::key::kWatermarkCustomAngle));
   GAttributeComposite* list = Group(vel::key::kNamedJobOptions);
   list->Add(entry);
   GAttributeComposite* further = Group(vel::key::kFurtherSettings);

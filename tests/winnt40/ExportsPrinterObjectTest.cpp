@@ -358,7 +358,8 @@ TEST_F(PrinterObjectTest, ACacheRefreshKeepsTheStoredDeviceParts) {
       printer.LoadNamedPart(vel::key::kFurtherSettings));
   ASSERT_NE(further, nullptr);
   EXPECT_NE(further->FindByKey(vel::key::kNamedJobOptions), nullptr);
-  const std::unique_ptr<GAttributeComposite> other(printer.LoadNamedPart(vel::key::kDevicePart367));
+  const std::unique_ptr<GAttributeComposite> other(
+      printer.LoadNamedPart(vel::key::kDevicePartThird));
   EXPECT_NE(other, nullptr) << "a part the printer lacked is stored empty";
 }
 

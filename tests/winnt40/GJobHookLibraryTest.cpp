@@ -26,7 +26,7 @@ TEST_F(GJobHookLibraryTest, AFullJobReachesTheHookWithItsRecords) {
   GJobHookLibrary hook;
   JobHookRecord record;
   record.copies = 3;
-  record.value434 = 7;
+  record.parameter = 7;
   ASSERT_EQ(hook.BeginJob(u"Application", u"Letter", u"Lumavert", u"LPT1:", u"LPT1:", &record), 1);
   HMODULE module = hook.Module();
   EXPECT_EQ(vel::platform::ModuleLoadCount(module), 1);

@@ -1,7 +1,5 @@
 // The status agent's store: the exchange with a stand-in agent, the answers read into a printer
 // configuration, and the stored forms of the provider and the agent's database objects.
-#include "winnt40/GOSBProvider.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,10 +16,12 @@
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
+#include "framework/core/SettingRead.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/user/UserFixture.h"
 #include "tests/support/FakeStatusAgent.h"
 #include "tests/support/FwPersistHarness.h"
+#include "winnt40/GOSBProvider.h"
 #include "winnt40/GOSBStatusChannel.h"
 #include "winnt40/GPMLDescriptor.h"
 
@@ -48,7 +48,7 @@ class AgentSession : public GUIDeviceSession {
 
 std::int32_t Value(const GBaseObject* in, std::uint32_t key) {
   std::int32_t value = -1;
-  EXPECT_TRUE(vel::settings::ReadKey(in, key, &value)) << key;
+  EXPECT_TRUE(vel::ReadSetting(in, key, value)) << key;
   return value;
 }
 
@@ -59,10 +59,10 @@ std::unique_ptr<GAttributeComposite> Configuration() {
   auto root = std::make_unique<GAttributeComposite>(0);
   auto* group = new GAttributeComposite(vel::key::kDeviceGroup);
   group->Add(new GRangeAttribute(4, 132, 4, 8, vel::key::kDeviceMemory));
-  group->Add(new GValueAttribute(0, vel::key::kDeviceValue204));
+  group->Add(new GValueAttribute(0, vel::key::kDeviceDuplexPath));
   group->Add(new GValueAttribute(8, vel::key::kDeviceMemorySize));
-  group->Add(new GValueAttribute(1, vel::key::kDeviceCopiesFlag231));
-  group->Add(new GValueAttribute(0, vel::key::kDeviceFlag226));
+  group->Add(new GValueAttribute(1, vel::key::kDeviceCollates));
+  group->Add(new GValueAttribute(0, vel::key::kDeviceDiskCount));
   auto* devices = new GAttributeComposite(vel::key::kPaperHandlingDevices);
   devices->Add(new GPaperHandlingDevice("Tray 3", 0, 1, 0, 0));
   auto* accessory = new GPaperHandlingDevice("Mailbox", 1, 1, 0, 0);
@@ -149,9 +149,9 @@ TEST_F(GOSBProviderTest, AnswersFillTheConfiguration) {
   EXPECT_EQ(status, 0);
   const GBaseObject* group = configuration->FindByKey(vel::key::kDeviceGroup);
   EXPECT_EQ(Value(group, vel::key::kDeviceMemorySize), 64);
-  EXPECT_EQ(Value(group, vel::key::kDeviceValue204), 1);
-  EXPECT_EQ(Value(group, vel::key::kDeviceCopiesFlag231), 0);
-  EXPECT_EQ(Value(group, vel::key::kDeviceFlag226), 2);
+  EXPECT_EQ(Value(group, vel::key::kDeviceDuplexPath), 1);
+  EXPECT_EQ(Value(group, vel::key::kDeviceCollates), 0);
+  EXPECT_EQ(Value(group, vel::key::kDeviceDiskCount), 2);
   EXPECT_EQ(Value(group, vel::key::kStatusAgentAvailable), 2);
   auto* reported = dynamic_cast<GStringAttribute*>(
       configuration->FindByKey(vel::key::kReportedModel));
@@ -221,8 +221,8 @@ TEST_F(GOSBProviderTest, ReplicaModeByAnswer) {
   for (std::uint32_t mode : {3u, 4u, 5u, 6u, 2u, 6400u}) {
     SCOPED_TRACE(mode);
     const auto configuration = Configuration();
-    auto* flag = static_cast<GValueAttribute*>(configuration->FindByKey(vel::key::kDeviceGroup)
-                                                   ->FindByKey(vel::key::kDeviceCopiesFlag231));
+    auto* flag = static_cast<GValueAttribute*>(
+        configuration->FindByKey(vel::key::kDeviceGroup)->FindByKey(vel::key::kDeviceCollates));
     flag->SetValue(7);  // neither answer
     EXPECT_EQ(Update(Agent({AnswerNumber(u"CPYX_MODE", mode)}), configuration.get()), 0);
     const int expected = mode == 6400 ? 7 : (mode >= 3 && mode < 6 ? 1 : 0);

@@ -59,14 +59,14 @@ std::unique_ptr<GAttributeComposite> DerivedGroup(const WatermarkSpec& spec) {
   entry->Add(new GStringAttribute(spec.name, vel::key::kJobOptionsEntryName));
   entry->Add(new GStringAttribute(spec.text, vel::key::kWatermarkText));
   entry->Add(new GStringAttribute(spec.face, vel::key::kWatermarkFontName));
-  entry->Add(new GValueAttribute(0, vel::key::kWatermarkValue387));
+  entry->Add(new GValueAttribute(0, vel::key::kWatermarkCharSet));
   entry->Add(new GValueAttribute(static_cast<std::uint16_t>(spec.style),
                                  vel::key::kWatermarkStyle));
   entry->Add(new GValueAttribute(static_cast<std::uint16_t>(spec.size), vel::key::kWatermarkSize));
-  entry->Add(new GValueAttribute(static_cast<std::uint16_t>(spec.angle_mode),
-                                 vel::key::kWatermarkValue393));
+  entry->Add(
+      new GValueAttribute(static_cast<std::uint16_t>(spec.angle_mode), vel::key::kWatermarkAngle));
   entry->Add(new GValueAttribute(static_cast<std::uint16_t>(spec.custom_angle),
-                                 vel::key::kWatermarkValue394));
+                                 vel::key::kWatermarkCustomAngle));
   entry->Add(new GValueAttribute(0x12, vel::key::kWatermarkRed));
   entry->Add(new GValueAttribute(0x34, vel::key::kWatermarkGreen));
   entry->Add(new GValueAttribute(0x56, vel::key::kWatermarkBlue));

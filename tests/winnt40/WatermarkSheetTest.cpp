@@ -103,7 +103,7 @@ TEST(WatermarkValuesTest, ShadingStyleAndCharacterSetTables) {
       const auto* face =
           dynamic_cast<const GStringAttribute*>(record->FindByKey(vel::key::kWatermarkFontName));
       const auto* set =
-          dynamic_cast<const GValueAttribute*>(record->FindByKey(vel::key::kWatermarkValue387));
+          dynamic_cast<const GValueAttribute*>(record->FindByKey(vel::key::kWatermarkCharSet));
       EXPECT_TRUE(face != nullptr && face->GetValue() == RWCString("Arial")) << code_page;
       EXPECT_TRUE(set != nullptr && set->GetValue() == char_set) << code_page;
       return true;
@@ -193,7 +193,7 @@ TEST_F(WatermarkSheetTest, DefaultListAndSharedRecordInTheSessionSlot) {
                 std::u16string(digits.begin(), digits.end()));
       EXPECT_EQ(StringIn(entry, k::kWatermarkFontName), "Arial");
       // velui's own translation is 0x0409/0x04B0 (code page 1200): the 1252 row.
-      EXPECT_EQ(ValueIn(entry, k::kWatermarkValue387), 0);
+      EXPECT_EQ(ValueIn(entry, k::kWatermarkCharSet), 0);
       EXPECT_EQ(StringIn(entry, k::kWatermarkText), row.name);
     }
     // Every model of the sheet edits the one record.
@@ -458,7 +458,7 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
   EXPECT_EQ(ValueIn(entry, k::kWatermarkRed), 110);
   EXPECT_EQ(ValueIn(entry, k::kWatermarkStyle), 1);
   EXPECT_EQ(ValueIn(entry, k::kWatermarkSize), 500);
-  EXPECT_EQ(ValueIn(entry, k::kWatermarkValue393), 0);
+  EXPECT_EQ(ValueIn(entry, k::kWatermarkAngle), 0);
   EXPECT_EQ(EntryNamed(saved.get(), "Confidential"), nullptr);
   if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("pngcheck -q '" + png_ + "' > /dev/null").c_str()), 0);

@@ -225,9 +225,9 @@ GAttributeComposite* BuildPaperHandlingDevices() {
 GAttributeComposite* BuildDeviceGroup() {
   auto* group = new GAttributeComposite(vel::key::kDeviceGroup);
   group->Add(new GRangeAttribute(4, 132, 4, 8, vel::key::kDeviceMemory));
-  group->Add(new GValueAttribute(0, vel::key::kDeviceValue204));
-  group->Add(new GValueAttribute(0, vel::key::kDeviceFlag226));
-  group->Add(new GValueAttribute(1, vel::key::kDeviceCopiesFlag231));
+  group->Add(new GValueAttribute(0, vel::key::kDeviceDuplexPath));
+  group->Add(new GValueAttribute(0, vel::key::kDeviceDiskCount));
+  group->Add(new GValueAttribute(1, vel::key::kDeviceCollates));
   group->Add(BuildPaperHandlingDevices());
   // What the status agent reports besides: the memory in megabytes and the media names.
   group->Add(new GValueAttribute(8, vel::key::kDeviceMemorySize));
@@ -250,7 +250,7 @@ void AddStatusAgentParts(GConfiguration* configuration) {
   configuration->Add(new GRangeAttribute(1, 5, 1, 1, vel::key::kOutputNameRange));
   configuration->Add(new GRangeAttribute(1, 8, 1, 1, vel::key::kMediaNames));
   configuration->Add(new GRangeAttribute(1, 2, 1, 1, vel::key::kDiskRange));
-  configuration->Add(new GValueAttribute(2, vel::key::kJobHookValue434));
+  configuration->Add(new GValueAttribute(2, vel::key::kJobHookParameter));
 }
 
 GAttributeComposite* BuildResolutions() {
@@ -436,8 +436,8 @@ GBinaryData* BuildBitSet(std::uint32_t key, std::uint32_t bits,
 // The bit sets are no attributes, so the group is a plain persistent composite.
 MPersistentComposite* BuildTextCapabilities() {
   auto* group = new MPersistentComposite(vel::key::kTextCapabilities);
-  group->Add(BuildBitSet(vel::key::kTextCapsSet126, 8, {3}));
-  group->Add(BuildBitSet(vel::key::kTextCapsSet127, 24, {4, 5, 6, 8, 9, 11, 12, 13}));
+  group->Add(BuildBitSet(vel::key::kVerticalTextCaps, 8, {3}));
+  group->Add(BuildBitSet(vel::key::kOtherTextCaps, 24, {4, 5, 6, 8, 9, 11, 12, 13}));
   return group;
 }
 
@@ -573,7 +573,7 @@ GConfiguration* BuildPrinterConfiguration(const std::string& model) {
   configuration->Add(new GRangeAttribute(1, 999, 1, 1, vel::key::kCopiesLimit));
   // The scale in percent of the normal size: 25 to 400 in steps of 1, 100 by default.
   configuration->Add(new GRangeAttribute(25, 400, 1, 100, vel::key::kScaleRange));
-  configuration->Add(new GValueAttribute(0, vel::key::kOption339));
+  configuration->Add(new GValueAttribute(0, vel::key::kColourCapable));
   configuration->Add(new GStringAttribute("velres", vel::key::kConfigurationText));
   configuration->Add(new GRangeAttribute(0, 2, 1, 0, vel::key::kDuplexRange));
   configuration->Add(BuildAllowedOrientations());
@@ -674,7 +674,7 @@ GState* BuildPrinterPageState() {
 GConfiguration* BuildLanguageConfiguration() {
   auto* configuration = new GConfiguration(vel::key::kPeripheralConfiguration);
   configuration->Add(new GRangeAttribute(4, 132, 4, 8, vel::key::kDeviceMemory));
-  configuration->Add(new GValueAttribute(0, vel::key::kDetectedValue317));
+  configuration->Add(new GValueAttribute(0, vel::key::kFontDimm));
   configuration->Add(BuildAssociations(vel::key::kTrayToMediaSource, [](const auto& add) {
     for (const TraySource& tray : kTraySources) {
       add(tray.tray_id, new GValueAttribute(tray.media_source, 0));

@@ -67,6 +67,7 @@
 // pictures, printer data, DEVMODEs) are read when the job plays.
 #include "tools/velprint/JobFile.h"
 
+#include "platform/WideText.h"
 #include "tools/velprint/Images.h"
 
 #include <algorithm>
@@ -116,17 +117,20 @@ std::string operator+(const char* left, std::string_view right) {
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+// Reads the hex digits of an escape at line[i]; false where one is missing or not a digit.
+bool ReadHex(std::string_view line, std::size_t i, std::size_t digits, std::uint32_t& code) {
+  if (i + digits > line.size()) {
+    return false;
   }
+  code = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    const char h = line[i + k];
+    if (!IsHex(h)) {
+      return false;
+    }
+    code = code * 16 + static_cast<std::uint32_t>(std::stoul(std::string(1, h), nullptr, 16));
+  }
+  return true;
 }
 
 // Reads a quoted string starting at line[i] == '"'; i ends after the closing quote.
@@ -167,26 +171,33 @@ std::string ReadString(std::string_view line, std::size_t& i) {
       case '\\': out += '\\'; break;
       case 'n': out += '\n'; break;
       case 't': out += '\t'; break;
-      case 'x':
-      case 'u': {
-        std::size_t digits = e == 'x' ? 2 : 4;
-        if (i + digits > line.size()) {
+      case 'x': {
+        std::uint32_t code = 0;
+        if (!ReadHex(line, i, 2, code)) {
           Fail(escape_column, "bad escape");
         }
+        i += 2;
+        out += static_cast<char>(code);
+        break;
+      }
+      case 'u': {
+        // A character beyond U+FFFF is written as its surrogate pair, \uD83D\uDE00; a lone
+        // surrogate is no character.
         std::uint32_t code = 0;
-        for (std::size_t k = 0; k < digits; ++k) {
-          char h = line[i + k];
-          if (!IsHex(h)) {
+        if (!ReadHex(line, i, 4, code) || (code >= 0xDC00 && code < 0xE000)) {
+          Fail(escape_column, "bad escape");
+        }
+        i += 4;
+        if (code >= 0xD800 && code < 0xDC00) {
+          std::uint32_t low = 0;
+          if (i + 1 >= line.size() || line[i] != '\\' || line[i + 1] != 'u' ||
+              !ReadHex(line, i + 2, 4, low) || low < 0xDC00 || low >= 0xE000) {
             Fail(escape_column, "bad escape");
           }
-          code = code * 16 + static_cast<std::uint32_t>(std::stoul(std::string(1, h), nullptr, 16));
+          i += 6;
+          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         }
-        i += digits;
-        if (e == 'x') {
-          out += static_cast<char>(code);
-        } else {
-          AppendUtf8(out, code);
-        }
+        vel::platform::AppendUtf8(out, code);
         break;
       }
       default:

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/DevModeLayout.h"
+#include "common/PrivateEscapes.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
@@ -32,15 +33,6 @@ namespace {
 using namespace vel::platform::engine;
 namespace spooler = vel::platform::spooler;
 
-// Escapes the short forms stand for.
-constexpr ULONG kQueryEscSupport = 8;
-constexpr ULONG kSetCopyCount = 17;
-// The render module's own pass-through (the platform's PASSTHROUGH, 19, is written `escape 19`).
-constexpr ULONG kPassThrough = 19025;
-// The private escape that sets the driver's raster-operation override: 8 bytes, the tag word
-// and the new value.
-constexpr ULONG kRopOverride = 0x303EB8ED;
-constexpr ULONG kRopTag = 0xCFC14712;
 constexpr ULONG kColorOnColor = 3;  // the stretch mode of every stretchblt
 // The driver version of velgr's DEVMODE records, which a `private=` part is taken to be for.
 constexpr WORD kVelgrDriverVersion = vel::devmode::kDriverVersion;
@@ -894,18 +886,20 @@ class Player {
     std::vector<BYTE> in;
     ULONG escape = 0;
     if (form == "query" || form == "copies") {
-      escape = form == "query" ? kQueryEscSupport : kSetCopyCount;
+      escape = form == "query" ? vel::escape::kQueryEscSupport : vel::escape::kSetCopyCount;
       auto value = static_cast<ULONG>(s.operands[1].number);
       in.resize(sizeof(ULONG));
       std::memcpy(in.data(), &value, sizeof value);
     } else if (form == "rop") {
-      escape = kRopOverride;
-      ULONG words[2] = {s.Has("tag") ? static_cast<ULONG>(s.Option("tag")->number) : kRopTag,
-                        static_cast<ULONG>(s.Option("value")->number)};
+      escape = vel::escape::kRopOverride;
+      ULONG words[2] = {
+          s.Has("tag") ? static_cast<ULONG>(s.Option("tag")->number) : vel::escape::kRopOverrideTag,
+          static_cast<ULONG>(s.Option("value")->number)};
       in.resize(sizeof words);
       std::memcpy(in.data(), words, sizeof words);
     } else if (form == "passthrough") {
-      escape = kPassThrough;
+      // The render module's own pass-through (the platform's PASSTHROUGH, 19, is `escape 19`).
+      escape = vel::escape::kPassThrough;
       in = HexBytes(s.operands[1].text);
     } else {
       escape = static_cast<ULONG>(s.operands[0].number);

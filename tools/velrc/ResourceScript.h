@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/WideText.h"
+
 namespace vel::velrc {
 
 // Resource types as the platform numbers them.
@@ -120,6 +122,6 @@ struct ResourceScript {
 };
 
 // UTF-16 text to UTF-8, for messages and the dump.
-std::string ToUtf8(const std::u16string& text);
+using vel::platform::ToUtf8;
 
 }  // namespace vel::velrc

@@ -12,40 +12,13 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/WideText.h"
 #include "tools/velrc/WindowStyles.h"
 
 namespace vel::velrc {
 
 std::string ScriptError::Format() const {
   return place.file + ":" + std::to_string(place.line) + ": " + message;
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 namespace {
@@ -399,30 +372,11 @@ class Reader {
         ++s.pos;
         continue;
       }
-      // UTF-8 sequence.
-      int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-      if (extra < 0 || c >= 0xF8 || s.pos + extra >= s.text.size()) {
+      char32_t cp = 0;
+      if (!vel::platform::DecodeUtf8(s.text, s.pos, cp)) {
         FailAt(token.place, "string is not UTF-8");
       }
-      std::uint32_t cp = c & (0x3F >> extra);
-      for (int i = 1; i <= extra; ++i) {
-        unsigned char t = static_cast<unsigned char>(s.text[s.pos + i]);
-        if ((t & 0xC0) != 0x80)
-          FailAt(token.place, "string is not UTF-8");
-        cp = (cp << 6) | (t & 0x3F);
-      }
-      static constexpr std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-      if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-        FailAt(token.place, "string is not UTF-8");
-      }
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-      } else {
-        out += static_cast<char16_t>(cp);
-      }
-      s.pos += extra + 1;
+      vel::platform::AppendUtf16(out, cp);
     }
     token.kind = TokenKind::kString;
     token.string = std::move(out);

@@ -138,14 +138,7 @@ void GMediaTypeWrapper::Fill() {
 }
 
 std::int32_t GMediaTypeWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_COMMAND) {
-    return GWrapper::HandleMessage(message, wparam, lparam);
-  }
-  if (!IsCommandFrom(message, wparam, 0, CBN_SELCHANGE)) {
-    return 0;
-  }
-  Read();
-  return 1;
+  return ReadOnSelectionChange(message, wparam, lparam);
 }
 
 void GMediaTypeWrapper::Display(std::int32_t force) {

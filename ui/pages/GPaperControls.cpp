@@ -112,14 +112,7 @@ void GPaperSourceWrapper::InitControls() {
 }
 
 std::int32_t GPaperSourceWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_COMMAND) {
-    return GWrapper::HandleMessage(message, wparam, lparam);
-  }
-  if (!IsCommandFrom(message, wparam, 0, CBN_SELCHANGE)) {
-    return 0;
-  }
-  Read();
-  return 1;
+  return ReadOnSelectionChange(message, wparam, lparam);
 }
 
 void GPaperSourceWrapper::Display(std::int32_t force) {
@@ -286,14 +279,7 @@ std::int32_t GPaperSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPARA
     }
     return 0;
   }
-  if (message != WM_COMMAND) {
-    return GWrapper::HandleMessage(message, wparam, lparam);
-  }
-  if (!IsCommandFrom(message, wparam, 0, CBN_SELCHANGE)) {
-    return 0;
-  }
-  Read();
-  return 1;
+  return ReadOnSelectionChange(message, wparam, lparam);
 }
 
 std::int32_t vel::pages::StoreMeasure(GSettingsRef& settings, std::uint16_t measure) {

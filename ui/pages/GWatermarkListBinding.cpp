@@ -10,6 +10,7 @@
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "platform/win32/text.h"
 #include "resources/ResourceIds.h"
 #include "rw/RWCString.h"
@@ -23,9 +24,6 @@ namespace {
 
 namespace key = vel::key;
 
-constexpr std::uint32_t kAngleKey = key::kWatermarkValue393;
-constexpr std::uint32_t kCharSetKey = key::kWatermarkValue387;
-constexpr std::uint32_t kSizeRangeKey = key::kWatermarkSizeRange;
 constexpr std::uint16_t kNoWatermark = 2;
 constexpr std::uint16_t kDefaultSize = 150;
 constexpr std::int32_t kFallbackMinimum = 1;
@@ -61,9 +59,8 @@ bool NameOf(const GBaseObject* entry, std::u16string* name) {
 
 std::uint16_t ValueOf(const GBaseObject* record, std::uint32_t k, std::uint16_t absent) {
   std::int32_t value = 0;
-  return record != nullptr && vel::settings::ReadKey(record, k, &value)
-             ? static_cast<std::uint16_t>(value)
-             : absent;
+  return record != nullptr && vel::ReadSetting(record, k, value) ? static_cast<std::uint16_t>(value)
+                                                                 : absent;
 }
 
 void Put(GAttributeComposite& record, GAttribute* attribute) {
@@ -97,15 +94,16 @@ GAttributeComposite* DefaultRecord(const std::u16string& text,
   record->Add(new GStringAttribute(Narrow(text), key::kJobOptionsEntryName));
   record->Add(new GStringAttribute(Narrow(text), key::kWatermarkText));
   record->Add(new GStringAttribute(Narrow(std::u16string(font.face)), key::kWatermarkFontName));
-  record->Add(new GValueAttribute(font.char_set, kCharSetKey));
+  record->Add(new GValueAttribute(font.char_set, key::kWatermarkCharSet));
   record->Add(new GValueAttribute(0, key::kWatermarkStyle));
   record->Add(new GValueAttribute(size, key::kWatermarkSize));
   // Without a range of the configuration a record carries its own, so that the size stays bounded.
   if (dynamic_cast<const GRangeAttribute*>(size_range) == nullptr) {
-    record->Add(new GRangeAttribute(kFallbackMinimum, kFallbackMaximum, 1, size, kSizeRangeKey));
+    record->Add(
+        new GRangeAttribute(kFallbackMinimum, kFallbackMaximum, 1, size, key::kWatermarkSizeRange));
   }
-  record->Add(new GValueAttribute(1, kAngleKey));
-  record->Add(new GValueAttribute(0, key::kWatermarkValue396));
+  record->Add(new GValueAttribute(1, key::kWatermarkAngle));
+  record->Add(new GValueAttribute(0, key::kWatermarkFurtherFirst));
   for (const std::uint32_t k : {key::kWatermarkRed, key::kWatermarkGreen, key::kWatermarkBlue}) {
     record->Add(new GValueAttribute(vel::ShadingLevel(IDS_SHADING_BASE + 2), k));
   }
@@ -191,7 +189,7 @@ void GWatermarkListBinding::EnsureList() {
     return;
   }
   std::unique_ptr<GAttributeComposite> list =
-      BuildDefaultList(DefaultFont(), session_->GetConfiguration().Find(kSizeRangeKey));
+      BuildDefaultList(DefaultFont(), session_->GetConfiguration().Find(key::kWatermarkSizeRange));
   if (list == nullptr) {
     return;
   }
@@ -262,7 +260,7 @@ void GWatermarkListBinding::Refresh() {
   if (record == nullptr) {
     delete copy;
     record = DefaultRecord(u"", kDefaultSize, DefaultFont(),
-                           session_->GetConfiguration().Find(kSizeRangeKey));
+                           session_->GetConfiguration().Find(key::kWatermarkSizeRange));
   }
   shared_->edited.reset(record);
   shared_->state = found != nullptr ? kSaved : kNone;
@@ -340,7 +338,7 @@ void GWatermarkListBinding::SetFont(const std::u16string& face) {
 }
 
 void GWatermarkListBinding::SetCharSet(std::uint16_t char_set) {
-  SetRecordValue(kCharSetKey, char_set);
+  SetRecordValue(key::kWatermarkCharSet, char_set);
 }
 
 void GWatermarkListBinding::SetStyle(std::uint16_t style) {
@@ -358,7 +356,7 @@ void GWatermarkListBinding::SetSize(std::uint16_t points) {
 }
 
 void GWatermarkListBinding::SetAngle(std::uint16_t angle) {
-  SetRecordValue(kAngleKey, angle);
+  SetRecordValue(key::kWatermarkAngle, angle);
 }
 
 void GWatermarkListBinding::Commit() {
@@ -401,7 +399,7 @@ void GWatermarkListBinding::New() {
   if (record == nullptr) {
     delete copy;
     record = DefaultRecord(u"", kDefaultSize, DefaultFont(),
-                           session_->GetConfiguration().Find(kSizeRangeKey));
+                           session_->GetConfiguration().Find(key::kWatermarkSizeRange));
   }
   shared_->edited.reset(record);
   shared_->state = kNewUnchanged;
@@ -477,7 +475,7 @@ bool GWatermarkListBinding::RecordKeepsAnotherOne() const {
   // and a further one of the template's kind named after "Untitled".
   std::unique_ptr<GBaseObject> copy(session_->Settings()->DeepCopy());
   auto* settings = dynamic_cast<GAttributeComposite*>(copy.get());
-  GBaseObject* list = settings != nullptr ? settings->FindByKey(key::kNamedJobOptions) : nullptr;
+  GBaseObject* list = vel::FindSetting(settings, key::kNamedJobOptions);
   if (list == nullptr) {
     return false;
   }
@@ -509,7 +507,7 @@ std::u16string GWatermarkListBinding::Face() const {
   return StringOf(Edited(), key::kWatermarkFontName);
 }
 std::uint16_t GWatermarkListBinding::CharSet() const {
-  return ValueOf(Edited(), kCharSetKey, 1);
+  return ValueOf(Edited(), key::kWatermarkCharSet, 1);
 }
 std::uint16_t GWatermarkListBinding::Style() const {
   return ValueOf(Edited(), key::kWatermarkStyle, 0);
@@ -521,15 +519,15 @@ std::uint16_t GWatermarkListBinding::Shading() const {
   return ValueOf(Edited(), key::kWatermarkRed, vel::ShadingLevel(0));
 }
 std::uint16_t GWatermarkListBinding::Angle() const {
-  return ValueOf(Edited(), kAngleKey, 1);
+  return ValueOf(Edited(), key::kWatermarkAngle, 1);
 }
 
 void GWatermarkListBinding::SizeRange(std::int32_t* minimum, std::int32_t* maximum) const {
   *minimum = kFallbackMinimum;
   *maximum = kFallbackMaximum;
-  const GBaseObject* found = Edited() != nullptr ? Edited()->FindByKey(kSizeRangeKey) : nullptr;
+  const GBaseObject* found = vel::FindSetting(Edited(), key::kWatermarkSizeRange);
   if (found == nullptr && session_ != nullptr) {
-    found = session_->GetConfiguration().Find(kSizeRangeKey);
+    found = session_->GetConfiguration().Find(key::kWatermarkSizeRange);
   }
   if (const auto* range = dynamic_cast<const GRangeAttribute*>(found)) {
     *minimum = range->GetMin();

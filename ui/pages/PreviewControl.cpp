@@ -19,11 +19,13 @@ namespace vel::pages {
 namespace {
 
 // The keys whose change repaints the picture besides orientation, duplex and paper.
-constexpr std::uint32_t kPictureKeys[] = {249, 252, 266, 267, 268, 269, 270, 271,
-                                          272, 278, 279, 280, 296, 322, 323, 382};
-
-constexpr std::uint32_t kGreyPicturesKey = 296;
-constexpr std::uint32_t kFirstPageOnlyKey = 382;
+constexpr std::uint32_t kPictureKeys[] = {
+    vel::key::kPageStartGroup,     vel::key::kTonerSaving,       vel::key::kPagesPerSheet,
+    vel::key::kNupFrames,          vel::key::kPageOrder,         vel::key::kScalePercentage,
+    vel::key::kSecondMediaRequest, vel::key::kScaleToFit,        vel::key::kSecondMediaPaperId,
+    vel::key::kStapling,           vel::key::kThirdMediaRequest, vel::key::kThirdMediaPaperId,
+    vel::key::kGreyPictures,       vel::key::kResolutionX,       vel::key::kResolutionY,
+    vel::key::kWatermarkPages};
 
 bool InRect(const RECT& rect, POINT point) {
   return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
@@ -115,12 +117,12 @@ void GPreviewBinding::ReadPicture(PreviewPicture* picture) {
   const std::uint16_t booklet = settings.ValueOr(vel::key::kBookletMode, 0);
   p.booklet_paper = booklet != 0 ? settings.ValueOr(vel::key::kThirdMediaPaperId, 0) : 0;
   p.right_binding = booklet == 2;
-  p.first_page_only = settings.ValueOr(kFirstPageOnlyKey, 0) == 1;
-  p.grey = settings.ValueOr(kGreyPicturesKey, 0) == 1;
+  p.first_page_only = settings.ValueOr(vel::key::kWatermarkPages, 0) == 1;
+  p.grey = settings.ValueOr(vel::key::kGreyPictures, 0) == 1;
   const std::uint16_t paper = paper_.GetValue();
   p.envelope = paper >= 8 && paper <= 16;
-  const bool duplex_unit = configuration.ValueOr(vel::key::kDetectedValue308, 0) != 0 ||
-                           settings.ValueOr(vel::key::kDetectedValue308, 0) != 0;
+  const bool duplex_unit = configuration.ValueOr(vel::key::kDuplexUnitInstalled, 0) != 0 ||
+                           settings.ValueOr(vel::key::kDuplexUnitInstalled, 0) != 0;
   p.two_sided = duplex_unit ? duplex_.GetValue() : 0;
   p.resolution = PictureResolution();
   MediumSize(paper, &p.width, &p.height);
