@@ -11,9 +11,9 @@
 #include "framework/output/GDeviceFontListComposite.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
-#include "ui/pages/GWatermarkListBinding.h"
 #include "winnt40/GUIPrinterObject.h"
 #include "winnt40/PageUtilities.h"
+#include "winnt40/SheetPages.h"
 
 namespace {
 
@@ -107,8 +107,7 @@ void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
       return;
     }
     const GConfiguration* configuration = GetPrinterConfiguration();
-    defaults = GWatermarkListBinding::BuildDefaultList(
-        GWatermarkListBinding::DefaultFont(),
+    defaults = vel::pages::BuildDefaultWatermarkList(
         configuration != nullptr ? configuration->FindByKey(vel::key::kWatermarkSizeRange)
                                  : nullptr);
     vel::FreeResourceModule();
