@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "framework/core/GAttributeComposite.h"
+#include "platform/win32/user/prsht.h"
 #include "ui/pages/GRuleRegistrar.h"
 #include "ui/pages/GWatermarkListBinding.h"
 #include "ui/pages/PageBuilders.h"
