@@ -7,8 +7,11 @@
 #   framework/                   framework/, rw/, platform/
 #   common/                      common/, framework/, rw/, platform/
 #   winnt/ (render module)       winnt/, framework/, rw/, platform/, common/
-#   winnt40/, ui/ (UI module)    each other, framework/, rw/, platform/, common/, and velres's
-#                                ids (resources/ResourceIds.h)
+#   winnt40/ (UI module host)    winnt40/, framework/, rw/, platform/, common/, and velres's
+#                                ids (resources/ResourceIds.h); the pages it calls are declared
+#                                in winnt40/SheetPages.h and defined in ui/pages/
+#   ui/ (its property pages)     ui/, winnt40/, framework/, rw/, platform/, common/, and velres's
+#                                ids
 #   resources/                   resources/, platform/
 set(rules
   "platform|platform"
@@ -17,7 +20,7 @@ set(rules
   "framework|framework,rw,platform"
   "common|common,framework,rw,platform"
   "winnt|winnt,framework,rw,platform,common"
-  "winnt40|winnt40,ui,framework,rw,platform,common"
+  "winnt40|winnt40,framework,rw,platform,common"
   "ui|ui,winnt40,framework,rw,platform,common"
   "resources|resources,platform")
 

@@ -12,9 +12,9 @@
 #include "framework/output/GDeviceFontListComposite.h"
 #include "platform/win32/winddiui.h"
 #include "platform/win32/winspool.h"
-#include "ui/pages/GWatermarkListBinding.h"
 #include "winnt40/GUIPrinterObject.h"
 #include "winnt40/PageUtilities.h"
+#include "winnt40/SheetPages.h"
 
 INT GUIPrinterObject::DocumentEvent(HANDLE /*printer*/, void* dc, INT event, ULONG /*in_size*/,
                                     PVOID input, ULONG /*out_size*/, PVOID output) {
@@ -99,8 +99,7 @@ void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
       return;
     }
     const GConfiguration* configuration = GetPrinterConfiguration();
-    defaults = GWatermarkListBinding::BuildDefaultList(
-        GWatermarkListBinding::DefaultFont(),
+    defaults = vel::pages::BuildDefaultWatermarkList(
         vel::FindSetting(configuration, vel::key::kWatermarkSizeRange));
     vel::FreeResourceModule();
     list = defaults.get();

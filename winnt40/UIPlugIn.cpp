@@ -6,18 +6,17 @@
 
 #include "platform/win32/user/prsht.h"
 #include "rw/RWWString.h"
-#include "ui/pages/GRuleRegistrar.h"
-#include "ui/pages/PageBuilders.h"
 #include "winnt40/GPageRecord.h"
 #include "winnt40/GPropertyPage.h"
 #include "winnt40/GUIData.h"
 #include "winnt40/GUIDriverInterface.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
+#include "winnt40/SheetPages.h"
 
 namespace {
 
-constexpr WORD kDocumentPages = 5;
+constexpr WORD kDocumentPages = vel::pages::kDocumentTabCount;
 constexpr std::uint32_t kDocumentKindBits = 3;
 constexpr std::uint32_t kDeviceKindBit = 4;
 
@@ -31,14 +30,6 @@ WORD PageCount(const GUIData& data) {
   }
   return count;
 }
-
-using Builder = GPropertyPage* (*)(const vel::pages::PageContext&);
-
-// The document tabs in the order of the page array.
-constexpr Builder kDocumentBuilders[] = {
-    &vel::pages::BuildFinishingPage, &vel::pages::BuildEffectsPage, &vel::pages::BuildPaperPage,
-    &vel::pages::BuildDestinationPage, &vel::pages::BuildBasicsPage};
-static_assert(std::size(kDocumentBuilders) == kDocumentPages);
 
 }  // namespace
 
@@ -75,24 +66,9 @@ WORD UI_INITIALIZE(GUIData* data, WORD first) {
   data->session = session;
   (void)session->GetHelpFilePath();
 
-  GRuleRegistrar rules(session);
-  WORD index = first;
-  auto build = [&](Builder builder) {
-    vel::pages::PageContext context;
-    context.entry = &data->pages[index++];
-    context.session = session;
-    context.rules = &rules;
-    (void)builder(context);
-  };
-  if ((data->sheet_kind & kDocumentKindBits) != 0) {
-    for (const Builder builder : kDocumentBuilders) {
-      build(builder);
-    }
-  }
-  if ((data->sheet_kind & kDeviceKindBit) != 0) {
-    build(&vel::pages::BuildConfigurePage);
-  }
-  rules.RegisterAll();
+  vel::pages::BuildSheetPages(session, &data->pages[first],
+                              (data->sheet_kind & kDocumentKindBits) != 0,
+                              (data->sheet_kind & kDeviceKindBit) != 0);
   return count;
 }
 

@@ -29,6 +29,7 @@
 #include "tests/velprint/SampleJobs.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
+#include "tests/winnt/ModelJobTest.h"
 #include "tests/winnt/WinntTestFixture.h"
 #include "VelTargetPaths.h"
 
@@ -36,16 +37,8 @@ namespace {
 
 using vel::velprint::ReadText;
 
-class DrawingJobTest : public ::testing::Test {
+class DrawingJobTest : public vel::test::ModelJobTest<> {
  protected:
-  void SetUp() override {
-    vel::platform::engine::SetDebugPrintEcho(false);
-    // The spool folder, where the booklet filter keeps its pages.
-    vel::platform::SetPlatformRoot(root_.Path().string());
-    std::filesystem::create_directories(root_.Path() / "C" / "WINNT" / "System32" / "Spool" /
-                                        "Printers");
-  }
-
   // The printer's bytes of the job played to the model ("pclxl" or "postscript").
   vel::test::Bytes Play(const std::filesystem::path& job_file, const std::string& model,
                         const std::string& replace_line = "", const std::string& with = "") {
@@ -57,25 +50,10 @@ class DrawingJobTest : public ::testing::Test {
         text.replace(at, replace_line.size(), with);
       }
     }
-    std::string error;
-    auto job = vel::velprint::ParseJob(text, job_file.string(), &error);
-    EXPECT_TRUE(job) << error;
-    if (!job) {
-      return {};
-    }
-    vel::velprint::PlayOptions options;
-    options.driver = VEL_VELGR;
-    options.models = VEL_MODELS_DIR;
-    options.data = "@" + model;
+    vel::velprint::PlayOptions options = Options(model, job_file.stem().string());
     options.fonts = vel::velprint::SampleFontFolders();
-    options.output = root_.File(job_file.stem().string() + "." + model + ".prn");
-    options.check = true;
-    options.quiet = true;
-    std::ostringstream messages;
-    EXPECT_EQ(vel::velprint::PlayJob(*job, options, messages), vel::velprint::kPrinted)
-        << job_file << " " << model << ": " << messages.str();
-    std::ifstream in(options.output, std::ios::binary);
-    return vel::test::Bytes(std::istreambuf_iterator<char>(in), {});
+    return ModelJobTest::Play(text, job_file.string(), options,
+                              job_file.string() + " " + model);
   }
 
   // The checker finds no error, and each image and pattern holds as many rows as it declares,
@@ -96,8 +74,6 @@ class DrawingJobTest : public ::testing::Test {
     }
     return result;
   }
-
-  vel::test::TempDir root_;
 };
 
 struct Rgb {

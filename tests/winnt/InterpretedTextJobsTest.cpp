@@ -24,6 +24,7 @@
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/PclXlInterpreter.h"
 #include "tests/support/TempDir.h"
+#include "tests/winnt/ModelJobTest.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
 
@@ -82,7 +83,7 @@ std::string Utf8(std::uint32_t code) {
   return out;
 }
 
-class InterpretedTextJobsTest : public ::testing::Test {
+class InterpretedTextJobsTest : public vel::test::ModelJobTest<> {
  protected:
   void SetUp() override {
     if (!std::ifstream(kDejaVu) || !std::ifstream(kLiberation)) {
@@ -91,33 +92,16 @@ class InterpretedTextJobsTest : public ::testing::Test {
     }
     VEL_SKIP_WITHOUT_GHOSTSCRIPT();
     VEL_SKIP_WITHOUT_PCLXL_INTERPRETER();
-    vel::platform::SetPlatformRoot(root_.Path().string());
-    vel::platform::engine::SetDebugPrintEcho(false);
+    ModelJobTest::SetUp();
   }
   void TearDown() override { vel::platform::spooler::ResetStore(); }
 
   // The printer bytes of a job's text for a model ("pclxl" or "postscript").
   Bytes Play(const std::string& text, const std::string& model) {
-    std::string error;
-    const std::optional<vel::velprint::Job> job = vel::velprint::ParseJob(text, "job", &error);
-    EXPECT_TRUE(job) << error;
-    if (!job) {
-      return {};
-    }
-    vel::velprint::PlayOptions options;
-    options.driver = VEL_VELGR;
-    options.models = VEL_MODELS_DIR;
-    options.data = "@" + model;
+    vel::velprint::PlayOptions options = Options(model, "out");
     options.fonts = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2",
                      fonts_.Path().string()};
-    options.check = true;
-    options.quiet = true;
-    options.output = root_.File("out." + model + ".prn");
-    std::ostringstream messages;
-    EXPECT_EQ(vel::velprint::PlayJob(*job, options, messages), vel::velprint::kPrinted)
-        << messages.str();
-    std::ifstream in(options.output, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ModelJobTest::Play(text, "job", options, model);
   }
 
   // Both drawings of a one-page job: the PCL XL job checked and drawn clean.
@@ -160,7 +144,6 @@ class InterpretedTextJobsTest : public ::testing::Test {
     return xl;
   }
 
-  vel::test::TempDir root_;
   vel::test::TempDir fonts_;  // faces made by a test
 };
 

@@ -16,9 +16,10 @@
 #include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
 #include "tests/support/Ghostscript.h"
-#include "tests/support/PclXlRender.h"
+#include "tests/support/PclXlInterpreter.h"
 #include "tests/support/TempDir.h"
 #include "tests/velprint/SampleJobs.h"
+#include "tests/winnt/ModelJobTest.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
 #include "VelTargetPaths.h"
@@ -27,19 +28,14 @@ namespace {
 
 constexpr int kDpi = 50;
 
-class PrintedPagesTest : public ::testing::TestWithParam<std::string> {
+class PrintedPagesTest : public vel::test::ModelJobTest<::testing::TestWithParam<std::string>> {
  protected:
   void SetUp() override {
-    vel::platform::engine::SetDebugPrintEcho(false);
-    vel::platform::SetPlatformRoot(root_.Path().string());
-    std::filesystem::create_directories(root_.Path() / "C" / "WINNT" / "System32" / "Spool" /
-                                        "Printers");
+    ModelJobTest::SetUp();
     if (Model() == "postscript") {
       VEL_SKIP_WITHOUT_GHOSTSCRIPT();
     } else {
-      if (vel::test::PclXlInterpreter(VEL_PCLXL_TOOLS).empty()) {
-        GTEST_SKIP() << "the PCL XL interpreter of " << VEL_PCLXL_TOOLS << " is missing";
-      }
+      VEL_SKIP_WITHOUT_PCLXL_INTERPRETER();
     }
   }
 
@@ -47,44 +43,15 @@ class PrintedPagesTest : public ::testing::TestWithParam<std::string> {
 
   // The printer's bytes of the job text, played to the model of the test.
   vel::test::Bytes Play(const std::string& text) {
-    std::string error;
-    auto job = vel::velprint::ParseJob(text, root_.File("job.vjob"), &error);
-    EXPECT_TRUE(job) << error;
-    if (!job) {
-      return {};
-    }
-    vel::velprint::PlayOptions options;
-    options.driver = VEL_VELGR;
-    options.models = VEL_MODELS_DIR;
-    options.data = "@" + Model();
+    vel::velprint::PlayOptions options = Options(Model(), "job");
     options.fonts = vel::velprint::SampleFontFolders();
-    options.output = root_.File("job.prn");
-    options.check = true;
-    options.quiet = true;
-    std::ostringstream messages;
-    EXPECT_EQ(vel::velprint::PlayJob(*job, options, messages), vel::velprint::kPrinted)
-        << messages.str();
-    std::ifstream in(options.output, std::ios::binary);
-    return vel::test::Bytes(std::istreambuf_iterator<char>(in), {});
+    return ModelJobTest::Play(text, root_.File("job.vjob"), options, Model());
   }
 
   // The pages as the model's interpreter prints them, at kDpi.
   std::vector<vel::test::GsPage> Render(const vel::test::Bytes& job) {
-    if (Model() == "postscript") {
-      vel::test::GsOptions options;
-      options.device = "ppmraw";
-      options.resolution = kDpi;
-      const vel::test::GsRun run = vel::test::RunGhostscript(job, options);
-      EXPECT_TRUE(run.Succeeded()) << run.output;
-      return run.pages;
-    }
-    const vel::test::XlRender run =
-        vel::test::RenderPclXl(vel::test::PclXlInterpreter(VEL_PCLXL_TOOLS), job, kDpi);
-    EXPECT_TRUE(run.clean) << run.log;
-    return run.pages;
+    return ModelJobTest::Render(job, Model(), kDpi);
   }
-
-  vel::test::TempDir root_;
 };
 
 // The colour at (x, y) inches.

@@ -27,8 +27,9 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tests/support/Ghostscript.h"
-#include "tests/support/PclXlRender.h"
+#include "tests/support/PclXlInterpreter.h"
 #include "tests/support/TempDir.h"
+#include "tests/winnt/ModelJobTest.h"
 #include "tests/winnt/WinntTestFixture.h"
 #include "tools/velprint/JobFile.h"
 #include "tools/velprint/Player.h"
@@ -43,64 +44,22 @@ using vel::platform::engine::DriverHost;
 
 constexpr int kDpi = 20;  // the resolution the pages are rendered at
 
-class UserSettingsJobTest : public ::testing::Test {
+class UserSettingsJobTest : public vel::test::ModelJobTest<> {
  protected:
-  void SetUp() override {
-    vel::platform::engine::SetDebugPrintEcho(false);
-    vel::platform::SetPlatformRoot(root_.Path().string());
-    std::filesystem::create_directories(root_.Path() / "C" / "WINNT" / "System32" / "Spool" /
-                                        "Printers");
-  }
-
   // The printer's bytes of the job text played to the model ("pclxl" or "postscript"); `state`
   // is the spooler's state folder (empty: none).
   vel::test::Bytes Play(const std::string& text,
                         const std::string& model,
                         const std::string& state = "") {
-    std::string error;
-    auto job = vel::velprint::ParseJob(text, root_.File("job.vjob"), &error);
-    EXPECT_TRUE(job) << error;
-    if (!job) {
-      return {};
-    }
-    vel::velprint::PlayOptions options;
-    options.driver = VEL_VELGR;
-    options.models = VEL_MODELS_DIR;
-    options.data = "@" + model;
+    vel::velprint::PlayOptions options = Options(model, "job");
     options.state = state;
-    options.output = root_.File("job." + model + ".prn");
-    options.check = true;
-    options.quiet = true;
-    std::ostringstream messages;
-    EXPECT_EQ(vel::velprint::PlayJob(*job, options, messages), vel::velprint::kPrinted)
-        << model << ": " << messages.str();
-    std::ifstream in(options.output, std::ios::binary);
-    return vel::test::Bytes(std::istreambuf_iterator<char>(in), {});
+    return ModelJobTest::Play(text, root_.File("job.vjob"), options, model);
   }
-
-  // The rendered pages of the job, in order.
-  static std::vector<vel::test::GsPage> Render(const vel::test::Bytes& job,
-                                               const std::string& model) {
-    if (model == "postscript") {
-      vel::test::GsOptions options;
-      options.device = "ppmraw";
-      options.resolution = kDpi;
-      vel::test::GsRun run = vel::test::RunGhostscript(job, options);
-      EXPECT_TRUE(run.Succeeded()) << run.output;
-      return run.pages;
-    }
-    vel::test::XlRender run =
-        vel::test::RenderPclXl(vel::test::PclXlInterpreter(VEL_PCLXL_TOOLS), job, kDpi);
-    EXPECT_TRUE(run.clean) << run.log;
-    return run.pages;
-  }
-
-  vel::test::TempDir root_;
 };
 
 bool SkipRendering(const std::string& model) {
   return model == "postscript" ? !vel::test::GhostscriptAvailable()
-                               : vel::test::PclXlInterpreter(VEL_PCLXL_TOOLS).empty();
+                               : vel::test::PclXlInterpreterPath().empty();
 }
 
 // Black at (x, y) inches of a page rendered at kDpi.
@@ -150,14 +109,15 @@ std::vector<int> Sheets(const vel::test::Bytes& job, const std::vector<vel::test
 
 TEST_F(UserSettingsJobTest, ThreeCopiesPrintThreeSheetsOfEveryPageCollatedOrNot) {
   if (SkipRendering("pclxl") || SkipRendering("postscript")) {
-    GTEST_SKIP() << "Ghostscript or the PCL XL interpreter of " << VEL_PCLXL_TOOLS << " is missing";
+    GTEST_SKIP() << "Ghostscript or the PCL XL interpreter is missing ("
+                 << vel::test::kPclXlInterpreterMissing << ")";
   }
   for (const std::string model : {"pclxl", "postscript"}) {
     for (const char* collate : {"0", "1"}) {
       std::string text = kTwoPages;
       text.replace(text.find("COLLATE"), 7, collate);
       const vel::test::Bytes job = Play(text, model);
-      const std::vector<int> sheets = Sheets(job, Render(job, model));
+      const std::vector<int> sheets = Sheets(job, Render(job, model, kDpi));
       // The printer collates (its part 365 says it makes the copies): the whole document three
       // times; otherwise each page three times over.
       const std::vector<int> expected = collate[0] == '1' ? std::vector<int>{1, 2, 1, 2, 1, 2}
@@ -192,7 +152,7 @@ enddoc
     if (SkipRendering(model)) {
       continue;
     }
-    const std::vector<vel::test::GsPage> pages = Render(job, model);
+    const std::vector<vel::test::GsPage> pages = Render(job, model, kDpi);
     ASSERT_EQ(pages.size(), 1u) << model;
     EXPECT_EQ(pages[0].width, 5 * kDpi) << model;
     EXPECT_EQ(pages[0].height, 7 * kDpi) << model;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/win32/gdi/GdiFixture.h"
-#include "tests/platform_gdi/GdiTestSupport.h"
-#include "tests/support/TempDir.h"
+#include "tests/platform/win32/gdi/GdiTestSupport.h"
 #include "tests/support/PngCheck.h"
+#include "tests/support/TempDir.h"
 #include "tests/winnt40/UiTestPrinter.h"
 #include "ui/pages/PagePreview.h"
 

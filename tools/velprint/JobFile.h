@@ -1,5 +1,5 @@
 // The job file of velprint: a text script of graphics-engine calls, read whole and checked before
-// anything plays. The grammar is described in JobFile.cpp, where it is read.
+// anything plays. The grammar is described in JobReader.cpp, where it is read.
 #pragma once
 
 #include <cstdint>

@@ -11,9 +11,9 @@
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "rw/RWWString.h"
+#include "ui/pages/GVersionInfo.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
-#include "winnt40/GVersionInfo.h"
 #include "winnt40/PageUtilities.h"
 
 namespace vel::pages {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ui/pages/GCheckBoxWrapper.h"
+#include "ui/pages/GTabStrip.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GComboBox.h"
-#include "winnt40/GTabStrip.h"
 #include "winnt40/GWrapper.h"
 
 class GSettingsRef;

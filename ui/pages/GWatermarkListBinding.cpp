@@ -14,10 +14,10 @@
 #include "platform/win32/text.h"
 #include "resources/ResourceIds.h"
 #include "rw/RWCString.h"
+#include "ui/pages/GVersionInfo.h"
 #include "ui/pages/WatermarkValues.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
-#include "winnt40/GVersionInfo.h"
 #include "winnt40/PageUtilities.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tests/platform/EngineTestFixture.h"
-#include "tests/platform_print/FakeConfigModule.h"
+#include "tests/platform/print/FakeConfigModule.h"
 #include "VelTargetPaths.h"
 
 namespace vel::platform::print {

@@ -5,7 +5,7 @@
 
 #include "platform/win32/loader.h"
 #include "platform/win32/resources.h"
-#include "tests/platform_gdi/GdiTestSupport.h"
+#include "tests/platform/win32/gdi/GdiTestSupport.h"
 
 namespace vel::test {
 namespace {

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "VelTargetPaths.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/winspool.h"
+#include "tests/platform/win32/probe/StateProbe.h"
 #include "tests/support/TempDir.h"
-#include "tests/win32/probe/StateProbe.h"
-#include "VelTargetPaths.h"
 
 namespace {
 

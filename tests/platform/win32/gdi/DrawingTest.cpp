@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tests/platform_gdi/GdiTestSupport.h"
+#include "tests/platform/win32/gdi/GdiTestSupport.h"
 
 namespace vel::test {
 namespace {

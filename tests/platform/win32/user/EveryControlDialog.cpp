@@ -1,5 +1,5 @@
 // The test dialog with every control class.
-#include "tests/platform_user/EveryControlDialog.h"
+#include "tests/platform/win32/user/EveryControlDialog.h"
 
 #include "platform/win32/user/commctrl.h"
 

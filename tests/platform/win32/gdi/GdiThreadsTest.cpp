@@ -2,7 +2,7 @@
 // table, the journal and the font cache are shared.
 #include <thread>
 
-#include "tests/platform_gdi/GdiTestSupport.h"
+#include "tests/platform/win32/gdi/GdiTestSupport.h"
 
 namespace vel::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/win32/user/ScriptedUser.h"
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/UserScript.h"
-#include "tests/platform_user/EveryControlDialog.h"
+#include "tests/platform/win32/user/EveryControlDialog.h"
 
 namespace vel::test {
 namespace {

@@ -1,5 +1,5 @@
 // GTabStrip: widths, rectangles, hit test and drawing of the owner-drawn tab strip.
-#include "winnt40/GTabStrip.h"
+#include "ui/pages/GTabStrip.h"
 
 #include <algorithm>
 

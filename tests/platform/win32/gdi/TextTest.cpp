@@ -1,7 +1,7 @@
 // Text: extents, the escapement, and the enumeration of font families.
 #include <climits>
 
-#include "tests/platform_gdi/GdiTestSupport.h"
+#include "tests/platform/win32/gdi/GdiTestSupport.h"
 
 namespace vel::test {
 namespace {

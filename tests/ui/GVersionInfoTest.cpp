@@ -1,6 +1,6 @@
 // Version information of the driver's modules: velres as built, velui's own block, a module
 // without a block, and the version calls failing.
-#include "winnt40/GVersionInfo.h"
+#include "ui/pages/GVersionInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The stand-in configuration module of the print path's tests.
-#include "tests/platform_print/FakeConfigModule.h"
+#include "tests/platform/print/FakeConfigModule.h"
 
 #include <atomic>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/winuser.h"
 #include "tests/support/DialogTemplateBuilder.h"
-#include "winnt40/GTabStrip.h"
+#include "ui/pages/GTabStrip.h"
 
 namespace vel::test {
 namespace {

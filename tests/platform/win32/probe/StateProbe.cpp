@@ -1,7 +1,7 @@
 // A second process for the persistence tests: `vel_win32_state_probe write <folder>` sets up a
 // printer through the Win32 spooler calls in a store over <folder>; `... dump <folder>` prints
 // what those calls read back from it.
-#include "tests/win32/probe/StateProbe.h"
+#include "tests/platform/win32/probe/StateProbe.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Reading a module's version block.
-#include "winnt40/GVersionInfo.h"
+#include "ui/pages/GVersionInfo.h"
 
 #include <cstring>
 #include <new>

@@ -12,7 +12,7 @@
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/UserScript.h"
 #include "platform/win32/user/compstui.h"
-#include "tests/platform_gdi/GdiTestSupport.h"
+#include "tests/platform/win32/gdi/GdiTestSupport.h"
 #include "tests/support/DialogTemplateBuilder.h"
 #include "tests/support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include "platform/win32/user/ScriptedUser.h"
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/commctrl.h"
-#include "tests/platform_user/EveryControlDialog.h"
+#include "tests/platform/win32/user/EveryControlDialog.h"
 
 namespace vel::test {
 namespace {
