@@ -4,20 +4,28 @@
 Makes the test suite's 100-page text PDF (50 lines of DejaVu Sans a page, through Ghostscript's
 PDF writer) and, with --corpus, the documents of bench/velpdf_corpus.py, and prints the first
 quarter and all of each with velpdf to PCL XL and to PostScript, and with Ghostscript at 600 dpi
-to pxlmono, pxlcolor and ps2write, one after the other on the same cores.
+to pxlmono, pxlcolor and ps2write.
 
-Figures: the time per page is the slope between the two page counts (start-up excluded); bytes
-of the whole document; peak resident memory from /usr/bin/time at both counts (flat memory: the
-two are close). Targets: velpdf to PCL XL at least 3 times faster per page than pxlcolor, with
-no more bytes (the office and vector documents); the TeX paper within 1.5 times pxlmono's bytes;
-PostScript no more bytes than ps2write; memory flat in pages.
+Each run times a whole process from outside (start-up included), wall and CPU (user + system of
+the finished child); the peak resident memory is /usr/bin/time's. Every racer runs on the same
+processors (--cpus, default: all this script may use), and the racers take turns run by run, so
+a change in the machine's load falls on all of them alike. A run that fails stops the race; only
+velpdf's exit 1 on a document it names damaged (printed in part) is accepted. Figures are
+medians of --runs runs: the time per page, wall and CPU, is the slope between the two page
+counts (start-up drops out; "no slope" where the noise hides it); bytes of the whole document;
+peak resident memory at both counts (flat memory: the two are close). The load average and the
+processors are printed with each table. Targets: velpdf to PCL XL at least 3 times faster per
+page than pxlcolor, with no more bytes (the office and vector documents); the TeX paper within
+1.5 times pxlmono's bytes; PostScript no more bytes than ps2write; memory flat in pages.
 
     cmake --preset release && cmake --build --preset release --target velpdf
     python3 bench/velpdf_race.py [--velpdf build/release/tools/velpdf/velpdf] [--runs 3] [--corpus]
-                                 [--only tex-paper,office]
+                                 [--only tex-paper,office] [--cpus 2,3]
 """
 import argparse
 import os
+import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -44,26 +52,38 @@ def make_pdf(folder):
     return pdf
 
 
-def measure(command, output, runs):
-    """The best wall time of `runs`, the peak resident kilobytes, and the output's bytes."""
-    best, peak = None, 0
-    for _ in range(runs):
-        # The wall time to the microsecond (time's own figure has hundredths of a second only).
-        start = time.perf_counter()
-        run = subprocess.run(['/usr/bin/time', '-f', '%e %M'] + command, capture_output=True,
-                             text=True)
-        seconds = time.perf_counter() - start
-        if run.returncode not in (0, 1):
-            sys.exit('failed: ' + ' '.join(command) + '\n' + run.stderr)
-        kilobytes = run.stderr.strip().splitlines()[-1].split()[1]
-        best = seconds if best is None else min(best, seconds)
-        peak = max(peak, int(kilobytes))
-    return best, peak, os.path.getsize(output)
+# velpdf's own word for a document it printed in part (its exit 1 says so, among other things).
+DAMAGED = re.compile(r'^velpdf: .* is damaged[;:]', re.MULTILINE)
 
 
-def race(pdf, first, last, out, velpdf, runs):
-    """Each racer on pages 1..first and 1..last of `pdf`: {name: (ms per page, bytes at last,
-    KB at first, KB at last)}."""
+def run_once(command, output, cpus, damaged_ok):
+    """One whole process: wall seconds, CPU seconds, peak resident kilobytes, output bytes.
+    A non-zero exit stops the race, but for velpdf's exit 1 on a document it names damaged
+    (`damaged_ok`)."""
+    if os.path.exists(output):
+        os.remove(output)
+    before = os.times()
+    start = time.perf_counter()
+    run = subprocess.run(['/usr/bin/time', '-f', '%M'] + command, capture_output=True, text=True,
+                         preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
+    wall = time.perf_counter() - start
+    after = os.times()
+    if run.returncode != 0 and not (damaged_ok and run.returncode == 1
+                                    and DAMAGED.search(run.stderr)):
+        sys.exit('failed (%d): %s\n%s' % (run.returncode, ' '.join(command), run.stderr))
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    kilobytes = int(run.stderr.strip().splitlines()[-1])
+    return wall, cpu, kilobytes, os.path.getsize(output)
+
+
+def per_page(value):
+    """A slope in ms per page, or "no slope" where it is not positive."""
+    return '%.2f' % value if 0 < value < float('inf') else 'no slope'
+
+
+def race(pdf, first, last, out, velpdf, runs, cpus):
+    """Each racer on pages 1..first and 1..last of `pdf`: {name: (wall ms per page, CPU ms per
+    page, bytes at last, KB at first, KB at last)}."""
     racers = {
         'velpdf pclxl': lambda n: [velpdf, '-q', '--data', '@pclxl', '-o', out,
                                    'page-ranges=1-%d' % n, str(pdf)],
@@ -74,33 +94,60 @@ def race(pdf, first, last, out, velpdf, runs):
         racers['gs ' + device] = (lambda d: lambda n: [
             'gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-r600', '-sDEVICE=' + d,
             '-dFirstPage=1', '-dLastPage=%d' % n, '-o', out, str(pdf)])(device)
+    samples = {(name, n): [] for name in racers for n in (first, last)}
+    # Every racer's runs in turn, so that the load of the moment falls on all of them.
+    for _ in range(runs):
+        for name, command in racers.items():
+            for n in (first, last):
+                samples[(name, n)].append(run_once(command(n), out, cpus,
+                                                   name.startswith('velpdf ')))
+
+    def median(name, n, field):
+        return statistics.median(s[field] for s in samples[(name, n)])
+
+    print('processors %s, %d runs, load %.1f %.1f %.1f' % (','.join(map(str, sorted(cpus))), runs,
+                                                            *os.getloadavg()))
+    print('%-18s %10s %10s %9s %12s %10s %10s' % ('', 'ms/page', 'cpu ms/pg', 's@%d' % last,
+                                                  'bytes@%d' % last, 'KB@%d' % first,
+                                                  'KB@%d' % last))
     results = {}
-    print('%-18s %12s %10s %12s %10s %10s' % ('', 'ms/page', 's@%d' % last, 'bytes@%d' % last,
-                                              'KB@%d' % first, 'KB@%d' % last))
-    for name, command in racers.items():
-        t_first, m_first, _ = measure(command(first), out, runs)
-        t_last, m_last, b_last = measure(command(last), out, runs)
-        slope = (t_last - t_first) / (last - first) * 1000
-        results[name] = (slope, b_last, m_first, m_last)
-        print('%-18s %12.2f %10.2f %12d %10d %10d' % (name, slope, t_last, b_last, m_first, m_last))
+    for name in racers:
+        wall = (median(name, last, 0) - median(name, first, 0)) / (last - first) * 1000
+        cpu = (median(name, last, 1) - median(name, first, 1)) / (last - first) * 1000
+        b_last = samples[(name, last)][-1][3]
+        m_first, m_last = median(name, first, 2), median(name, last, 2)
+        results[name] = (wall, cpu, b_last, m_first, m_last)
+        print('%-18s %10s %10s %9.2f %12d %10d %10d' % (name, per_page(wall), per_page(cpu),
+                                                        median(name, last, 0), b_last, m_first,
+                                                        m_last))
     return results
 
 
 def verdict(name, results):
     velpdf, pxlcolor, pxlmono = results['velpdf pclxl'], results['gs pxlcolor'], results['gs pxlmono']
     ps, ps2write = results['velpdf postscript'], results['gs ps2write']
-    speed = pxlcolor[0] / velpdf[0] if velpdf[0] > 0 else float('inf')
-    print('%s: PCL XL per page %.1f times as fast as pxlcolor (target >= 3); bytes %d beside '
+    speeds = []
+    for field, what in ((0, 'wall'), (1, 'CPU')):
+        if velpdf[field] > 0 and pxlcolor[field] > 0:
+            speeds.append('%s %.1f times as fast as pxlcolor'
+                          % (what, pxlcolor[field] / velpdf[field]))
+        else:
+            speeds.append('%s no slope (too noisy: more --runs)' % what)
+    print('%s: PCL XL per page %s (target >= 3); bytes %d beside '
           'pxlcolor %d (target: no more), %.2f times pxlmono\'s %d (TeX paper: target <= 1.5); '
           'PostScript bytes %d beside ps2write %d; memory %d KB at the first pages, %d KB at all '
-          '(target: flat)' % (name, speed, velpdf[1], pxlcolor[1], velpdf[1] / max(1, pxlmono[1]),
-                              pxlmono[1], ps[1], ps2write[1], velpdf[2], velpdf[3]))
+          '(target: flat)' % (name, ', '.join(speeds), velpdf[2], pxlcolor[2],
+                              velpdf[2] / max(1, pxlmono[2]), pxlmono[2], ps[2], ps2write[2],
+                              velpdf[3], velpdf[4]))
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--velpdf', default=str(ROOT / 'build' / 'release' / 'tools' / 'velpdf' / 'velpdf'))
     parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('--cpus', default=None,
+                        help='processors every racer runs on, such as 2 or 2,3 (default: all that '
+                             'this script may use)')
     parser.add_argument('--corpus', action='store_true',
                         help='also race the corpus of bench/velpdf_corpus.py (a TeX paper, an '
                              'office document, a scanned document, a vector drawing, '
@@ -108,6 +155,10 @@ def main():
     parser.add_argument('--only', default='', help='race only these documents (comma-separated '
                         'names: hundred, tex-paper, office, scanned, vector, transparency)')
     args = parser.parse_args()
+    if args.cpus is None:
+        cpus = set(os.sched_getaffinity(0))
+    else:
+        cpus = {int(c) for c in args.cpus.split(',')}
     folder = Path(tempfile.mkdtemp(prefix='velpdf-race-'))
     out = str(folder / 'out')
     documents = [('hundred', make_pdf(folder), 25, 100)]
@@ -123,7 +174,7 @@ def main():
     verdicts = []
     for name, pdf, first, last in chosen:
         print('== %s (%d and %d pages)' % (name, first, last))
-        verdicts.append((name, race(pdf, first, last, out, args.velpdf, args.runs)))
+        verdicts.append((name, race(pdf, first, last, out, args.velpdf, args.runs, cpus)))
     print()
     for name, results in verdicts:
         verdict(name, results)
