@@ -683,6 +683,42 @@ TEST(GDeviceSession, DriverDataReadBackSavesTheSameBytes) {
   EXPECT_EQ(vel::data::DriverDataFromBytes(bytes.substr(0, bytes.size() / 2)), nullptr);
 }
 
+TEST(GDeviceSession, TheModelsInputAccessoryStoredByTheConfigureTabInstallsItsTrays) {
+  // The Configure tab stores the input accessory as its code (key 315); the model's device of
+  // that name is installed and its trays are the printer's: Tray 3 is 13, Tray 4 to Tray 9 are 20
+  // to 25. Without an accessory none of them is.
+  RegisterFrameworkTestClasses();
+  const struct {
+    const char* accessory;
+    std::vector<std::uint16_t> trays;
+  } kCases[] = {
+      {"", {}},
+      {"X5101", {13}},
+      {"X5102", {13, 20}},
+      {"FEEDSPIRE 3-BIN", {13, 20, 21}},
+      {"FEEDSPIRE 4-BIN", {13, 20, 21, 22}},
+      {"FEEDSPIRE 6-BIN", {13, 20, 21, 22, 23, 24}},
+      {"FEEDSPIRE 7-BIN", {13, 20, 21, 22, 23, 24, 25}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.accessory);
+    const std::unique_ptr<MPersistentComposite> data(vel::data::BuildModel(kDefaultModel));
+    TestSession session;
+    vel::data::FillSession(session, *data);
+    std::unique_ptr<GAttributeComposite> detected(
+        Detected({new GStringAttribute(c.accessory, vel::key::kModeFirst)}));
+    EXPECT_EQ(session.ApplyDetectedConfiguration(detected.get()), 1);
+    std::vector<std::uint16_t> supported;
+    for (const std::uint16_t tray : {13, 20, 21, 22, 23, 24, 25, 26}) {
+      if (session.IsTraySupported(tray) != 0) {
+        supported.push_back(tray);
+      }
+    }
+    EXPECT_EQ(supported, c.trays);
+    EXPECT_EQ(session.IsTraySupported(1), 1);  // the printer's own trays stay
+  }
+}
+
 }  // namespace
 }  // namespace vel::test
 
