@@ -345,6 +345,9 @@ class GPostScript : public GLanguagePeripheral {
   void FillAndStroke();
   // The rectangle as a closed subpath.
   void RectanglePath(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
+  // The rectangle that clips leaving holes stand the holes in: the sheet of `width` x `height`
+  // device pixels, or the whole coordinate range under a transform of the page.
+  GRect PageAroundHoles(std::int16_t width, std::int16_t height) const;
   // Arc (0), chord (1) and pie (2).
   std::uint16_t ArcFigure(GGraphic& object, int mode);
   // The page rectangle in device pixels and "eoclip" for an excluding clip; else the clip of the
