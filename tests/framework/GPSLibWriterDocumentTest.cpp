@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/output/postscript/GPSLibWriter.h"
 #include "tests/framework/PSTestSink.h"
@@ -23,7 +24,7 @@ const std::string kHeader = CrLfLines({
     "%%CreationDate: TBD?",
     "%%BoundingBox: TBD?",
     "%%Pages: (atend)",
-    "%%PageOrder: TBD?",
+    "%%PageOrder: Ascend",
     "%%Requirements: TBD?",
     "%%DocumentNeededFonts: (atend)",
     "%%DocumentSuppliedFonts: (atend)",
@@ -234,8 +235,8 @@ std::string Page(std::uint16_t width,
 TEST(GPSLibWriterDocumentTest, PageSetupGoldens) {
   // Letter at 600 by 600 dpi.
   EXPECT_EQ(CrLfLines({
+                "%%Page: 1 1",
                 "%%BeginPageSetup",
-                "%%Page: x ",
                 "<</PageSize [612 792] /ImagingBBox null /MediaType (Plain)"
                 " /ManualFeed false /MediaPosition 3>> setpagedevice",
                 "0 792 translate ",
@@ -245,8 +246,8 @@ TEST(GPSLibWriterDocumentTest, PageSetupGoldens) {
             Page(612, 792, "Plain", 0, 3));
   // A4 at 300 by 1200, manual feed, no media type.
   EXPECT_EQ(CrLfLines({
+                "%%Page: 1 1",
                 "%%BeginPageSetup",
-                "%%Page: x ",
                 "<</PageSize [595 842] /ImagingBBox null /MediaType null"
                 " /ManualFeed true /MediaPosition 0>> setpagedevice",
                 "0 842 translate ",
@@ -283,7 +284,7 @@ TEST(GPSLibWriterDocumentTest, PageSetupMediaKeys) {
     SCOPED_TRACE(c.name);
     const std::string page = Page(612, 792, c.media_type, c.manual_feed, c.position);
     const std::string end = ">> setpagedevice\r\n";
-    EXPECT_EQ(std::string("%%BeginPageSetup\r\n%%Page: x \r\n"
+    EXPECT_EQ(std::string("%%Page: 1 1\r\n%%BeginPageSetup\r\n"
                           "<</PageSize [612 792] /ImagingBBox null") +
                   c.keys + end,
               page.substr(0, page.find(end) + end.size()));
@@ -310,10 +311,36 @@ TEST(GPSLibWriterDocumentTest, PageTrailerAndDocumentTrailerGoldens) {
                 "%%DocumentSuppliedFonts: TBD?",
                 "%Add code to perform a restore of VM to start of job state. TBD??",
                 "end",  // closes the setup's "NTPSProcs begin"
-                "%%Pages: TBD?",
+                "%%Pages: 1",
                 "%%EOF",
             }),
             sink.text);
+}
+
+TEST(GPSLibWriterDocumentTest, PagesAreLabelledByTheirOrdinalAndCountedAtTheTrailer) {
+  // Each document numbers its pages from 1, in the ascending order the header promises, and its
+  // trailer gives the count that the header deferred.
+  PSTestSink sink;
+  GPSLibWriter writer(&sink);
+  for (const int pages : {3, 1}) {
+    ASSERT_EQ(0, writer.DocumentSetup(600, 600, 0, 0, 0, 1, 0, 0));
+    for (int i = 0; i < pages; ++i) {
+      ASSERT_EQ(0, writer.PageSetup(612, 792, 0, "", 0, 255));
+      ASSERT_EQ(0, writer.PageTrailer());
+    }
+    ASSERT_EQ(0, writer.DocumentTrailer());
+  }
+  ASSERT_EQ(0, writer.Flush());
+  std::vector<std::string> labels;
+  for (std::size_t at = sink.text.find("%%Page"); at != std::string::npos;
+       at = sink.text.find("%%Page", at + 1)) {
+    labels.push_back(sink.text.substr(at, sink.text.find('\r', at) - at));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "%%Pages: (atend)", "%%PageOrder: Ascend", "%%Page: 1 1", "%%PageTrailer",
+                        "%%Page: 2 2", "%%PageTrailer", "%%Page: 3 3", "%%PageTrailer",
+                        "%%Pages: 3", "%%Pages: (atend)", "%%PageOrder: Ascend", "%%Page: 1 1",
+                        "%%PageTrailer", "%%Pages: 1"}));
 }
 
 TEST(GPSLibWriterDocumentTest, APageBeforeAnyDocumentSetupReportsItsTransform) {

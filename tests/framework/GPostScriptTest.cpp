@@ -76,7 +76,7 @@ const std::string kDocumentTrailer = CrLfLines({
     "%%DocumentSuppliedFonts: TBD?",
     "%Add code to perform a restore of VM to start of job state. TBD??",
     "end",
-    "%%Pages: TBD?",
+    "%%Pages: 1",  // the job's one page
     "%%EOF",
 });
 
@@ -125,8 +125,8 @@ std::string SmallJobGolden() {
   return kPJLHeader + DefaultSetup() +
          // The page: its device, then device pixels with the origin at the top left.
          CrLfLines({
+             "%%Page: 1 1",
              "%%BeginPageSetup",
-             "%%Page: x ",
              "<</PageSize [612 792] /ImagingBBox null /MediaType (Plain) /ManualFeed false "
              "/MediaPosition 4>> setpagedevice",  // tray 2: position 4 in list 85
              "0 792 translate ",

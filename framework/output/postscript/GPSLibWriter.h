@@ -392,6 +392,7 @@ class GPSLibWriter {
 
   std::uint16_t page_width_ = 0;
   std::uint16_t page_height_ = 0;
+  std::uint32_t pages_ = 0;  // page set-ups since the document header: the %%Page ordinals
   std::int16_t x_resolution_ = 0;
   std::int16_t y_resolution_ = 0;
   std::int32_t language_level_ = 2;

@@ -18,7 +18,7 @@ constexpr char kHeaderComments[] =
     "%%CreationDate: TBD?\r\n"
     "%%BoundingBox: TBD?\r\n"
     "%%Pages: (atend)\r\n"
-    "%%PageOrder: TBD?\r\n"
+    "%%PageOrder: Ascend\r\n"
     "%%Requirements: TBD?\r\n"
     "%%DocumentNeededFonts: (atend)\r\n"
     "%%DocumentSuppliedFonts: (atend)\r\n"
@@ -110,6 +110,7 @@ std::int32_t GPSLibWriter::DocumentSetup(std::int16_t x_resolution,
   x_resolution_ = x_resolution;
   y_resolution_ = y_resolution;
   FirstFailure status;
+  pages_ = 0;
   status += Append(kHeaderComments);
   status += Append(language_level_ >= 3 ? "%%LanguageLevel: 3\r\n" : "%%LanguageLevel: 2\r\n");
   status += Append(vel::kPSCopyrightComment);
@@ -200,7 +201,13 @@ std::int32_t GPSLibWriter::PageSetup(std::uint16_t width,
   page_width_ = width;
   page_height_ = height;
   FirstFailure status;
-  status += Append("%%BeginPageSetup\r\n%%Page: x \r\n<</PageSize [");
+  // Each sheet is labelled by its ordinal in the document: the pages go out in ascending order.
+  ++pages_;
+  status += Append("%%Page: ");
+  status += AppendInt(static_cast<std::int32_t>(pages_));
+  status += Append(" ");
+  status += AppendInt(static_cast<std::int32_t>(pages_));
+  status += Append("\r\n%%BeginPageSetup\r\n<</PageSize [");
   status += AppendInt(width);
   status += Append(" ");
   status += AppendInt(height);
@@ -239,12 +246,16 @@ std::int32_t GPSLibWriter::PageTrailer() {
 }
 
 std::int32_t GPSLibWriter::DocumentTrailer() {
-  return Append(
+  FirstFailure status;
+  status += Append(
       "%%Trailer\r\n"
       "%%DocumentNeededFonts: TBD?\r\n"
       "%%DocumentSuppliedFonts: TBD?\r\n"
       "%Add code to perform a restore of VM to start of job state. TBD??\r\n"
       "end\r\n"
-      "%%Pages: TBD?\r\n"
-      "%%EOF\r\n");
+      "%%Pages: ");
+  // The count the header deferred to the trailer: the sheets set up in this document.
+  status += AppendInt(static_cast<std::int32_t>(pages_));
+  status += Append("\r\n%%EOF\r\n");
+  return status.Status();
 }
