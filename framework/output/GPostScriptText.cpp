@@ -3,7 +3,8 @@
 // A resident font is used under a copy of itself re-encoded with a symbol-set vector
 // (SymbolEcoding<set>, defined once a job) and scaled by a font matrix in page pixels: the size,
 // the font's two scales, a shear for simulated italics and a rotation by the character angle. The
-// text goes out as one byte per character in the code set of that vector.
+// text goes out as one byte per character in the code set of that vector; a bold that the font
+// lacks is simulated by showing the text a second time, a little along its baseline.
 //
 // A TrueType font that matches no resident font goes as a Type 42 font where the printer takes
 // them: the face's tables once (when the font is defined), each glyph's outline the first time a
@@ -17,6 +18,8 @@
 // every 256 slots make one PostScript font ("<n>BM<face>-<part>"), so that any number of
 // characters fit, and each slot of a part has its code, the ones a string holds unescaped first. A
 // text goes out in runs of characters of one part, each run from where the one before ended.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -385,6 +388,18 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   const auto count = static_cast<std::uint32_t>(bytes.size());
   Show(*writer_, origin, bytes.data(), count, has_x ? dxs.data() : nullptr,
        has_y ? dys.data() : nullptr, PaintsAsSet(true), [this] { return UseMixed(true, false); });
+  if (wanted.emboldening > 0.0F) {
+    // A bold that the printer's font lacks: the text is shown again, moved along its baseline by
+    // the emboldening's share of its size (at least a pixel), which thickens every stem.
+    const double step = std::max(1.0, static_cast<double>(wanted.emboldening) * wanted.size);
+    const double radians = static_cast<double>(wanted.angle) * 3.14159265358979323846 / 180.0;
+    const GPoint moved{
+        static_cast<std::int16_t>(origin.x + std::lround(step * std::cos(radians))),
+        static_cast<std::int16_t>(origin.y - std::lround(step * std::sin(radians)))};
+    Show(*writer_, moved, bytes.data(), count, has_x ? dxs.data() : nullptr,
+         has_y ? dys.data() : nullptr, PaintsAsSet(true),
+         [this] { return UseMixed(true, false); });
+  }
   std::int32_t advance_x = 0;
   std::int32_t advance_y = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {

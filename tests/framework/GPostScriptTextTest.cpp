@@ -256,6 +256,39 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchPrintsInCourier) {
   ExpectGhostscriptRuns();
 }
 
+TEST_F(PostScriptText, ABoldThePrinterFontLacksIsShownAgainAlongItsBaseline) {
+  // The printer has a regular face only: the bold text is shown twice, the second time moved by
+  // the emboldening (1.5 % of the size, at least a pixel) along the baseline; upright text moves
+  // right, text at 90 degrees up the page. A regular text is shown once.
+  AddResident(Resident("Arial", "Helvetica"));
+  auto bold_instance = [](float angle) {
+    GFontInstanceRecord instance = InstanceRecord(2, angle);
+    instance.weight = 700;  // the engine asks for bold of the regular face
+    return instance;
+  };
+  GFont* regular = Keep(Font(Face("Arial", 200)));
+  GFont* bold = Keep(Font(Face("Arial", 200), nullptr, bold_instance(0.0F)));
+  GFont* turned = Keep(Font(Face("Arial", 200), nullptr, bold_instance(90.0F)));
+  Start();
+  Show(regular, Text8("Plain"), {600, 600});
+  Show(bold, Text8("Bold"), {600, 900});
+  Show(turned, Text8("Up"), {900, 1500});
+  End();
+  const std::string text = PostScript();
+  EXPECT_EQ(Count(text, "(Plain)"), 1u);
+  // Each show of the two, and the moved point ahead of its second show.
+  for (const auto& [shown, moved] : {std::pair<std::string, std::string>{"(Bold)", "603 900 "},
+                                     std::pair<std::string, std::string>{"(Up)", "900 1497 "}}) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(Count(text, shown), 2u);
+    const std::size_t first = text.find(shown);
+    const std::size_t second = text.find(shown, first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(text.substr(first, second - first).find(moved), std::string::npos);
+  }
+  ExpectGhostscriptRuns();
+}
+
 TEST_F(PostScriptText, TextIsShownAsBytesOfTheFontsSetWithItsSpecialBytesEscaped) {
   AddResident(Resident("Arial", "Helvetica", {4}));
   GFont* font = Keep(Font(Face("Arial", 100)));
