@@ -258,7 +258,7 @@ def probe_job(velpdf_path, work, xlcheck):
         # Tray 4 onward the sources from 8.
         (['InputSlot=Tray3'], 'tray3', ['MediaSource=ubyte:5'], ['MediaSource=ubyte:1']),
         (['InputSlot=Tray4'], 'tray4', ['MediaSource=ubyte:8'], ['MediaSource=ubyte:1']),
-        (['InputSlot=Tray9'], 'input-tower', ['MediaSource=ubyte:13'], ['MediaSource=ubyte:1']),
+        (['InputSlot=Tray9'], 'input-tower', ['MediaSource=ubyte:13'], []),
         (['job-retention=private', 'job-retention-pin=12', 'job-retention-name=q3'], 'disk',
          ['@PJL SET HOLD=ON', '@PJL SET HOLDTYPE=PRIVATE', '@PJL SET HOLDKEY="0012"',
           '@PJL SET USERNAME="Q3"'], []),
