@@ -157,9 +157,10 @@ TEST(GDeviceSession, EnumerateTraysVisitsOnlyInstalledDevicesOfTypeZero) {
   // The DEVMODE ids of trays 1 and 2, automatic selection, the middle tray and Tray 1 fed by hand.
   EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{257, 258, 7, 261, 262}));
 
-  // Installing the optional tray 3 adds its tray; the output accessory (type 1) never counts.
-  ASSERT_NE(Device(*session, "Tray 3"), nullptr);
-  Device(*session, "Tray 3")->SetInstalled(1);
+  // Installing the optional Tray 3 (input accessory X5101) adds its tray; the output accessory
+  // (type 1) never counts.
+  ASSERT_NE(Device(*session, "X5101"), nullptr);
+  Device(*session, "X5101")->SetInstalled(1);
   Device(*session, "Mailbox")->SetInstalled(1);
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, false, &count), 1);
   EXPECT_EQ(count, 6u);
