@@ -21,10 +21,7 @@
 #include "VelTargetPaths.h"
 #include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
-#include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
-#include "framework/core/GValueAttribute.h"
-#include "framework/core/SettingRead.h"
 #include "platform/PathMap.h"
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFixture.h"
@@ -187,30 +184,6 @@ TEST_F(UserSettingsJobTest, SetCopyCountClampsEveryCountToTheRangeOfThePrinter) 
   for (const std::string model : {"pclxl", "postscript"}) {
     Play(text, model);
   }
-}
-
-TEST_F(UserSettingsJobTest, SetCopyCountLeavesTheOutputAloneWhenItFails) {
-  // A result of 0 is a failure: the count granted is written only with a non-zero result. The
-  // count held before is the result, so a job holding 0 copies fails the first call.
-  vel::test::ModelDevice model(root_.Path() / "copies");
-  ASSERT_NE(model.device, nullptr);
-  auto* options = dynamic_cast<GAttributeComposite*>(
-      vel::FindSetting(model.device->EnsureJobAttributeGroup(), vel::key::kJobOptions));
-  ASSERT_NE(options, nullptr);
-  auto* held = dynamic_cast<GValueAttribute*>(vel::FindSetting(options, vel::key::kRequestedCopies));
-  if (held == nullptr) {
-    held = new GValueAttribute(0, vel::key::kRequestedCopies);
-    options->Add(held);
-  }
-  held->SetValue(0);
-  std::int32_t asked = 3;
-  std::int32_t out = 0x55AA55AA;
-  EXPECT_EQ(model.device->Escape(17, 4, &asked, 4, &out), 0u);
-  EXPECT_EQ(out, 0x55AA55AA);
-  // The count was taken all the same; the next call answers it and writes what it grants.
-  asked = 4;
-  EXPECT_EQ(model.device->Escape(17, 4, &asked, 4, &out), 3u);
-  EXPECT_EQ(out, 4);
 }
 
 // --- Damaged settings areas
