@@ -207,17 +207,15 @@ using PainterKey = std::tuple<const fz_font*, long, long, long, long>;
 // soft mask or a group lasts to its end; nothing inside it goes to the sink. Regions that follow
 // one another with nothing printed between them share one bitmap.
 //
-// The page runs straight from the reader into the sink device. A region is drawn from a display
-// list of the page, recorded when the page's first region is drawn and run once per region into
-// a draw device behind a device that counts the same calls, so a region names its last drawing
-// by its number. The sink device therefore passes on just the calls the list plays back (see
-// "The page run straight into the device" below).
+// A page with regions goes through a display list, run once into the sink device and once per
+// region into a draw device behind a device that counts the same calls, so a region names its
+// last drawing by its number. A page starts straight from the reader, without a list, and turns
+// to one only when it has to (see "The page run straight into the device" below).
 
 struct PageState {
   fz_page* source = nullptr;
   fz_rect bounds = fz_empty_rect;  // the page in its own space
-  fz_display_list* list = nullptr;  // recorded for the first region; null before
-  bool list_tried = false;
+  fz_display_list* list = nullptr;  // recorded when the straight run is given up
   fz_matrix to_device = fz_identity;
   fz_rect page = fz_empty_rect;  // the page in device pixels
   double pixels_per_point = 1;
@@ -336,17 +334,6 @@ fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds, int*
   return list;
 }
 
-// The page's display list for drawing regions, recorded the first time one is drawn.
-fz_display_list* RegionList(SinkDevice* d) {
-  PageState& page = *d->page;
-  if (!page.list_tried) {
-    page.list_tried = true;
-    int failed = 0;
-    page.list = RecordList(d->ctx, page.source, page.bounds, &failed);
-  }
-  return page.list;
-}
-
 // Draws the pending region and prints it under the clip it was met under.
 void FlushRegion(SinkDevice* d) {
   if (!d->pending) return;
@@ -374,8 +361,8 @@ void FlushRegion(SinkDevice* d) {
       fz_concat(d->page->to_device, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0))),
       fz_scale(static_cast<float>(static_cast<double>(pw) / static_cast<double>(w)),
                static_cast<float>(static_cast<double>(ph) / static_cast<double>(h))));
-  fz_display_list* list = RegionList(d);
-  if (list == nullptr || !DrawPageUpTo(d->ctx, list, ctm, d->pending_last, pix)) {
+  if (d->page->list == nullptr ||
+      !DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
     fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region that cannot be drawn");
     return;
@@ -942,7 +929,8 @@ void Abandon(SinkDevice* d) {
   d->cookie->abort = 1;
 }
 
-// A call the straight run draws: not given up yet, opaque, and nothing clipped or captured.
+// A call the straight run draws: not given up yet, opaque, and nothing clipped or captured. A
+// region comes only of the last call drawn (then given up), so none is drawn before the list is.
 bool Straight(SinkDevice* d, float alpha) {
   if (d->abandoned) return false;
   if (alpha < 1 || d->capture > 0 || d->pending) {
@@ -975,10 +963,18 @@ void StraightStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
   AfterStraight(d);
 }
 
+// Type 3 glyphs may each become a region (one text, several regions): such text is the list's.
+bool HasType3(const fz_text* text) {
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    if (span->font->t3procs != nullptr) return true;
+  }
+  return false;
+}
+
 void StraightFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                       fz_colorspace* space, const float* color, float alpha, fz_color_params cp) {
   SinkDevice* d = Of(dev);
-  if (!Straight(d, alpha)) return;
+  if (!Straight(d, HasType3(text) ? 0 : alpha)) return;
   FillText(ctx, dev, text, fz_concat(ctm, d->top), space, color, alpha, cp);
   AfterStraight(d);
 }
@@ -1441,7 +1437,6 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
       impl_->messages.warnings = warnings;
       impl_->messages.last.clear();
       failed = 0;
-      state.list_tried = true;
       state.list = RecordList(impl_->ctx, page, bounds, &failed);
       dev->skip = dev->calls;
       dev->base.fill_path = ListFillPath;
