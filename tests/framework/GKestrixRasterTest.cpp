@@ -19,6 +19,7 @@
 #include "framework/core/GValueAttribute.h"
 #include "framework/output/GKestrix.h"
 #include "framework/pipeline/GBrush.h"
+#include "framework/pipeline/GColorPaint.h"
 #include "framework/pipeline/GClipToSingleRectangle.h"
 #include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GPaletteTable.h"
@@ -483,6 +484,28 @@ TEST(GKestrixPatternTest, RasterPaintsSelectPatternOneAndAnEmptyOneTheNullSource
                          "SetPenSource PatternSelectID=1", "SetBrushSource PatternSelectID=1",
                          "SetPenSource NullPen=0", "SetBrushSource NullBrush=0"}));
   EXPECT_EQ(job.rasters.size(), 2u);
+}
+
+TEST(GKestrixPatternTest, AfterAPatternWithAPaletteTheColourIsWrittenAgain) {
+  // The pattern's palette replaced the colour space and its selection the brush: the gray brush
+  // before it must be set again, colour space and all.
+  const GBitmap hatch = MakeBitmap(8, 8, 1, Noise(8, 2), Palette(2));
+  const XlJob job = DrawJob({}, [&](JobHarness&, GKestrix& k) {
+    GBrush gray(new GColorPaint(new GRGBColor(0, 0, 0, 0)));
+    EXPECT_EQ(k.HandleBrush(gray), 0);
+    GBrush pattern(new GRasterPaint(hatch));
+    EXPECT_EQ(k.HandleBrush(pattern), 0);
+    EXPECT_EQ(k.HandleBrush(gray), 0);
+  });
+  std::vector<std::string> names;
+  for (const std::string& name : PageOperators(job)) {
+    if (name == "SetColorSpace" || name == "SetBrushSource") {
+      names.push_back(name);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"SetColorSpace", "SetBrushSource", "SetColorSpace",
+                                             "SetBrushSource", "SetColorSpace",
+                                             "SetBrushSource"}));
 }
 
 // --- Scan lines --------------------------------------------------------------------------------
