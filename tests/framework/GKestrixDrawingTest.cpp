@@ -111,6 +111,36 @@ GColorPaint* Paint(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return new GColorPaint(new GRGBColor(r, g, b, 0));
 }
 
+// A path of one figure, a triangle from (x, 1000), closed or not.
+std::unique_ptr<GPathGraphic> Triangle(bool closed, std::int16_t x = 1000) {
+  auto path = std::make_unique<GPathGraphic>(nullptr, 0);
+  auto* figure = new GPathGraphic(nullptr, 0);
+  figure->Add(new GPolyLineGraphic(Points({{x, 1000}, {1500, 1000}, {1500, 1600}}), nullptr, 0));
+  figure->SetClosed(closed ? 1 : 0);
+  path->Add(figure);
+  return path;
+}
+
+// `fill` painted with a red brush and no pen, then `stroke` with no brush and a black pen of
+// width 4, `between` (when given) run before the stroke's attributes.
+void FillThenStroke(GKestrix& k, std::unique_ptr<GPathGraphic> fill,
+                    std::unique_ptr<GPathGraphic> stroke,
+                    const std::function<void(GKestrix&)>& between) {
+  GBrush brush(Paint(255, 0, 0));
+  EXPECT_EQ(k.HandleBrush(brush), 0);
+  GNoPen no_pen;
+  EXPECT_EQ(k.HandleNoPen(no_pen), 0);
+  EXPECT_EQ(k.HandlePathGraphic(*fill), 0);
+  GNoBrush no_brush;
+  EXPECT_EQ(k.HandleNoBrush(no_brush), 0);
+  if (between) {
+    between(k);
+  }
+  GPen pen(4, Paint(0, 0, 0));
+  EXPECT_EQ(k.HandlePen(pen), 0);
+  EXPECT_EQ(k.HandlePathGraphic(*stroke), 0);
+}
+
 struct HandlerCase {
   const char* name;
   std::function<void(GKestrix&)> draw;
@@ -439,6 +469,37 @@ const std::vector<HandlerCase>& HandlerCases() {
        },
        {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=0", "PushGS", "PopGS",
         "SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=0"}},
+      // A fill and then the stroke of the same path (as a PDF's fill-and-stroke arrives) are one
+      // paint with the brush and the pen; anything else between them keeps them apart.
+      {"a fill and the stroke of the same path are painted once",
+       [](GKestrix& k) { FillThenStroke(k, Triangle(false), Triangle(true), nullptr); },
+       {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=76", "SetPenSource NullPen=0",
+        "SetLineDash SolidLine=0", "SetPenWidth PenWidth=4", "SetPenSource GrayLevel=0",
+        "NewPath", "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "CloseSubPath", "PaintPath", "SetBrushSource NullBrush=0"}},
+      {"a raster operation between a fill and its stroke keeps both paints",
+       [](GKestrix& k) {
+         FillThenStroke(k, Triangle(false), Triangle(true), [](GKestrix& between) {
+           GRasterOperation rop(0xCC, 0);
+           EXPECT_EQ(between.HandleRasterOperation(rop), 0);
+         });
+       },
+       {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=76", "SetPenSource NullPen=0",
+        "NewPath", "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "PaintPath", "SetBrushSource NullBrush=0", "SetROP ROP3=204", "SetLineDash SolidLine=0",
+        "SetPenWidth PenWidth=4", "SetPenSource GrayLevel=0", "NewPath",
+        "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "CloseSubPath", "PaintPath"}},
+      {"the stroke of another path keeps both paints",
+       [](GKestrix& k) {
+         FillThenStroke(k, Triangle(false), Triangle(true, 1001), nullptr);
+       },
+       {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=76", "SetPenSource NullPen=0",
+        "NewPath", "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "PaintPath", "SetBrushSource NullBrush=0", "SetLineDash SolidLine=0",
+        "SetPenWidth PenWidth=4", "SetPenSource GrayLevel=0", "NewPath",
+        "SetCursor Point=1001,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "CloseSubPath", "PaintPath"}},
   };
   return cases;
 }

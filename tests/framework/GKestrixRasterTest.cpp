@@ -360,11 +360,11 @@ TEST(GKestrixImageTest, ImagesAreCutToThePrintableAreaAndTheClip) {
   ASSERT_EQ(across.rasters.size(), 1u);
   EXPECT_EQ(across.rasters[0].width, 50);
   EXPECT_EQ(across.rasters[0].dest_width, 50);
-  // A clip outside the destination: only the clip is written.
+  // A clip outside the destination: only the clip is written (in the page's clip mode).
   auto* bundle = new GGraphicBundle;
   bundle->SetClip(new GClipToSingleRectangle(GRect{0, 0, 50, 50}, 0, 1, 0));
   EXPECT_EQ(PageOperators(draw_at({1000, 1000, 1100, 1010}, bundle)),
-            (std::vector<std::string>{"SetClipMode", "SetClipRectangle"}));
+            (std::vector<std::string>{"SetClipRectangle"}));
 }
 
 // A transform whose scale is no number (stored data can carry one) counts as no scale, as a scale
