@@ -65,6 +65,8 @@ constexpr char kProcedures[] =
     "          {3 copy neg exch cvs dup 0 71 put cvn 3 -1 roll exch put}for \r\n"
     "          pop}bd\r\n"
     "  /rlt/rlineto ld\r\n"
+    // x y (text) (advances) X: the text at x y with the brush, each advance a byte 32 above it.
+    "  /X{gsave 4 2 roll moveto brush [exch{32 sub}forall] xshow grestore}bd\r\n"
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def \r\n"
     "  end def\r\n"
     " %%EndResource\r\n";
@@ -110,6 +112,11 @@ std::int32_t GPSLibWriter::DocumentSetup(std::int16_t x_resolution,
   x_resolution_ = x_resolution;
   y_resolution_ = y_resolution;
   FirstFailure status;
+  // Ends a definition left open; the setup's default paint then replaces both procedures.
+  if (definition_ != Definition::kNone) {
+    status += EndDefinition();
+  }
+  ForgetDefinitions();
   status += Append(kHeaderComments);
   status += Append(language_level_ >= 3 ? "%%LanguageLevel: 3\r\n" : "%%LanguageLevel: 2\r\n");
   status += Append(vel::kPSCopyrightComment);
