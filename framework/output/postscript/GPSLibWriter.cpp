@@ -720,6 +720,22 @@ bool GPSLibWriter::PackableAdvances(const std::int16_t* widths, std::uint32_t co
   return true;
 }
 
+void GPSLibWriter::NoteFontSelection(const char* prefix, const char* name,
+                                     std::initializer_list<float> values) {
+  font_selection_ = prefix;
+  font_selection_ += name;
+  font_selection_ += '\0';
+  for (const float value : values) {
+    font_selection_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+}
+
+void GPSLibWriter::ForgetAdvances() {
+  advance_tables_.clear();
+  font_selection_.clear();
+  active_table_ = -1;
+}
+
 std::int32_t GPSLibWriter::ShowPacked(std::int16_t x,
                                       std::int16_t y,
                                       const char* text,
@@ -728,15 +744,71 @@ std::int32_t GPSLibWriter::ShowPacked(std::int16_t x,
   if (text == nullptr || widths == nullptr) {
     length = 0;
   }
-  std::string advances(length, ' ');
-  for (std::uint32_t i = 0; i < length; ++i) {
-    advances[i] = static_cast<char>(widths[i] + kPackedAdvanceBase);
-  }
   FirstFailure status;
+  // The advance table of the current font: made on its first text, told to the printer when it
+  // is not the one the printer uses, and given the advances of the codes it has not met.
+  AdvanceTable* table = nullptr;
+  if (!font_selection_.empty()) {
+    for (AdvanceTable& candidate : advance_tables_) {
+      if (candidate.font == font_selection_) {
+        table = &candidate;
+        break;
+      }
+    }
+    if (table == nullptr) {
+      if (advance_tables_.size() >= kAdvanceTables) {
+        advance_tables_.clear();  // numbers are used again; each table is defined anew
+        active_table_ = -1;
+      }
+      advance_tables_.push_back(AdvanceTable{font_selection_, {}});
+      table = &advance_tables_.back();
+      table->advance.fill(-1);
+      status += Append("/W");
+      status += AppendInt(static_cast<std::int32_t>(advance_tables_.size() - 1));
+      status += Append(" 256 array def ");
+    }
+    const auto number = static_cast<std::int32_t>(table - advance_tables_.data());
+    if (active_table_ != number) {
+      status += Append("/AW W");
+      status += AppendInt(number);
+      status += Append(" def ");
+      active_table_ = number;
+    }
+  }
+  bool predicted = table != nullptr;
+  for (std::uint32_t i = 0; table != nullptr && i < length; ++i) {
+    std::int16_t& known = table->advance[static_cast<std::uint8_t>(text[i])];
+    if (known < 0) {
+      known = widths[i];
+      status += WriteInt(static_cast<std::uint8_t>(text[i]));
+      status += WriteInt(widths[i]);
+      status += Append("A ");
+    }
+    predicted = predicted && widths[i] - known >= -1 && widths[i] - known <= 1;
+  }
+  std::string advances;
+  const char* show = "X\r\n";
+  if (predicted) {
+    // Four advances a byte, each as its difference from the table's (-1, 0 or 1) plus 1, the
+    // first in the lowest base-3 digit.
+    advances.assign((length + 3) / 4, static_cast<char>(kTritBase));
+    std::int32_t weight = 1;
+    for (std::uint32_t i = 0; i < length; ++i, weight = weight == 27 ? 1 : weight * 3) {
+      const std::int32_t digit =
+          widths[i] - table->advance[static_cast<std::uint8_t>(text[i])] + 1;
+      advances[i / 4] = static_cast<char>(advances[i / 4] + digit * weight);
+    }
+    show = "Y\r\n";
+  } else {
+    advances.resize(length);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      advances[i] = static_cast<char>(widths[i] + kPackedAdvanceBase);
+    }
+  }
   status += WritePoint(x, y);
   status += WritePSString(text, length);
-  status += WritePSString(advances.data(), length);
-  status += Append("X\r\n");
+  status += WritePSString(advances.data(), static_cast<std::uint32_t>(advances.size()));
+  status += Append(show);
   return status.Status();
 }
 
@@ -863,6 +935,7 @@ std::int32_t GPSLibWriter::WriteFontSelection(const char* prefix,
   if (!(sy >= kSmallestFactor)) {
     sy = kSmallestFactor;
   }
+  NoteFontSelection(prefix, name, {sx, sy, shear_a, shear_b, angle});
   FirstFailure status;
   status += Append("[ ");
   status += WriteReal(sx);

@@ -15,7 +15,10 @@
 // An operation that writes several pieces returns the first failure among them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -243,7 +246,15 @@ class GPSLibWriter {
   // plus kPackedAdvanceBase) in a second string, which the procedure set's X turns back into the
   // numbers of xshow. For advances of 0 to kLargestPackedAdvance only (PackableAdvances); `widths`
   // holds one advance per byte of text.
+  //
+  // Where the font selected last (SelectFont, SelectScaledFont, SelectBitmapFont) has a table of
+  // advances by code (W<n>, made on the font's first such text and named AW while in use; each
+  // code's first advance goes into it with "code advance A"), and every advance of the text is
+  // its code's in the table plus -1, 0 or 1, the text goes as "x y (text)(digits)Y" instead: four
+  // such differences a byte, in base 3 (plus kTritBase). DocumentSetup forgets the tables.
   static constexpr std::int16_t kPackedAdvanceBase = 32;
+  static constexpr std::int32_t kTritBase = 42;
+  static constexpr std::size_t kAdvanceTables = 64;
   static constexpr std::int16_t kLargestPackedAdvance = 255 - kPackedAdvanceBase;
   static bool PackableAdvances(const std::int16_t* widths, std::uint32_t count);
   [[nodiscard]] std::int32_t ShowPacked(std::int16_t x,
@@ -379,6 +390,14 @@ class GPSLibWriter {
                          std::uint32_t count,
                          const char* show);
   std::int32_t WriteHexLines(const std::uint8_t* bytes, std::uint32_t count);
+  // The font selected last, as its name and matrix values (the key of its advance table).
+  void NoteFontSelection(const char* prefix, const char* name, std::initializer_list<float> values);
+  // Forgets the advance tables and the font selected.
+  void ForgetAdvances();
+  struct AdvanceTable {
+    std::string font;
+    std::array<std::int16_t, 256> advance;  // -1 where the code has none yet
+  };
   // The procedure whose definition is being held back, if any.
   enum class Definition { kNone, kBrush, kPen };
   std::int32_t BeginDefinition(Definition which, const char* head);
@@ -422,6 +441,9 @@ class GPSLibWriter {
   // The last definitions written of the brush and the pen procedures ("" when unknown).
   std::string last_brush_;
   std::string last_pen_;
+  std::string font_selection_;
+  std::vector<AdvanceTable> advance_tables_;  // W<index>
+  std::int32_t active_table_ = -1;            // the table AW names
   std::uint32_t fill_ = 0;
   GPSFlushCallback* flush_callback_;
   char buffer_[kBufferSize];
