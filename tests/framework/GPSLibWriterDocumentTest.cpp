@@ -77,6 +77,13 @@ const std::string kProcedures = CrLfLines({
     "          {3 copy neg exch cvs dup 0 71 put cvn 3 -1 roll exch put}for ",  // trailing blank
     "          pop}bd",
     "  /rlt/rlineto ld",
+    "  /X{gsave 4 2 roll moveto brush [exch{32 sub}forall] xshow grestore}bd",
+    "  /A{AW 3 1 roll put}bd",
+    "  /P3[1 3 9 27]def",
+    "  /Y{gsave 4 2 roll moveto brush 1 index length array 0 1 2 index length 1 sub{",
+    "    2 index 1 index 4 idiv get 42 sub 1 index 4 mod P3 exch get idiv 3 mod 1 sub",
+    "    4 index 2 index get AW exch get add 2 index 3 1 roll put}for",
+    "    exch pop xshow grestore}bd",
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def ",  // trailing blank
     "  end def",
     " %%EndResource",  // a leading blank: not a DSC comment
@@ -136,7 +143,7 @@ std::string DocumentSetupText(std::int16_t x_resolution,
 }
 
 TEST(GPSLibWriterDocumentTest, DocumentSetupGolden) {
-  EXPECT_EQ(1025u, kProcedures.size());
+  EXPECT_EQ(1404u, kProcedures.size());
   EXPECT_EQ(751u, kReencodeProcedures.size());
   const std::string features = "<<" + CrLfLines({
                                           "/DeferredMediaSelection true",

@@ -374,7 +374,8 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     make_pdf(os.path.join(HERE, 'faces.ps'), faces, ['-dPDFSETTINGS=/prepress'])
     subprocess.run([sys.executable, os.path.join(HERE, 'handmade.py'), work], check=True)
     documents = [faces] + [os.path.join(work, name + '.pdf')
-                           for name in ('embedded-faces', 'base-faces', 'regions', 'colours')]
+                           for name in ('embedded-faces', 'cid-keyed-faces', 'base-faces',
+                                        'regions', 'colours')]
     for pdf in documents:
         name = os.path.basename(pdf)
         for data in ('@pclxl', '@postscript'):
@@ -393,6 +394,16 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     check(headers == 7, 'faces.pdf: seven bitmap fonts for the two pages, not %d' % headers)
     check('FontFormat=ubyte:0' in text and text.count('Text ') >= 14,
           'faces.pdf: bitmap fonts and text operators')
+    # The CID-keyed face's glyphs print (a face read without its charset would print nothing,
+    # and match MuPDF's blank page as well).
+    for data in ('pclxl', 'postscript'):
+        printed = os.path.join(work, 'compare-cid-keyed-faces-' + data, 'printed-001.png')
+        dark = 0
+        if os.path.exists(printed):
+            _, _, rows = load_compare().read_png(printed)
+            dark = sum(1 for row in rows for v in row if v < 96)
+        check(dark > 5000, 'cid-keyed-faces.pdf: the glyphs print with %s (%d dark pixels)'
+              % (data, dark))
     text = dump(xlcheck, os.path.join(work, 'compare-embedded-faces-pclxl', 'job.prn'))
     check(text.count('BeginFontHeader') == 3,
           'embedded-faces.pdf: three fonts for two pages, not %d' % text.count('BeginFontHeader'))
