@@ -408,6 +408,7 @@ def embedded_faces(path):
     for page in range(2):
         content = 'BT /T 14 Tf 1 0 0 1 72 700 Tm (Page %d in an embedded Type 1 face.) Tj ' % (page + 1)
         content += '/T 30 Tf 1 0 0 1 72 640 Tm (Embedded Type 1) Tj '
+        content += '/T 72 Tf 1 0 0 1 72 420 Tm (Large) Tj '
         content += '/C 18 Tf 1 0 0 1 72 560 Tm <%s> Tj ET' % glyphs
         pdf.page(content, '<< /Font << /T %s /C %s >> >>' % (type1, cid))
     pdf.write(path)

@@ -404,6 +404,16 @@ def faces_and_regions(velpdf_path, work, xlcheck):
             dark = sum(1 for row in rows for v in row if v < 96)
         check(dark > 5000, 'cid-keyed-faces.pdf: the glyphs print with %s (%d dark pixels)'
               % (data, dark))
+    # Glyphs too large for a bitmap font print as outlines, not as nothing: the page of the
+    # embedded faces has about MuPDF's ink (its 72-point word is a tenth of the page's ink).
+    for data in ('pclxl', 'postscript'):
+        ink = []
+        for picture in ('printed-001.png', 'mupdf-001.png'):
+            path = os.path.join(work, 'compare-embedded-faces-' + data, picture)
+            _, _, rows = load_compare().read_png(path)
+            ink.append(sum(1 for row in rows for v in row if v < 96))
+        check(ink[0] > 0.95 * ink[1], 'embedded-faces.pdf: %d dark pixels printed with %s, '
+              'MuPDF %d' % (ink[0], data, ink[1]))
     text = dump(xlcheck, os.path.join(work, 'compare-embedded-faces-pclxl', 'job.prn'))
     check(text.count('BeginFontHeader') == 3,
           'embedded-faces.pdf: three fonts for two pages, not %d' % text.count('BeginFontHeader'))

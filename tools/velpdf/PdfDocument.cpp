@@ -688,6 +688,9 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
 
 // Faces drawn as glyph bitmaps up to this size; larger glyphs print as filled outlines.
 constexpr double kMaxBitmapEmPoints = 200;
+// MuPDF draws a glyph of a font file as a bitmap only up to this scale in device pixels (a
+// larger one comes back without ink): such glyphs print as filled outlines too.
+constexpr double kMaxFontFileGlyphPixels = 255;
 
 // The span as glyph-index text in a raster face of its glyphs drawn at their device size and
 // transform (any face MuPDF draws, at any turn, skew or mirror).
@@ -697,6 +700,10 @@ bool SetBitmapRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb co
   m.e = m.f = 0;
   const double em = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
   if (!(em >= 1) || em > kMaxBitmapEmPoints * d->page->pixels_per_point) return false;
+  if (fz_font_ft_face(d->ctx, span->font) != nullptr &&
+      fz_matrix_expansion(m) > kMaxFontFileGlyphPixels) {
+    return false;
+  }
   const auto q = [](float v) { return std::lround(static_cast<double>(v) * 256); };
   const PainterKey key{span->font, q(m.a), q(m.b), q(m.c), q(m.d)};
   auto found = d->page->painters->find(key);
