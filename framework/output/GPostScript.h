@@ -70,14 +70,6 @@ class GTextEscapements;
 class GTextString;
 class GTextStringGraphic;
 
-namespace vel::key {
-// The PostScript printer's interpreter: its language level (2 when absent) and its version (the
-// product's revision number, 0 when absent). Type 42 fonts go to Level 3, and to Level 2 from
-// version 2013 on.
-inline constexpr std::uint32_t kPostScriptLevel = 0x40000070;
-inline constexpr std::uint32_t kPostScriptVersion = 0x40000071;
-}  // namespace vel::key
-
 class GPostScript : public GLanguagePeripheral {
  public:
   // The status of a document start when the emitter could not be made.
