@@ -298,7 +298,10 @@ class GPostScript : public GLanguagePeripheral {
   // Lists a new downloaded bitmap font ("<n>BM" and the face name's letters and digits) for
   // `font` and gives `font` a handle on it; null when memory is short.
   GDownloadedFont* AddBitmapFont(GFont& font);
-  // Whether the printer takes Type 42 fonts: Level 3, or Level 2 from version 2013.
+  // Whether the printer takes Type 42 fonts that gain glyphs after they are defined (their
+  // GlyphDirectory a dictionary that grows): Level 3, or Level 2 from version 2015. Level 2
+  // versions 2013 and 2014 read Type 42 fonts, but only with every outline in the sfnts strings
+  // from the start, which a job that streams its text cannot give: they get bitmap fonts.
   bool Type42Allowed() const;
   // Lists a new downloaded Type 42 font ("<n>TT" and the face name's letters and digits) for
   // `font` when its face can go as Type 42; null otherwise or when memory is short.
