@@ -396,6 +396,11 @@ void GKestrix::SendKeptImage(const KeptImage& image,
   // top-left and whose units are stretched so that the size it draws at covers the destination.
   const auto stored_width = static_cast<float>(kept->tag >> 16);
   const auto stored_height = static_cast<float>(kept->tag & 0xFFFF);
+  if (stored_width == 0.0f || stored_height == 0.0f || image.dest_width == 0 ||
+      image.dest_height == 0) {
+    XLRawBytes(stream_, operators, length);  // no scale maps one size onto the other
+    return;
+  }
   XLPushGS(stream_);
   XLSetPageOriginSInt16(stream_, image.left, image.top);
   XLSetPageScale(stream_, static_cast<float>(image.dest_width) / stored_width,

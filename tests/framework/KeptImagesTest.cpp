@@ -27,8 +27,10 @@
 #include "framework/pipeline/GPen.h"
 #include "framework/pipeline/GRGBColor.h"
 #include "framework/pipeline/GRasterGraphic.h"
+#include "framework/pipeline/GTransformAttribute.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PclXlChecker.h"
 #include "tests/support/PclXlInterpreter.h"
 #include "tools/veldata/DriverData.h"
 
@@ -339,40 +341,63 @@ std::vector<std::vector<GCommand*>> ResizedPages(const Pictures& p) {
   return {{Draw(p.photo, kFirstSize), Draw(p.photo, kSecondSize)},
           {Draw(p.photo, kFirstAgain), Draw(p.photo, kThirdSize)}};
 }
+// The same drawings on pages that a page filter turned a quarter and halved (as 2-up does).
+std::vector<std::vector<GCommand*>> TurnedResizedPages(const Pictures& p) {
+  std::vector<std::vector<GCommand*>> pages = ResizedPages(p);
+  for (std::vector<GCommand*>& page : pages) {
+    for (GCommand* command : page) {
+      static_cast<GRasterGraphic*>(command)->GetGraphicBundle()->Add(
+          new GTransformAttribute(90, GPoint{0, 3300}, GScale{0.5f, 0.5f}));
+    }
+  }
+  return pages;
+}
 
 TEST(KeptImagesTest, AnImageDrawnAtOtherSizesIsSentOnceInBothLanguages) {
-  // PCL XL: one user stream holds the only BeginImage (DestinationSize, then the operator); each
-  // drawing runs it, those at another size than the first under a stretched page transform.
-  const std::string plain_xl =
-      PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 0, ResizedPages);
-  const std::string kept_xl =
-      PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 100, ResizedPages);
-  const std::string begin_image = "\xf8\x67\xb0";
-  EXPECT_EQ(Occurrences(plain_xl, begin_image), 4u);
-  EXPECT_EQ(Occurrences(kept_xl, begin_image), 1u);
-  EXPECT_EQ(Occurrences(kept_xl, "\xf8\x8b\x5b"), 1u);  // BeginStream
-  EXPECT_EQ(Occurrences(kept_xl, "\xf8\x8b\x5e"), 4u);  // ExecStream
-  EXPECT_LT(kept_xl.size() * 2, plain_xl.size());
+  for (const PageMaker make_pages : {ResizedPages, TurnedResizedPages}) {
+    const bool turned = make_pages == TurnedResizedPages;
+    SCOPED_TRACE(turned ? "turned and halved" : "upright");
+    // PCL XL: one user stream holds the only BeginImage (DestinationSize, then the operator);
+    // each drawing runs it, those at another size than the first under a stretched transform.
+    const std::string plain_xl =
+        PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 0, make_pages);
+    const std::string kept_xl =
+        PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 100, make_pages);
+    const std::string begin_image = "\xf8\x67\xb0";
+    EXPECT_EQ(Occurrences(plain_xl, begin_image), 4u);
+    EXPECT_EQ(Occurrences(kept_xl, begin_image), 1u);
+    EXPECT_EQ(Occurrences(kept_xl, "\xf8\x8b\x5b"), 1u);  // BeginStream
+    EXPECT_EQ(Occurrences(kept_xl, "\xf8\x8b\x5e"), 4u);  // ExecStream
+    EXPECT_LT(kept_xl.size() * 2, plain_xl.size());
+    EXPECT_TRUE(vel::test::PassesPclXlCheck(Bytes(kept_xl.begin(), kept_xl.end())));
+    // PageAngle 90, SetPageRotation: the turned pages are turned.
+    EXPECT_EQ(kept_xl.find(std::string("\xc3\x5a\x00\xf8\x29\x76", 6)) != std::string::npos,
+              turned);
 
-  // PostScript: one body, four drawings by reference.
-  const std::string plain_ps = PrintJob(1, 100, true, ResizedPages);
-  const std::string kept_ps = PrintJob(3, 100, true, ResizedPages);
-  EXPECT_EQ(Occurrences(kept_ps, " currentfile /ASCII85Decode filter { ["), 1u);
-  EXPECT_EQ(Occurrences(kept_ps, " IX get "), 4u);
+    // PostScript: one body, four drawings by reference.
+    const std::string plain_ps = PrintJob(1, 100, true, make_pages);
+    const std::string kept_ps = PrintJob(3, 100, true, make_pages);
+    EXPECT_EQ(Occurrences(kept_ps, " currentfile /ASCII85Decode filter { ["), 1u);
+    EXPECT_EQ(Occurrences(kept_ps, " IX get "), 4u);
 
-  if (vel::test::GhostscriptAvailable()) {
-    const std::vector<GsPage> expected = Render(plain_ps);
-    const std::vector<GsPage> pages = Render(kept_ps);
-    ASSERT_EQ(pages.size(), 2u);
-    ASSERT_EQ(expected.size(), 2u);
-    EXPECT_TRUE(pages[0].rgb == expected[0].rgb);
-    EXPECT_TRUE(pages[1].rgb == expected[1].rgb);
+    if (vel::test::GhostscriptAvailable()) {
+      const auto pixels = [](const std::vector<GsPage>& pages) {
+        std::vector<std::vector<std::uint8_t>> rgb;
+        for (const GsPage& page : pages) {
+          rgb.push_back(page.rgb);
+        }
+        return rgb;
+      };
+      const std::vector<std::vector<std::uint8_t>> expected = pixels(Render(plain_ps));
+      EXPECT_EQ(expected.size(), 2u);
+      EXPECT_TRUE(pixels(Render(kept_ps)) == expected);
+    }
+    // The interpreter draws the image run from the stream under the stretched transform on the
+    // same pixels as the image sent again at that size.
+    if (!vel::test::PclXlInterpreterPath().empty()) {
+      EXPECT_EQ(RenderXL(kept_xl), RenderXL(plain_xl));
+    }
   }
-
-  VEL_SKIP_WITHOUT_PCLXL_INTERPRETER();
-  // The interpreter draws the image run from the stream under the stretched transform on the
-  // same pixels as the image sent again at that size.
-  EXPECT_EQ(RenderXL(kept_xl), RenderXL(plain_xl));
 }
 
 }  // namespace
