@@ -232,6 +232,11 @@ inline constexpr std::uint32_t kJobHookParameter = 434;    // third field of the
 inline constexpr std::uint32_t kColourCapable = 339;       // non-zero: the printer prints colour
 inline constexpr std::uint32_t kConfigurationText = 401;
 inline constexpr std::uint32_t kDeviceFontLists = 414;  // the printer's device font composite
+// The PostScript interpreter's language level (2 when absent) and version (the whole number that
+// its `version` operator answers, 2013 for "2013.114"; 0 when absent). Type 42 fonts go to Level
+// 3, and to Level 2 from version 2015 (the first to add glyphs to a defined Type 42 font).
+inline constexpr std::uint32_t kPostScriptLevel = 0x40000070;
+inline constexpr std::uint32_t kPostScriptVersion = 0x40000071;
 
 // Device font lists, one per printer-resident font location.
 inline constexpr std::uint32_t kROMAddOnFonts1 = 0x1a0;

@@ -420,11 +420,28 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   template <typename Carrier>
   void Restore(Carrier& carrier);
 
-  // Sends an image's operators (BeginImage to EndImage, `length` bytes): an image kept in the
-  // printer's memory as a user stream is run from there; one not kept yet is kept first when it
-  // fits the budget (the oldest streams removed to make room), else sent as it is. Small images
-  // always go as they are.
-  void SendKeptImage(const std::uint8_t* operators, std::uint32_t length);
+  // What an image's BeginImage said, and where its destination's top-left lies.
+  struct KeptImage {
+    std::uint8_t mapping;
+    std::uint8_t depth;
+    std::uint16_t width;
+    std::uint16_t height;
+    std::uint16_t dest_width;
+    std::uint16_t dest_height;
+    std::int16_t left;
+    std::int16_t top;
+  };
+  // Sends an image's operators (BeginImage to EndImage, `length` bytes, of which BeginImage takes
+  // the first `begin_length`): an image kept in the printer's memory as a user stream is run from
+  // there; one not kept yet is kept first when it fits the budget (the oldest streams removed to
+  // make room), else sent as it is. Small images always go as they are. An image is known by its
+  // rows and shape, not its destination size: its stream draws at the size it was first drawn at,
+  // and runs at any other size under a page transform that stretches that size onto the
+  // destination (PushGS, SetPageOrigin, SetPageScale, SetCursor 0 0, ExecStream, PopGS).
+  void SendKeptImage(const KeptImage& image,
+                     const std::uint8_t* operators,
+                     std::uint32_t length,
+                     std::uint32_t begin_length);
 
   XLStream* stream_ = nullptr;
   // The attributes the printer holds, as far as the page's operators so far tell.

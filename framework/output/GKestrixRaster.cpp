@@ -252,11 +252,18 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
   XLStream* const capture =
       is_pattern ? nullptr : XLCreateStream(static_cast<std::int32_t>(kBlockBytes), &collector, 0);
   XLStream* const out = capture != nullptr ? capture : stream_;
+  std::uint32_t begin_length = 0;
   if (is_pattern) {
     XLBeginRastPattern(stream_, mapping, color_depth, width, height, dest_width, dest_height,
                        pattern_id, kTemporaryPattern);
   } else {
     XLBeginImage(out, mapping, color_depth, width, height, dest_width, dest_height);
+    if (capture != nullptr) {
+      // The image's body (its rows and EndImage) names no size: it is what an image drawn again
+      // at another size shares.
+      XLFlushStream(capture);
+      begin_length = static_cast<std::uint32_t>(collector.bytes.size());
+    }
   }
 
   // Blocks of whole rows: a row joins while the block's bytes and one more row of the largest
@@ -314,26 +321,50 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
     if (!captured) {
       return kStreamFailed;
     }
-    SendKeptImage(collector.bytes.data(), static_cast<std::uint32_t>(collector.bytes.size()));
+    const KeptImage image{mapping, color_depth, width, height, dest_width, dest_height,
+                          placed.left, placed.top};
+    SendKeptImage(image, collector.bytes.data(), static_cast<std::uint32_t>(collector.bytes.size()),
+                  begin_length);
   }
   return 0;
 }
 
-void GKestrix::SendKeptImage(const std::uint8_t* operators, std::uint32_t length) {
-  if (length < kSmallestKeptImage) {
+namespace {
+
+// The StreamName attribute of kept image `number`.
+void WriteStreamName(XLStream* stream, std::int32_t number) {
+  const std::string name = KeptStreamName(number);
+  XLUByteArray(stream, reinterpret_cast<const std::uint8_t*>(name.data()),
+               static_cast<std::uint32_t>(name.size()));
+  XLWriteAttribute(stream, kXLAttrStreamName);
+}
+
+// A kept image's tag holds the destination size its stream draws at: width high, height low.
+std::uint32_t SizeTag(std::uint16_t width, std::uint16_t height) {
+  return (std::uint32_t{width} << 16) | height;
+}
+
+}  // namespace
+
+void GKestrix::SendKeptImage(const KeptImage& image,
+                             const std::uint8_t* operators,
+                             std::uint32_t length,
+                             std::uint32_t begin_length) {
+  if (length < kSmallestKeptImage || begin_length > length) {
     XLRawBytes(stream_, operators, length);
     return;
   }
-  const GImageStore::Key key = GImageStore::KeyOf(operators, length, {});
+  // The same rows of the same shape are the same image, whatever size they are drawn at.
+  const GImageStore::Key key =
+      GImageStore::KeyOf(operators + begin_length, length - begin_length,
+                         {image.mapping, image.depth, image.width, image.height});
   const GImageStore::Entry* kept = images_.Find(key);
   if (kept == nullptr) {
     std::vector<std::int32_t> forgotten;
-    kept = images_.Add(key, length + kKeptStreamOverhead, 0, forgotten);
+    kept = images_.Add(key, length + kKeptStreamOverhead,
+                       SizeTag(image.dest_width, image.dest_height), forgotten);
     for (const std::int32_t number : forgotten) {
-      const std::string name = KeptStreamName(number);
-      XLUByteArray(stream_, reinterpret_cast<const std::uint8_t*>(name.data()),
-                   static_cast<std::uint32_t>(name.size()));
-      XLWriteAttribute(stream_, kXLAttrStreamName);
+      WriteStreamName(stream_, number);
       XLWriteOperator(stream_, kXLOpRemoveStream);
     }
     if (kept == nullptr) {
@@ -341,10 +372,7 @@ void GKestrix::SendKeptImage(const std::uint8_t* operators, std::uint32_t length
       return;
     }
     // The stream: its own header, then the operators, in blocks.
-    const std::string name = KeptStreamName(kept->number);
-    XLUByteArray(stream_, reinterpret_cast<const std::uint8_t*>(name.data()),
-                 static_cast<std::uint32_t>(name.size()));
-    XLWriteAttribute(stream_, kXLAttrStreamName);
+    WriteStreamName(stream_, kept->number);
     XLWriteOperator(stream_, kXLOpBeginStream);
     const std::string header = std::string(") QZ-PCL XL;2;0\n");
     std::vector<std::uint8_t> data(header.begin(), header.end());
@@ -360,11 +388,28 @@ void GKestrix::SendKeptImage(const std::uint8_t* operators, std::uint32_t length
     }
     XLWriteOperator(stream_, kXLOpEndStream);
   }
-  const std::string name = KeptStreamName(kept->number);
-  XLUByteArray(stream_, reinterpret_cast<const std::uint8_t*>(name.data()),
-               static_cast<std::uint32_t>(name.size()));
-  XLWriteAttribute(stream_, kXLAttrStreamName);
+  if (kept->tag == SizeTag(image.dest_width, image.dest_height)) {
+    WriteStreamName(stream_, kept->number);
+    XLWriteOperator(stream_, kXLOpExecStream);
+    return;
+  }
+  // Drawn at another size: the stream runs in a user space whose origin is the destination's
+  // top-left and whose units are stretched so that the size it draws at covers the destination.
+  const auto stored_width = static_cast<float>(kept->tag >> 16);
+  const auto stored_height = static_cast<float>(kept->tag & 0xFFFF);
+  if (stored_width == 0.0f || stored_height == 0.0f || image.dest_width == 0 ||
+      image.dest_height == 0) {
+    XLRawBytes(stream_, operators, length);  // no scale maps one size onto the other
+    return;
+  }
+  XLPushGS(stream_);
+  XLSetPageOriginSInt16(stream_, image.left, image.top);
+  XLSetPageScale(stream_, static_cast<float>(image.dest_width) / stored_width,
+                 static_cast<float>(image.dest_height) / stored_height);
+  XLSetCursorSInt16(stream_, 0, 0);
+  WriteStreamName(stream_, kept->number);
   XLWriteOperator(stream_, kXLOpExecStream);
+  XLPopGS(stream_);
 }
 
 std::int32_t GKestrix::DownloadPattern(const GBitmap& bitmap, std::int16_t pattern_id) {

@@ -72,14 +72,6 @@ class GTextEscapements;
 class GTextString;
 class GTextStringGraphic;
 
-namespace vel::key {
-// The PostScript printer's interpreter: its language level (2 when absent) and its version (the
-// product's revision number, 0 when absent). Type 42 fonts go to Level 3, and to Level 2 from
-// version 2013 on.
-inline constexpr std::uint32_t kPostScriptLevel = 0x40000070;
-inline constexpr std::uint32_t kPostScriptVersion = 0x40000071;
-}  // namespace vel::key
-
 class GPostScript : public GLanguagePeripheral {
  public:
   // The status of a document start when the emitter could not be made.
@@ -308,7 +300,10 @@ class GPostScript : public GLanguagePeripheral {
   // Lists a new downloaded bitmap font ("<n>BM" and the face name's letters and digits) for
   // `font` and gives `font` a handle on it; null when memory is short.
   GDownloadedFont* AddBitmapFont(GFont& font);
-  // Whether the printer takes Type 42 fonts: Level 3, or Level 2 from version 2013.
+  // Whether the printer takes Type 42 fonts that gain glyphs after they are defined (their
+  // GlyphDirectory a dictionary that grows): Level 3, or Level 2 from version 2015. Level 2
+  // versions 2013 and 2014 read Type 42 fonts, but only with every outline in the sfnts strings
+  // from the start, which a job that streams its text cannot give: they get bitmap fonts.
   bool Type42Allowed() const;
   // Lists a new downloaded Type 42 font ("<n>TT" and the face name's letters and digits) for
   // `font` when its face can go as Type 42; null otherwise or when memory is short.

@@ -412,7 +412,7 @@ GDownloadedFont* GPostScript::AddBitmapFont(GFont& font) {
 }
 
 bool GPostScript::Type42Allowed() const {
-  return language_level_ >= 3 || (language_level_ == 2 && language_version_ >= 2013);
+  return language_level_ >= 3 || (language_level_ == 2 && language_version_ >= 2015);
 }
 
 GDownloadedFont* GPostScript::AddType42Font(GFont& font) {

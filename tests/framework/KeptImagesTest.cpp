@@ -27,8 +27,10 @@
 #include "framework/pipeline/GPen.h"
 #include "framework/pipeline/GRGBColor.h"
 #include "framework/pipeline/GRasterGraphic.h"
+#include "framework/pipeline/GTransformAttribute.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PclXlChecker.h"
 #include "tests/support/PclXlInterpreter.h"
 #include "tools/veldata/DriverData.h"
 
@@ -156,8 +158,11 @@ void Configure(JobHarness& harness, int level, std::int16_t memory) {
   }
 }
 
+using PageMaker = std::vector<std::vector<GCommand*>> (*)(const Pictures&);
+
 // The bytes of a job of the pages at 300 dpi through the back end, colour or grey.
-std::string PrintPages(GPeripheral* back_end, bool colour, int level, std::int16_t memory) {
+std::string PrintPages(GPeripheral* back_end, bool colour, int level, std::int16_t memory,
+                       PageMaker make_pages = PicturePages) {
   JobHarness harness(back_end);
   Configure(harness, level, memory);
   auto* group = new GAttributeComposite(vel::key::kPageStartGroup);
@@ -167,7 +172,7 @@ std::string PrintPages(GPeripheral* back_end, bool colour, int level, std::int16
   harness.SetJobValue(vel::key::kGreyPictures, colour ? 0 : 1);
   const Pictures pictures;
   EXPECT_EQ(harness.StartDocument(u"Pictures"), 0);
-  for (const std::vector<GCommand*>& page : PicturePages(pictures)) {
+  for (const std::vector<GCommand*>& page : make_pages(pictures)) {
     EXPECT_EQ(harness.StartPage(PageSettings{0, {}, {}, Letter()}), 0);
     for (GCommand* command : page) {
       EXPECT_EQ(harness.Send(command), 0);
@@ -179,9 +184,10 @@ std::string PrintPages(GPeripheral* back_end, bool colour, int level, std::int16
 }
 
 // The PostScript of a job of the pages at 300 dpi, colour or grey.
-std::string PrintJob(int level, std::int16_t memory, bool colour) {
+std::string PrintJob(int level, std::int16_t memory, bool colour,
+                     PageMaker make_pages = PicturePages) {
   const std::string text =
-      PrintPages(vel::data::BuildPostScript(nullptr), colour, level, memory);
+      PrintPages(vel::data::BuildPostScript(nullptr), colour, level, memory, make_pages);
   const std::size_t start = text.find("%!PS-Adobe");
   const std::size_t end = text.find("%%EOF\r\n");
   return start == std::string::npos || end == std::string::npos
@@ -300,12 +306,12 @@ TEST(KeptImagesTest, PCLXLImagesDrawnAgainRunFromUserStreamsAndLookAsBefore) {
     const std::string begin = "\xf8\x8b\x5b";
     const std::string exec = "\xf8\x8b\x5e";
     const std::string remove = "\xf8\x8b\x5f";
-    // One stream for each picture of 4 KB or more at each size it is drawn at: in colour the
-    // photograph at three sizes, the noises at one; the small flat drawing and mask go as they
-    // are. Grey pictures are a third of the size, so fewer of them reach 4 KB.
+    // One stream for each picture of 4 KB or more, whatever sizes it is drawn at: in colour the
+    // photograph (drawn at three sizes) and the noises; the small flat drawing and mask go as
+    // they are. Grey pictures are a third of the size, so fewer of them reach 4 KB.
     EXPECT_EQ(Occurrences(plain, begin), 0u);
     if (colour) {
-      EXPECT_EQ(Occurrences(kept, begin), 5u);
+      EXPECT_EQ(Occurrences(kept, begin), 3u);
       EXPECT_EQ(Occurrences(kept, exec), 8u);
     } else {
       EXPECT_GE(Occurrences(kept, begin), 1u);
@@ -322,6 +328,75 @@ TEST(KeptImagesTest, PCLXLImagesDrawnAgainRunFromUserStreamsAndLookAsBefore) {
     ASSERT_EQ(expected.size(), 3u);
     EXPECT_EQ(RenderXL(kept), expected);
     EXPECT_EQ(RenderXL(tight), expected);
+  }
+}
+
+// The photograph drawn at one size, at a second (larger, by whole numbers), at the first again
+// on the next page, and at a third whose scales are no whole numbers.
+constexpr GRect kFirstSize{100, 100, 500, 400};
+constexpr GRect kSecondSize{100, 500, 900, 1100};
+constexpr GRect kFirstAgain{1200, 200, 1600, 500};
+constexpr GRect kThirdSize{1200, 700, 1450, 870};
+std::vector<std::vector<GCommand*>> ResizedPages(const Pictures& p) {
+  return {{Draw(p.photo, kFirstSize), Draw(p.photo, kSecondSize)},
+          {Draw(p.photo, kFirstAgain), Draw(p.photo, kThirdSize)}};
+}
+// The same drawings on pages that a page filter turned a quarter and halved (as 2-up does).
+std::vector<std::vector<GCommand*>> TurnedResizedPages(const Pictures& p) {
+  std::vector<std::vector<GCommand*>> pages = ResizedPages(p);
+  for (std::vector<GCommand*>& page : pages) {
+    for (GCommand* command : page) {
+      static_cast<GRasterGraphic*>(command)->GetGraphicBundle()->Add(
+          new GTransformAttribute(90, GPoint{0, 3300}, GScale{0.5f, 0.5f}));
+    }
+  }
+  return pages;
+}
+
+TEST(KeptImagesTest, AnImageDrawnAtOtherSizesIsSentOnceInBothLanguages) {
+  for (const PageMaker make_pages : {ResizedPages, TurnedResizedPages}) {
+    const bool turned = make_pages == TurnedResizedPages;
+    SCOPED_TRACE(turned ? "turned and halved" : "upright");
+    // PCL XL: one user stream holds the only BeginImage (DestinationSize, then the operator);
+    // each drawing runs it, those at another size than the first under a stretched transform.
+    const std::string plain_xl =
+        PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 0, make_pages);
+    const std::string kept_xl =
+        PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 100, make_pages);
+    const std::string begin_image = "\xf8\x67\xb0";
+    EXPECT_EQ(Occurrences(plain_xl, begin_image), 4u);
+    EXPECT_EQ(Occurrences(kept_xl, begin_image), 1u);
+    EXPECT_EQ(Occurrences(kept_xl, "\xf8\x8b\x5b"), 1u);  // BeginStream
+    EXPECT_EQ(Occurrences(kept_xl, "\xf8\x8b\x5e"), 4u);  // ExecStream
+    EXPECT_LT(kept_xl.size() * 2, plain_xl.size());
+    EXPECT_TRUE(vel::test::PassesPclXlCheck(Bytes(kept_xl.begin(), kept_xl.end())));
+    // PageAngle 90, SetPageRotation: the turned pages are turned.
+    EXPECT_EQ(kept_xl.find(std::string("\xc3\x5a\x00\xf8\x29\x76", 6)) != std::string::npos,
+              turned);
+
+    // PostScript: one body, four drawings by reference.
+    const std::string plain_ps = PrintJob(1, 100, true, make_pages);
+    const std::string kept_ps = PrintJob(3, 100, true, make_pages);
+    EXPECT_EQ(Occurrences(kept_ps, " currentfile /ASCII85Decode filter { ["), 1u);
+    EXPECT_EQ(Occurrences(kept_ps, " IX get "), 4u);
+
+    if (vel::test::GhostscriptAvailable()) {
+      const auto pixels = [](const std::vector<GsPage>& pages) {
+        std::vector<std::vector<std::uint8_t>> rgb;
+        for (const GsPage& page : pages) {
+          rgb.push_back(page.rgb);
+        }
+        return rgb;
+      };
+      const std::vector<std::vector<std::uint8_t>> expected = pixels(Render(plain_ps));
+      EXPECT_EQ(expected.size(), 2u);
+      EXPECT_TRUE(pixels(Render(kept_ps)) == expected);
+    }
+    // The interpreter draws the image run from the stream under the stretched transform on the
+    // same pixels as the image sent again at that size.
+    if (!vel::test::PclXlInterpreterPath().empty()) {
+      EXPECT_EQ(RenderXL(kept_xl), RenderXL(plain_xl));
+    }
   }
 }
 

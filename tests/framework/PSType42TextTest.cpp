@@ -132,8 +132,9 @@ TEST_F(PSType42Text, TrueTypeGoesAsType42WhereThePrinterTakesItElseAsBitmaps) {
     std::uint16_t version;
     bool type42;
   };
-  const Case cases[] = {{3, 0, true}, {3, 3010, true}, {2, 2013, true},
-                        {2, 2012, false}, {2, 0, false}, {0, 0, false}};
+  // Level 2 before version 2015 adds no glyphs to a defined Type 42 font.
+  const Case cases[] = {{3, 0, true},      {3, 3010, true},  {2, 2015, true}, {2, 2014, false},
+                        {2, 2013, false}, {2, 0, false},    {0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.version));
     MakePrinter(c.level, c.version);
@@ -287,7 +288,7 @@ std::size_t StrayInk(const GsPage& a, const GsPage& b, std::size_t* ink) {
 TEST_F(PSType42Text, Type42PagesLookLikeTheBitmapFontsPages) {
   VEL_SKIP_WITHOUT_GHOSTSCRIPT();
   // The same texts, sizes 40 to 200 pixels at 600 dpi, as Type 42 (Level 3) and as bitmaps (Level
-  // 2 before version 2013), drawn at 100 dpi: outline and bitmap edges may fall a pixel apart,
+  // 2 before version 2015), drawn at 100 dpi: outline and bitmap edges may fall a pixel apart,
   // and at most 1 % of either page's ink lies farther from the other's.
   std::vector<GsPage> pages;
   for (const std::uint16_t level : {3, 2}) {
