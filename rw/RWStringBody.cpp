@@ -79,8 +79,7 @@ StringCore<Char> FromSlice(const Slice& slice) {
   if (data == nullptr) {
     return StringCore<Char>();
   }
-  return StringCore<Char>(data, slice.Length(),
-                          StringCore<Char>::AdjustCapacity(slice.Length()));
+  return StringCore<Char>(data, slice.Length(), StringCore<Char>::AdjustCapacity(slice.Length()));
 }
 
 }  // namespace
@@ -539,9 +538,8 @@ int StringBody<String, Slice, Char>::Compare(const String& other, RWCaseCompare 
 
 template <typename String, typename Slice, typename Char>
 bool StringBody<String, Slice, Char>::IsAscii() const {
-  return std::all_of(Data(), Data() + Length(), [](Char c) {
-    return static_cast<std::make_unsigned_t<Char>>(c) <= 127;
-  });
+  return std::all_of(Data(), Data() + Length(),
+                     [](Char c) { return static_cast<std::make_unsigned_t<Char>>(c) <= 127; });
 }
 
 template class StringSliceBody<RWCStringSlice, RWCString, char>;
