@@ -55,7 +55,8 @@ class RWCString : public vel::StringBody<RWCString, RWCStringSlice, char> {
   RWCString(RWCString&&) noexcept = default;
   RWCString& operator=(const RWCString&) = default;
   RWCString& operator=(RWCString&&) noexcept = default;
-  using StringBody::operator=;
+  // An empty text keeps an unshared block (length 0) and drops a shared one for the empty block.
+  RWCString& operator=(const char* text) { return AssignText(text); }
 
   // Compare orders narrow characters this way: against a NUL-terminated text (null: empty)
   // characters compare as signed bytes, so bytes from 0x80 up sort below ASCII. Against another

@@ -230,7 +230,7 @@ StringBody<String, Slice, Char>::StringBody(const Slice& slice)
     : core_(FromSlice<Slice, Char>(slice)) {}
 
 template <typename String, typename Slice, typename Char>
-String& StringBody<String, Slice, Char>::operator=(const Char* text) {
+String& StringBody<String, Slice, Char>::AssignText(const Char* text) {
   core_.AssignText(text, TextLength(text));
   return Self();
 }

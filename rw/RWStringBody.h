@@ -96,9 +96,6 @@ class StringBody {
   // The covered characters; capacity by the sizing rule. A null slice gives the empty string.
   StringBody(const Slice& slice);  // NOLINT(google-explicit-constructor)
 
-  // An empty text keeps an unshared block (length 0) and drops a shared one for the empty block.
-  String& operator=(const Char* text);
-
   // A string with a private block holding the same text.
   String Copy() const;
 
@@ -195,6 +192,10 @@ class StringBody {
 
  protected:
   explicit StringBody(StringCore<Char>&& core) : core_(std::move(core)) {}
+
+  // Assignment of a text (each string's operator=): an empty text keeps an unshared block
+  // (length 0) and drops a shared one for the empty block.
+  String& AssignText(const Char* text);
 
   StringCore<Char> core_;
 

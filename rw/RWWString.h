@@ -73,7 +73,8 @@ class RWWString : public vel::StringBody<RWWString, RWWStringSlice, char16_t> {
   RWWString(RWWString&&) noexcept = default;
   RWWString& operator=(const RWWString&) = default;
   RWWString& operator=(RWWString&&) noexcept = default;
-  using StringBody::operator=;
+  // An empty text keeps an unshared block (length 0) and drops a shared one for the empty block.
+  RWWString& operator=(const char16_t* text) { return AssignText(text); }
 
   // With a NUL-terminated text pos is first clamped to the length; the other forms raise
   // [SUBSTRING] for a pos beyond it.
