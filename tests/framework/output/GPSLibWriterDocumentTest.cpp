@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/output/postscript/GPSLibWriter.h"
-#include "tests/framework/PSTestSink.h"
+#include "tests/framework/output/PSTestSink.h"
 
 namespace {
 
