@@ -820,8 +820,11 @@ ULONG GDeviceNT40::SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_s
                                std::numeric_limits<std::int16_t>::max()));
   std::int16_t granted = 1;
   const std::int16_t previous = SetCopyCount(held, &granted);
-  const auto value = static_cast<std::int32_t>(granted);
-  std::memcpy(out, &value, 4);
+  // A result of 0 is a failure: the caller's output word is left as it was.
+  if (previous != 0) {
+    const auto value = static_cast<std::int32_t>(granted);
+    std::memcpy(out, &value, 4);
+  }
   return static_cast<ULONG>(static_cast<LONG>(previous));
 }
 

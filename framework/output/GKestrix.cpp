@@ -281,6 +281,7 @@ std::int32_t GKestrix::Flush(XLStream* stream,
     stream->write_ptr = stream->buffer;
     stream->free_bytes = stream->size;
   }
+  ++flushes_;
   if (page_mark_ >= 0) {
     // Only the bytes before the open page left: the page now starts the buffer.
     page_mark_ = byte_count <= page_mark_ ? 0 : -1;
@@ -504,6 +505,11 @@ std::uint16_t GKestrix::HandlePageStart(GPageStart& object) {
   }
   WriteMedia(page);
   XLWriteOperator(stream_, kXLOpBeginPage);
+  // A page starts from the printer's defaults, which are not assumed: every attribute is written
+  // before its first use.
+  printer_.ForgetAll();
+  fill_ = PendingFill();
+  (void)printer_.ChangeClipMode(kClipNonZeroWinding);
   XLSetClipMode(stream_, kClipNonZeroWinding);
   SetInPage();
   return TakeStatus();
@@ -572,6 +578,8 @@ std::uint16_t GKestrix::HandlePassThroughCommand(GPassThroughCommand& object) {
     return 0;
   }
   FlushStream();
+  // Bytes of the application's own may change any attribute.
+  printer_.ForgetAll();
   return WritePassThrough(object);
 }
 
@@ -585,6 +593,8 @@ std::uint16_t GKestrix::HandleTransformAttribute(GTransformAttribute& object) {
   XLSetPageOriginSInt16(stream_, origin.x, origin.y);
   XLSetPageRotationSInt16(stream_, object.GetRotation());
   XLSetPageScale(stream_, scale.x, scale.y);
+  // The pen width and the dash lengths are user units: they are written again for the new ones.
+  printer_.ForgetLineLengths();
   object.SetEnabled(0);
   return TakeStatus();
 }

@@ -53,6 +53,7 @@
 
 #include "framework/output/GImageStore.h"
 #include "framework/output/GLanguagePeripheral.h"
+#include "framework/output/XLPrinterState.h"
 #include "framework/output/pclxl/XLStream.h"
 #include "rw/RWCString.h"
 
@@ -391,6 +392,15 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   [[nodiscard]] std::uint16_t WriteChordOrPie(GGraphic& object, bool pie);
   void WritePenWidthAndPaint(GPen& pen);
   void WriteColorSource(GColorPaint& paint, bool pen);
+  // SetColorSpace unless the printer holds `space` already.
+  void WriteColorSpace(std::uint8_t space);
+  // A fill followed by the stroke of the same path is painted once (see fill_ below). The bytes
+  // in the stream's buffer so far; the pen attributes written from `before` on extend the bytes
+  // a stroke may follow a fill with; the path written from `start` painted (and merged with the
+  // fill before it when it strokes the same path), then remembered when it is a fill.
+  std::int32_t Buffered() const { return stream_->size - stream_->free_bytes; }
+  void ExtendFillChain(std::int32_t before);
+  void PaintPathFrom(std::int32_t start, std::uint32_t flushes_at_start);
   void WriteRasterSource(GRasterPaint& paint, bool pen);
   void WriteClipMode(const GClipAttribute& clip);
   // The pending status; when it is 0 and the stream's error was not yet answered, 5 once.
@@ -417,6 +427,24 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   void SendKeptImage(const std::uint8_t* operators, std::uint32_t length);
 
   XLStream* stream_ = nullptr;
+  // The attributes the printer holds, as far as the page's operators so far tell.
+  vel::XLPrinterState printer_;
+  // A path filled with a brush and the null pen, still whole in the stream's buffer (the flush
+  // count unchanged since its NewPath): its NewPath's offset and the offset after its PaintPath;
+  // the end of the SetBrushSource NullBrush written right after it (-1: none) and the end of the
+  // pen attributes written after that (-1: something else was written). When the next path is
+  // the same path (or it closed) and follows at that end, the fill and its NullBrush are taken
+  // out of the buffer and the one path is painted with the brush and the pen, then the null
+  // brush is set: the printer fills and then strokes the path, as it would have in two paints.
+  struct PendingFill {
+    std::int32_t begin = -1;
+    std::int32_t end = -1;
+    std::int32_t null_brush_end = -1;
+    std::int32_t chain_end = -1;
+    std::uint32_t flushes = 0;
+  };
+  PendingFill fill_;
+  std::uint32_t flushes_ = 0;
   // The images the job keeps in the printer as user streams (within the font budget's limit).
   GImageStore images_;
   std::int16_t text_mode_ = 1;

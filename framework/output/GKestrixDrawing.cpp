@@ -2,10 +2,13 @@
 // attributes and clips.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/GKestrix.h"
 #include "framework/output/XLPointRuns.h"
+#include "framework/output/XLPrinterState.h"
+#include "framework/output/pclxl/XLTags.h"
 #include "framework/output/pclxl/XLPathOperators.h"
 #include "framework/output/pclxl/XLStateOperators.h"
 #include "framework/pipeline/GBitmap.h"
@@ -273,6 +276,8 @@ std::uint16_t GKestrix::HandlePathGraphic(GPathGraphic& object) {
   if (stream_ == nullptr) {
     return TakeStatus();
   }
+  const std::int32_t start = Buffered();
+  const std::uint32_t flushes_at_start = flushes_;
   BeginShape();
   EnterPath();
   const MPersistentComposite& members = object.Children();
@@ -286,7 +291,7 @@ std::uint16_t GKestrix::HandlePathGraphic(GPathGraphic& object) {
   LeavePath();
   if (!IsInsidePath()) {
     if (GetClipPathFlag() == 0) {
-      XLPaintPath(stream_);
+      PaintPathFrom(start, flushes_at_start);
     }
   } else if (object.IsClosed() != 0) {
     XLCloseSubPath(stream_);
@@ -294,13 +299,56 @@ std::uint16_t GKestrix::HandlePathGraphic(GPathGraphic& object) {
   return TakeStatus();
 }
 
+void GKestrix::PaintPathFrom(std::int32_t start, std::uint32_t flushes_at_start) {
+  const PendingFill fill = fill_;
+  fill_ = PendingFill();
+  std::uint8_t* const bytes = stream_->buffer;
+  const std::int32_t now = Buffered();
+  if (fill.begin >= 0 && fill.null_brush_end >= 0 && fill.chain_end == start &&
+      fill.flushes == flushes_ && flushes_at_start == flushes_ && stream_->error == kXLNoError) {
+    // The fill's path without its PaintPath; the stroke's may close it in addition.
+    const std::int32_t path = fill.end - 1 - fill.begin;
+    const std::int32_t length = now - start;
+    const bool same = (length == path || (length == path + 1 && bytes[now - 1] == kXLOpCloseSubPath)) &&
+                      std::memcmp(bytes + start, bytes + fill.begin, static_cast<std::size_t>(path)) == 0;
+    if (same) {
+      const std::int32_t cut = fill.null_brush_end - fill.begin;
+      std::memmove(bytes + fill.begin, bytes + fill.null_brush_end,
+                   static_cast<std::size_t>(now - fill.null_brush_end));
+      stream_->write_ptr -= cut;
+      stream_->free_bytes += cut;
+      stream_->total_bytes -= cut;
+      XLPaintPath(stream_);
+      XLSetBrushSourceNull(stream_, kNullSource);
+      return;
+    }
+  }
+  XLPaintPath(stream_);
+  if (flushes_at_start == flushes_ && printer_.HoldsNullPen() && printer_.HoldsColorBrush()) {
+    fill_.begin = start;
+    fill_.end = Buffered();
+    fill_.chain_end = fill_.end;
+    fill_.flushes = flushes_;
+  }
+}
+
+void GKestrix::ExtendFillChain(std::int32_t before) {
+  if (fill_.null_brush_end >= 0 && fill_.chain_end == before && fill_.flushes == flushes_) {
+    fill_.chain_end = Buffered();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pens, brushes and paints
 
 std::uint16_t GKestrix::HandlePen(GPen& object) {
   if (stream_ != nullptr) {
-    XLSetLineDashSolid(stream_, kNullSource);
+    const std::int32_t before = Buffered();
+    if (printer_.ChangeLineDash(nullptr, 0, 0)) {
+      XLSetLineDashSolid(stream_, kNullSource);
+    }
     WritePenWidthAndPaint(object);
+    ExtendFillChain(before);
   }
   object.SetEnabled(0);
   return TakeStatus();
@@ -308,21 +356,28 @@ std::uint16_t GKestrix::HandlePen(GPen& object) {
 
 std::uint16_t GKestrix::HandleDashedPen(GDashedPen& object) {
   if (stream_ != nullptr) {
+    const std::int32_t before = Buffered();
     // A dashed pen without dashes draws solid lines (an empty dash array is no dash pattern).
     if (object.GetDashCount() == 0 || object.GetDashArray() == nullptr) {
-      XLSetLineDashSolid(stream_, kNullSource);
-    } else {
+      if (printer_.ChangeLineDash(nullptr, 0, 0)) {
+        XLSetLineDashSolid(stream_, kNullSource);
+      }
+    } else if (printer_.ChangeLineDash(object.GetDashArray(), object.GetDashCount(),
+                                       object.GetDashOffset())) {
       XLSetLineDashOffset(stream_, object.GetDashArray(), object.GetDashCount(),
                           object.GetDashOffset());
     }
     WritePenWidthAndPaint(object);
+    ExtendFillChain(before);
   }
   object.SetEnabled(0);
   return TakeStatus();
 }
 
 void GKestrix::WritePenWidthAndPaint(GPen& pen) {
-  XLSetPenWidthUInt16(stream_, pen.GetWidth());
+  if (printer_.ChangePenWidth(pen.GetWidth())) {
+    XLSetPenWidthUInt16(stream_, pen.GetWidth());
+  }
   if (GPaint* paint = pen.GetPaint()) {
     (void)paint->AcceptAsPenPaint(*this);
   }
@@ -339,7 +394,7 @@ std::uint16_t GKestrix::HandleBrush(GBrush& object) {
 }
 
 std::uint16_t GKestrix::HandleNoPen(GNoPen& object) {
-  if (stream_ != nullptr) {
+  if (stream_ != nullptr && printer_.ChangePenSource({})) {
     XLSetPenSourceNull(stream_, kNullSource);
   }
   object.SetEnabled(0);
@@ -348,7 +403,15 @@ std::uint16_t GKestrix::HandleNoPen(GNoPen& object) {
 
 std::uint16_t GKestrix::HandleNoBrush(GNoBrush& object) {
   if (stream_ != nullptr) {
-    XLSetBrushSourceNull(stream_, kNullSource);
+    const std::int32_t before = Buffered();
+    if (printer_.ChangeBrushSource({})) {
+      XLSetBrushSourceNull(stream_, kNullSource);
+      // Right after a fill: the stroke of the same path may follow.
+      if (fill_.begin >= 0 && before == fill_.end && fill_.flushes == flushes_) {
+        fill_.null_brush_end = Buffered();
+        fill_.chain_end = fill_.null_brush_end;
+      }
+    }
   }
   object.SetEnabled(0);
   return TakeStatus();
@@ -363,21 +426,32 @@ void GKestrix::WriteColorSource(GColorPaint& paint, bool pen) {
   const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(rgb.GetRed()),
                                  static_cast<std::uint8_t>(rgb.GetGreen()),
                                  static_cast<std::uint8_t>(rgb.GetBlue())};
+  using Source = vel::XLPrinterState::Source;
   if (color_mode_ == 1) {
-    XLSetColorSpace(stream_, kColorSpaceRGB);
-    if (pen) {
+    WriteColorSpace(kColorSpaceRGB);
+    const Source source{Source::Kind::kRGB, {bytes[0], bytes[1], bytes[2]}};
+    if (pen && printer_.ChangePenSource(source)) {
       XLSetPenSourceRGB(stream_, bytes, 3);
-    } else {
+    } else if (!pen && printer_.ChangeBrushSource(source)) {
       XLSetBrushSourceRGB(stream_, bytes, 3);
     }
     return;
   }
-  XLSetColorSpace(stream_, kColorSpaceGray);
+  WriteColorSpace(kColorSpaceGray);
   const std::uint8_t gray = GrayLevel(bytes[0], bytes[1], bytes[2]);
-  if (pen) {
+  const Source source{Source::Kind::kGray, {gray, 0, 0}};
+  if (pen && printer_.ChangePenSource(source)) {
     XLSetPenSourceGray(stream_, gray);
-  } else {
+  } else if (!pen && printer_.ChangeBrushSource(source)) {
     XLSetBrushSourceGray(stream_, gray);
+  }
+}
+
+void GKestrix::WriteColorSpace(std::uint8_t space) {
+  if (printer_.ChangeColorSpace(space)) {
+    XLSetColorSpace(stream_, space);
+    // The fill's brush was given in the colour space before: no stroke joins it.
+    fill_ = PendingFill();
   }
 }
 
@@ -385,15 +459,23 @@ void GKestrix::WriteRasterSource(GRasterPaint& paint, bool pen) {
   if (stream_ == nullptr) {
     return;
   }
+  // A pattern's download is no pen attribute a stroke may follow a fill with.
+  fill_ = PendingFill();
   const GBitmap* bitmap = paint.GetBitmap();
   const bool downloaded = bitmap != nullptr && DownloadPattern(*bitmap, kPaintPatternId) != 0;
+  // A pattern source is never taken as known (the pattern may be downloaded again); the null
+  // source in its place is always written.
   if (pen && downloaded) {
+    printer_.ForgetPenSource();
     XLSetPenSourcePattern(stream_, kPaintPatternId);
   } else if (pen) {
+    (void)printer_.ChangePenSource({});
     XLSetPenSourceNull(stream_, kNullSource);
   } else if (downloaded) {
+    printer_.ForgetBrushSource();
     XLSetBrushSourcePattern(stream_, kPaintPatternId);
   } else {
+    (void)printer_.ChangeBrushSource({});
     XLSetBrushSourceNull(stream_, kNullSource);
   }
 }
@@ -425,7 +507,7 @@ std::uint16_t GKestrix::HandleCap(GCap& object) {
   // Round, square and butt caps (0, 1, 2) are LineCapStyle 1, 2 and 0.
   static constexpr std::uint8_t kCaps[] = {1, 2, 0};
   const std::int32_t cap = object.GetCap();
-  if (stream_ != nullptr && cap >= 0 && cap < 3) {
+  if (stream_ != nullptr && cap >= 0 && cap < 3 && printer_.ChangeLineCap(kCaps[cap])) {
     XLSetLineCap(stream_, kCaps[cap]);
   }
   object.SetEnabled(0);
@@ -434,7 +516,8 @@ std::uint16_t GKestrix::HandleCap(GCap& object) {
 
 std::uint16_t GKestrix::HandleJoint(GJoint& object) {
   const std::int32_t joint = object.GetJoint();
-  if (stream_ != nullptr && joint >= 0 && joint <= 3) {
+  if (stream_ != nullptr && joint >= 0 && joint <= 3 &&
+      printer_.ChangeLineJoin(static_cast<std::uint8_t>(joint))) {
     XLSetLineJoin(stream_, static_cast<std::uint8_t>(joint));
   }
   object.SetEnabled(0);
@@ -446,8 +529,13 @@ std::uint16_t GKestrix::HandleMiterJoint(GMiterJoint& object) {
     // Truncated to a whole length, held to the 16-bit range.
     const float limit = object.GetMiterLimit();
     const float held = std::isnan(limit) ? 0.0f : std::clamp(limit, 0.0f, 65535.0f);
-    XLSetMiterLimitUInt16(stream_, static_cast<std::uint16_t>(held));
-    XLSetLineJoin(stream_, kMiterJoin);
+    const auto length = static_cast<std::uint16_t>(held);
+    if (printer_.ChangeMiterLimit(length)) {
+      XLSetMiterLimitUInt16(stream_, length);
+    }
+    if (printer_.ChangeLineJoin(kMiterJoin)) {
+      XLSetLineJoin(stream_, kMiterJoin);
+    }
   }
   object.SetEnabled(0);
   return TakeStatus();
@@ -456,7 +544,8 @@ std::uint16_t GKestrix::HandleMiterJoint(GMiterJoint& object) {
 std::uint16_t GKestrix::HandleFillMode(GFillMode& object) {
   // Even-odd (0) is FillMode 1, non-zero winding (1) is FillMode 0.
   const std::int32_t mode = object.GetFillMode();
-  if (stream_ != nullptr && (mode == 0 || mode == 1)) {
+  if (stream_ != nullptr && (mode == 0 || mode == 1) &&
+      printer_.ChangeFillMode(mode == 0 ? 1 : 0)) {
     XLSetFillMode(stream_, mode == 0 ? 1 : 0);
   }
   object.SetEnabled(0);
@@ -464,7 +553,7 @@ std::uint16_t GKestrix::HandleFillMode(GFillMode& object) {
 }
 
 std::uint16_t GKestrix::HandleRasterOperation(GRasterOperation& object) {
-  if (stream_ != nullptr) {
+  if (stream_ != nullptr && printer_.ChangeRop(static_cast<std::uint8_t>(object.GetRop()))) {
     XLSetROP(stream_, static_cast<std::uint8_t>(object.GetRop()));
   }
   object.SetEnabled(0);
@@ -476,7 +565,7 @@ std::uint16_t GKestrix::HandleRasterOperation(GRasterOperation& object) {
 
 void GKestrix::WriteClipMode(const GClipAttribute& clip) {
   const int mode = ClipModeOf(clip.GetFillMode());
-  if (mode >= 0) {
+  if (mode >= 0 && printer_.ChangeClipMode(static_cast<std::uint8_t>(mode))) {
     XLSetClipMode(stream_, static_cast<std::uint8_t>(mode));
   }
 }

@@ -233,9 +233,10 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
       }
     }
     XLSetColorSpacePalette(stream_, space, kPaletteDepth8, data, entries * per_entry);
+    printer_.ForgetColorSpace();
     mapping = kIndexedPixels;
   } else {
-    XLSetColorSpace(stream_, space);
+    WriteColorSpace(space);
   }
   XLSetCursorSInt16(stream_, placed.left, placed.top);
   GRect delivered;

@@ -48,7 +48,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/output/GImageStore.h"
@@ -318,6 +320,26 @@ class GPostScript : public GLanguagePeripheral {
                                 const GTextString& text,
                                 const GTextEscapements* escapements,
                                 GPoint origin);
+  // Shows `count` bytes at `at` with the brush, leaving the graphic state as it was: xyshow with
+  // both advances, yshow with y advances only, else xshow (without advances every character at
+  // `at`: a single character has none). A brush that paints as set is selected after the move; a
+  // mixed one before it, since its clip ends the current path. Plain text whose x advances fit a
+  // byte goes through the procedure set's X with its advances packed.
+  void ShowText(GPoint at,
+                const char* bytes,
+                std::uint32_t count,
+                const std::int16_t* dxs,
+                const std::int16_t* dys);
+  // Shows a text of a downloaded font whose characters sit in `slots` (parts of 256 codes) as
+  // runs of one part, each from where the one before ended; `select` makes a run's part the
+  // current font first. The advances are `dxs` and `dys` (either null for none). Answers the
+  // point where the text ends.
+  std::pair<std::int32_t, std::int32_t> ShowInParts(
+      const std::vector<std::uint32_t>& slots,
+      const std::int16_t* dxs,
+      const std::int16_t* dys,
+      GPoint origin,
+      const std::function<void(std::uint32_t part)>& select);
   // The text in the downloaded bitmap font: glyphs not sent yet are sent, then the runs shown.
   std::uint16_t WriteBitmapText(GFont& font,
                                 GDownloadedFont& downloaded,
@@ -345,6 +367,9 @@ class GPostScript : public GLanguagePeripheral {
   void FillAndStroke();
   // The rectangle as a closed subpath.
   void RectanglePath(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
+  // The rectangle that clips leaving holes stand the holes in: the sheet of `width` x `height`
+  // device pixels, or the whole coordinate range under a transform of the page.
+  GRect PageAroundHoles(std::int16_t width, std::int16_t height) const;
   // Arc (0), chord (1) and pie (2).
   std::uint16_t ArcFigure(GGraphic& object, int mode);
   // The page rectangle in device pixels and "eoclip" for an excluding clip; else the clip of the

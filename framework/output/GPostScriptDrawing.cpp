@@ -142,9 +142,10 @@ bool GPostScript::UseMixed(bool brush, bool keep_path) {
     }
     const double width = (w.PageWidth() != 0 ? w.PageWidth() : 612) * resolution_x_ / 72.0;
     const double height = (w.PageHeight() != 0 ? w.PageHeight() : 792) * resolution_y_ / 72.0;
+    const GRect page = PageAroundHoles(Clamp16(width), Clamp16(height));
     for (const GRect& box : text_boxes_) {
       (void)w.NewPath();
-      RectanglePath(0, 0, Clamp16(width), Clamp16(height));
+      RectanglePath(page.left, page.top, page.right, page.bottom);
       RectanglePath(box.left, box.top, box.right, box.bottom);
       (void)w.EOClip();
     }
@@ -154,6 +155,16 @@ bool GPostScript::UseMixed(bool brush, bool keep_path) {
     }
   }
   return true;
+}
+
+GRect GPostScript::PageAroundHoles(std::int16_t width, std::int16_t height) const {
+  // The sheet's pixels are the page's own only while no transform of the page is in force: a page
+  // placed on a sheet or scaled has its own coordinates, which the sheet's extent does not bound,
+  // so the whole coordinate range stands around the holes then.
+  if (page_matrix_kept_) {
+    return GRect{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX};
+  }
+  return GRect{0, 0, width, height};
 }
 
 void GPostScript::MarkText(std::int32_t x, std::int32_t y, std::int32_t advance_x,
@@ -646,7 +657,8 @@ void GPostScript::EndClip(std::int32_t region, std::int32_t fill_rule) {
     const std::uint16_t points_high = w.PageHeight() != 0 ? w.PageHeight() : 792;
     const std::int16_t width = Clamp16(static_cast<double>(points_wide) * resolution_x_ / 72.0);
     const std::int16_t height = Clamp16(static_cast<double>(points_high) * resolution_y_ / 72.0);
-    RectanglePath(0, 0, width, height);
+    const GRect page = PageAroundHoles(width, height);
+    RectanglePath(page.left, page.top, page.right, page.bottom);
     (void)w.EOClip();
     return;
   }

@@ -3,7 +3,8 @@
 // A resident font is used under a copy of itself re-encoded with a symbol-set vector
 // (SymbolEcoding<set>, defined once a job) and scaled by a font matrix in page pixels: the size,
 // the font's two scales, a shear for simulated italics and a rotation by the character angle. The
-// text goes out as one byte per character in the code set of that vector.
+// text goes out as one byte per character in the code set of that vector; a bold that the font
+// lacks is simulated by showing the text a second time, a little along its baseline.
 //
 // A TrueType font that matches no resident font goes as a Type 42 font where the printer takes
 // them: the face's tables once (when the font is defined), each glyph's outline the first time a
@@ -17,6 +18,8 @@
 // every 256 slots make one PostScript font ("<n>BM<face>-<part>"), so that any number of
 // characters fit, and each slot of a part has its code, the ones a string holds unescaped first. A
 // text goes out in runs of characters of one part, each run from where the one before ended.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -139,38 +142,6 @@ std::vector<char> ToBytes(const std::vector<Character>& characters, std::uint32_
     bytes[i] = static_cast<char>(converted.GetCharAt(static_cast<std::uint32_t>(i)) & 0xFF);
   }
   return bytes;
-}
-
-// The show of `count` bytes at `at` with the brush (selected by `use_brush`, which may decline:
-// nothing is shown then), leaving the graphic state as it was: xyshow with both advances, yshow
-// with y advances only, else xshow (without advances every character at `at`: a single character
-// has none). A brush that paints as set (`plain`: no raster operation changes it) is selected
-// after the move, as it always was; a mixed one before it, since its clip ends the current path.
-void Show(GPSLibWriter& w,
-          GPoint at,
-          const char* bytes,
-          std::uint32_t count,
-          const std::int16_t* dxs,
-          const std::int16_t* dys,
-          bool plain,
-          const std::function<bool()>& use_brush) {
-  (void)w.GSave();
-  if (!plain && !use_brush()) {
-    (void)w.GRestore();
-    return;
-  }
-  (void)w.MoveTo(at.x, at.y);
-  if (plain) {
-    (void)use_brush();
-  }
-  if (dxs != nullptr && dys != nullptr) {
-    (void)w.XYShow(bytes, count, dxs, count, dys, count);
-  } else if (dys != nullptr) {
-    (void)w.YShow(bytes, count, dys, count);
-  } else {
-    (void)w.XShow(bytes, count, dxs, dxs != nullptr ? count : 0);
-  }
-  (void)w.GRestore();
 }
 
 }  // namespace
@@ -383,8 +354,19 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
   const bool has_x = xs != nullptr;
   const bool has_y = ys != nullptr;
   const auto count = static_cast<std::uint32_t>(bytes.size());
-  Show(*writer_, origin, bytes.data(), count, has_x ? dxs.data() : nullptr,
-       has_y ? dys.data() : nullptr, PaintsAsSet(true), [this] { return UseMixed(true, false); });
+  ShowText(origin, bytes.data(), count, has_x ? dxs.data() : nullptr,
+           has_y ? dys.data() : nullptr);
+  if (wanted.emboldening > 0.0F) {
+    // A bold that the printer's font lacks: the text is shown again, moved along its baseline by
+    // the emboldening's share of its size (at least a pixel), which thickens every stem.
+    const double step = std::max(1.0, static_cast<double>(wanted.emboldening) * wanted.size);
+    const double radians = static_cast<double>(wanted.angle) * 3.14159265358979323846 / 180.0;
+    const GPoint moved{
+        static_cast<std::int16_t>(origin.x + std::lround(step * std::cos(radians))),
+        static_cast<std::int16_t>(origin.y - std::lround(step * std::sin(radians)))};
+    ShowText(moved, bytes.data(), count, has_x ? dxs.data() : nullptr,
+             has_y ? dys.data() : nullptr);
+  }
   std::int32_t advance_x = 0;
   std::int32_t advance_y = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -566,40 +548,18 @@ std::uint16_t GPostScript::WriteType42Text(GFont& font,
                        : 0.0F;
   wanted.angle = font.GetCharAngle().GetValue();
 
-  // The runs of one part, each shown from where the one before ended.
-  const bool has_x = xs != nullptr;
-  const bool has_y = ys != nullptr;
-  std::int32_t x = origin.x;
-  std::int32_t y = origin.y;
-  std::vector<char> bytes;
-  for (std::uint32_t first = 0; first < length;) {
-    const std::uint32_t part = slots[first] / kCodesPerPart;
-    std::uint32_t end = first;
-    bytes.clear();
-    std::int32_t run_x = 0;
-    std::int32_t run_y = 0;
-    while (end < length && slots[end] / kCodesPerPart == part) {
-      bytes.push_back(static_cast<char>(kPartCodes.code[slots[end] % kCodesPerPart]));
-      run_x += dxs[end];
-      run_y += dys[end];
-      ++end;
-    }
-    wanted.font_name = PartName(downloaded, part);
-    if (!(text_.font_name == wanted.font_name) || wanted.size != text_.size ||
-        wanted.shear_a != text_.shear_a || wanted.scale_x != text_.scale_x ||
-        wanted.scale_y != text_.scale_y || wanted.angle != text_.angle) {
-      (void)w.SelectScaledFont(wanted.font_name.Data(), wanted.size, wanted.shear_a,
-                               wanted.shear_b, wanted.scale_x, wanted.scale_y, wanted.angle);
-      text_ = wanted;
-    }
-    Show(w, GPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}, bytes.data(),
-         static_cast<std::uint32_t>(bytes.size()), has_x ? dxs.data() + first : nullptr,
-         has_y ? dys.data() + first : nullptr, PaintsAsSet(true),
-         [this] { return UseMixed(true, false); });
-    x += run_x;
-    y += run_y;
-    first = end;
-  }
+  const auto [x, y] = ShowInParts(
+      slots, xs != nullptr ? dxs.data() : nullptr, ys != nullptr ? dys.data() : nullptr, origin,
+      [&](std::uint32_t part) {
+        wanted.font_name = PartName(downloaded, part);
+        if (!(text_.font_name == wanted.font_name) || wanted.size != text_.size ||
+            wanted.shear_a != text_.shear_a || wanted.scale_x != text_.scale_x ||
+            wanted.scale_y != text_.scale_y || wanted.angle != text_.angle) {
+          (void)w.SelectScaledFont(wanted.font_name.Data(), wanted.size, wanted.shear_a,
+                                   wanted.shear_b, wanted.scale_x, wanted.scale_y, wanted.angle);
+          text_ = wanted;
+        }
+      });
   MarkText(origin.x, origin.y, x - origin.x, y - origin.y, static_cast<std::int32_t>(face.size));
   downloaded.SetLastUse(use_counter_++);
   return TakeStatus();
@@ -663,9 +623,61 @@ std::uint16_t GPostScript::WriteBitmapText(GFont& font,
     }
   }
 
-  // The runs of one part, each shown from where the one before ended.
-  const bool has_x = xs != nullptr;
-  const bool has_y = ys != nullptr;
+  const auto [x, y] = ShowInParts(
+      slots, xs != nullptr ? dxs.data() : nullptr, ys != nullptr ? dys.data() : nullptr, origin,
+      [&](std::uint32_t part) {
+        const RWCString name = PartName(downloaded, part);
+        if (!(text_.font_name == name)) {
+          (void)w.SelectBitmapFont(name.Data());
+          text_ = TextState();
+          text_.font_name = name;
+        }
+      });
+  MarkText(origin.x, origin.y, x - origin.x, y - origin.y,
+           static_cast<std::int32_t>(font.GetMetricBlock().size));
+  downloaded.SetLastUse(use_counter_++);
+  return TakeStatus();
+}
+
+void GPostScript::ShowText(GPoint at,
+                           const char* bytes,
+                           std::uint32_t count,
+                           const std::int16_t* dxs,
+                           const std::int16_t* dys) {
+  GPSLibWriter& w = *writer_;
+  const bool plain = PaintsAsSet(true);
+  if (plain && dxs != nullptr && dys == nullptr && GPSLibWriter::PackableAdvances(dxs, count)) {
+    // What UseMixed does for a brush that paints as set, less the selection, which X makes.
+    last_mixed_ = MixedPaint::kExact;
+    (void)w.ShowPacked(at.x, at.y, bytes, count, dxs);
+    return;
+  }
+  (void)w.GSave();
+  if (!plain && !UseMixed(true, false)) {
+    (void)w.GRestore();
+    return;
+  }
+  (void)w.MoveTo(at.x, at.y);
+  if (plain) {
+    (void)UseMixed(true, false);
+  }
+  if (dxs != nullptr && dys != nullptr) {
+    (void)w.XYShow(bytes, count, dxs, count, dys, count);
+  } else if (dys != nullptr) {
+    (void)w.YShow(bytes, count, dys, count);
+  } else {
+    (void)w.XShow(bytes, count, dxs, dxs != nullptr ? count : 0);
+  }
+  (void)w.GRestore();
+}
+
+std::pair<std::int32_t, std::int32_t> GPostScript::ShowInParts(
+    const std::vector<std::uint32_t>& slots,
+    const std::int16_t* dxs,
+    const std::int16_t* dys,
+    GPoint origin,
+    const std::function<void(std::uint32_t part)>& select) {
+  const auto length = static_cast<std::uint32_t>(slots.size());
   std::int32_t x = origin.x;
   std::int32_t y = origin.y;
   std::vector<char> bytes;
@@ -677,26 +689,17 @@ std::uint16_t GPostScript::WriteBitmapText(GFont& font,
     std::int32_t run_y = 0;
     while (end < length && slots[end] / kCodesPerPart == part) {
       bytes.push_back(static_cast<char>(kPartCodes.code[slots[end] % kCodesPerPart]));
-      run_x += dxs[end];
-      run_y += dys[end];
+      run_x += dxs != nullptr ? dxs[end] : 0;
+      run_y += dys != nullptr ? dys[end] : 0;
       ++end;
     }
-    const RWCString name = PartName(downloaded, part);
-    if (!(text_.font_name == name)) {
-      (void)w.SelectBitmapFont(name.Data());
-      text_ = TextState();
-      text_.font_name = name;
-    }
-    Show(w, GPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}, bytes.data(),
-         static_cast<std::uint32_t>(bytes.size()), has_x ? dxs.data() + first : nullptr,
-         has_y ? dys.data() + first : nullptr, PaintsAsSet(true),
-         [this] { return UseMixed(true, false); });
+    select(part);
+    ShowText(GPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}, bytes.data(),
+             static_cast<std::uint32_t>(bytes.size()), dxs != nullptr ? dxs + first : nullptr,
+             dys != nullptr ? dys + first : nullptr);
     x += run_x;
     y += run_y;
     first = end;
   }
-  MarkText(origin.x, origin.y, x - origin.x, y - origin.y,
-           static_cast<std::int32_t>(font.GetMetricBlock().size));
-  downloaded.SetLastUse(use_counter_++);
-  return TakeStatus();
+  return {x, y};
 }

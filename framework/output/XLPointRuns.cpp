@@ -55,6 +55,17 @@ class RelativePoints {
 
  private:
   void EmitOne(XLStream* stream, bool bytes, std::uint32_t first, std::uint32_t units) const {
+    // One line point goes as LinePath's absolute end point, one Bezier segment of 16-bit
+    // differences as BezierPath's three absolute points: shorter than a run of one unit.
+    if (units == 1 && (per_unit_ == 1 || !bytes)) {
+      const GPoint* p = points_ + first * per_unit_;
+      if (per_unit_ == 1) {
+        XLLinePathSInt16(stream, p[0].x, p[0].y);
+      } else {
+        XLBezierPathSInt16(stream, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+      }
+      return;
+    }
     const std::uint32_t count = units * per_unit_;
     const std::uint8_t type = bytes ? kPointTypeByte : kPointTypeInt16;
     if (per_unit_ == 1) {
@@ -63,7 +74,7 @@ class RelativePoints {
       XLBezierRelPath(stream, static_cast<std::uint16_t>(count), type);
     }
     const std::uint32_t point_size = bytes ? 2 : 4;
-    XLDataLength32(stream, count * point_size);
+    XLDataLength(stream, count * point_size);
     // The points pass through a small buffer, a few hundred at a time.
     std::uint8_t chunk[1024];
     const std::uint32_t chunk_units = sizeof chunk / (point_size * per_unit_);

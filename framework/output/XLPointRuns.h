@@ -16,8 +16,11 @@
 //
 // Each run is written as LineRelPath or BezierRelPath with NumberOfPoints (uint16) and PointType
 // (1 sbyte, 3 sint16), then one embedded data block of the points' x, y in order (low byte
-// first). NumberOfPoints is 16-bit: a longer run is written as several operators of at most
-// kMaxRunPoints points (kMaxRunPoints / 3 segments) each.
+// first), its length a byte below 256. NumberOfPoints is 16-bit: a longer run is written as
+// several operators of at most kMaxRunPoints points (kMaxRunPoints / 3 segments) each. A run of
+// a single unit is shorter as an absolute operator: one line point is LinePath with EndPoint
+// (sint16 x, y; 8 bytes beside a run's 14 or 16), one Bezier segment of 16-bit differences is
+// BezierPath with ControlPoint1, ControlPoint2 and EndPoint (22 bytes beside 24).
 #pragma once
 
 #include <cstdint>

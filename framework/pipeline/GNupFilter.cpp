@@ -364,6 +364,8 @@ GCommandRef GNupFilter::HandleCommand(GCommandRef command) {
       return PageEnd(command);
     case classid::kGDocumentEnd:
       return DocumentEnd(command);
+    case classid::kGJobAbort:
+      return JobAbort(command);
     default:
       return PassOn(command);
   }
@@ -560,6 +562,27 @@ GCommandRef GNupFilter::DocumentEnd(const GCommandRef& command) {
     return command;
   }
   GCommandRef held(list);
+  if (auto* page_end = new (std::nothrow) GPageEnd(0)) {
+    list->Add(page_end);
+  }
+  command->MakeUnique();
+  list->Add(command.Get());
+  return held;
+}
+
+GCommandRef GNupFilter::JobAbort(const GCommandRef& command) {
+  // The sheet is one page of the printer: cancelling it would take with it the pages that the
+  // application had ended on it. What was drawn of a page still open at the abort prints with
+  // them, as that page would when ended at the abort.
+  if (page_counter_ == 0) {
+    return command;
+  }
+  auto* list = new (std::nothrow) GCommandComposite;
+  if (list == nullptr) {
+    return command;
+  }
+  GCommandRef held(list);
+  page_counter_ = 0;
   if (auto* page_end = new (std::nothrow) GPageEnd(0)) {
     list->Add(page_end);
   }

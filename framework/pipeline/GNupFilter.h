@@ -153,6 +153,9 @@ class GNupFilter : public GPeripheral {
   GCommandRef PageStart(const GCommandRef& command);
   GCommandRef PageEnd(const GCommandRef& command);
   GCommandRef DocumentEnd(const GCommandRef& command);
+  // A job abort with pages of the sheet already ended ends the sheet first, so that those pages
+  // print: they were ended before the abort, and pages ended stay sent.
+  GCommandRef JobAbort(const GCommandRef& command);
   // Concatenates the current transform to a transform in the command's bundle, and clips a
   // graphic to its page (ClipToPage).
   GCommandRef PassOn(const GCommandRef& command);

@@ -143,11 +143,21 @@ def check_tree(root):
         check(found is not None and found["class"] == cls, "228 holds %d as %s" % (key, cls))
     devices = kids(find(group, 90))
     check([(d["device_type"], d["installed"]) for d in devices] ==
-          [(0, 1), (0, 0), (0, 0), (0, 1), (0, 1), (0, 0), (1, 0)],
-          "six tray devices and one accessory")
-    trays = [resolve(t) for d in devices[:-1] for o in d["options"] for t in kids(o["object"])]
-    check(sorted(t["tray_id"] for t in trays) == [1, 3, 5, 6, 13, 18, 19] + list(range(20, 27)),
-          "trays 1, 3, 5, 6, 13, 18, 19 and 20 to 26")
+          [(0, 1), (0, 0), (0, 0), (0, 1), (0, 1)] + [(0, 0)] * 5 + [(1, 0)],
+          "ten tray devices and one accessory")
+    # The input accessories are named as the Configure tab stores them, each with the trays it
+    # gives (a device is installed when its name equals the stored accessory).
+    given = {d["name"]: sorted(resolve(t)["tray_id"] for o in d["options"] for t in kids(o["object"]))
+             for d in devices[:-1]}
+    check({name: given.get(name) for name in ("X5101", "X5102", "FEEDSPIRE 3-BIN", "FEEDSPIRE 4-BIN",
+                                              "FEEDSPIRE 6-BIN", "FEEDSPIRE 7-BIN")} ==
+          {"X5101": [13], "X5102": [13, 20], "FEEDSPIRE 3-BIN": [13, 20, 21],
+           "FEEDSPIRE 4-BIN": [13, 20, 21, 22], "FEEDSPIRE 6-BIN": [13] + list(range(20, 25)),
+           "FEEDSPIRE 7-BIN": [13] + list(range(20, 26))},
+          "each input accessory under its configuration string with the trays it gives")
+    check(sorted(set(t for trays in given.values() for t in trays)) ==
+          [1, 3, 5, 6, 13, 18, 19] + list(range(20, 26)),
+          "trays 1, 3, 5, 6, 13, 18, 19 and 20 to 25 in the devices")
     sources = find(configuration, 81)
     check(sources is not None and sources["class"] == "GEnumAttribute" and
           [c["value"] for c in kids(sources)] ==

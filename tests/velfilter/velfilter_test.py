@@ -306,22 +306,32 @@ def check_ppd(models, model, ppd, cups):
                                                          bounds['MaxSize']['size'][0] * 72 / 600)
           in lines, model + '.ppd: the custom width range')
     # The paper-feeding devices (type 0); an output accessory's options (type 1) are its
-    # operation modes, not bins.
+    # operation modes, not bins. Of the input accessories (named by their configuration strings)
+    # the PPD offers Tray 3 and the input tower; a tray is listed under the first device offered.
+    offered = {'X5101': ('OptionTray3', 'Tray 3'), 'FEEDSPIRE 7-BIN': ('OptionInputTower', 'Input Tower'),
+               'X5102': None, 'FEEDSPIRE 3-BIN': None, 'FEEDSPIRE 4-BIN': None, 'FEEDSPIRE 6-BIN': None}
+    listed = set()
     for device in (d for d in found['devices'] if d['device_type'] == 0):
         accessory = 'Option' + ''.join(c for c in device['name'] if c.isalnum())
+        text = device['name']
+        if device['optional'] and device['name'] in offered:
+            if offered[device['name']] is None:
+                continue
+            accessory, text = offered[device['name']]
         if device['optional']:
-            check('*OpenUI *%s/%s: Boolean' % (accessory, device['name']) in lines,
-                  model + '.ppd: installable ' + device['name'])
+            check('*OpenUI *%s/%s: Boolean' % (accessory, text) in lines,
+                  model + '.ppd: installable ' + text)
         for option in device['options']:
             for item in option['object'].get('children', []):
                 kind = {'GTray': 'InputSlot'}.get(item['class'])
-                if kind is None:
+                if kind is None or item['name'] in listed:
                     continue
+                listed.add(item['name'])
                 keyword = choice(kind, item['name'])
                 check(keyword is not None, model + '.ppd: %s %s' % (kind, item['name']))
                 if device['optional'] and keyword is not None:
                     check(constrained(kind, keyword, accessory),
-                          model + '.ppd: %s %s needs %s' % (kind, item['name'], device['name']))
+                          model + '.ppd: %s %s needs %s' % (kind, item['name'], text))
     for bin_ in ('Top Bin (Face-Down)', 'Left Bin (Face-Up)'):
         check(choice('OutputBin', bin_) is not None, model + '.ppd: bin ' + bin_)
     for option, keyword, accessory in (('Duplex', 'DuplexNoTumble', 'OptionDuplex'),

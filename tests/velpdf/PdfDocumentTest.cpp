@@ -162,6 +162,37 @@ TEST(PdfDocumentTest, ARegionHoldsWhatIsBelowItAndPrintsBeforeWhatIsAbove) {
   EXPECT_EQ(drawn.sink.calls[2].color.g, 255);
 }
 
+TEST(PdfDocumentTest, APageThatTurnsToItsDisplayListMidwayPrintsEachCallOnceWhereTheListPutsIt) {
+  // Text, a translucent fill (a region: from there on the page comes from its display list),
+  // text again. The same page inside a clip comes from its list throughout; the two print alike.
+  const std::string resources =
+      "<< /Font << /T 5 0 R >> /ExtGState << /H << /ca 0.5 >> /N << /ca 1 >> >> >>";
+  const std::vector<std::string> helvetica = {
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  const std::string page = "0 0 1 rg BT /T 20 Tf 20.3 150.7 Td (Ab) Tj ET "
+                           "/H gs 1 0 0 rg 0 0 200 100 re f /N gs "
+                           "BT /T 20 Tf 30.6 40.2 Td (Ab) Tj ET";
+  Drawn midway = Draw(MakePdf(page, resources, helvetica), 300);
+  Drawn listed =
+      Draw(MakePdf("q -10 -10 220 220 re W n " + page + " Q", resources, helvetica), 300);
+  ASSERT_EQ(midway.sink.Kinds(), "TIT");
+  ASSERT_EQ(listed.sink.Kinds(), "TIT");
+  for (int i : {0, 2}) {
+    const GlyphRun& run = midway.sink.calls[i].run;
+    const GlyphRun& same = listed.sink.calls[i].run;
+    EXPECT_EQ(run.glyphs, same.glyphs);
+    ASSERT_EQ(run.positions.size(), same.positions.size());
+    for (std::size_t k = 0; k < run.positions.size(); ++k) {
+      EXPECT_EQ(run.positions[k].x, same.positions[k].x) << "call " << i << " glyph " << k;
+      EXPECT_EQ(run.positions[k].y, same.positions[k].y) << "call " << i << " glyph " << k;
+    }
+  }
+  // The region is the same picture, where the fill is (the lower half of the page).
+  const Picture& region = midway.sink.calls[1].picture;
+  EXPECT_EQ(region.rgb, listed.sink.calls[1].picture.rgb);
+  EXPECT_NEAR(region.target.top, 100 * 300 / 72.0, 1);
+}
+
 TEST(PdfDocumentTest, EachRegionKindPrintsAndNothingIsLeftOut) {
   const std::string shade =
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 2 "

@@ -2,8 +2,8 @@
 writer: shadings of every type, image and soft masks, groups that blend, clips by text, the
 colour spaces of PDF and a face that is not embedded.
 
-    handmade.py DIR      writes DIR/regions.pdf, DIR/colours.pdf, DIR/base-faces.pdf and
-                         DIR/embedded-faces.pdf
+    handmade.py DIR      writes DIR/regions.pdf, DIR/colours.pdf, DIR/base-faces.pdf,
+                         DIR/embedded-faces.pdf and DIR/cid-keyed-faces.pdf
     handmade.py --seeds DIR   writes the seeds of the reader's fuzz target (fuzz/corpus/fuzz_pdfin)
 """
 import os
@@ -284,6 +284,119 @@ def cid_cff_font(pdf, path):
                    '/DescendantFonts [%s] >>' % cid)
 
 
+def cff_index(items):
+    """A CFF INDEX: count, offset size 4, offsets from 1, the data."""
+    if not items:
+        return b'\x00\x00'
+    offsets = [1]
+    for item in items:
+        offsets.append(offsets[-1] + len(item))
+    return (struct.pack('>HB', len(items), 4) + b''.join(struct.pack('>I', o) for o in offsets)
+            + b''.join(items))
+
+
+def cff_number(value):
+    """A Type 2 charstring number (-1131 to 1131)."""
+    if -107 <= value <= 107:
+        return bytes([value + 139])
+    if 108 <= value <= 1131:
+        return bytes([(value - 108) // 256 + 247, (value - 108) % 256])
+    return bytes([(-value - 108) // 256 + 251, (-value - 108) % 256])
+
+
+def cff_dict_int(value):
+    """A DICT integer in its five-byte form, so that offsets have a fixed size."""
+    return b'\x1d' + struct.pack('>i', value)
+
+
+def charstring(width, path):
+    """A Type 2 charstring: the width, then (x, y) points as one closed outline of lines."""
+    out = cff_number(width)
+    x, y = 0, 0
+    for i, (px, py) in enumerate(path):
+        out += cff_number(px - x) + cff_number(py - y) + bytes([21 if i == 0 else 5])
+        x, y = px, py
+    return out + bytes([14])
+
+
+# The glyphs of the CID-keyed face: (CID, font dictionary, width, outline); glyph 0 is .notdef.
+CID_GLYPHS = ((0, 0, 500, ()),
+              (100, 0, 800, ((100, 0), (700, 0), (700, 600), (100, 600))),      # a square
+              (205, 0, 800, ((50, 0), (750, 0), (400, 700))),                    # a triangle
+              (310, 1, 800, ((100, 0), (700, 0), (700, 150), (250, 150), (250, 700),
+                             (100, 700))),                                       # an L
+              (415, 1, 800, ((400, 0), (750, 350), (400, 700), (50, 350))))      # a diamond
+
+
+def cid_keyed_cff():
+    """A CID-keyed CFF face written byte by byte: registry, ordering and supplement (ROS), two
+    font dictionaries (FDArray) chosen per glyph (FDSelect), a charset that gives each glyph its
+    CID, and outlines of lines. A CID is not its glyph's number, so a reader that ignores the
+    charset draws nothing."""
+    strings = [b'Adobe', b'Identity', b'CidKeyedFD0', b'CidKeyedFD1']
+    sid = {name: 391 + i for i, name in enumerate(strings)}
+    header = b'\x01\x00\x04\x04'
+    name_index = cff_index([b'CidKeyed'])
+    string_index = cff_index(strings)
+    global_subrs = cff_index([])
+    charset = b'\x00' + b''.join(struct.pack('>H', cid) for cid, _, _, _ in CID_GLYPHS[1:])
+    fd_select = b'\x00' + bytes(fd for _, fd, _, _ in CID_GLYPHS)
+    char_strings = cff_index([charstring(width, path) if path else cff_number(width) + b'\x0e'
+                              for _, _, width, path in CID_GLYPHS])
+    private = cff_dict_int(0) + b'\x14' + cff_dict_int(0) + b'\x15'  # defaultWidthX, nominalWidthX
+
+    def top_dict(charset_at, char_strings_at, fd_array_at, fd_select_at):
+        return (cff_dict_int(sid[b'Adobe']) + cff_dict_int(sid[b'Identity']) + cff_dict_int(0)
+                + b'\x0c\x1e'                                          # ROS
+                + cff_dict_int(500) + b'\x0c\x22'                       # CIDCount
+                + cff_dict_int(charset_at) + b'\x0f'                    # charset
+                + cff_dict_int(char_strings_at) + b'\x11'               # CharStrings
+                + cff_dict_int(fd_array_at) + b'\x0c\x24'               # FDArray
+                + cff_dict_int(fd_select_at) + b'\x0c\x25')             # FDSelect
+
+    def font_dict(name, private_at):
+        return (cff_dict_int(sid[name]) + b'\x0c\x26'                   # FontName
+                + cff_dict_int(len(private)) + cff_dict_int(private_at) + b'\x12')  # Private
+
+    # Every offset has a fixed size, so the layout is known before the offsets are.
+    top_size = len(cff_index([top_dict(0, 0, 0, 0)]))
+    charset_at = len(header) + len(name_index) + top_size + len(string_index) + len(global_subrs)
+    fd_select_at = charset_at + len(charset)
+    char_strings_at = fd_select_at + len(fd_select)
+    fd_array_at = char_strings_at + len(char_strings)
+    fd_array_size = len(cff_index([font_dict(b'CidKeyedFD0', 0), font_dict(b'CidKeyedFD1', 0)]))
+    private_at = fd_array_at + fd_array_size
+    fd_array = cff_index([font_dict(b'CidKeyedFD0', private_at),
+                          font_dict(b'CidKeyedFD1', private_at + len(private))])
+    top = cff_index([top_dict(charset_at, char_strings_at, fd_array_at, fd_select_at)])
+    return (header + name_index + top + string_index + global_subrs + charset + fd_select
+            + char_strings + fd_array + private + private)
+
+
+def cid_keyed_faces(path):
+    """Text in a composite font (Identity-H: the codes are CIDs) over the CID-keyed CFF face,
+    each shape at several sizes, in both font dictionaries."""
+    pdf = Pdf()
+    stream = pdf.add('<< /Subtype /CIDFontType0C >>', cid_keyed_cff())
+    descriptor = pdf.add('<< /Type /FontDescriptor /FontName /CidKeyed /Flags 4 '
+                         '/FontBBox [0 0 800 700] /ItalicAngle 0 /Ascent 700 /Descent 0 '
+                         '/CapHeight 700 /StemV 80 /FontFile3 %s >>' % stream)
+    widths = ' '.join('%d [%d]' % (cid, width) for cid, _, width, _ in CID_GLYPHS[1:])
+    cid = pdf.add('<< /Type /Font /Subtype /CIDFontType0 /BaseFont /CidKeyed '
+                  '/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> '
+                  '/FontDescriptor %s /DW 1000 /W [%s] >>' % (descriptor, widths))
+    font = pdf.add('<< /Type /Font /Subtype /Type0 /BaseFont /CidKeyed /Encoding /Identity-H '
+                   '/DescendantFonts [%s] >>' % cid)
+    cids = [cid for cid, _, _, _ in CID_GLYPHS[1:]]
+    codes = ''.join('%04x' % cid for cid in cids + cids[::-1])
+    content = 'BT '
+    for i, size in enumerate((12, 18, 24, 30)):
+        content += '/C %d Tf 1 0 0 1 72 %d Tm <%s> Tj ' % (size, 700 - 150 * i, codes)
+    content += 'ET'
+    pdf.page(content, '<< /Font << /C %s >> >>' % font)
+    pdf.write(path)
+
+
 def embedded_faces(path):
     """Text in an embedded Type 1 face (on two pages, so it is sent once for both) and in a
     composite font over a CFF face."""
@@ -381,6 +494,7 @@ def main():
     colours(os.path.join(out, 'colours.pdf'), icc[0])
     base_faces(os.path.join(out, 'base-faces.pdf'))
     embedded_faces(os.path.join(out, 'embedded-faces.pdf'))
+    cid_keyed_faces(os.path.join(out, 'cid-keyed-faces.pdf'))
 
 
 if __name__ == '__main__':

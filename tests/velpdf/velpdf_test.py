@@ -254,6 +254,11 @@ def probe_job(velpdf_path, work, xlcheck):
         (['sides=two-sided-short-edge'], 'duplex',
          ['@PJL SET DUPLEX=ON', '@PJL SET BINDING=SHORTEDGE'], []),
         (['InputSlot=Tray2'], '', ['MediaSource=ubyte:4'], []),
+        # The trays of an input accessory once it is installed: Tray 3 is the lower tray (5),
+        # Tray 4 onward the sources from 8.
+        (['InputSlot=Tray3'], 'tray3', ['MediaSource=ubyte:5'], ['MediaSource=ubyte:1']),
+        (['InputSlot=Tray4'], 'tray4', ['MediaSource=ubyte:8'], ['MediaSource=ubyte:1']),
+        (['InputSlot=Tray9'], 'input-tower', ['MediaSource=ubyte:13'], []),
         (['job-retention=private', 'job-retention-pin=12', 'job-retention-name=q3'], 'disk',
          ['@PJL SET HOLD=ON', '@PJL SET HOLDTYPE=PRIVATE', '@PJL SET HOLDKEY="0012"',
           '@PJL SET USERNAME="Q3"'], []),
@@ -282,6 +287,13 @@ def probe_job(velpdf_path, work, xlcheck):
             check(lack not in text, name + ': the job has no ' + lack)
 
     each(run, cases)
+    # The PostScript job takes an installed accessory's tray as the page's media position.
+    out = os.path.join(work, 'tray3.ps')
+    status, errors = velpdf(velpdf_path, pdf, out, '--data', '@postscript', '--installed', 'tray3',
+                            'InputSlot=Tray3')
+    text = open(out, 'rb').read().decode('latin-1') if status == 0 else ''
+    check(status == 0 and '/MediaPosition 5>>' in text and '/MediaPosition 1>>' not in text,
+          'PostScript InputSlot=Tray3 with tray3: media position 5 (%d: %s)' % (status, errors))
     refusals = (
         # options, accessories, the word the one-line reason names
         (['sides=two-sided-long-edge'], '', 'sides'),
@@ -289,6 +301,7 @@ def probe_job(velpdf_path, work, xlcheck):
         (['job-retention=private'], '', 'job-retention'),
         (['staple=true'], '', 'staple'),
         (['InputSlot=Tray3'], '', 'InputSlot'),
+        (['InputSlot=Tray4'], 'tray3', 'InputSlot'),
         (['number-up=4', 'booklet=left'], 'duplex', 'booklet'),
         ([], 'duplex,jetpack', 'no accessory jetpack'),
         ([], 'stapler,mailbox7', 'one output accessory'),
@@ -333,6 +346,24 @@ def probe_watermark(velpdf_path, work, pages):
         check(counts[1] > counts[0] + 10000,
               data + ' watermark=Confidential: grey across the page (%d grey pixels, %d without)'
               % (counts[1], counts[0]))
+    # On a 2-up sheet each page's watermark is page content placed with its page: both languages
+    # print it whole (PostScript once cut it at the sheet's height in the page's coordinates).
+    added = {}
+    for data in ('@pclxl', '@postscript'):
+        counts = []
+        for options in ([], ['watermark=Confidential']):
+            prefix = os.path.join(work, 'watermark-2up-%s-%d' % (data[1:], len(options)))
+            out = prefix + '.prn'
+            status, errors = velpdf(velpdf_path, pages, out, '--data', data, 'page-ranges=1-2',
+                                    'number-up=2', *options)
+            check(status == 0, data + ' number-up=2 ' + ' '.join(options) + ': prints (%d: %s)'
+                  % (status, errors))
+            png = render(out, prefix, postscript=data == '@postscript')
+            counts.append(grey_pixels(png, 0.0, 1.0) if os.path.exists(png) else 0)
+        added[data] = counts[1] - counts[0]
+    ratio = added['@postscript'] / added['@pclxl'] if added['@pclxl'] > 0 else 0
+    check(0.9 < ratio < 1.1, 'number-up=2 watermark=Confidential: as much watermark in PostScript '
+          'as in PCL XL (%s grey pixels)' % added)
 
 
 def faces_and_regions(velpdf_path, work, xlcheck):
@@ -343,7 +374,8 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     make_pdf(os.path.join(HERE, 'faces.ps'), faces, ['-dPDFSETTINGS=/prepress'])
     subprocess.run([sys.executable, os.path.join(HERE, 'handmade.py'), work], check=True)
     documents = [faces] + [os.path.join(work, name + '.pdf')
-                           for name in ('embedded-faces', 'base-faces', 'regions', 'colours')]
+                           for name in ('embedded-faces', 'cid-keyed-faces', 'base-faces',
+                                        'regions', 'colours')]
     for pdf in documents:
         name = os.path.basename(pdf)
         for data in ('@pclxl', '@postscript'):
@@ -362,6 +394,16 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     check(headers == 7, 'faces.pdf: seven bitmap fonts for the two pages, not %d' % headers)
     check('FontFormat=ubyte:0' in text and text.count('Text ') >= 14,
           'faces.pdf: bitmap fonts and text operators')
+    # The CID-keyed face's glyphs print (a face read without its charset would print nothing,
+    # and match MuPDF's blank page as well).
+    for data in ('pclxl', 'postscript'):
+        printed = os.path.join(work, 'compare-cid-keyed-faces-' + data, 'printed-001.png')
+        dark = 0
+        if os.path.exists(printed):
+            _, _, rows = load_compare().read_png(printed)
+            dark = sum(1 for row in rows for v in row if v < 96)
+        check(dark > 5000, 'cid-keyed-faces.pdf: the glyphs print with %s (%d dark pixels)'
+              % (data, dark))
     text = dump(xlcheck, os.path.join(work, 'compare-embedded-faces-pclxl', 'job.prn'))
     check(text.count('BeginFontHeader') == 3,
           'embedded-faces.pdf: three fonts for two pages, not %d' % text.count('BeginFontHeader'))

@@ -228,6 +228,21 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
   options.models = root_.File("nowhere");
   EXPECT_EQ(PlayJob(*job, options, out), kFailed);
   EXPECT_NE(out.str().find("no model 'pclxl'"), std::string::npos) << out.str();
+  // Only a model file is a model: @NAME does not take a PPD or another file of that name, nor a
+  // file outside the folder.
+  std::filesystem::create_directories(root_.File("ppds/models"));
+  std::ofstream(root_.File("ppds/models/pclxl.ppd")) << "*PPD-Adobe";
+  std::ofstream(root_.File("ppds/models/pclxl")) << "notes";
+  std::ofstream(root_.File("ppds/outside.dat")) << "model";
+  options.models = root_.File("ppds/models");
+  for (const char* name : {"@pclxl", "@pclxl.ppd", "@../outside"}) {
+    auto other = ParseJob(std::string("vjob 1\nprinter \"P\" data=") + name + "\ndc\n",
+                          root_.File("job.vjob"), &error);
+    ASSERT_TRUE(other) << error;
+    std::ostringstream said;
+    EXPECT_EQ(PlayJob(*other, options, said), kFailed) << name;
+    EXPECT_NE(said.str().find("no model '"), std::string::npos) << name << ": " << said.str();
+  }
   // The spooler's folder, where the render module keeps a booklet's pages, is there once the
   // printer is.
   EXPECT_TRUE(std::filesystem::is_directory(root_.Path() / "C" / "WINNT" / "System32" / "Spool" /

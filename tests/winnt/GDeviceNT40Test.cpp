@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttributeComposite.h"
 #include "framework/core/GDriverServer.h"
 #include "framework/core/GMedia.h"
 #include "framework/core/GOSServices.h"
 #include "framework/core/GProviderRegistry.h"
 #include "framework/core/NewHandler.h"
+#include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "framework/output/fonts/GTTFontPool.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
@@ -222,6 +226,40 @@ TEST_F(PrinterDeviceTest, AFormsMediaComesBackAsTheCustomPaperId) {
   ASSERT_NE(letter, nullptr);
   EXPECT_EQ(letter->GetPaperId(), 1);
   EXPECT_EQ(device_->SelectMedia(17383 + 200), nullptr);
+  device_->DisablePDEV();
+}
+
+// SETCOPYCOUNT answers the count held before; a result of 0 is a failure, and the count granted
+// is written only with a non-zero result. A job holding 0 copies fails the first call.
+TEST_F(PrinterDeviceTest, SetCopyCountLeavesTheOutputAloneWhenItFails) {
+  std::vector<BYTE> record(sizeof(DEVMODEW), 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  dm->dmSpecVersion = 0x0401;
+  dm->dmSize = sizeof(DEVMODEW);
+  vel::PdevBlock block;
+  block.words[1] = cookie_;
+  std::u16string port = u"LPT1:";
+  ASSERT_EQ(device_->EnablePDEV(&block, dm, port.data(), 0, nullptr, 0, nullptr, 0, nullptr, Hdev(),
+                                nullptr, printer_),
+            1);
+  device_->CompletePDEV(Hdev());
+  auto* options = dynamic_cast<GAttributeComposite*>(
+      vel::FindSetting(device_->EnsureJobAttributeGroup(), vel::key::kJobOptions));
+  ASSERT_NE(options, nullptr);
+  auto* held = dynamic_cast<GValueAttribute*>(vel::FindSetting(options, vel::key::kRequestedCopies));
+  if (held == nullptr) {
+    held = new GValueAttribute(0, vel::key::kRequestedCopies);
+    options->Add(held);
+  }
+  held->SetValue(0);
+  std::int32_t asked = 3;
+  std::int32_t out = 0x55AA55AA;
+  EXPECT_EQ(device_->Escape(17, 4, &asked, 4, &out), 0u);
+  EXPECT_EQ(out, 0x55AA55AA);
+  // The count was taken all the same: the next call answers it and writes what it grants.
+  asked = 4;
+  EXPECT_EQ(device_->Escape(17, 4, &asked, 4, &out), 3u);
+  EXPECT_EQ(out, 4);
   device_->DisablePDEV();
 }
 

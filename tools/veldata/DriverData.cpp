@@ -127,42 +127,51 @@ constexpr TraySource kTraySources[] = {{19, 1},  {6, 3},   {1, 4},   {13, 5}, {5
                                        {18, 2},  {3, 7},   {20, 8},  {21, 9}, {22, 10},
                                        {23, 11}, {24, 12}, {25, 13}, {26, 14}};
 
+// Every tray the printer knows, in the order of the tray mapping list. Tray 10 (26) is known
+// to the paper sources but given by no input accessory.
+constexpr TrayInfo kTrays[] = {
+    {"Tray 1", 6, 257, 10501, 100},          {"Tray 2", 1, 258, 10502, 250},
+    {"Auto Select", 19, 7, 10507, 0},        {"Tray 3", 13, 259, 10511, 500},
+    {"Envelope Feeder", 5, 260, 10505, 75},  {"Middle Tray", 3, 261, 10503, 500},
+    {"Manual Feed", 18, 262, 10504, 1},      {"Tray 4", 20, 263, 10516, 500},
+    {"Tray 5", 21, 264, 10515, 500},         {"Tray 6", 22, 265, 10518, 500},
+    {"Tray 7", 23, 266, 10519, 500},         {"Tray 8", 24, 267, 10520, 500},
+    {"Tray 9", 25, 268, 10521, 500},         {"Tray 10", 26, 269, 10522, 500},
+};
+
 struct DeviceInfo {
   const char* name;
   std::int32_t optional;
   std::int32_t installed;
-  TrayInfo trays[7];
+  std::int16_t tray_ids[7];
   int tray_count;
 };
 
-// Type 0 devices, each with one option holding its trays. Tray 1 fed by hand is source 18; the
-// input accessories' trays are 13 and 20 to 26 (the first of them, 13, also the single optional
-// tray). Automatic selection (19) is the printer's own choice among its trays: it holds no paper,
-// and its DEVMODE bin is the automatic one (7).
+// Type 0 devices, each with one option holding its trays. Tray 1 fed by hand is source 18.
+// Automatic selection (19) is the printer's own choice among its trays: it holds no paper, and its
+// DEVMODE bin is the automatic one (7). The input accessories are named by the configuration
+// strings that the Configure tab stores for them (an optional device is installed when its name
+// equals that string), and each holds every tray it gives: Tray 3 (13), then Tray 4 (20) onward.
+// The printer takes one input accessory, so of these devices at most one is installed.
 constexpr DeviceInfo kTrayDevices[] = {
-    {"Internal Trays",
-     0,
-     1,
-     {{"Tray 1", 6, 257, 10501, 100},
-      {"Tray 2", 1, 258, 10502, 250},
-      {"Auto Select", 19, 7, 10507, 0}},
-     3},
-    {"Tray 3", 1, 0, {{"Tray 3", 13, 259, 10511, 500}}, 1},
-    {"Envelope Feeder", 1, 0, {{"Envelope Feeder", 5, 260, 10505, 75}}, 1},
-    {"Middle Tray", 0, 1, {{"Middle Tray", 3, 261, 10503, 500}}, 1},
-    {"Manual Feed", 0, 1, {{"Manual Feed", 18, 262, 10504, 1}}, 1},
-    {"Input Tower",
-     1,
-     0,
-     {{"Tray 4", 20, 263, 10516, 500},
-      {"Tray 5", 21, 264, 10515, 500},
-      {"Tray 6", 22, 265, 10518, 500},
-      {"Tray 7", 23, 266, 10519, 500},
-      {"Tray 8", 24, 267, 10520, 500},
-      {"Tray 9", 25, 268, 10521, 500},
-      {"Tray 10", 26, 269, 10522, 500}},
-     7},
+    {"Internal Trays", 0, 1, {6, 1, 19}, 3},
+    {"X5101", 1, 0, {13}, 1},
+    {"Envelope Feeder", 1, 0, {5}, 1},
+    {"Middle Tray", 0, 1, {3}, 1},
+    {"Manual Feed", 0, 1, {18}, 1},
+    {"X5102", 1, 0, {13, 20}, 2},
+    {"FEEDSPIRE 3-BIN", 1, 0, {13, 20, 21}, 3},
+    {"FEEDSPIRE 4-BIN", 1, 0, {13, 20, 21, 22}, 4},
+    {"FEEDSPIRE 6-BIN", 1, 0, {13, 20, 21, 22, 23, 24}, 6},
+    {"FEEDSPIRE 7-BIN", 1, 0, {13, 20, 21, 22, 23, 24, 25}, 7},
 };
+
+const TrayInfo& TrayOf(std::int16_t tray_id) {
+  for (const TrayInfo& tray : kTrays) {
+    if (tray.tray_id == tray_id) return tray;
+  }
+  return kTrays[0];  // not reached: every device names a tray of the table
+}
 
 // 81: every paper source the printer knows, automatic selection (19) among them, in the order the
 // Paper tab offers them.
@@ -203,7 +212,7 @@ GAttributeComposite* BuildPaperHandlingDevices() {
     auto* device = new GPaperHandlingDevice(info.name, 0, info.optional, info.installed, 0);
     auto* trays = new GAttributeComposite(0);
     for (int i = 0; i < info.tray_count; ++i) {
-      const TrayInfo& t = info.trays[i];
+      const TrayInfo& t = TrayOf(info.tray_ids[i]);
       trays->Add(new GTray(t.name, t.tray_id, 0, 0, t.capacity, -1, nullptr, 0));
     }
     device->AddOption(1, trays);
@@ -295,11 +304,8 @@ GResourceMappingList* BuildMediaMappings() {
 
 GResourceMappingList* BuildTrayMappings() {
   auto* list = new GResourceMappingList(vel::key::kTrayMappingList);
-  for (const DeviceInfo& info : kTrayDevices) {
-    for (int i = 0; i < info.tray_count; ++i) {
-      const TrayInfo& t = info.trays[i];
-      list->AddMapping(new GResourceMapping(t.string_id, t.devmode_id, t.tray_id, 0));
-    }
+  for (const TrayInfo& t : kTrays) {
+    list->AddMapping(new GResourceMapping(t.string_id, t.devmode_id, t.tray_id, 0));
   }
   return list;
 }
@@ -384,10 +390,10 @@ GEnumAttribute* BuildAllowedOrientations() {
 // its switch (264, off); and 293, TrueType sent as outlines.
 void AddJobOptionChoices(GAttributeComposite* options) {
   namespace k = vel::key;
-  options->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, k::kTraySelection));
+  options->Add(new GValueAttribute(kTrays[0].tray_id, k::kTraySelection));
   options->Add(new GStringAttribute("", k::kFirstPageMediaType));
   options->Add(new GStringAttribute("", k::kLaterPagesMediaType));
-  options->Add(new GValueAttribute(kTrayDevices[0].trays[0].tray_id, k::kLaterPagesTraySelection));
+  options->Add(new GValueAttribute(kTrays[0].tray_id, k::kLaterPagesTraySelection));
   options->Add(new GValueAttribute(0, k::kUseLaterPagesTray));
   options->Add(new GValueAttribute(0, k::kTrueTypeAsBitmaps));
 }
@@ -553,8 +559,8 @@ ModelFacts FactsOf(const std::string& model) {
   facts.mapped_at_filter = facts.papers;
   facts.media =
       papers * static_cast<std::uint32_t>(std::size(kOrientations) * std::size(kResolutions));
+  facts.tray_mappings = static_cast<std::uint32_t>(std::size(kTrays));
   for (const DeviceInfo& info : kTrayDevices) {
-    facts.tray_mappings += static_cast<std::uint32_t>(info.tray_count);
     facts.installed_trays += info.installed != 0 ? static_cast<std::uint32_t>(info.tray_count) : 0;
   }
   facts.resolutions = static_cast<std::uint32_t>(std::size(kResolutions));

@@ -1,6 +1,7 @@
 // The PPD of a model from its printer configuration.
 #include "tools/veldata/PpdWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -127,37 +128,65 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
     return true;
   });
   // The trays of the paper-handling devices (type 0), an optional device's under its option.
+  // Of the input accessories (named by their configuration strings) the PPD offers the smallest,
+  // Tray 3, and the largest, the input tower, under the names its installable options have always
+  // had; a tray is listed once, under the first offered device that gives it.
+  struct InstallableName {
+    const char* device;
+    const char* keyword;
+    const char* text;
+  };
+  static constexpr InstallableName kInputAccessories[] = {
+      {"X5101", "OptionTray3", "Tray 3"},
+      {"X5102", nullptr, nullptr},
+      {"FEEDSPIRE 3-BIN", nullptr, nullptr},
+      {"FEEDSPIRE 4-BIN", nullptr, nullptr},
+      {"FEEDSPIRE 6-BIN", nullptr, nullptr},
+      {"FEEDSPIRE 7-BIN", "OptionInputTower", "Input Tower"},
+  };
   std::vector<TrayEntry> trays;
   // The printer's own bins, and the stapler's, under its option.
   const std::vector<TrayEntry> bins = {{"Top", "Top Bin (Face-Down)", ""},
                                        {"Left", "Left Bin (Face-Up)", ""},
                                        {"Stapler", "Stapler", "OptionStapler"}};
-  std::vector<std::pair<std::string, std::string>> accessories;  // option keyword, device name
+  std::vector<std::pair<std::string, std::string>> accessories;  // option keyword, its text
   const GBaseObject* group = configuration.FindByKey(vel::key::kDeviceGroup);
-  vel::ForEachChild(group == nullptr ? nullptr : group->FindByKey(vel::key::kPaperHandlingDevices),
-                    [&](GBaseObject* child) {
-                      // Type 0 devices feed paper; the output accessory's options (type 1)
-                      // are its operation modes, which are no bins of their own.
-                      const auto* device = dynamic_cast<const GPaperHandlingDevice*>(child);
-                      if (device == nullptr || device->GetDeviceType() != 0) return true;
-                      RWCString device_name;
-                      device->GetName(device_name);
-                      std::string accessory;
-                      if (device->IsOptional() != 0) {
-                        accessory = "Option" + Keyword(Text(device_name));
-                        accessories.emplace_back(accessory, Text(device_name));
-                      }
-                      vel::ForEachChild(device->GetOption(1), [&](GBaseObject* item) {
-                        if (const auto* tray = dynamic_cast<const GTray*>(item)) {
-                          const std::string name = Text(tray->GetName());
-                          TrayEntry entry{TrayKeyword(name), name, accessory};
-                          (entry.keyword == "Auto" ? trays.insert(trays.begin(), entry)
-                                                   : trays.insert(trays.end(), entry));
-                        }
-                        return true;
-                      });
-                      return true;
-                    });
+  vel::ForEachChild(
+      group == nullptr ? nullptr : group->FindByKey(vel::key::kPaperHandlingDevices),
+      [&](GBaseObject* child) {
+        // Type 0 devices feed paper; the output accessory's options (type 1) are its operation
+        // modes, which are no bins of their own.
+        const auto* device = dynamic_cast<const GPaperHandlingDevice*>(child);
+        if (device == nullptr || device->GetDeviceType() != 0) return true;
+        RWCString device_name;
+        device->GetName(device_name);
+        std::string accessory;
+        if (device->IsOptional() != 0) {
+          std::string text = Text(device_name);
+          accessory = "Option" + Keyword(text);
+          for (const InstallableName& input : kInputAccessories) {
+            if (text != input.device) continue;
+            if (input.keyword == nullptr) return true;
+            accessory = input.keyword;
+            text = input.text;
+          }
+          accessories.emplace_back(accessory, text);
+        }
+        vel::ForEachChild(device->GetOption(1), [&](GBaseObject* item) {
+          if (const auto* tray = dynamic_cast<const GTray*>(item)) {
+            const std::string name = Text(tray->GetName());
+            TrayEntry entry{TrayKeyword(name), name, accessory};
+            if (std::any_of(trays.begin(), trays.end(),
+                            [&](const TrayEntry& t) { return t.keyword == entry.keyword; })) {
+              return true;
+            }
+            (entry.keyword == "Auto" ? trays.insert(trays.begin(), entry)
+                                     : trays.insert(trays.end(), entry));
+          }
+          return true;
+        });
+        return true;
+      });
   const auto* duplex = dynamic_cast<const GRangeAttribute*>(configuration.FindByKey(vel::key::kDuplexRange));
   const bool has_duplex = duplex != nullptr && duplex->GetMax() > 0;
 

@@ -207,12 +207,15 @@ using PainterKey = std::tuple<const fz_font*, long, long, long, long>;
 // soft mask or a group lasts to its end; nothing inside it goes to the sink. Regions that follow
 // one another with nothing printed between them share one bitmap.
 //
-// The page goes through a display list, run once into the sink device and once per region into
-// a draw device behind a device that counts the same calls, so a region names its last drawing
-// by its number.
+// A page with regions goes through a display list, run once into the sink device and once per
+// region into a draw device behind a device that counts the same calls, so a region names its
+// last drawing by its number. A page starts straight from the reader, without a list, and turns
+// to one only when it has to (see "The page run straight into the device" below).
 
 struct PageState {
-  fz_display_list* list = nullptr;
+  fz_page* source = nullptr;
+  fz_rect bounds = fz_empty_rect;  // the page in its own space
+  fz_display_list* list = nullptr;  // recorded when the straight run is given up
   fz_matrix to_device = fz_identity;
   fz_rect page = fz_empty_rect;  // the page in device pixels
   double pixels_per_point = 1;
@@ -246,6 +249,13 @@ struct SinkDevice {
   fz_rect pending_box;
   long clip_changes;
   long pending_clip_changes;
+  // The straight run: the page's space to the device's, and whether it was given up (the
+  // cookie then stops the reader).
+  fz_matrix top;
+  bool abandoned;
+  fz_cookie* cookie;
+  // The list's playback after a straight run: calls the straight run drew, still to pass over.
+  long skip;
 };
 
 SinkDevice* Of(fz_device* dev) { return reinterpret_cast<SinkDevice*>(dev); }
@@ -306,6 +316,24 @@ fz_pixmap* NewRgbPixmap(fz_context* ctx, int w, int h) {
   return pix;
 }
 
+// Records the page into a display list; what was read before a failure stays in it (*failed is
+// then 1). Null when there is no list.
+fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds, int* failed) {
+  fz_display_list* list = nullptr;
+  fz_device* dev = nullptr;
+  fz_var(list);
+  fz_var(dev);
+  fz_try(ctx) {
+    list = fz_new_display_list(ctx, bounds);
+    dev = fz_new_list_device(ctx, list);
+    fz_run_page(ctx, page, dev, fz_identity, nullptr);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) { *failed = 1; }
+  return list;
+}
+
 // Draws the pending region and prints it under the clip it was met under.
 void FlushRegion(SinkDevice* d) {
   if (!d->pending) return;
@@ -333,7 +361,8 @@ void FlushRegion(SinkDevice* d) {
       fz_concat(d->page->to_device, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0))),
       fz_scale(static_cast<float>(static_cast<double>(pw) / static_cast<double>(w)),
                static_cast<float>(static_cast<double>(ph) / static_cast<double>(h))));
-  if (!DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
+  if (d->page->list == nullptr ||
+      !DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
     fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region that cannot be drawn");
     return;
@@ -883,6 +912,198 @@ void EndGroup(fz_context*, fz_device* dev) {
   if (d->capture > 0 && --d->capture == 0) EndCapture(d);
 }
 
+// --- The page run straight into the device ------------------------------------------------------
+//
+// Recording a page into a display list costs as much again as drawing it (the list bounds every
+// glyph), so a page first runs straight from the reader into the device, in the page's own space,
+// each call moved to the device's space as a list's playback moves it (the call's transform, then
+// the page's). That holds while the page draws only plain fills, strokes and text outside any
+// clip, mask or group: the list plays each such call back as it came. At the first call of any
+// other kind, or one that makes a region, the straight run stops and the page is recorded into a
+// list after all; the list's playback passes over the calls already drawn and goes on from there,
+// and its regions are drawn from the same list.
+
+// Gives up the straight run: the rest of the page comes from its display list.
+void Abandon(SinkDevice* d) {
+  d->abandoned = true;
+  d->cookie->abort = 1;
+}
+
+// A call the straight run draws: not given up yet, opaque, and nothing clipped or captured. A
+// region comes only of the last call drawn (then given up), so none is drawn before the list is.
+bool Straight(SinkDevice* d, float alpha) {
+  if (d->abandoned) return false;
+  if (alpha < 1 || d->capture > 0 || d->pending) {
+    Abandon(d);
+    return false;
+  }
+  return true;
+}
+
+// After a drawn call: a region it began ends the straight run (its bitmap needs the list).
+void AfterStraight(SinkDevice* d) {
+  if (d->pending || d->capture > 0) Abandon(d);
+}
+
+void StraightFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd,
+                      fz_matrix ctm, fz_colorspace* space, const float* color, float alpha,
+                      fz_color_params cp) {
+  SinkDevice* d = Of(dev);
+  if (!Straight(d, alpha)) return;
+  FillPath(ctx, dev, path, even_odd, fz_concat(ctm, d->top), space, color, alpha, cp);
+  AfterStraight(d);
+}
+
+void StraightStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+                        const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* space,
+                        const float* color, float alpha, fz_color_params cp) {
+  SinkDevice* d = Of(dev);
+  if (!Straight(d, alpha)) return;
+  StrokePath(ctx, dev, path, stroke, fz_concat(ctm, d->top), space, color, alpha, cp);
+  AfterStraight(d);
+}
+
+// Type 3 glyphs may each become a region (one text, several regions): such text is the list's.
+bool HasType3(const fz_text* text) {
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    if (span->font->t3procs != nullptr) return true;
+  }
+  return false;
+}
+
+void StraightFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                      fz_colorspace* space, const float* color, float alpha, fz_color_params cp) {
+  SinkDevice* d = Of(dev);
+  if (!Straight(d, HasType3(text) ? 0 : alpha)) return;
+  FillText(ctx, dev, text, fz_concat(ctm, d->top), space, color, alpha, cp);
+  AfterStraight(d);
+}
+
+// Any other call ends the straight run before it is drawn.
+void StraightOther(SinkDevice* d) {
+  if (!d->abandoned) Abandon(d);
+}
+void StraightClipPath(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_rect) {
+  StraightOther(Of(dev));
+}
+void StraightClipStrokePath(fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*,
+                            fz_matrix, fz_rect) {
+  StraightOther(Of(dev));
+}
+void StraightStrokeText(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*,
+                        fz_matrix, fz_colorspace*, const float*, float, fz_color_params) {
+  StraightOther(Of(dev));
+}
+void StraightClipText(fz_context*, fz_device* dev, const fz_text*, fz_matrix, fz_rect) {
+  StraightOther(Of(dev));
+}
+void StraightClipStrokeText(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*,
+                            fz_matrix, fz_rect) {
+  StraightOther(Of(dev));
+}
+void StraightFillShade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params) {
+  StraightOther(Of(dev));
+}
+void StraightFillImage(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params) {
+  StraightOther(Of(dev));
+}
+void StraightFillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*,
+                           const float*, float, fz_color_params) {
+  StraightOther(Of(dev));
+}
+void StraightClipImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_rect) {
+  StraightOther(Of(dev));
+}
+void StraightEnd(fz_context*, fz_device* dev) { StraightOther(Of(dev)); }
+void StraightBeginMask(fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const float*,
+                       fz_color_params) {
+  StraightOther(Of(dev));
+}
+void StraightBeginGroup(fz_context*, fz_device* dev, fz_rect, fz_colorspace*, int, int, int,
+                        float) {
+  StraightOther(Of(dev));
+}
+
+// The list's playback after a straight run that was given up: its first calls are those the
+// straight run drew (each call counts once in the device), and pass over.
+bool Replayed(SinkDevice* d) {
+  if (d->skip == 0) return false;
+  --d->skip;
+  return true;
+}
+
+void ListFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd,
+                  fz_matrix ctm, fz_colorspace* space, const float* color, float alpha,
+                  fz_color_params cp) {
+  if (!Replayed(Of(dev))) FillPath(ctx, dev, path, even_odd, ctm, space, color, alpha, cp);
+}
+void ListStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+                    const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* space,
+                    const float* color, float alpha, fz_color_params cp) {
+  if (!Replayed(Of(dev))) StrokePath(ctx, dev, path, stroke, ctm, space, color, alpha, cp);
+}
+void ListClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd,
+                  fz_matrix ctm, fz_rect scissor) {
+  if (!Replayed(Of(dev))) ClipPath(ctx, dev, path, even_odd, ctm, scissor);
+}
+void ListClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+                        const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+  if (!Replayed(Of(dev))) ClipStrokePath(ctx, dev, path, stroke, ctm, scissor);
+}
+void ListFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                  fz_colorspace* space, const float* color, float alpha, fz_color_params cp) {
+  if (!Replayed(Of(dev))) FillText(ctx, dev, text, ctm, space, color, alpha, cp);
+}
+void ListStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+                    const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* space,
+                    const float* color, float alpha, fz_color_params cp) {
+  if (!Replayed(Of(dev))) StrokeText(ctx, dev, text, stroke, ctm, space, color, alpha, cp);
+}
+void ListClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                  fz_rect scissor) {
+  if (!Replayed(Of(dev))) ClipText(ctx, dev, text, ctm, scissor);
+}
+void ListClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+                        const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+  if (!Replayed(Of(dev))) ClipStrokeText(ctx, dev, text, stroke, ctm, scissor);
+}
+void ListFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                   fz_color_params cp) {
+  if (!Replayed(Of(dev))) FillShade(ctx, dev, shade, ctm, alpha, cp);
+}
+void ListFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
+                   fz_color_params cp) {
+  if (!Replayed(Of(dev))) FillImage(ctx, dev, image, ctm, alpha, cp);
+}
+void ListFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                       fz_colorspace* space, const float* color, float alpha,
+                       fz_color_params cp) {
+  if (!Replayed(Of(dev))) FillImageMask(ctx, dev, image, ctm, space, color, alpha, cp);
+}
+void ListClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                       fz_rect scissor) {
+  if (!Replayed(Of(dev))) ClipImageMask(ctx, dev, image, ctm, scissor);
+}
+void ListPopClip(fz_context* ctx, fz_device* dev) {
+  if (!Replayed(Of(dev))) PopClip(ctx, dev);
+}
+void ListBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity,
+                   fz_colorspace* space, const float* backdrop, fz_color_params cp) {
+  if (!Replayed(Of(dev))) BeginMask(ctx, dev, area, luminosity, space, backdrop, cp);
+}
+void ListEndMask(fz_context* ctx, fz_device* dev) {
+  if (!Replayed(Of(dev))) EndMask(ctx, dev);
+}
+void ListBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* space,
+                    int isolated, int knockout, int blendmode, float alpha) {
+  if (!Replayed(Of(dev))) {
+    BeginGroup(ctx, dev, area, space, isolated, knockout, blendmode, alpha);
+  }
+}
+void ListEndGroup(fz_context* ctx, fz_device* dev) {
+  if (!Replayed(Of(dev))) EndGroup(ctx, dev);
+}
+
 // --- Messages ---------------------------------------------------------------------------------
 
 struct Messages {
@@ -1020,31 +1241,34 @@ int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box) {
   return failed;
 }
 
-// Records the page into a display list (what was read before a failure stays in it) and its
-// bounds; 1 when the page failed on the way, 2 when there is no list.
-int Record(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds) {
+// Loads the page and its bounds; null when it cannot be loaded.
+fz_page* LoadPage(fz_context* ctx, fz_document* doc, int index, fz_rect* bounds) {
   fz_page* page = nullptr;
-  fz_device* dev = nullptr;
-  int failed = 0;
   fz_var(page);
-  fz_var(dev);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
     *bounds = fz_bound_page(ctx, page);
-    *list = fz_new_display_list(ctx, *bounds);
-    dev = fz_new_list_device(ctx, *list);
-    fz_run_page(ctx, page, dev, fz_identity, nullptr);
+  }
+  fz_catch(ctx) {
+    fz_drop_page(ctx, page);
+    page = nullptr;
+  }
+  return page;
+}
+
+// Runs the page in its own space into the device; 1 when the page failed on the way (what was
+// read before the failure is drawn) or the cookie stopped it.
+int RunPage(fz_context* ctx, fz_page* page, fz_device* dev, fz_cookie* cookie) {
+  int failed = 0;
+  fz_try(ctx) {
+    fz_run_page(ctx, page, dev, fz_identity, cookie);
     fz_close_device(ctx, dev);
   }
-  fz_always(ctx) {
-    fz_drop_device(ctx, dev);
-    fz_drop_page(ctx, page);
-  }
-  fz_catch(ctx) { failed = *list == nullptr ? 2 : 1; }
+  fz_catch(ctx) { failed = 1; }
   return failed;
 }
 
-int Play(fz_context* ctx, fz_display_list* list, fz_device* dev, fz_matrix ctm) {
+int PlayList(fz_context* ctx, fz_display_list* list, fz_device* dev, fz_matrix ctm) {
   int failed = 0;
   fz_try(ctx) {
     fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
@@ -1152,14 +1376,15 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
     report.problem = "out of memory";
     return report;
   }
-  fz_display_list* list = nullptr;
   fz_rect bounds = fz_empty_rect;
   impl_->messages.warnings = 0;
   impl_->messages.last.clear();
-  int failed = Record(impl_->ctx, impl_->doc, index, &list, &bounds);
+  fz_page* page = LoadPage(impl_->ctx, impl_->doc, index, &bounds);
+  int failed = page == nullptr ? 1 : 0;
   std::set<std::string> notes;
   PageState state;
-  state.list = list;
+  state.source = page;
+  state.bounds = bounds;
   state.to_device = ToFz(to_device);
   state.page = fz_transform_rect(bounds, state.to_device);
   state.pixels_per_point = std::max(1e-3f, fz_matrix_expansion(state.to_device));
@@ -1182,25 +1407,61 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   dev->pending_box = fz_empty_rect;
   dev->clip_changes = 0;
   dev->pending_clip_changes = 0;
-  dev->base.fill_path = FillPath;
-  dev->base.stroke_path = StrokePath;
-  dev->base.clip_path = ClipPath;
-  dev->base.clip_stroke_path = ClipStrokePath;
-  dev->base.fill_text = FillText;
-  dev->base.stroke_text = StrokeText;
-  dev->base.clip_text = ClipText;
-  dev->base.clip_stroke_text = ClipStrokeText;
-  dev->base.fill_shade = FillShade;
-  dev->base.fill_image = FillImage;
-  dev->base.fill_image_mask = FillImageMask;
-  dev->base.clip_image_mask = ClipImageMask;
-  dev->base.pop_clip = PopClip;
-  dev->base.begin_mask = BeginMask;
-  dev->base.end_mask = EndMask;
-  dev->base.begin_group = BeginGroup;
-  dev->base.end_group = EndGroup;
-  if (list != nullptr) {
-    if (Play(impl_->ctx, list, &dev->base, state.to_device) != 0) failed = 1;
+  fz_cookie cookie{};
+  dev->top = state.to_device;
+  dev->abandoned = false;
+  dev->cookie = &cookie;
+  dev->skip = 0;
+  dev->base.fill_path = StraightFillPath;
+  dev->base.stroke_path = StraightStrokePath;
+  dev->base.clip_path = StraightClipPath;
+  dev->base.clip_stroke_path = StraightClipStrokePath;
+  dev->base.fill_text = StraightFillText;
+  dev->base.stroke_text = StraightStrokeText;
+  dev->base.clip_text = StraightClipText;
+  dev->base.clip_stroke_text = StraightClipStrokeText;
+  dev->base.fill_shade = StraightFillShade;
+  dev->base.fill_image = StraightFillImage;
+  dev->base.fill_image_mask = StraightFillImageMask;
+  dev->base.clip_image_mask = StraightClipImageMask;
+  dev->base.pop_clip = StraightEnd;
+  dev->base.begin_mask = StraightBeginMask;
+  dev->base.end_mask = StraightEnd;
+  dev->base.begin_group = StraightBeginGroup;
+  dev->base.end_group = StraightEnd;
+  if (page != nullptr) {
+    const int warnings = impl_->messages.warnings;
+    if (RunPage(impl_->ctx, page, &dev->base, &cookie) != 0 && !dev->abandoned) failed = 1;
+    if (dev->abandoned) {
+      // The rest of the page from its display list; the list's reading says how the page read.
+      impl_->messages.warnings = warnings;
+      impl_->messages.last.clear();
+      failed = 0;
+      state.list = RecordList(impl_->ctx, page, bounds, &failed);
+      dev->skip = dev->calls;
+      dev->base.fill_path = ListFillPath;
+      dev->base.stroke_path = ListStrokePath;
+      dev->base.clip_path = ListClipPath;
+      dev->base.clip_stroke_path = ListClipStrokePath;
+      dev->base.fill_text = ListFillText;
+      dev->base.stroke_text = ListStrokeText;
+      dev->base.clip_text = ListClipText;
+      dev->base.clip_stroke_text = ListClipStrokeText;
+      dev->base.fill_shade = ListFillShade;
+      dev->base.fill_image = ListFillImage;
+      dev->base.fill_image_mask = ListFillImageMask;
+      dev->base.clip_image_mask = ListClipImageMask;
+      dev->base.pop_clip = ListPopClip;
+      dev->base.begin_mask = ListBeginMask;
+      dev->base.end_mask = ListEndMask;
+      dev->base.begin_group = ListBeginGroup;
+      dev->base.end_group = ListEndGroup;
+      if (state.list == nullptr) {
+        failed = 1;
+      } else if (PlayList(impl_->ctx, state.list, &dev->base, state.to_device) != 0) {
+        failed = 1;
+      }
+    }
     // A region the page ends in (or one a damaged page left open) still prints.
     if (dev->capture > 0) EndCapture(dev);
     try {
@@ -1211,7 +1472,8 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
     }
   }
   fz_drop_device(impl_->ctx, &dev->base);
-  fz_drop_display_list(impl_->ctx, list);
+  fz_drop_display_list(impl_->ctx, state.list);
+  fz_drop_page(impl_->ctx, page);
   report.drawn = failed == 0;
   report.damaged = impl_->messages.warnings > 0;
   report.problem = impl_->messages.last;

@@ -15,8 +15,9 @@
 //          time=2024-01-31T12:00:00.000                     set-up of the engine, outside a DC
 //   printer "Office" model="Laser 5" port="LPT1:" data=@pclxl devmode=office.dm
 //                                                           the printer, outside a DC; data= is
-//                                                           the driver data file, @NAME a file
-//                                                           of the models folder; devmode= the
+//                                                           the driver data file, @NAME the
+//                                                           model NAME.dat of the models
+//                                                           folder; devmode= the
 //                                                           default DEVMODE
 //   output out.prn                                          the output file (-o wins)
 //   dc paper=9 orientation=portrait copies=2 dpi=600 duplex=1 collate=1 color=1 source=7 form="A4"

@@ -1154,19 +1154,24 @@ class Player {
     return beside;
   }
 
-  // The driver data file of `printer data=`: a file, or @NAME for the file of that name (any
-  // extension) in the models folder.
+  // The driver data file of `printer data=`: a file, or @NAME for the model NAME of the models
+  // folder, its driver data file NAME.dat (@NAME.dat names the same). Only model files are taken:
+  // a PPD or any other file of that name in the folder is not a model.
   std::string DataFile(const std::string& name) const {
     if (name.empty() || name[0] != '@') {
       return JobRelative(name).string();
     }
     std::string model = name.substr(1);
+    const std::filesystem::path file_name(model);
     std::error_code error;
-    if (!options_.models.empty()) {
-      for (const auto& entry : std::filesystem::directory_iterator(options_.models, error)) {
-        if (entry.path().stem() == model || entry.path().filename() == model) {
-          return std::filesystem::absolute(entry.path()).string();
-        }
+    if (!options_.models.empty() && !model.empty() && file_name == file_name.filename() &&
+        model != "." && model != "..") {
+      std::filesystem::path file = std::filesystem::path(options_.models) / file_name;
+      if (file.extension() != ".dat") {
+        file += ".dat";
+      }
+      if (std::filesystem::is_regular_file(file, error)) {
+        return std::filesystem::absolute(file).string();
       }
     }
     throw PlayError{"no model '" + model + "' in the models folder '" + options_.models + "'"};

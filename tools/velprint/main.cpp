@@ -27,7 +27,7 @@ constexpr const char* kHelp =
     "  --models DIR     folder of the default models, for `printer data=@NAME`\n"
     "                   (default: models beside velprint)\n"
     "  --data FILE|@NAME  the driver data file of every printer whose job names none\n"
-    "                   (@NAME: a file of the models folder, e.g. @pclxl, @postscript)\n"
+    "                   (@NAME: the model NAME.dat of the models folder, e.g. @pclxl)\n"
     "  --fonts DIR      a folder where relative `font file=` names not beside the job are\n"
     "                   looked for (may be repeated)\n"
     "  --state DIR      spooler state folder (default: a fresh one in memory)\n"

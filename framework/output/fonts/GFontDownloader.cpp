@@ -121,8 +121,7 @@ GDownloadedFont* GFontDownloader::FindSuited(GFont& font) {
         break;
       }
       case GDownloadedFontImp::kTrueType:
-        suits = (flags & GFontInstanceRecord::kOutlineDownload) != 0 &&
-                face.vertical == wanted.vertical;
+        suits = face.vertical == wanted.vertical && SuitsOutline(font);
         break;
       case GDownloadedFontImp::kBitmap:
         suits = (flags & GFontInstanceRecord::kBitmapDownload) != 0 &&
@@ -140,6 +139,10 @@ GDownloadedFont* GFontDownloader::FindSuited(GFont& font) {
     }
   }
   return nullptr;
+}
+
+bool GFontDownloader::SuitsOutline(const GFont& font) const {
+  return (font.GetTransform().flags & GFontInstanceRecord::kOutlineDownload) != 0;
 }
 
 GDownloadedFont* GXLFontDownloader::Find(GFont& font) {

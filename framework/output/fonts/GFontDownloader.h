@@ -51,7 +51,7 @@ class GFontDownloader {
   //   resident: the matched description is a scalable font of technology 1, or the detail values
   //             are equal (size, instance italic and weight, vertical flag, character angle and
   //             both scales);
-  //   TrueType: the font allows outline download and the vertical flags are equal;
+  //   TrueType: the vertical flags are equal and the font may use the outlines (SuitsOutline);
   //   bitmap:   the font allows bitmap download and the detail values are equal.
   // The font is given a new handle on the match (GFont::SetDownloadedFont), which is answered;
   // null when none suits.
@@ -59,6 +59,9 @@ class GFontDownloader {
   // The values a resident or bitmap font must also share with the font it was made for: size,
   // instance italic and weight, vertical flag, character angle and both scales.
   static bool SameDetails(const Entry& entry, const GFont& font);
+  // Whether a font may be drawn with a listed TrueType outline font of its face: here when it
+  // allows outline download.
+  virtual bool SuitsOutline(const GFont& font) const;
 
  private:
   Entry* head_ = nullptr;

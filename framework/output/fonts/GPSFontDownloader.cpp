@@ -18,45 +18,13 @@ GPSFontDownloader::GPSFontDownloader() = default;
 GPSFontDownloader::~GPSFontDownloader() = default;
 
 GDownloadedFont* GPSFontDownloader::Find(GFont& font) {
-  const GFontFaceRecord& wanted = font.GetMetricBlock();
-  const GFontInstanceRecord& drawn = font.GetTransform();
-  const std::uint32_t downloads =
+  return FindSuited(font);
+}
+
+bool GPSFontDownloader::SuitsOutline(const GFont& font) const {
+  constexpr std::uint32_t kDownloads =
       GFontInstanceRecord::kBitmapDownload | GFontInstanceRecord::kOutlineDownload;
-  for (const Entry* entry = Head(); entry != nullptr; entry = entry->next) {
-    GDownloadedFont* listed = entry->font;
-    const GFontFaceRecord& face = entry->face;
-    if (listed == nullptr || !(face.name == wanted.name) || face.italic != wanted.italic ||
-        face.weight != wanted.weight || face.char_set != wanted.char_set) {
-      continue;
-    }
-    bool suits = false;
-    switch (listed->GetState()) {
-      case GDownloadedFontImp::kResident: {
-        const auto* description = reinterpret_cast<const GDeviceFontDescription*>(listed->GetId());
-        suits = (description != nullptr && description->GetTechnology() == 1) ||
-                SameDetails(*entry, font);
-        break;
-      }
-      case GDownloadedFontImp::kTrueType:
-        suits = (drawn.flags & downloads) != 0 && face.vertical == wanted.vertical &&
-                !NeedsBitmaps(font);
-        break;
-      case GDownloadedFontImp::kBitmap:
-        suits = (drawn.flags & GFontInstanceRecord::kBitmapDownload) != 0 &&
-                SameDetails(*entry, font);
-        break;
-      default:
-        break;
-    }
-    if (suits) {
-      GDownloadedFont* clone = listed->Clone();
-      if (clone == nullptr) {
-        return nullptr;
-      }
-      return font.SetDownloadedFont(clone);
-    }
-  }
-  return nullptr;
+  return (font.GetTransform().flags & kDownloads) != 0 && !NeedsBitmaps(font);
 }
 
 bool GPSFontDownloader::NeedsBitmaps(const GFont& font) {

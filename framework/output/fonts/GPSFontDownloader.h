@@ -37,9 +37,9 @@ class GPSFontDownloader : public GFontDownloader {
   GPSFontDownloader();
   ~GPSFontDownloader() override;
 
-  // As FindSuited (a resident font of technology 1 serves every size and transform), but a Type
+  // FindSuited (a resident font of technology 1 serves every size and transform), where a Type
   // 42 font (state TrueType) suits every size, italic and angle of its face for a font that
-  // allows download (bitmap or outline) and does not need bitmaps (NeedsBitmaps).
+  // allows download (bitmap or outline) and does not need bitmaps (SuitsOutline).
   GDownloadedFont* Find(GFont& font) override;
   // Whether the font's text must go as bitmaps even where Type 42 fonts are taken: a vertical
   // face, or a simulated bold (outlines cannot be emboldened).
@@ -47,6 +47,8 @@ class GPSFontDownloader : public GFontDownloader {
   // Releases every listed font (their printer memory goes back to the back end), then forgets the
   // encoding vectors written and the glyph tables made in the job.
   void EndJob() override;
+  // A font that allows download (bitmap or outline) and does not need bitmaps (NeedsBitmaps).
+  bool SuitsOutline(const GFont& font) const override;
 
   bool IsEncodingWritten(std::int16_t symbol_set) const;
   void MarkEncodingWritten(std::int16_t symbol_set);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -118,6 +119,10 @@ std::int32_t GPSLibWriter::Append(const char* bytes, std::uint32_t count) {
   if (flush_callback_ == nullptr) {
     return kNoFlushCallback;
   }
+  if (definition_ != Definition::kNone) {
+    definition_text_.append(bytes, count);
+    return kOk;
+  }
   while (count > kBufferSize - fill_) {
     const std::uint32_t part = kBufferSize - fill_;
     std::memcpy(buffer_ + fill_, bytes, part);
@@ -227,7 +232,10 @@ std::int32_t GPSLibWriter::WriteHexLines(const std::uint8_t* bytes, std::uint32_
     const std::uint32_t take = count < kHexBytesPerLine ? count : kHexBytesPerLine;
     const std::uint32_t text_length = 2 * take + 2;
     // Straight into the buffer when the line fits, else through the line buffer.
-    char* out = kBufferSize - fill_ >= text_length ? buffer_ + fill_ : line;
+    // (A definition being held back takes its text through Append.)
+    char* out = definition_ == Definition::kNone && kBufferSize - fill_ >= text_length
+                    ? buffer_ + fill_
+                    : line;
     EncodeHex(bytes, take, out);
     out[2 * take] = '\r';
     out[2 * take + 1] = '\n';
@@ -313,30 +321,30 @@ std::int32_t GPSLibWriter::CurveTo(std::int16_t x1,
   status += WritePoint(x1, y1);
   status += WritePoint(x2, y2);
   status += WritePoint(x3, y3);
-  status += Append("curveto ");
+  status += Append("c\r\n");
   return status.Status();
 }
 
 std::int32_t GPSLibWriter::MoveTo(std::int16_t x, std::int16_t y) {
   FirstFailure status;
   status += WritePoint(x, y);
-  status += Append("moveto ");
+  status += Append("M ");
   return status.Status();
 }
 
 std::int32_t GPSLibWriter::LineTo(std::int16_t x, std::int16_t y) {
   FirstFailure status;
   status += WritePoint(x, y);
-  status += Append("lineto \r\n");
+  status += Append("L\r\n");
   return status.Status();
 }
 
 std::int32_t GPSLibWriter::NewPath() {
-  return Append("newpath ");
+  return Append("n ");
 }
 
 std::int32_t GPSLibWriter::ClosePath() {
-  return Append("closepath ");
+  return Append("cp ");
 }
 
 std::int32_t GPSLibWriter::Clip() {
@@ -352,23 +360,23 @@ std::int32_t GPSLibWriter::InitClip() {
 }
 
 std::int32_t GPSLibWriter::Fill() {
-  return Append("fill ");
+  return Append("f ");
 }
 
 std::int32_t GPSLibWriter::EOFill() {
-  return Append("eofill ");
+  return Append("e ");
 }
 
 std::int32_t GPSLibWriter::Stroke() {
-  return Append("stroke ");
+  return Append("s ");
 }
 
 std::int32_t GPSLibWriter::GSave() {
-  return Append("gsave\r\n");
+  return Append("gs ");
 }
 
 std::int32_t GPSLibWriter::GRestore() {
-  return Append("grestore\r\n");
+  return Append("gr\r\n");
 }
 
 std::int32_t GPSLibWriter::ShowPage() {
@@ -426,7 +434,7 @@ std::int32_t GPSLibWriter::SetLineJoin(std::int16_t join) {
 std::int32_t GPSLibWriter::SetLineWidth(float width) {
   FirstFailure status;
   status += WriteReal(width);
-  status += Append("setlinewidth ");
+  status += Append("sl ");
   return status.Status();
 }
 
@@ -438,7 +446,7 @@ std::int32_t GPSLibWriter::SetMiterLimit(float limit) {
 }
 
 std::int32_t GPSLibWriter::SetSolidLine() {
-  return Append("[] 0 setdash ");
+  return Append("[] 0 sd ");
 }
 
 std::int32_t GPSLibWriter::SetDash(const std::uint16_t* lengths,
@@ -456,7 +464,7 @@ std::int32_t GPSLibWriter::SetDash(const std::uint16_t* lengths,
   }
   status += Append("] ");
   status += WriteInt(offset);
-  status += Append("setdash\r\n");
+  status += Append("sd\r\n");
   return status.Status();
 }
 
@@ -465,14 +473,27 @@ std::int32_t GPSLibWriter::SetRGBColor(float red, float green, float blue) {
   status += WriteReal(red);
   status += WriteReal(green);
   status += WriteReal(blue);
-  status += Append(" setrgbcolor\r\n");
+  status += Append("r\r\n");
   return status.Status();
 }
 
 // ---- Pen and brush procedures ------------------------------------------------------------------
 
+std::int32_t GPSLibWriter::BeginDefinition(Definition which, const char* head) {
+  if (flush_callback_ == nullptr) {
+    return kNoFlushCallback;
+  }
+  // A definition left open (no EndDefinition) goes out as it stands.
+  if (definition_ != Definition::kNone) {
+    static_cast<void>(EndDefinition());
+  }
+  definition_ = which;
+  definition_text_.clear();
+  return Append(head);
+}
+
 std::int32_t GPSLibWriter::BeginBrush() {
-  return Append("/brush { ");
+  return BeginDefinition(Definition::kBrush, "/brush { ");
 }
 
 std::int32_t GPSLibWriter::UseBrush() {
@@ -480,7 +501,7 @@ std::int32_t GPSLibWriter::UseBrush() {
 }
 
 std::int32_t GPSLibWriter::BeginPen() {
-  return Append("/Pen { ");
+  return BeginDefinition(Definition::kPen, "/Pen { ");
 }
 
 std::int32_t GPSLibWriter::UsePen() {
@@ -488,7 +509,25 @@ std::int32_t GPSLibWriter::UsePen() {
 }
 
 std::int32_t GPSLibWriter::EndDefinition() {
-  return Append("} def ");
+  if (definition_ == Definition::kNone) {
+    return Append("} def ");
+  }
+  std::string& last = definition_ == Definition::kBrush ? last_brush_ : last_pen_;
+  definition_ = Definition::kNone;
+  if (definition_text_.empty()) {
+    return kOk;
+  }
+  definition_text_ += "} def ";
+  if (definition_text_ == last) {
+    return kOk;  // the procedure the printer holds already
+  }
+  last.swap(definition_text_);
+  return Append(last.data(), static_cast<std::uint32_t>(last.size()));
+}
+
+void GPSLibWriter::ForgetDefinitions() {
+  last_brush_.clear();
+  last_pen_.clear();
 }
 
 // ---- Colour spaces, images and patterns --------------------------------------------------------
@@ -669,6 +708,110 @@ std::int32_t GPSLibWriter::WriteShow(const char* text,
   return status.Status();
 }
 
+bool GPSLibWriter::PackableAdvances(const std::int16_t* widths, std::uint32_t count) {
+  if (widths == nullptr) {
+    return false;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (widths[i] < 0 || widths[i] > kLargestPackedAdvance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void GPSLibWriter::NoteFontSelection(const char* prefix, const char* name,
+                                     std::initializer_list<float> values) {
+  font_selection_ = prefix;
+  font_selection_ += name;
+  font_selection_ += '\0';
+  for (const float value : values) {
+    font_selection_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+}
+
+void GPSLibWriter::ForgetAdvances() {
+  advance_tables_.clear();
+  font_selection_.clear();
+  active_table_ = -1;
+}
+
+std::int32_t GPSLibWriter::ShowPacked(std::int16_t x,
+                                      std::int16_t y,
+                                      const char* text,
+                                      std::uint32_t length,
+                                      const std::int16_t* widths) {
+  if (text == nullptr || widths == nullptr) {
+    length = 0;
+  }
+  FirstFailure status;
+  // The advance table of the current font: made on its first text, told to the printer when it
+  // is not the one the printer uses, and given the advances of the codes it has not met.
+  AdvanceTable* table = nullptr;
+  if (!font_selection_.empty()) {
+    for (AdvanceTable& candidate : advance_tables_) {
+      if (candidate.font == font_selection_) {
+        table = &candidate;
+        break;
+      }
+    }
+    if (table == nullptr) {
+      if (advance_tables_.size() >= kAdvanceTables) {
+        advance_tables_.clear();  // numbers are used again; each table is defined anew
+        active_table_ = -1;
+      }
+      advance_tables_.push_back(AdvanceTable{font_selection_, {}});
+      table = &advance_tables_.back();
+      table->advance.fill(-1);
+      status += Append("/W");
+      status += AppendInt(static_cast<std::int32_t>(advance_tables_.size() - 1));
+      status += Append(" 256 array def ");
+    }
+    const auto number = static_cast<std::int32_t>(table - advance_tables_.data());
+    if (active_table_ != number) {
+      status += Append("/AW W");
+      status += AppendInt(number);
+      status += Append(" def ");
+      active_table_ = number;
+    }
+  }
+  bool predicted = table != nullptr;
+  for (std::uint32_t i = 0; table != nullptr && i < length; ++i) {
+    std::int16_t& known = table->advance[static_cast<std::uint8_t>(text[i])];
+    if (known < 0) {
+      known = widths[i];
+      status += WriteInt(static_cast<std::uint8_t>(text[i]));
+      status += WriteInt(widths[i]);
+      status += Append("A ");
+    }
+    predicted = predicted && widths[i] - known >= -1 && widths[i] - known <= 1;
+  }
+  std::string advances;
+  const char* show = "X\r\n";
+  if (predicted) {
+    // Four advances a byte, each as its difference from the table's (-1, 0 or 1) plus 1, the
+    // first in the lowest base-3 digit.
+    advances.assign((length + 3) / 4, static_cast<char>(kTritBase));
+    std::int32_t weight = 1;
+    for (std::uint32_t i = 0; i < length; ++i, weight = weight == 27 ? 1 : weight * 3) {
+      const std::int32_t digit =
+          widths[i] - table->advance[static_cast<std::uint8_t>(text[i])] + 1;
+      advances[i / 4] = static_cast<char>(advances[i / 4] + digit * weight);
+    }
+    show = "Y\r\n";
+  } else {
+    advances.resize(length);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      advances[i] = static_cast<char>(widths[i] + kPackedAdvanceBase);
+    }
+  }
+  status += WritePoint(x, y);
+  status += WritePSString(text, length);
+  status += WritePSString(advances.data(), static_cast<std::uint32_t>(advances.size()));
+  status += Append(show);
+  return status.Status();
+}
+
 std::int32_t GPSLibWriter::XShow(const char* text,
                                  std::uint32_t length,
                                  const std::int16_t* widths,
@@ -792,6 +935,7 @@ std::int32_t GPSLibWriter::WriteFontSelection(const char* prefix,
   if (!(sy >= kSmallestFactor)) {
     sy = kSmallestFactor;
   }
+  NoteFontSelection(prefix, name, {sx, sy, shear_a, shear_b, angle});
   FirstFailure status;
   status += Append("[ ");
   status += WriteReal(sx);

@@ -15,7 +15,11 @@
 // An operation that writes several pieces returns the first failure among them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 // Receives the emitter's text when its buffer is full and on Flush.
@@ -144,12 +148,17 @@ class GPSLibWriter {
   // ---- Pen and brush procedures ----------------------------------------------------------------
 
   // "/brush { " ... "} def " defines the procedure that sets the fill colour; " brush " calls it.
+  // The text of a definition is held back until EndDefinition, which writes it only when it
+  // differs from the last definition of the same procedure (the printer holds that one still);
+  // DocumentSetup forgets both, as its default paint replaces them.
   [[nodiscard]] std::int32_t BeginBrush();
   [[nodiscard]] std::int32_t UseBrush();
   // "/Pen { " ... "} def " defines the procedure that sets the stroke; "Pen " calls it.
   [[nodiscard]] std::int32_t BeginPen();
   [[nodiscard]] std::int32_t UsePen();
   [[nodiscard]] std::int32_t EndDefinition();
+  // Writes the next brush and pen definitions whatever the last ones were.
+  void ForgetDefinitions();
 
   // ---- Colour spaces, images and patterns ------------------------------------------------------
 
@@ -232,6 +241,27 @@ class GPSLibWriter {
                                     std::uint32_t x_count,
                                     const std::int16_t* ys,
                                     std::uint32_t y_count);
+  // The text shown at (x, y) with the brush, leaving the graphic state as it was, each character
+  // advancing by its x advance: "x y (text)(advances)X", the advances one byte each (the advance
+  // plus kPackedAdvanceBase) in a second string, which the procedure set's X turns back into the
+  // numbers of xshow. For advances of 0 to kLargestPackedAdvance only (PackableAdvances); `widths`
+  // holds one advance per byte of text.
+  //
+  // Where the font selected last (SelectFont, SelectScaledFont, SelectBitmapFont) has a table of
+  // advances by code (W<n>, made on the font's first such text and named AW while in use; each
+  // code's first advance goes into it with "code advance A"), and every advance of the text is
+  // its code's in the table plus -1, 0 or 1, the text goes as "x y (text)(digits)Y" instead: four
+  // such differences a byte, in base 3 (plus kTritBase). DocumentSetup forgets the tables.
+  static constexpr std::int16_t kPackedAdvanceBase = 32;
+  static constexpr std::int32_t kTritBase = 42;
+  static constexpr std::size_t kAdvanceTables = 64;
+  static constexpr std::int16_t kLargestPackedAdvance = 255 - kPackedAdvanceBase;
+  static bool PackableAdvances(const std::int16_t* widths, std::uint32_t count);
+  [[nodiscard]] std::int32_t ShowPacked(std::int16_t x,
+                                        std::int16_t y,
+                                        const char* text,
+                                        std::uint32_t length,
+                                        const std::int16_t* widths);
   // "/SymbolEcoding<set>" and its 256-entry glyph-name array.
   [[nodiscard]] std::int32_t DefineEncoding(std::int16_t symbol_set);
   // Re-encodes the resident font name with the vector SymbolEcoding<set> as /_<name> and selects
@@ -360,6 +390,17 @@ class GPSLibWriter {
                          std::uint32_t count,
                          const char* show);
   std::int32_t WriteHexLines(const std::uint8_t* bytes, std::uint32_t count);
+  // The font selected last, as its name and matrix values (the key of its advance table).
+  void NoteFontSelection(const char* prefix, const char* name, std::initializer_list<float> values);
+  // Forgets the advance tables and the font selected.
+  void ForgetAdvances();
+  struct AdvanceTable {
+    std::string font;
+    std::array<std::int16_t, 256> advance;  // -1 where the code has none yet
+  };
+  // The procedure whose definition is being held back, if any.
+  enum class Definition { kNone, kBrush, kPen };
+  std::int32_t BeginDefinition(Definition which, const char* head);
   // BeginImage's dictionary up to (not including) its data source.
   std::int32_t WriteImageDictionary(std::int32_t width,
                                     std::int32_t height,
@@ -392,9 +433,18 @@ class GPSLibWriter {
 
   std::uint16_t page_width_ = 0;
   std::uint16_t page_height_ = 0;
+  std::uint32_t pages_ = 0;  // page set-ups since the document header: the %%Page ordinals
   std::int16_t x_resolution_ = 0;
   std::int16_t y_resolution_ = 0;
   std::int32_t language_level_ = 2;
+  Definition definition_ = Definition::kNone;
+  std::string definition_text_;
+  // The last definitions written of the brush and the pen procedures ("" when unknown).
+  std::string last_brush_;
+  std::string last_pen_;
+  std::string font_selection_;
+  std::vector<AdvanceTable> advance_tables_;  // W<index>
+  std::int32_t active_table_ = -1;            // the table AW names
   std::uint32_t fill_ = 0;
   GPSFlushCallback* flush_callback_;
   char buffer_[kBufferSize];

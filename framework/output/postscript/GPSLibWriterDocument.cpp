@@ -18,7 +18,7 @@ constexpr char kHeaderComments[] =
     "%%CreationDate: TBD?\r\n"
     "%%BoundingBox: TBD?\r\n"
     "%%Pages: (atend)\r\n"
-    "%%PageOrder: TBD?\r\n"
+    "%%PageOrder: Ascend\r\n"
     "%%Requirements: TBD?\r\n"
     "%%DocumentNeededFonts: (atend)\r\n"
     "%%DocumentSuppliedFonts: (atend)\r\n"
@@ -65,6 +65,17 @@ constexpr char kProcedures[] =
     "          {3 copy neg exch cvs dup 0 71 put cvn 3 -1 roll exch put}for \r\n"
     "          pop}bd\r\n"
     "  /rlt/rlineto ld\r\n"
+    // x y (text) (advances) X: the text at x y with the brush, each advance a byte 32 above it.
+    "  /X{gsave 4 2 roll moveto brush [exch{32 sub}forall] xshow grestore}bd\r\n"
+    // code advance A: the advance of the code in the current font's table AW.
+    "  /A{AW 3 1 roll put}bd\r\n"
+    // x y (text) (digits) Y: the text at x y with the brush, each advance the table's for its
+    // code plus -1, 0 or 1, four base-3 digits a byte (the byte less 42), the first the lowest.
+    "  /P3[1 3 9 27]def\r\n"
+    "  /Y{gsave 4 2 roll moveto brush 1 index length array 0 1 2 index length 1 sub{\r\n"
+    "    2 index 1 index 4 idiv get 42 sub 1 index 4 mod P3 exch get idiv 3 mod 1 sub\r\n"
+    "    4 index 2 index get AW exch get add 2 index 3 1 roll put}for\r\n"
+    "    exch pop xshow grestore}bd\r\n"
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def \r\n"
     "  end def\r\n"
     " %%EndResource\r\n";
@@ -110,6 +121,13 @@ std::int32_t GPSLibWriter::DocumentSetup(std::int16_t x_resolution,
   x_resolution_ = x_resolution;
   y_resolution_ = y_resolution;
   FirstFailure status;
+  pages_ = 0;
+  // Ends a definition left open; the setup's default paint then replaces both procedures.
+  if (definition_ != Definition::kNone) {
+    status += EndDefinition();
+  }
+  ForgetDefinitions();
+  ForgetAdvances();
   status += Append(kHeaderComments);
   status += Append(language_level_ >= 3 ? "%%LanguageLevel: 3\r\n" : "%%LanguageLevel: 2\r\n");
   status += Append(vel::kPSCopyrightComment);
@@ -200,7 +218,13 @@ std::int32_t GPSLibWriter::PageSetup(std::uint16_t width,
   page_width_ = width;
   page_height_ = height;
   FirstFailure status;
-  status += Append("%%BeginPageSetup\r\n%%Page: x \r\n<</PageSize [");
+  // Each sheet is labelled by its ordinal in the document: the pages go out in ascending order.
+  ++pages_;
+  status += Append("%%Page: ");
+  status += AppendInt(static_cast<std::int32_t>(pages_));
+  status += Append(" ");
+  status += AppendInt(static_cast<std::int32_t>(pages_));
+  status += Append("\r\n%%BeginPageSetup\r\n<</PageSize [");
   status += AppendInt(width);
   status += Append(" ");
   status += AppendInt(height);
@@ -239,12 +263,16 @@ std::int32_t GPSLibWriter::PageTrailer() {
 }
 
 std::int32_t GPSLibWriter::DocumentTrailer() {
-  return Append(
+  FirstFailure status;
+  status += Append(
       "%%Trailer\r\n"
       "%%DocumentNeededFonts: TBD?\r\n"
       "%%DocumentSuppliedFonts: TBD?\r\n"
       "%Add code to perform a restore of VM to start of job state. TBD??\r\n"
       "end\r\n"
-      "%%Pages: TBD?\r\n"
-      "%%EOF\r\n");
+      "%%Pages: ");
+  // The count the header deferred to the trailer: the sheets set up in this document.
+  status += AppendInt(static_cast<std::int32_t>(pages_));
+  status += Append("\r\n%%EOF\r\n");
+  return status.Status();
 }

@@ -157,9 +157,10 @@ TEST(GDeviceSession, EnumerateTraysVisitsOnlyInstalledDevicesOfTypeZero) {
   // The DEVMODE ids of trays 1 and 2, automatic selection, the middle tray and Tray 1 fed by hand.
   EXPECT_EQ(visit.ids, (std::vector<std::int32_t>{257, 258, 7, 261, 262}));
 
-  // Installing the optional tray 3 adds its tray; the output accessory (type 1) never counts.
-  ASSERT_NE(Device(*session, "Tray 3"), nullptr);
-  Device(*session, "Tray 3")->SetInstalled(1);
+  // Installing the optional Tray 3 (input accessory X5101) adds its tray; the output accessory
+  // (type 1) never counts.
+  ASSERT_NE(Device(*session, "X5101"), nullptr);
+  Device(*session, "X5101")->SetInstalled(1);
   Device(*session, "Mailbox")->SetInstalled(1);
   EXPECT_EQ(session->EnumerateTrays(nullptr, nullptr, false, &count), 1);
   EXPECT_EQ(count, 6u);
@@ -681,6 +682,42 @@ TEST(GDeviceSession, DriverDataReadBackSavesTheSameBytes) {
 
   // Cut short, the file reads soft.
   EXPECT_EQ(vel::data::DriverDataFromBytes(bytes.substr(0, bytes.size() / 2)), nullptr);
+}
+
+TEST(GDeviceSession, TheModelsInputAccessoryStoredByTheConfigureTabInstallsItsTrays) {
+  // The Configure tab stores the input accessory as its code (key 315); the model's device of
+  // that name is installed and its trays are the printer's: Tray 3 is 13, Tray 4 to Tray 9 are 20
+  // to 25. Without an accessory none of them is.
+  RegisterFrameworkTestClasses();
+  const struct {
+    const char* accessory;
+    std::vector<std::uint16_t> trays;
+  } kCases[] = {
+      {"", {}},
+      {"X5101", {13}},
+      {"X5102", {13, 20}},
+      {"FEEDSPIRE 3-BIN", {13, 20, 21}},
+      {"FEEDSPIRE 4-BIN", {13, 20, 21, 22}},
+      {"FEEDSPIRE 6-BIN", {13, 20, 21, 22, 23, 24}},
+      {"FEEDSPIRE 7-BIN", {13, 20, 21, 22, 23, 24, 25}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.accessory);
+    const std::unique_ptr<MPersistentComposite> data(vel::data::BuildModel(kDefaultModel));
+    TestSession session;
+    vel::data::FillSession(session, *data);
+    std::unique_ptr<GAttributeComposite> detected(
+        Detected({new GStringAttribute(c.accessory, vel::key::kModeFirst)}));
+    EXPECT_EQ(session.ApplyDetectedConfiguration(detected.get()), 1);
+    std::vector<std::uint16_t> supported;
+    for (const std::uint16_t tray : {13, 20, 21, 22, 23, 24, 25, 26}) {
+      if (session.IsTraySupported(tray) != 0) {
+        supported.push_back(tray);
+      }
+    }
+    EXPECT_EQ(supported, c.trays);
+    EXPECT_EQ(session.IsTraySupported(1), 1);  // the printer's own trays stay
+  }
 }
 
 }  // namespace

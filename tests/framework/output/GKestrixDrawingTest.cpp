@@ -1,6 +1,7 @@
 // The PCL XL back end's drawing: the operators and values of every shape, path, pen, brush,
-// colour, line and fill attribute and clip, the path position they leave, long poly-lines, and the
-// graphics state of a second page. Every job is checked by the independent job checker.
+// colour, line and fill attribute and clip, the path position they leave, long poly-lines, the
+// attributes written only when the printer does not hold them yet, and the graphics state of a
+// second page. Every job is checked by the independent job checker.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "framework/pipeline/GFillMode.h"
 #include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GJoint.h"
+#include "framework/pipeline/GPassThroughCommand.h"
 #include "framework/pipeline/GPathGraphic.h"
 #include "framework/pipeline/GPen.h"
 #include "framework/pipeline/GPolyBezierGraphic.h"
@@ -31,6 +33,7 @@
 #include "framework/pipeline/GRasterOperation.h"
 #include "framework/pipeline/GRectOrderedVector.h"
 #include "framework/pipeline/GRectangleGraphic.h"
+#include "framework/pipeline/GTransformAttribute.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/PclXlCheckRules.h"
 #include "tests/support/PclXlChecker.h"
@@ -108,6 +111,36 @@ GColorPaint* Paint(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return new GColorPaint(new GRGBColor(r, g, b, 0));
 }
 
+// A path of one figure, a triangle from (x, 1000), closed or not.
+std::unique_ptr<GPathGraphic> Triangle(bool closed, std::int16_t x = 1000) {
+  auto path = std::make_unique<GPathGraphic>(nullptr, 0);
+  auto* figure = new GPathGraphic(nullptr, 0);
+  figure->Add(new GPolyLineGraphic(Points({{x, 1000}, {1500, 1000}, {1500, 1600}}), nullptr, 0));
+  figure->SetClosed(closed ? 1 : 0);
+  path->Add(figure);
+  return path;
+}
+
+// `fill` painted with a red brush and no pen, then `stroke` with no brush and a black pen of
+// width 4, `between` (when given) run before the stroke's attributes.
+void FillThenStroke(GKestrix& k, std::unique_ptr<GPathGraphic> fill,
+                    std::unique_ptr<GPathGraphic> stroke,
+                    const std::function<void(GKestrix&)>& between) {
+  GBrush brush(Paint(255, 0, 0));
+  EXPECT_EQ(k.HandleBrush(brush), 0);
+  GNoPen no_pen;
+  EXPECT_EQ(k.HandleNoPen(no_pen), 0);
+  EXPECT_EQ(k.HandlePathGraphic(*fill), 0);
+  GNoBrush no_brush;
+  EXPECT_EQ(k.HandleNoBrush(no_brush), 0);
+  if (between) {
+    between(k);
+  }
+  GPen pen(4, Paint(0, 0, 0));
+  EXPECT_EQ(k.HandlePen(pen), 0);
+  EXPECT_EQ(k.HandlePathGraphic(*stroke), 0);
+}
+
 struct HandlerCase {
   const char* name;
   std::function<void(GKestrix&)> draw;
@@ -182,8 +215,8 @@ const std::vector<HandlerCase>& HandlerCases() {
          GPolyLineToGraphic g(Points({{300, 400}}), nullptr, 0);
          EXPECT_EQ(k.HandlePolygon(g), 0);
        },
-       {"NewPath", "SetCursor Point=300,400", "LineRelPath NumberOfPoints=1 PointType=3 data[4]",
-        "CloseSubPath", "PaintPath"}},
+       {"NewPath", "SetCursor Point=300,400", "LinePath EndPoint=300,400", "CloseSubPath",
+        "PaintPath"}},
       {"polygon without points",
        [](GKestrix& k) {
          GEllipseGraphic g(kBox, nullptr, 0);
@@ -204,15 +237,15 @@ const std::vector<HandlerCase>& HandlerCases() {
          GPolyBezierGraphic g(Points({{0, 0}, {300, 0}, {300, 300}, {0, 300}, {5, 5}}), nullptr, 0);
          EXPECT_EQ(k.HandlePolyBezierGraphic(g), 0);
        },
-       {"NewPath", "SetCursor Point=0,0", "BezierRelPath NumberOfPoints=3 PointType=3 data[12]",
-        "PaintPath"}},
+       {"NewPath", "SetCursor Point=0,0",
+        "BezierPath ControlPoint1=300,0 ControlPoint2=300,300 EndPoint=0,300", "PaintPath"}},
       {"poly-Bezier-to of 3n + 2 points drops the last two",
        [](GKestrix& k) {
          GPolyBezierToGraphic g(Points({{300, 0}, {300, 300}, {0, 300}, {5, 5}, {6, 6}}), nullptr,
                                 0);
          EXPECT_EQ(k.HandlePolyBezierToGraphic(g), 0);
        },
-       {"BezierRelPath NumberOfPoints=3 PointType=3 data[12]", "PaintPath"},
+       {"BezierPath ControlPoint1=300,0 ControlPoint2=300,300 EndPoint=0,300", "PaintPath"},
        {.warnings_allowed = true}},
       {"poly-Bezier of one point writes an empty path",
        [](GKestrix& k) {
@@ -273,7 +306,7 @@ const std::vector<HandlerCase>& HandlerCases() {
          EXPECT_EQ(k.HandlePen(pen), 0);
        },
        {"SetColorSpace ColorSpace=2", "SetBrushSource RGBColor=255,0,0", "SetLineDash SolidLine=0",
-        "SetPenWidth PenWidth=1", "SetColorSpace ColorSpace=2", "SetPenSource RGBColor=1,2,3"},
+        "SetPenWidth PenWidth=1", "SetPenSource RGBColor=1,2,3"},
        {.rgb = true}},
       {"no pen, no brush",
        [](GKestrix& k) {
@@ -340,8 +373,8 @@ const std::vector<HandlerCase>& HandlerCases() {
          GClipToRectangle many(three, 1, 0, 0);
          EXPECT_EQ(k.HandleClipToRectangle(many), 0);
        },
-       {"SetClipMode ClipMode=0", "SetClipMode ClipMode=0",
-        "SetClipRectangle BoundingBox=10,20,110,220 ClipRegion=0", "SetClipMode ClipMode=1",
+       // The page began in ClipMode 0.
+       {"SetClipRectangle BoundingBox=10,20,110,220 ClipRegion=0", "SetClipMode ClipMode=1",
         "NewPath", "RectanglePath BoundingBox=0,0,50,50", "RectanglePath BoundingBox=100,0,150,50",
         "RectanglePath BoundingBox=200,0,250,50", "SetClipReplace ClipRegion=1"}},
       {"clip to a path builds it without painting",
@@ -352,8 +385,7 @@ const std::vector<HandlerCase>& HandlerCases() {
          EXPECT_EQ(k.HandleClipToPath(clip), 0);
          EXPECT_EQ(k.GetClipPathFlag(), 0);
        },
-       {"SetClipMode ClipMode=0", "NewPath", "EllipsePath BoundingBox=10,20,110,220",
-        "SetClipReplace ClipRegion=0"}},
+       {"NewPath", "EllipsePath BoundingBox=10,20,110,220", "SetClipReplace ClipRegion=0"}},
       {"clip to no path still replaces the clip",
        [](GKestrix& k) {
          GClipToPath clip(nullptr, 0, 0, 0);
@@ -361,6 +393,113 @@ const std::vector<HandlerCase>& HandlerCases() {
        },
        {"SetClipMode ClipMode=1", "SetClipReplace ClipRegion=0"},
        {.warnings_allowed = true}},
+      // The printer keeps what it was told: an attribute goes again only when it changes, or
+      // when something has made the printer's value unknown.
+      {"repeated attributes are written once",
+       [](GKestrix& k) {
+         for (int i = 0; i < 2; ++i) {
+           GPen pen(5, Paint(0, 0, 0));
+           EXPECT_EQ(k.HandlePen(pen), 0);
+           GBrush brush(Paint(255, 255, 255));
+           EXPECT_EQ(k.HandleBrush(brush), 0);
+           GNoPen no_pen;
+           EXPECT_EQ(k.HandleNoPen(no_pen), 0);
+           GCap cap(0);
+           EXPECT_EQ(k.HandleCap(cap), 0);
+           GMiterJoint miter(4.0f);
+           EXPECT_EQ(k.HandleMiterJoint(miter), 0);
+           GFillMode fill(0);
+           EXPECT_EQ(k.HandleFillMode(fill), 0);
+           GRasterOperation rop(0xCC, 0);
+           EXPECT_EQ(k.HandleRasterOperation(rop), 0);
+         }
+       },
+       {"SetLineDash SolidLine=0", "SetPenWidth PenWidth=5", "SetColorSpace ColorSpace=1",
+        "SetPenSource GrayLevel=0", "SetBrushSource GrayLevel=255", "SetPenSource NullPen=0",
+        "SetLineCap LineCapStyle=1", "SetMiterLimit MiterLength=4", "SetLineJoin LineJoinStyle=0",
+        "SetFillMode FillMode=1", "SetROP ROP3=204",
+        // The second round: only the pen's sources, each replacing the other.
+        "SetPenSource GrayLevel=0", "SetPenSource NullPen=0"}},
+      {"only the attribute that changed is written",
+       [](GKestrix& k) {
+         GPen thin(1, Paint(0, 0, 0));
+         EXPECT_EQ(k.HandlePen(thin), 0);
+         GPen thick(3, Paint(0, 0, 0));
+         EXPECT_EQ(k.HandlePen(thick), 0);
+         for (std::uint16_t offset : {0, 0, 5}) {
+           std::unique_ptr<std::uint16_t[]> dashes(new std::uint16_t[2]{30, 10});
+           GDashedPen dashed(std::move(dashes), 2, 3, Paint(0, 0, 0), offset);
+           EXPECT_EQ(k.HandleDashedPen(dashed), 0);
+         }
+         GDashedPen undashed(nullptr, 0, 3, Paint(0, 0, 0), 0);
+         EXPECT_EQ(k.HandleDashedPen(undashed), 0);
+         GPen solid(3, Paint(0, 0, 0));
+         EXPECT_EQ(k.HandlePen(solid), 0);
+         GBrush red(Paint(255, 0, 0));
+         EXPECT_EQ(k.HandleBrush(red), 0);
+         GBrush blue(Paint(0, 0, 255));
+         EXPECT_EQ(k.HandleBrush(blue), 0);
+       },
+       {"SetLineDash SolidLine=0", "SetPenWidth PenWidth=1", "SetColorSpace ColorSpace=2",
+        "SetPenSource RGBColor=0,0,0", "SetPenWidth PenWidth=3",
+        "SetLineDash LineDashStyle=30,10 DashOffset=0", "SetLineDash LineDashStyle=30,10 DashOffset=5",
+        "SetLineDash SolidLine=0", "SetBrushSource RGBColor=255,0,0",
+        "SetBrushSource RGBColor=0,0,255"},
+       {.rgb = true}},
+      {"a new page transform writes the pen width and the dash again",
+       [](GKestrix& k) {
+         GPen pen(2, Paint(0, 0, 0));
+         EXPECT_EQ(k.HandlePen(pen), 0);
+         GTransformAttribute transform(0, GPoint{0, 0}, GScale{2.0f, 2.0f});
+         EXPECT_EQ(k.HandleTransformAttribute(transform), 0);
+         EXPECT_EQ(k.HandlePen(pen), 0);
+       },
+       {"SetLineDash SolidLine=0", "SetPenWidth PenWidth=2", "SetColorSpace ColorSpace=1",
+        "SetPenSource GrayLevel=0", "SetPageDefaultCTM", "SetPageOrigin PageOrigin=0,0",
+        "SetPageRotation PageAngle=0", "SetPageScale PageScale=2,2", "SetLineDash SolidLine=0",
+        "SetPenWidth PenWidth=2"}},
+      {"bytes passed through make every attribute unknown",
+       [](GKestrix& k) {
+         static const std::uint8_t kRaw[] = {0x61, 0x60};  // PushGS PopGS
+         GBrush brush(Paint(0, 0, 0));
+         EXPECT_EQ(k.HandleBrush(brush), 0);
+         GPassThroughCommand raw(kRaw, std::uint16_t{2}, vel::classid::kGKestrix, 0);
+         EXPECT_EQ(k.HandlePassThroughCommand(raw), 0);
+         EXPECT_EQ(k.HandleBrush(brush), 0);
+       },
+       {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=0", "PushGS", "PopGS",
+        "SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=0"}},
+      // A fill and then the stroke of the same path (as a PDF's fill-and-stroke arrives) are one
+      // paint with the brush and the pen; anything else between them keeps them apart.
+      {"a fill and the stroke of the same path are painted once",
+       [](GKestrix& k) { FillThenStroke(k, Triangle(false), Triangle(true), nullptr); },
+       {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=76", "SetPenSource NullPen=0",
+        "SetLineDash SolidLine=0", "SetPenWidth PenWidth=4", "SetPenSource GrayLevel=0",
+        "NewPath", "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "CloseSubPath", "PaintPath", "SetBrushSource NullBrush=0"}},
+      {"a raster operation between a fill and its stroke keeps both paints",
+       [](GKestrix& k) {
+         FillThenStroke(k, Triangle(false), Triangle(true), [](GKestrix& between) {
+           GRasterOperation rop(0xCC, 0);
+           EXPECT_EQ(between.HandleRasterOperation(rop), 0);
+         });
+       },
+       {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=76", "SetPenSource NullPen=0",
+        "NewPath", "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "PaintPath", "SetBrushSource NullBrush=0", "SetROP ROP3=204", "SetLineDash SolidLine=0",
+        "SetPenWidth PenWidth=4", "SetPenSource GrayLevel=0", "NewPath",
+        "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "CloseSubPath", "PaintPath"}},
+      {"the stroke of another path keeps both paints",
+       [](GKestrix& k) {
+         FillThenStroke(k, Triangle(false), Triangle(true, 1001), nullptr);
+       },
+       {"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=76", "SetPenSource NullPen=0",
+        "NewPath", "SetCursor Point=1000,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "PaintPath", "SetBrushSource NullBrush=0", "SetLineDash SolidLine=0",
+        "SetPenWidth PenWidth=4", "SetPenSource GrayLevel=0", "NewPath",
+        "SetCursor Point=1001,1000", "LineRelPath NumberOfPoints=2 PointType=3 data[8]",
+        "CloseSubPath", "PaintPath"}},
   };
   return cases;
 }

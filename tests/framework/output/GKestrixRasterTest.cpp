@@ -19,6 +19,7 @@
 #include "framework/core/GValueAttribute.h"
 #include "framework/output/GKestrix.h"
 #include "framework/pipeline/GBrush.h"
+#include "framework/pipeline/GColorPaint.h"
 #include "framework/pipeline/GClipToSingleRectangle.h"
 #include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GPaletteTable.h"
@@ -359,11 +360,11 @@ TEST(GKestrixImageTest, ImagesAreCutToThePrintableAreaAndTheClip) {
   ASSERT_EQ(across.rasters.size(), 1u);
   EXPECT_EQ(across.rasters[0].width, 50);
   EXPECT_EQ(across.rasters[0].dest_width, 50);
-  // A clip outside the destination: only the clip is written.
+  // A clip outside the destination: only the clip is written (in the page's clip mode).
   auto* bundle = new GGraphicBundle;
   bundle->SetClip(new GClipToSingleRectangle(GRect{0, 0, 50, 50}, 0, 1, 0));
   EXPECT_EQ(PageOperators(draw_at({1000, 1000, 1100, 1010}, bundle)),
-            (std::vector<std::string>{"SetClipMode", "SetClipRectangle"}));
+            (std::vector<std::string>{"SetClipRectangle"}));
 }
 
 // A transform whose scale is no number (stored data can carry one) counts as no scale, as a scale
@@ -483,6 +484,28 @@ TEST(GKestrixPatternTest, RasterPaintsSelectPatternOneAndAnEmptyOneTheNullSource
                          "SetPenSource PatternSelectID=1", "SetBrushSource PatternSelectID=1",
                          "SetPenSource NullPen=0", "SetBrushSource NullBrush=0"}));
   EXPECT_EQ(job.rasters.size(), 2u);
+}
+
+TEST(GKestrixPatternTest, AfterAPatternWithAPaletteTheColourIsWrittenAgain) {
+  // The pattern's palette replaced the colour space and its selection the brush: the gray brush
+  // before it must be set again, colour space and all.
+  const GBitmap hatch = MakeBitmap(8, 8, 1, Noise(8, 2), Palette(2));
+  const XlJob job = DrawJob({}, [&](JobHarness&, GKestrix& k) {
+    GBrush gray(new GColorPaint(new GRGBColor(0, 0, 0, 0)));
+    EXPECT_EQ(k.HandleBrush(gray), 0);
+    GBrush pattern(new GRasterPaint(hatch));
+    EXPECT_EQ(k.HandleBrush(pattern), 0);
+    EXPECT_EQ(k.HandleBrush(gray), 0);
+  });
+  std::vector<std::string> names;
+  for (const std::string& name : PageOperators(job)) {
+    if (name == "SetColorSpace" || name == "SetBrushSource") {
+      names.push_back(name);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"SetColorSpace", "SetBrushSource", "SetColorSpace",
+                                             "SetBrushSource", "SetColorSpace",
+                                             "SetBrushSource"}));
 }
 
 // --- Scan lines --------------------------------------------------------------------------------

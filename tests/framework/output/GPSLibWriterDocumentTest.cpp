@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/output/postscript/GPSLibWriter.h"
 #include "tests/framework/output/PSTestSink.h"
@@ -23,7 +24,7 @@ const std::string kHeader = CrLfLines({
     "%%CreationDate: TBD?",
     "%%BoundingBox: TBD?",
     "%%Pages: (atend)",
-    "%%PageOrder: TBD?",
+    "%%PageOrder: Ascend",
     "%%Requirements: TBD?",
     "%%DocumentNeededFonts: (atend)",
     "%%DocumentSuppliedFonts: (atend)",
@@ -76,6 +77,13 @@ const std::string kProcedures = CrLfLines({
     "          {3 copy neg exch cvs dup 0 71 put cvn 3 -1 roll exch put}for ",  // trailing blank
     "          pop}bd",
     "  /rlt/rlineto ld",
+    "  /X{gsave 4 2 roll moveto brush [exch{32 sub}forall] xshow grestore}bd",
+    "  /A{AW 3 1 roll put}bd",
+    "  /P3[1 3 9 27]def",
+    "  /Y{gsave 4 2 roll moveto brush 1 index length array 0 1 2 index length 1 sub{",
+    "    2 index 1 index 4 idiv get 42 sub 1 index 4 mod P3 exch get idiv 3 mod 1 sub",
+    "    4 index 2 index get AW exch get add 2 index 3 1 roll put}for",
+    "    exch pop xshow grestore}bd",
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def ",  // trailing blank
     "  end def",
     " %%EndResource",  // a leading blank: not a DSC comment
@@ -135,7 +143,7 @@ std::string DocumentSetupText(std::int16_t x_resolution,
 }
 
 TEST(GPSLibWriterDocumentTest, DocumentSetupGolden) {
-  EXPECT_EQ(1025u, kProcedures.size());
+  EXPECT_EQ(1404u, kProcedures.size());
   EXPECT_EQ(751u, kReencodeProcedures.size());
   const std::string features = "<<" + CrLfLines({
                                           "/DeferredMediaSelection true",
@@ -234,8 +242,8 @@ std::string Page(std::uint16_t width,
 TEST(GPSLibWriterDocumentTest, PageSetupGoldens) {
   // Letter at 600 by 600 dpi.
   EXPECT_EQ(CrLfLines({
+                "%%Page: 1 1",
                 "%%BeginPageSetup",
-                "%%Page: x ",
                 "<</PageSize [612 792] /ImagingBBox null /MediaType (Plain)"
                 " /ManualFeed false /MediaPosition 3>> setpagedevice",
                 "0 792 translate ",
@@ -245,8 +253,8 @@ TEST(GPSLibWriterDocumentTest, PageSetupGoldens) {
             Page(612, 792, "Plain", 0, 3));
   // A4 at 300 by 1200, manual feed, no media type.
   EXPECT_EQ(CrLfLines({
+                "%%Page: 1 1",
                 "%%BeginPageSetup",
-                "%%Page: x ",
                 "<</PageSize [595 842] /ImagingBBox null /MediaType null"
                 " /ManualFeed true /MediaPosition 0>> setpagedevice",
                 "0 842 translate ",
@@ -283,7 +291,7 @@ TEST(GPSLibWriterDocumentTest, PageSetupMediaKeys) {
     SCOPED_TRACE(c.name);
     const std::string page = Page(612, 792, c.media_type, c.manual_feed, c.position);
     const std::string end = ">> setpagedevice\r\n";
-    EXPECT_EQ(std::string("%%BeginPageSetup\r\n%%Page: x \r\n"
+    EXPECT_EQ(std::string("%%Page: 1 1\r\n%%BeginPageSetup\r\n"
                           "<</PageSize [612 792] /ImagingBBox null") +
                   c.keys + end,
               page.substr(0, page.find(end) + end.size()));
@@ -310,10 +318,36 @@ TEST(GPSLibWriterDocumentTest, PageTrailerAndDocumentTrailerGoldens) {
                 "%%DocumentSuppliedFonts: TBD?",
                 "%Add code to perform a restore of VM to start of job state. TBD??",
                 "end",  // closes the setup's "NTPSProcs begin"
-                "%%Pages: TBD?",
+                "%%Pages: 1",
                 "%%EOF",
             }),
             sink.text);
+}
+
+TEST(GPSLibWriterDocumentTest, PagesAreLabelledByTheirOrdinalAndCountedAtTheTrailer) {
+  // Each document numbers its pages from 1, in the ascending order the header promises, and its
+  // trailer gives the count that the header deferred.
+  PSTestSink sink;
+  GPSLibWriter writer(&sink);
+  for (const int pages : {3, 1}) {
+    ASSERT_EQ(0, writer.DocumentSetup(600, 600, 0, 0, 0, 1, 0, 0));
+    for (int i = 0; i < pages; ++i) {
+      ASSERT_EQ(0, writer.PageSetup(612, 792, 0, "", 0, 255));
+      ASSERT_EQ(0, writer.PageTrailer());
+    }
+    ASSERT_EQ(0, writer.DocumentTrailer());
+  }
+  ASSERT_EQ(0, writer.Flush());
+  std::vector<std::string> labels;
+  for (std::size_t at = sink.text.find("%%Page"); at != std::string::npos;
+       at = sink.text.find("%%Page", at + 1)) {
+    labels.push_back(sink.text.substr(at, sink.text.find('\r', at) - at));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "%%Pages: (atend)", "%%PageOrder: Ascend", "%%Page: 1 1", "%%PageTrailer",
+                        "%%Page: 2 2", "%%PageTrailer", "%%Page: 3 3", "%%PageTrailer",
+                        "%%Pages: 3", "%%Pages: (atend)", "%%PageOrder: Ascend", "%%Page: 1 1",
+                        "%%PageTrailer", "%%Pages: 1"}));
 }
 
 TEST(GPSLibWriterDocumentTest, APageBeforeAnyDocumentSetupReportsItsTransform) {

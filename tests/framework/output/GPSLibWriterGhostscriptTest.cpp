@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,71 @@ TEST(GPSLibWriterGhostscriptTest, BitmapGlyphsLandOnTheirPixelsUpright) {
     EXPECT_EQ(0x000000u, page.Pixel(336, y)) << y;
   }
   EXPECT_EQ(0xFFFFFFu, page.Pixel(336, 291));  // below it
+}
+
+// Two pages of the same texts in Helvetica at 40 pixels: the first shown with xshow, the second
+// with the packed shows (Y with the font's advance table, X where an advance is far from its
+// code's first).
+std::string PackedShowDocument() {
+  struct Line {
+    const char* text;
+    std::vector<std::int16_t> advances;
+  };
+  const Line lines[] = {
+      {"Hello, world", {30, 22, 9, 9, 22, 11, 11, 29, 22, 13, 9, 22}},
+      {"Hello, world", {31, 21, 9, 10, 22, 11, 12, 28, 22, 14, 9, 21}},
+      {"Hello, world", {60, 22, 9, 9, 22, 11, 11, 29, 22, 13, 9, 22}},
+      {"(\\)", {8, 9, 60}},
+      {"abcdefghijklmnopqrstuvwxyz", std::vector<std::int16_t>(26, 24)},
+      {"zyxwvutsrqponmlkjihgfedcba", std::vector<std::int16_t>(26, 23)},
+  };
+  PSTestSink sink;
+  GPSLibWriter w(&sink);
+  Statuses s;
+  s += w.DocumentSetup(600, 600, 0, 1, 1, 3, 0, 4);
+  s += w.DefineEncoding(629);
+  for (const bool packed : {false, true}) {
+    s += w.PageSetup(612, 792, 0, "", 0, 255);
+    std::int16_t y = 300;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+      const Line& line = lines[i];
+      if (i == 0) {
+        s += w.SelectFont("Helvetica", 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 629);
+      }
+      const auto length = static_cast<std::uint32_t>(std::string(line.text).size());
+      if (packed) {
+        s += w.ShowPacked(300, y, line.text, length, line.advances.data());
+      } else {
+        s += w.GSave();
+        s += w.MoveTo(300, y);
+        s += w.UseBrush();
+        s += w.XShow(line.text, length, line.advances.data(), length);
+        s += w.GRestore();
+      }
+      y = static_cast<std::int16_t>(y + 100);
+    }
+    s += w.PageTrailer();
+  }
+  s += w.DocumentTrailer();
+  s += w.Flush();
+  EXPECT_EQ(0, s.Failures());
+  return sink.text;
+}
+
+TEST(GPSLibWriterGhostscriptTest, PackedShowsPrintAsXShowDoes) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  const std::string document = PackedShowDocument();
+  EXPECT_NE(std::string::npos, document.find(")Y\r\n"));
+  EXPECT_NE(std::string::npos, document.find(")X\r\n"));
+  GsOptions options;
+  options.device = "ppmraw";
+  options.resolution = 150;
+  const GsRun run = RunGhostscript(document, options);
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  ASSERT_EQ(2u, run.pages.size());
+  const std::vector<std::uint8_t>& shown = run.pages[0].rgb;
+  EXPECT_NE(std::count(shown.begin(), shown.end(), 0), 0) << "the text prints";
+  EXPECT_TRUE(shown == run.pages[1].rgb);
 }
 
 // For each vector, prints "MISSING /name in Font" for a name other than /.notdef that the font's

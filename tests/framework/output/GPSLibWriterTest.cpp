@@ -47,19 +47,19 @@ const OperatorCase kOperators[] = {
      "0 0 50 -30 -0.5000 arcn "},
     {"ArcTo", [](GPSLibWriter& w) { return w.ArcTo(1, 2, 3, 4, 2.0f); }, "1 2 3 4 2 arct "},
     {"CurveTo", [](GPSLibWriter& w) { return w.CurveTo(1, 2, 3, 4, 5, 6); },
-     "1 2 3 4 5 6 curveto "},
-    {"MoveTo", [](GPSLibWriter& w) { return w.MoveTo(-5, 7); }, "-5 7 moveto "},
-    {"LineTo", [](GPSLibWriter& w) { return w.LineTo(100, 200); }, "100 200 lineto \r\n"},
-    {"NewPath", [](GPSLibWriter& w) { return w.NewPath(); }, "newpath "},
-    {"ClosePath", [](GPSLibWriter& w) { return w.ClosePath(); }, "closepath "},
+     "1 2 3 4 5 6 c\r\n"},
+    {"MoveTo", [](GPSLibWriter& w) { return w.MoveTo(-5, 7); }, "-5 7 M "},
+    {"LineTo", [](GPSLibWriter& w) { return w.LineTo(100, 200); }, "100 200 L\r\n"},
+    {"NewPath", [](GPSLibWriter& w) { return w.NewPath(); }, "n "},
+    {"ClosePath", [](GPSLibWriter& w) { return w.ClosePath(); }, "cp "},
     {"Clip", [](GPSLibWriter& w) { return w.Clip(); }, "clip "},
     {"EOClip", [](GPSLibWriter& w) { return w.EOClip(); }, "eoclip "},
     {"InitClip", [](GPSLibWriter& w) { return w.InitClip(); }, "initclip "},
-    {"Fill", [](GPSLibWriter& w) { return w.Fill(); }, "fill "},
-    {"EOFill", [](GPSLibWriter& w) { return w.EOFill(); }, "eofill "},
-    {"Stroke", [](GPSLibWriter& w) { return w.Stroke(); }, "stroke "},
-    {"GSave", [](GPSLibWriter& w) { return w.GSave(); }, "gsave\r\n"},
-    {"GRestore", [](GPSLibWriter& w) { return w.GRestore(); }, "grestore\r\n"},
+    {"Fill", [](GPSLibWriter& w) { return w.Fill(); }, "f "},
+    {"EOFill", [](GPSLibWriter& w) { return w.EOFill(); }, "e "},
+    {"Stroke", [](GPSLibWriter& w) { return w.Stroke(); }, "s "},
+    {"GSave", [](GPSLibWriter& w) { return w.GSave(); }, "gs "},
+    {"GRestore", [](GPSLibWriter& w) { return w.GRestore(); }, "gr\r\n"},
     {"ShowPage", [](GPSLibWriter& w) { return w.ShowPage(); }, "showpage\r\n"},
     {"Translate", [](GPSLibWriter& w) { return w.Translate(0, 792); }, "0 792 translate \r\n"},
     {"ScaleIntegers", [](GPSLibWriter& w) { return w.Scale(2, -3); }, "2 -3 scale \r\n"},
@@ -67,23 +67,33 @@ const OperatorCase kOperators[] = {
      ".1200 -0.1200 scale \r\n"},
     {"SetLineCap", [](GPSLibWriter& w) { return w.SetLineCap(1); }, "1 setlinecap "},
     {"SetLineJoin", [](GPSLibWriter& w) { return w.SetLineJoin(2); }, "2 setlinejoin "},
-    {"SetLineWidth", [](GPSLibWriter& w) { return w.SetLineWidth(2.5f); }, "2.5000 setlinewidth "},
+    {"SetLineWidth", [](GPSLibWriter& w) { return w.SetLineWidth(2.5f); }, "2.5000 sl "},
     {"SetMiterLimit", [](GPSLibWriter& w) { return w.SetMiterLimit(10.0f); }, "10 setmiterlimit "},
     {"SetMiterLimitBelowOne", [](GPSLibWriter& w) { return w.SetMiterLimit(0.5f); },
      "1 setmiterlimit "},
-    {"SetSolidLine", [](GPSLibWriter& w) { return w.SetSolidLine(); }, "[] 0 setdash "},
-    {"SetDash", [](GPSLibWriter& w) { return w.SetDash(kDash, 2, 1); }, " [4 2 ] 1 setdash\r\n"},
+    {"SetSolidLine", [](GPSLibWriter& w) { return w.SetSolidLine(); }, "[] 0 sd "},
+    {"SetDash", [](GPSLibWriter& w) { return w.SetDash(kDash, 2, 1); }, " [4 2 ] 1 sd\r\n"},
     // PostScript refuses an all-zero dash array with a rangecheck: it is a solid line.
     {"SetDashAllZero", [](GPSLibWriter& w) { return w.SetDash(kZeroDash, 2, 3); },
-     " [] 3 setdash\r\n"},
+     " [] 3 sd\r\n"},
     {"SetDashNoArray", [](GPSLibWriter& w) { return w.SetDash(nullptr, 5, 0); },
-     " [] 0 setdash\r\n"},
+     " [] 0 sd\r\n"},
     {"SetRGBColor", [](GPSLibWriter& w) { return w.SetRGBColor(1.0f, 0.5f, 0.0f); },
-     "1 .5000 0  setrgbcolor\r\n"},
+     "1 .5000 0 r\r\n"},
     {"SetPattern", [](GPSLibWriter& w) { return w.SetPattern(7); }, "Patt7 setpattern\r\n"},
-    {"BeginBrush", [](GPSLibWriter& w) { return w.BeginBrush(); }, "/brush { "},
+    {"BeginBrush",
+     [](GPSLibWriter& w) {
+       (void)w.BeginBrush();
+       return w.EndDefinition();
+     },
+     "/brush { } def "},
     {"UseBrush", [](GPSLibWriter& w) { return w.UseBrush(); }, " brush "},
-    {"BeginPen", [](GPSLibWriter& w) { return w.BeginPen(); }, "/Pen { "},
+    {"BeginPen",
+     [](GPSLibWriter& w) {
+       (void)w.BeginPen();
+       return w.EndDefinition();
+     },
+     "/Pen { } def "},
     {"UsePen", [](GPSLibWriter& w) { return w.UsePen(); }, "Pen "},
     {"EndDefinition", [](GPSLibWriter& w) { return w.EndDefinition(); }, "} def "},
     {"EndImageData", [](GPSLibWriter& w) { return w.EndImageData(); }, "> \r\n"},
@@ -384,6 +394,71 @@ TEST(GPSLibWriterTest, ShowsWriteExactlyLengthBytesAndAnAdvanceForEach) {
             EmitPS([](GPSLibWriter& w) { return w.XShow(nullptr, 4, nullptr, 0); }));
 }
 
+// A text whose advances fit a byte goes as the procedure set's packed shows: X with one byte an
+// advance until a font is selected; then Y with base-3 differences from the font's advance table
+// (defined on the font's first text, each code's first advance added to it), and X again where a
+// difference is beyond one.
+TEST(GPSLibWriterTest, PackedShowsUseTheFontsAdvanceTableWhereTheDifferencesAreSmall) {
+  const std::int16_t first[] = {60, 55, 25, 25, 60};
+  const std::int16_t close[] = {61, 54, 25, 26, 60};
+  const std::int16_t far[] = {70, 55, 25, 25, 60};
+  const std::string shows = EmitPS([&](GPSLibWriter& w) {
+    return w.ShowPacked(1, 2, "Hello", 5, first) | w.SelectBitmapFont("F") |
+           w.ShowPacked(1, 2, "Hello", 5, first) | w.ShowPacked(1, 2, "Hello", 5, close) |
+           w.ShowPacked(1, 2, "Hello", 5, far) | w.SelectBitmapFont("G") |
+           w.ShowPacked(1, 2, "o", 1, first) | w.SelectBitmapFont("F") |
+           w.ShowPacked(1, 2, "o", 1, first);
+  });
+  EXPECT_EQ(
+      "1 2 (Hello)(\\\\W99\\\\)X\r\n"
+      "[1 0 0 -1 0 0] /F MF\r\n"
+      "/W0 256 array def /AW W0 def 72 60 A 101 55 A 108 25 A 111 60 A "
+      "1 2 (Hello)(R+)Y\r\n"
+      // Differences +1 -1 0 +1 and 0: digits 2 0 1 2 and 1.
+      "1 2 (Hello)(k+)Y\r\n"
+      "1 2 (Hello)(fW99\\\\)X\r\n"
+      "[1 0 0 -1 0 0] /G MF\r\n"
+      "/W1 256 array def /AW W1 def 111 60 A 1 2 (o)(+)Y\r\n"
+      "[1 0 0 -1 0 0] /F MF\r\n"
+      "/AW W0 def 1 2 (o)(+)Y\r\n",
+      shows);
+  EXPECT_TRUE(GPSLibWriter::PackableAdvances(first, 5));
+  const std::int16_t negative[] = {3, -1};
+  const std::int16_t large[] = {GPSLibWriter::kLargestPackedAdvance + 1};
+  EXPECT_FALSE(GPSLibWriter::PackableAdvances(negative, 2));
+  EXPECT_FALSE(GPSLibWriter::PackableAdvances(large, 1));
+  EXPECT_FALSE(GPSLibWriter::PackableAdvances(nullptr, 0));
+}
+
+// A brush or pen procedure goes out only when it differs from the last one of its name; a
+// document's setup, whose default paint replaces both, makes the next ones go out again.
+TEST(GPSLibWriterTest, ABrushOrPenDefinitionIsWrittenOnlyWhenItChanges) {
+  const auto brush = [](GPSLibWriter& w, float red) {
+    return w.BeginBrush() | w.SetRGBColor(red, 0.0f, 0.0f) | w.EndDefinition();
+  };
+  const auto pen = [](GPSLibWriter& w, float width) {
+    return w.BeginPen() | w.SetLineWidth(width) | w.EndDefinition();
+  };
+  const std::string text = EmitPS([&](GPSLibWriter& w) {
+    return brush(w, 1.0f) | pen(w, 2.0f) | brush(w, 1.0f) | pen(w, 2.0f) | brush(w, 0.5f) |
+           pen(w, 3.0f) | brush(w, 0.5f) | w.DocumentSetup(600, 600, 0, 0, 0, 1, 0, 0) |
+           brush(w, 0.5f) | pen(w, 3.0f);
+  });
+  const auto count = [&text](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(1u, count("/brush { 1 0 0 r\r\n} def "));
+  EXPECT_EQ(1u, count("/Pen { 2 sl } def "));
+  EXPECT_EQ(2u, count("/brush { .5000 0 0 r\r\n} def "));
+  EXPECT_EQ(2u, count("/Pen { 3 sl } def "));
+  // The second pair of definitions follows the setup's default paint.
+  EXPECT_LT(text.find("/brush { 0 setgray } def"), text.rfind("/brush { .5000"));
+}
+
 struct FontCase {
   const char* name;
   float size, shear_a, shear_b, scale_x, scale_y, angle;
@@ -552,10 +627,10 @@ TEST(GPSLibWriterTest, TextsWaitInTheBufferUntilItFillsOrIsFlushed) {
   ASSERT_EQ(0, writer.NewPath());
   ASSERT_EQ(0, writer.MoveTo(1, 2));
   EXPECT_TRUE(sink.runs.empty());
-  EXPECT_EQ(19u, writer.BufferedBytes());
+  EXPECT_EQ(8u, writer.BufferedBytes());
   ASSERT_EQ(0, writer.Flush());
-  EXPECT_EQ("newpath 1 2 moveto ", sink.text);
-  EXPECT_EQ(std::vector<std::uint32_t>{19}, sink.runs);
+  EXPECT_EQ("n 1 2 M ", sink.text);
+  EXPECT_EQ(std::vector<std::uint32_t>{8}, sink.runs);
   // An empty buffer is not handed on.
   ASSERT_EQ(0, writer.Flush());
   EXPECT_EQ(1u, sink.runs.size());
@@ -574,9 +649,9 @@ TEST(GPSLibWriterTest, ALargeDocumentReachesTheCallbackInFullBuffers) {
   for (int round = 0; expected.size() < 100 * 1024; ++round) {
     const auto n = static_cast<std::int16_t>(round);
     ASSERT_EQ(0, writer.MoveTo(n, -n));
-    expected += std::to_string(n) + " " + std::to_string(-n) + " moveto ";
+    expected += std::to_string(n) + " " + std::to_string(-n) + " M ";
     ASSERT_EQ(0, writer.SetRGBColor(0.5f, 0.25f, 1.0f));
-    expected += ".5000 .2500 1  setrgbcolor\r\n";
+    expected += ".5000 .2500 1 r\r\n";
     ASSERT_EQ(0, writer.WriteHex(image.data(), static_cast<std::uint32_t>(round * 97 % 3000)));
     expected +=
         HexLines(std::vector<std::uint8_t>(image.begin(), image.begin() + round * 97 % 3000));

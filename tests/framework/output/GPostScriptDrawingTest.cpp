@@ -206,7 +206,7 @@ class Job {
 
 TEST(GPostScriptDrawingTest, FiguresWriteTheirPathsAndPaintOnlyAtTheTop) {
   const std::string rectangle =
-      "0 0 moveto 10 0 lineto \r\n10 10 lineto \r\n0 10 lineto \r\nclosepath ";
+      "0 0 M 10 0 L\r\n10 10 L\r\n0 10 L\r\ncp ";
   struct Case {
     const char* name;
     std::vector<GCommand*> commands;
@@ -220,13 +220,13 @@ TEST(GPostScriptDrawingTest, FiguresWriteTheirPathsAndPaintOnlyAtTheTop) {
   Case cases[] = {
       {"no pen and no brush: the path and closepath",
        {new GRectangleGraphic(GRect{0, 0, 10, 10}, Bundle(new GNoPen, new GNoBrush), 0)},
-       "newpath " + rectangle + "closepath "},
+       "n " + rectangle + "cp "},
       {"a rectangle inside a path: one newpath, one paint",
        {path},
-       "newpath " + rectangle + "closepath "},
+       "n " + rectangle + "cp "},
       {"a poly-line starts at its start point",
        {poly_line},
-       "newpath 1 2 moveto 3 4 lineto \r\n5 6 lineto \r\nclosepath "},
+       "n 1 2 M 3 4 L\r\n5 6 L\r\ncp "},
       {"a cap of 3 and a raster operation write nothing",
        {new GRectangleGraphic(GRect{0, 0, 10, 10}, [] {
           GGraphicBundle* bundle = Bundle(new GNoPen, new GNoBrush);
@@ -234,7 +234,7 @@ TEST(GPostScriptDrawingTest, FiguresWriteTheirPathsAndPaintOnlyAtTheTop) {
           bundle->SetRasterOperation(new GRasterOperation(0xCC, 1));
           return bundle;
         }(), 0)},
-       "newpath " + rectangle + "closepath "},
+       "n " + rectangle + "cp "},
       {"a round rectangle with a corner of height 0 is a rectangle",
        {[] {
           auto* shape = new RenderShape(&GTypedHandlers::HandleRoundRectangle, {{0, 0}, {10, 10}},
@@ -242,11 +242,11 @@ TEST(GPostScriptDrawingTest, FiguresWriteTheirPathsAndPaintOnlyAtTheTop) {
           shape->SetCornerSize(GPoint{4, 0});
           return shape;
         }()},
-       "newpath " + rectangle + "closepath "},
+       "n " + rectangle + "cp "},
       {"an arc of width 0 is its bounding path",
        {ArcShape(&GTypedHandlers::HandleArc, GRect{5, 0, 5, 10}, {5, 0}, {5, 10}, 1,
                  Bundle(new GNoPen, new GNoBrush))},
-       "newpath 5 0 moveto 5 0 lineto \r\n5 10 lineto \r\n5 10 lineto \r\nclosepath closepath "},
+       "n 5 0 M 5 0 L\r\n5 10 L\r\n5 10 L\r\ncp cp "},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,11 +263,11 @@ TEST(GPostScriptDrawingTest, AnExcludingClipSurroundsItWithThePageAtTheJobsResol
     const char* page;
   };
   const Case cases[] = {
-      {600, false, "0 0 moveto 5100 0 lineto \r\n5100 6600 lineto \r\n0 6600 lineto \r\n"},
-      {300, false, "0 0 moveto 2550 0 lineto \r\n2550 3300 lineto \r\n0 3300 lineto \r\n"},
+      {600, false, "0 0 M 5100 0 L\r\n5100 6600 L\r\n0 6600 L\r\n"},
+      {300, false, "0 0 M 2550 0 L\r\n2550 3300 L\r\n0 3300 L\r\n"},
       // A3: 842 x 1191 points at 600 dpi, 842 x 1190 at 300 (the media's pixels rounded).
-      {600, true, "0 0 moveto 7017 0 lineto \r\n7017 9925 lineto \r\n0 9925 lineto \r\n"},
-      {300, true, "0 0 moveto 3508 0 lineto \r\n3508 4958 lineto \r\n0 4958 lineto \r\n"},
+      {600, true, "0 0 M 7017 0 L\r\n7017 9925 L\r\n0 9925 L\r\n"},
+      {300, true, "0 0 M 3508 0 L\r\n3508 4958 L\r\n0 4958 L\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dpi);
@@ -279,8 +279,8 @@ TEST(GPostScriptDrawingTest, AnExcludingClipSurroundsItWithThePageAtTheJobsResol
                              new GClipToSingleRectangle(GRect{1, 2, 3, 4}, 1, 1, 0)),
                       0)}}});
     const std::string clip =
-        "initclip newpath 1 2 moveto 3 2 lineto \r\n3 4 lineto \r\n1 4 lineto \r\nclosepath " +
-        std::string(c.page) + "closepath eoclip newpath ";
+        "initclip n 1 2 M 3 2 L\r\n3 4 L\r\n1 4 L\r\ncp " +
+        std::string(c.page) + "cp eoclip n ";
     EXPECT_EQ(job.FirstPageBody().substr(0, clip.size()), clip);
   }
 }

@@ -76,7 +76,7 @@ const std::string kDocumentTrailer = CrLfLines({
     "%%DocumentSuppliedFonts: TBD?",
     "%Add code to perform a restore of VM to start of job state. TBD??",
     "end",
-    "%%Pages: TBD?",
+    "%%Pages: 1",  // the job's one page
     "%%EOF",
 });
 
@@ -125,8 +125,8 @@ std::string SmallJobGolden() {
   return kPJLHeader + DefaultSetup() +
          // The page: its device, then device pixels with the origin at the top left.
          CrLfLines({
+             "%%Page: 1 1",
              "%%BeginPageSetup",
-             "%%Page: x ",
              "<</PageSize [612 792] /ImagingBBox null /MediaType (Plain) /ManualFeed false "
              "/MediaPosition 4>> setpagedevice",  // tray 2: position 4 in list 85
              "0 792 translate ",
@@ -134,17 +134,20 @@ std::string SmallJobGolden() {
              "%%EndPageSetup",
          }) +
          // The pen (3 pixels, red) and the brush (blue) as procedures.
-         "/Pen { [] 0 setdash 3 setlinewidth 1 0 0  setrgbcolor\r\n} def " +
-         "/brush { 0 0 1  setrgbcolor\r\n} def " +
+         "/Pen { [] 0 sd 3 sl 1 0 0 r\r\n} def " +
+         "/brush { 0 0 1 r\r\n} def " +
          // The rectangle, filled even-odd with the brush, then stroked with the pen.
-         "newpath 600 600 moveto 1800 600 lineto \r\n1800 1200 lineto \r\n600 1200 lineto \r\n"
-         "closepath gsave\r\n brush eofill grestore\r\ngsave\r\nPen stroke grestore\r\nclosepath " +
+         "n 600 600 M 1800 600 L\r\n1800 1200 L\r\n600 1200 L\r\n"
+         "cp gs  brush e gr\r\ngs Pen s gr\r\ncp " +
          // The text: Arial is the printer's Helvetica, re-encoded with the Western Latin vector
-         // (defined once a job) and scaled to 100 pixels; shown with the brush at its origin.
+         // (defined once a job) and scaled to 100 pixels; shown with the brush at its origin, the
+         // advances as differences from the font's table of advances, which takes each code's
+         // first.
          EmitPS([](GPSLibWriter& w) { return w.DefineEncoding(629); }) +
          "SymbolEcoding629  /_Helvetica /Helvetica reencode\r\n"
          "[ 100 0 0 100  neg 0 0 ]  /_Helvetica MF\r\n"
-         "gsave\r\n900 1800 moveto  brush (Hello)[60 60 60 60 0 ] xshow\r\ngrestore\r\n" +
+         "/W0 256 array def /AW W0 def 72 60 A 101 60 A 108 60 A 111 0 A "
+         "900 1800 (Hello)(R+)Y\r\n" +
          // The page trailer undoes the page's transform.
          CrLfLines({"8.3333 -8.3333 scale ", "0 -792 translate ", "%%PageTrailer", "showpage"}) +
          kDocumentTrailer + kPJLTrailer;

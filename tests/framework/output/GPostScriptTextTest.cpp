@@ -203,9 +203,8 @@ TEST_F(PostScriptText, AResidentFontIsRegisteredOnceAndItsVectorAndSelectionWrit
   EXPECT_NE(text.find("SymbolEcoding629  /_Helvetica /Helvetica reencode\r\n"
                       "[ 100 0 0 100  neg 0 0 ]  /_Helvetica MF\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find("gsave\r\n600 600 moveto  brush (Hello)[60 60 60 60 0 ] xshow\r\n"
-                      "grestore\r\n"),
-            std::string::npos);
+  // Shown with the brush, the advances packed (as differences from the font's advance table).
+  EXPECT_NE(text.find("600 600 (Hello)(R+)Y\r\n"), std::string::npos);
   if (HasTranslator()) {
     EXPECT_NE(text.find("(Unicode)"), std::string::npos);
   }
@@ -256,6 +255,39 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchPrintsInCourier) {
   ExpectGhostscriptRuns();
 }
 
+TEST_F(PostScriptText, ABoldThePrinterFontLacksIsShownAgainAlongItsBaseline) {
+  // The printer has a regular face only: the bold text is shown twice, the second time moved by
+  // the emboldening (1.5 % of the size, at least a pixel) along the baseline; upright text moves
+  // right, text at 90 degrees up the page. A regular text is shown once.
+  AddResident(Resident("Arial", "Helvetica"));
+  auto bold_instance = [](float angle) {
+    GFontInstanceRecord instance = InstanceRecord(2, angle);
+    instance.weight = 700;  // the engine asks for bold of the regular face
+    return instance;
+  };
+  GFont* regular = Keep(Font(Face("Arial", 200)));
+  GFont* bold = Keep(Font(Face("Arial", 200), nullptr, bold_instance(0.0F)));
+  GFont* turned = Keep(Font(Face("Arial", 200), nullptr, bold_instance(90.0F)));
+  Start();
+  Show(regular, Text8("Plain"), {600, 600});
+  Show(bold, Text8("Bold"), {600, 900});
+  Show(turned, Text8("Up"), {900, 1500});
+  End();
+  const std::string text = PostScript();
+  EXPECT_EQ(Count(text, "(Plain)"), 1u);
+  // Each show of the two, and the moved point ahead of its second show.
+  for (const auto& [shown, moved] : {std::pair<std::string, std::string>{"(Bold)", "603 900 "},
+                                     std::pair<std::string, std::string>{"(Up)", "900 1497 "}}) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(Count(text, shown), 2u);
+    const std::size_t first = text.find(shown);
+    const std::size_t second = text.find(shown, first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(text.substr(first, second - first).find(moved), std::string::npos);
+  }
+  ExpectGhostscriptRuns();
+}
+
 TEST_F(PostScriptText, TextIsShownAsBytesOfTheFontsSetWithItsSpecialBytesEscaped) {
   AddResident(Resident("Arial", "Helvetica", {4}));
   GFont* font = Keep(Font(Face("Arial", 100)));
@@ -268,8 +300,7 @@ TEST_F(PostScriptText, TextIsShownAsBytesOfTheFontsSetWithItsSpecialBytesEscaped
   Show(font, Text16(std::u16string(u"(\u00e9)\\") + u'\0' + u"z"));
   End();
   const std::string text = PostScript();
-  EXPECT_NE(text.find(std::string("(\\(\xE9\\)\\\\\\000z)[60 60 60 60 60 0 ] xshow")),
-            std::string::npos);
+  EXPECT_NE(text.find(std::string("(\\(\xE9\\)\\\\\\000z)(")), std::string::npos);
   ExpectGhostscriptRuns();
 }
 
@@ -339,12 +370,12 @@ TEST_F(PostScriptText, GlyphIndexTextIsTurnedBackIntoCodes) {
   EXPECT_EQ(counted.courier, 2u);  // before the registration, and the unregistered font
   EXPECT_EQ(counted.skipped, 1u);  // no font to map
   const std::string text = PostScript();
-  EXPECT_EQ(Count(text, "(ABC)[10 60 0 ] xshow"), 3u);
+  EXPECT_EQ(Count(text, " (ABC)("), 3u);
   // Once registered, the font shows glyph-index text too.
-  const std::size_t registered = text.find("600 1000 moveto  brush (ABC)");
+  const std::size_t registered = text.find("600 1000 (ABC)(");
   ASSERT_NE(registered, std::string::npos);
   EXPECT_EQ(text.rfind(" MF\r\n", registered), text.rfind("/_Helvetica MF\r\n", registered) + 11);
-  EXPECT_EQ(text.find("1400 moveto"), std::string::npos);
+  EXPECT_EQ(text.find("600 1400 ("), std::string::npos);
   ExpectGhostscriptRuns();
 }
 
@@ -387,9 +418,8 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchIsSentAsBitmapGlyphsOnceAJob) {
     EXPECT_EQ(Count(text, " findfont /Procs get "), 4u);
     EXPECT_EQ(Count(text, "[1 0 0 -1 0 0] /0BMDejaVuSans-0 MF\r\n"), 1u);
     EXPECT_EQ(Count(text, " reencode\r\n"), 0u);
-    EXPECT_NE(text.find("600 600 moveto  brush ( !\"\"#)[60 60 60 60 0 ] xshow"),
-              std::string::npos);
-    EXPECT_NE(text.find("600 900 moveto  brush ( #\"!)[60 60 60 0 ] xshow"), std::string::npos);
+    EXPECT_NE(text.find("600 600 ( !\"\"#)("), std::string::npos);
+    EXPECT_NE(text.find("600 900 ( #\"!)("), std::string::npos);
   }
   ExpectGhostscriptRuns();
 }
@@ -462,11 +492,11 @@ TEST_F(PostScriptText, ManyCharactersFillSeveralPartsOfTheBitmapFont) {
   EXPECT_EQ(Count(text, "BMDejaVuSans-0 8 dict"), 1u);
   EXPECT_EQ(Count(text, "BMDejaVuSans-1 8 dict"), 1u);
   EXPECT_EQ(Count(text, "BMDejaVuSans-2"), 0u);
-  EXPECT_NE(text.find("3160 600 moveto"), std::string::npos);
+  EXPECT_NE(text.find("3160 600 ("), std::string::npos);
   // Characters sent before: three runs (parts 0, 1, 0), no glyph again.
-  EXPECT_NE(text.find("600 900 moveto  brush (!)[10 ] xshow"), std::string::npos);
-  EXPECT_NE(text.find("610 900 moveto  brush ( )[10 ] xshow"), std::string::npos);
-  EXPECT_NE(text.find("620 900 moveto  brush (\")[0 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("600 900 (!)("), std::string::npos);
+  EXPECT_NE(text.find("610 900 ( )("), std::string::npos);
+  EXPECT_NE(text.find("620 900 (\")("), std::string::npos);
   ExpectGhostscriptRuns();
 }
 
@@ -497,7 +527,7 @@ TEST_F(PostScriptText, TextBeforeAnyBrushAndTextInAPatternBrushRun) {
   Show(font, Text8("X"), {600, 1200});  // one character: no advances
   End();
   const std::string text = PostScript();
-  EXPECT_NE(text.find("1200 moveto  brush (X)[0 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("600 1200 (X)("), std::string::npos);
   ExpectGhostscriptRuns();
 }
 

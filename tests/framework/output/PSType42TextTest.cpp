@@ -178,10 +178,8 @@ TEST_F(PSType42Text, EachOutlineGoesOnceAJobAndAgainAfterTheJobOrAnAbort) {
     EXPECT_EQ(Count(text, " findfont /Encoding get "), 4u);
     EXPECT_EQ(Count(text, "TTDejaVuSans-0 MF\r\n"), 2u);
     EXPECT_EQ(Count(text, "/FontType 3 def"), 0u);
-    EXPECT_NE(text.find("600 600 moveto  brush ( !\"\"#)[160 160 160 160 0 ] xshow"),
-              std::string::npos);
-    EXPECT_NE(text.find("600 900 moveto  brush ( #\"!)[160 160 160 0 ] xshow"),
-              std::string::npos);
+    EXPECT_NE(text.find("600 600 ( !\"\"#)("), std::string::npos);
+    EXPECT_NE(text.find("600 900 ( #\"!)("), std::string::npos);
     ExpectGhostscriptRuns(text);
   }
 }
@@ -202,8 +200,8 @@ TEST_F(PSType42Text, ManyCharactersFillSeveralPartsSharingTheOutlines) {
   EXPECT_EQ(Count(text, "/FontType 42 def"), 1u);
   EXPECT_EQ(Count(text, "TTDejaVuSans-1 /0TTDejaVuSans-0 findfont dup length dict copy"), 1u);
   EXPECT_EQ(Count(text, "TTDejaVuSans-2"), 0u);
-  EXPECT_NE(text.find("3160 600 moveto"), std::string::npos);
-  EXPECT_NE(text.find("610 900 moveto  brush ( )[10 ] xshow"), std::string::npos);
+  EXPECT_NE(text.find("3160 600 ("), std::string::npos);
+  EXPECT_NE(text.find("610 900 ( )("), std::string::npos);
   ExpectGhostscriptRuns(text);
 }
 

@@ -13,14 +13,15 @@ namespace vel::test {
 namespace {
 
 struct PointRun {
-  int type;   // PointType: 1 bytes, 3 16-bit
-  int count;  // NumberOfPoints
+  int type;   // PointType: 1 bytes, 3 16-bit; 0 an absolute LinePath or BezierPath
+  int count;  // NumberOfPoints (for the absolute forms, the points given)
 
   friend bool operator==(const PointRun&, const PointRun&) = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const PointRun& run) {
-  return out << (run.type == 1 ? "bytes" : "int16") << " x" << run.count;
+  return out << (run.type == 1 ? "bytes" : run.type == 3 ? "int16" : "absolute") << " x"
+             << run.count;
 }
 
 // The points of `steps`, each relative to the one before, from `start`.
@@ -73,11 +74,11 @@ const std::vector<RunCase>& RunCases() {
        XLRunUnit::kLinePoint,
        Steps({{{0, 0}, 1}, {kNear, 6}}),
        {{1, 7}}},
-      {"a step of 128 does not fit", XLRunUnit::kLinePoint, Steps({{{128, 0}, 1}}), {{3, 1}}},
+      {"a step of 128 does not fit", XLRunUnit::kLinePoint, Steps({{{128, 0}, 1}}), {{0, 1}}},
       {"-127 fits, -128 does not: six and one",
        XLRunUnit::kLinePoint,
        Steps({{{-127, 127}, 6}, {{-128, 0}, 1}}),
-       {{1, 6}, {3, 1}}},
+       {{1, 6}, {0, 1}}},
       {"five fitting points between far ones stay 16-bit",
        XLRunUnit::kLinePoint,
        Steps({{kFar, 1}, {kNear, 5}, {kFar, 1}}),
@@ -85,8 +86,9 @@ const std::vector<RunCase>& RunCases() {
       {"six fitting points between far ones become bytes",
        XLRunUnit::kLinePoint,
        Steps({{kFar, 1}, {kNear, 6}, {kFar, 1}}),
-       {{3, 1}, {1, 6}, {3, 1}}},
-      {"one fitting point alone is 16-bit", XLRunUnit::kLinePoint, Steps({{kNear, 1}}), {{3, 1}}},
+       {{0, 1}, {1, 6}, {0, 1}}},
+      {"one point alone is an absolute LinePath", XLRunUnit::kLinePoint, Steps({{kNear, 1}}),
+       {{0, 1}}},
       {"two fitting points alone are bytes", XLRunUnit::kLinePoint, Steps({{kNear, 2}}), {{1, 2}}},
       {"five fitting points alone are bytes", XLRunUnit::kLinePoint, Steps({{kNear, 5}}), {{1, 5}}},
       {"one to five fitting points after far ones stay 16-bit",
@@ -96,11 +98,11 @@ const std::vector<RunCase>& RunCases() {
       {"a byte run, a far point, then bytes again",
        XLRunUnit::kLinePoint,
        Steps({{kNear, 6}, {kFar, 1}, {kNear, 6}}),
-       {{1, 6}, {3, 1}, {1, 6}}},
-      {"one fitting segment is 16-bit",
+       {{1, 6}, {0, 1}, {1, 6}}},
+      {"one segment alone is an absolute BezierPath",
        XLRunUnit::kBezierSegment,
        Segments({{kNear, 1}}),
-       {{3, 3}}},
+       {{0, 3}}},
       {"two fitting segments are bytes",
        XLRunUnit::kBezierSegment,
        Segments({{kNear, 2}}),
@@ -117,7 +119,7 @@ const std::vector<RunCase>& RunCases() {
          steps.push_back(kNear);
          return steps;
        }(),
-       {{3, 3}}},
+       {{0, 3}}},
   };
   return cases;
 }
@@ -137,6 +139,17 @@ Decoded DecodeRuns(const Bytes& bytes, XLRunUnit unit, GPoint start) {
   for (const XlItem& item : items.items) {
     if (item.kind == XlItemKind::kValue) {
       values.insert(values.end(), item.values.begin(), item.values.end());
+    } else if (item.kind == XlItemKind::kOperator &&
+               item.code == (unit == XLRunUnit::kLinePoint ? 0x9B : 0x93)) {
+      // LinePath's EndPoint; BezierPath's ControlPoint1, ControlPoint2, EndPoint: absolute.
+      EXPECT_EQ(values.size(), unit == XLRunUnit::kLinePoint ? 2u : 6u);
+      for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+        decoded.points.push_back(
+            {static_cast<std::int16_t>(values[i]), static_cast<std::int16_t>(values[i + 1])});
+      }
+      base = decoded.points.back();
+      decoded.runs.push_back({0, static_cast<int>(values.size() / 2)});
+      values.clear();
     } else if (item.kind == XlItemKind::kOperator) {
       EXPECT_EQ(item.code, unit == XLRunUnit::kLinePoint ? 0x9D : 0x95);
       EXPECT_EQ(values.size(), 2u);

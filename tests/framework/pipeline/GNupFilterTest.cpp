@@ -3,6 +3,8 @@
 // (settings absent, one page per sheet, settings outside its domain), and its stored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "framework/pipeline/GDocumentCommand.h"
 #include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GPageCommand.h"
+#include "framework/pipeline/GJobAbort.h"
 #include "framework/pipeline/GNupFilter.h"
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/GTransformAttribute.h"
@@ -358,6 +361,57 @@ TEST(GNupFilterTest, FivePagesFourPerSheetFrameOnlyTheFilledCells) {
     EXPECT_EQ(lines[lines.size() - 3], "GNullCommand 0:");
     EXPECT_EQ(lines[lines.size() - 2], "GPageEnd 0:");
     EXPECT_EQ(lines.back(), "GDocumentEnd 0:");
+  }
+}
+
+TEST(GNupFilterTest, AJobAbortEndsASheetThatHoldsEndedPagesAndOnlyThen) {
+  // Pages ended on a sheet before the abort print: the sheet ends ahead of the abort, with what
+  // was drawn of the page still open. An abort in the first page of a sheet cancels that page.
+  // The transcript by command, placements and frames left out; "Null" is a page start or end
+  // that the sheet absorbs.
+  const struct {
+    const char* name;
+    int ended_pages;  // pages ended before the abort
+    bool page_open;   // a page is open at the abort
+    std::vector<std::string> commands;
+  } kCases[] = {
+      {"in the second page of a sheet", 1, true,
+       {"Start", "Rect", "Null", "Null", "Rect", "PageEnd", "JobAbort"}},
+      {"between the pages of a sheet", 1, false, {"Start", "Rect", "Null", "PageEnd", "JobAbort"}},
+      {"in the first page of the second sheet", 2, true,
+       {"Start", "Rect", "Null", "Null", "Rect", "PageEnd", "Start", "Rect", "JobAbort"}},
+      {"in the first page", 0, true, {"Start", "Rect", "JobAbort"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NupChain chain;
+    chain.Send(DocumentStart(Settings{}));
+    for (int page = 0; page < c.ended_pages + (c.page_open ? 1 : 0); ++page) {
+      chain.Send(PageStart());
+      chain.Send(new GRectangleGraphic(GRect{10, 10, 20, 20}, new GGraphicBundle, 0));
+      if (page < c.ended_pages) {
+        chain.Send(new GPageEnd(0));
+      }
+    }
+    chain.Send(new GJobAbort);
+    std::vector<std::string> commands;
+    for (const std::string& line : chain.Lines()) {
+      if (line.rfind("GNullCommand 0: 0 = transform", 0) == 0 ||
+          line.find("no pen") != std::string::npos || line.rfind("GDocumentStart", 0) == 0) {
+        continue;
+      }
+      const std::string word = line.substr(0, line.find(' '));
+      commands.push_back(word == "GPageStart"           ? "Start"
+                         : word == "GRectangleGraphic" ? "Rect"
+                         : word == "GNullCommand"      ? "Null"
+                         : word.substr(1));
+    }
+    EXPECT_EQ(commands, c.commands);
+    // The next document starts on a fresh sheet: its one page ends it.
+    chain.Document(Settings{}, 1);
+    const std::vector<std::string>& lines = chain.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "GPageEnd 0:");
   }
 }
 
