@@ -186,7 +186,7 @@ namespace {
 // The parts of the settings that say what is installed (the device sheet's accessories and their
 // modes): the printer's alone.
 constexpr std::uint32_t kDeviceParts[] = {vel::key::kDetectedConfiguration,
-                                          vel::key::kDevicePartThird, vel::key::kDevicePartFourth};
+                                          vel::key::kDeviceGroupPart, vel::key::kDeviceStoredPart};
 
 // The stored bytes of a part, to see whether two parts say the same; empty when it cannot be
 // written.
@@ -257,7 +257,7 @@ std::int32_t GDriverObject::MergeRecord(const DEVMODEW* incoming) {
 
 namespace {
 
-constexpr std::uint32_t kRecordParts[] = {vel::key::kDevicePartThird, vel::key::kDevicePartFourth,
+constexpr std::uint32_t kRecordParts[] = {vel::key::kDeviceGroupPart, vel::key::kDeviceStoredPart,
                                           vel::key::kFurtherSettings,
                                           vel::key::kDetectedConfiguration};
 
@@ -395,7 +395,7 @@ void GDriverObject::TakeStoredParts(GAttributeComposite& defaults) {
   // A printer without a default record can still hold the device sheet's parts (its accessories
   // and their modes): the defaults take those rather than write the configuration's over them.
   static constexpr std::uint32_t kStoredParts[] = {
-      vel::key::kDetectedConfiguration, vel::key::kDevicePartThird, vel::key::kDevicePartFourth};
+      vel::key::kDetectedConfiguration, vel::key::kDeviceGroupPart, vel::key::kDeviceStoredPart};
   for (const std::uint32_t key : kStoredParts) {
     if (!HasNamedPart(key)) {
       continue;
@@ -568,7 +568,7 @@ GAttributeComposite* GDriverObject::CreateAttributeGroup() {
   }
   const GConfiguration* configuration = GetPrinterConfiguration();
   static constexpr std::uint32_t kParts[] = {
-      vel::key::kDetectedConfiguration, vel::key::kFurtherSettings, vel::key::kDevicePartThird};
+      vel::key::kDetectedConfiguration, vel::key::kFurtherSettings, vel::key::kDeviceGroupPart};
   for (const std::uint32_t key : kParts) {
     const GBaseObject* part = vel::FindSetting(configuration, key);
     if (GBaseObject* copy = part != nullptr ? part->DeepCopy() : nullptr) {
@@ -687,7 +687,7 @@ namespace {
 // them; a record may hold them emptied).
 constexpr std::uint32_t kNotFilledIn[] = {
     vel::key::kCustomMediaSizes, vel::key::kUIState,         vel::key::kDetectedConfiguration,
-    vel::key::kFurtherSettings,  vel::key::kDevicePartThird, vel::key::kDevicePartFourth};
+    vel::key::kFurtherSettings,  vel::key::kDeviceGroupPart, vel::key::kDeviceStoredPart};
 
 GBaseObject* DirectChild(const GAttributeComposite& group, std::uint32_t key) {
   for (std::uint32_t i = 0; i < group.Count(); ++i) {

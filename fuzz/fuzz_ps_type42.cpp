@@ -1,8 +1,6 @@
 // Font bytes from outside, printed as text through the PostScript back end of a Level 3 printer,
 // so that a face that can go as a Type 42 font does and its glyphs are added as the texts need
-// them: the bytes (after byte 0) are a font file read by the memory reader, and a one-page job
-// prints 64-code texts in it, in character set 16 and as glyph ids (set 1). Byte 0 picks the
-// face's flags (bitmaps or outlines allowed) and its character range. Every font string must be
+// them (the input and the job as fuzz/FontTextFuzz.h lays them out). Every font string must be
 // well-formed ASCII85; every sfnts string must stay within a PostScript string's limit; every
 // outline sent must be a sound glyph; every code must name a glyph added before it; and every
 // font selected must be defined before.
@@ -10,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,28 +17,11 @@
 #include "framework/core/GConfiguration.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/output/GPostScript.h"
-#include "framework/output/GTextEscapements.h"
-#include "framework/output/GTextString.h"
 #include "framework/output/PSType42Font.h"
-#include "framework/output/fonts/GTTFontPool.h"
-#include "tests/support/FwJobHarness.h"
-#include "tests/support/FwMemoryFontReader.h"
-#include "tests/support/FwTestTrueTypeFont.h"
+#include "fuzz/FontTextFuzz.h"
 #include "tools/veldata/DriverData.h"
 
 namespace {
-
-void Print(GPostScript& back_end, GFont& font, std::uint32_t kind, std::uint16_t first) {
-  std::vector<std::uint16_t> codes(64);
-  std::vector<std::int16_t> advances(64, 20);
-  for (std::uint16_t i = 0; i < 64; ++i) {
-    codes[i] = static_cast<std::uint16_t>(first + i * 3);
-  }
-  const GTextString text(GCharacterBuffer::CopyOf(GCharacterBuffer(codes.data(), 64)), 64, 2, kind);
-  GTextEscapements escapements(GCharacterBuffer::CopyOf(GCharacterBuffer(advances.data(), 64)),
-                               GCharacterBuffer(), 64);
-  (void)back_end.WriteText(&font, &text, &escapements, GPoint{100, 200});
-}
 
 void Fail(const char* why, const std::string& near) {
   std::fprintf(stderr, "%s near: %.200s\n", why, near.c_str());
@@ -188,36 +170,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) {
     return 0;
   }
-  // A pool of its own for each input, so that no reader outlives it.
-  GTTFontPool::SetInstance(new vel::test::TestFontPool);
-  const std::uint8_t mode = data[0];
-  const vel::test::TestTrueType source{"input", std::vector<std::uint8_t>(data + 1, data + size)};
-  GFontFaceRecord face;
-  face.char_set = 16;
-  face.first_char = 0x20;
-  face.last_char = (mode & 4) != 0 ? 0xFFFF : 0x7F;
-  face.size = 40;
-  face.name = "Fuzz";
-  GFontInstanceRecord instance;
-  instance.flags = (mode & 1) != 0 ? GFontInstanceRecord::kBitmapDownload
-                                   : GFontInstanceRecord::kOutlineDownload;
-  std::string job;
-  {
-    auto* implementation = new FwTestTrueTypeFontImp(source.Source(), face, instance, nullptr);
-    FwTestFont font(implementation, nullptr);
-    vel::test::JobHarness harness(vel::data::BuildPostScript(nullptr));
-    harness.Configuration().Add(new GValueAttribute(3, vel::key::kPostScriptLevel));
-    auto& back_end = *dynamic_cast<GPostScript*>(harness.BackEnd());
-    (void)harness.StartDocument();
-    (void)harness.StartPage({0, {}, {}, vel::test::MakeTestMedia(2, 5100, 6600)});
-    Print(back_end, font, 16, 0x20);
-    Print(back_end, font, 1, 0);
-    Print(back_end, font, 16, 0x41);
-    (void)harness.EndPage();
-    (void)harness.EndDocument();
-    job = harness.LastJob().Text();
-  }
-  GTTFontPool::DestroyInstance();
-  Check(job);
+  const vel::test::JobOutput job = vel::fuzz::PrintFontTexts(
+      data, size, vel::fuzz::VerticalFaces::kNo,
+      [] {
+        auto harness = std::make_unique<vel::test::JobHarness>(vel::data::BuildPostScript(nullptr));
+        harness->Configuration().Add(new GValueAttribute(3, vel::key::kPostScriptLevel));
+        return harness;
+      },
+      [](vel::test::JobHarness& harness, GFont& font, const GTextString& text,
+         GTextEscapements& escapements) {
+        (void)dynamic_cast<GPostScript&>(*harness.BackEnd())
+            .WriteText(&font, &text, &escapements, GPoint{100, 200});
+      });
+  Check(job.Text());
   return 0;
 }

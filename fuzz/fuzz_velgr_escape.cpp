@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PrivateEscapes.h"
 #include "platform/PathMap.h"
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFixture.h"
@@ -28,7 +29,11 @@ namespace {
 using namespace vel::platform::engine;
 namespace spooler = vel::platform::spooler;
 
-constexpr ULONG kKnownEscapes[] = {8, 17, 19025, 0x303EB8ED, 19};
+// The platform's PASSTHROUGH, which the render module leaves to the platform (it answers its own).
+constexpr ULONG kPlatformPassThrough = 19;
+constexpr ULONG kKnownEscapes[] = {vel::escape::kQueryEscSupport, vel::escape::kSetCopyCount,
+                                   vel::escape::kPassThrough, vel::escape::kRopOverride,
+                                   kPlatformPassThrough};
 
 struct Setup {
   std::unique_ptr<DriverHost> host;

@@ -1,5 +1,5 @@
-// Wide strings: construction, conversions, editing, search, comparison, hashing, slices, byte
-// stream reading and writing, and stored forms.
+// Wide strings: what is theirs alone (construction from narrow text, the clamping Replace,
+// conversions, collation, hashing), byte stream reading and writing, and stored forms.
 #include "rw/RWWString.h"
 
 #include <algorithm>
@@ -27,26 +27,8 @@ namespace {
 using Core = vel::StringCore<char16_t>;
 using Traits = std::char_traits<char16_t>;
 
-char16_t FoldLower(char16_t c) {
-  const std::wint_t folded = std::towlower(static_cast<std::wint_t>(c));
-  return folded <= 0xFFFF ? static_cast<char16_t>(folded) : c;
-}
-char16_t FoldUpper(char16_t c) {
-  const std::wint_t folded = std::towupper(static_cast<std::wint_t>(c));
-  return folded <= 0xFFFF ? static_cast<char16_t>(folded) : c;
-}
 bool IsWhite(char16_t c) {
   return std::iswspace(static_cast<std::wint_t>(c)) != 0;
-}
-
-char16_t& Scratch() {
-  static thread_local char16_t scratch;
-  scratch = 0;
-  return scratch;
-}
-
-std::uint32_t Clamp32(std::size_t value) {
-  return static_cast<std::uint32_t>(std::min<std::size_t>(value, Core::kMaxLength));
 }
 
 std::size_t TextLength(const char16_t* text) {
@@ -55,19 +37,6 @@ std::size_t TextLength(const char16_t* text) {
 
 void MarkFailed(RWVirtualStreamBase& stream) {
   stream.SetStatus(stream.Status() | kRWStreamFail);
-}
-
-void RaiseSliceIndex(std::size_t i, std::size_t extent) {
-  RWThrow(RWIndexError(
-      RWCatalogMessage(RWTOOL_INDEX(), static_cast<unsigned>(i), static_cast<unsigned>(extent))));
-}
-
-Core FromSlice(const RWWStringSlice& slice) {
-  const char16_t* data = slice.Data();
-  if (data == nullptr) {
-    return Core();
-  }
-  return Core(data, slice.Length(), Core::AdjustCapacity(slice.Length()));
 }
 
 Core ZeroExtend(const char* bytes, std::size_t n, std::size_t capacity) {
@@ -158,341 +127,34 @@ constexpr std::size_t kUnitChunk = 256;
 
 }  // namespace
 
-// ---- RWWStringSlice ----
-
-bool RWWStringSlice::InRange() const {
-  const std::size_t length = string_->Length();
-  if (start_ > length || extent_ > length - start_) {
-    vel::RaiseSubStringError(start_, extent_, length);
-    return false;
-  }
-  return true;
-}
-
-const char16_t* RWWStringSlice::Data() const {
-  const std::size_t length = string_->Length();
-  if (IsNull() || start_ > length || extent_ > length - start_) {
-    return nullptr;
-  }
-  return string_->Data() + start_;
-}
-
-char16_t& RWWStringSlice::operator[](std::size_t i) {
-  if (i == RW_NPOS || i >= extent_) {
-    RaiseSliceIndex(i, extent_);
-    return Scratch();
-  }
-  if (!InRange()) {
-    return Scratch();
-  }
-  return string_->core_.At(start_ + i);
-}
-
-char16_t RWWStringSlice::operator[](std::size_t i) const {
-  if (i == RW_NPOS || i >= extent_) {
-    RaiseSliceIndex(i, extent_);
-    return 0;
-  }
-  if (!InRange()) {
-    return 0;
-  }
-  return string_->Data()[start_ + i];
-}
-
-char16_t& RWWStringSlice::operator()(std::size_t i) {
-  return string_->core_.At(start_ + i);
-}
-
-RWWStringSlice& RWWStringSlice::AssignText(const char16_t* text, std::size_t n) {
-  if (IsNull() || !InRange()) {
-    return *this;
-  }
-  if (string_->core_.Replace(start_, extent_, text, n)) {
-    extent_ = text != nullptr ? n : 0;
-  }
-  return *this;
-}
-
-RWWStringSlice& RWWStringSlice::operator=(const RWWString& text) {
-  return AssignText(text.Data(), text.Length());
-}
-
-RWWStringSlice& RWWStringSlice::operator=(const RWWStringSlice& text) {
-  const char16_t* data = text.Data();
-  return AssignText(data != nullptr ? data : u"", text.Length());
-}
-
-RWWStringSlice& RWWStringSlice::operator=(const char16_t* text) {
-  return AssignText(text != nullptr ? text : u"", TextLength(text));
-}
-
-void RWWStringSlice::ToLower() {
-  if (!IsNull() && InRange()) {
-    string_->core_.Map(start_, extent_, FoldLower);
-  }
-}
-
-void RWWStringSlice::ToUpper() {
-  if (!IsNull() && InRange()) {
-    string_->core_.Map(start_, extent_, FoldUpper);
-  }
-}
-
-bool RWWStringSlice::EqualsText(const char16_t* text, std::size_t n) const {
-  if (IsNull()) {
-    return n == 0;
-  }
-  if (!InRange() || extent_ != n) {
-    return false;
-  }
-  return n == 0 || Traits::compare(string_->Data() + start_, text, n) == 0;
-}
-
-bool RWWStringSlice::operator==(const char16_t* text) const {
-  return EqualsText(text, TextLength(text));
-}
-
-bool RWWStringSlice::operator==(const RWWString& text) const {
-  return EqualsText(text.Data(), text.Length());
-}
-
-bool RWWStringSlice::operator==(const RWWStringSlice& other) const {
-  if (other.IsNull()) {
-    return IsNull() || extent_ == 0;
-  }
-  const char16_t* data = other.Data();
-  if (data == nullptr) {
-    return other.InRange();
-  }
-  return EqualsText(data, other.extent_);
-}
-
-// ---- RWWString: construction and settings ----
-
-RWWString::RWWString(RWCapacity capacity) : core_(nullptr, 0, capacity.value) {}
-
-RWWString::RWWString(const char16_t* text) : core_(text, TextLength(text), TextLength(text)) {}
-
-RWWString::RWWString(const char16_t* text, std::size_t n) : core_(text, n, n) {}
-
-RWWString::RWWString(char16_t c)
-    : core_(c, 1, Core::Sizing().initial_capacity.load(std::memory_order_relaxed)) {}
-
-RWWString::RWWString(char16_t c, std::size_t count) : core_(c, count, count) {}
-
-RWWString::RWWString(const RWWStringSlice& slice) : core_(FromSlice(slice)) {}
+// ---- RWWString: construction from narrow text ----
 
 RWWString::RWWString(char c)
-    : core_(static_cast<char16_t>(static_cast<unsigned char>(c)),
-            1,
-            Core::Sizing().initial_capacity.load(std::memory_order_relaxed)) {}
+    : StringBody(Core(static_cast<char16_t>(static_cast<unsigned char>(c)),
+                      1,
+                      Core::Sizing().initial_capacity.load(std::memory_order_relaxed))) {}
 
 RWWString::RWWString(const char* text)
-    : core_(ZeroExtend(text, text != nullptr ? std::strlen(text) : 0, 0)) {}
+    : StringBody(ZeroExtend(text, text != nullptr ? std::strlen(text) : 0, 0)) {}
 
-RWWString::RWWString(const char* bytes, std::size_t n) : core_(ZeroExtend(bytes, n, 0)) {}
+RWWString::RWWString(const char* bytes, std::size_t n) : StringBody(ZeroExtend(bytes, n, 0)) {}
 
 RWWString::RWWString(const char* text, MultiByte)
-    : core_(FromMultiByte(text, text != nullptr ? std::strlen(text) : 0)) {}
+    : StringBody(FromMultiByte(text, text != nullptr ? std::strlen(text) : 0)) {}
 
 RWWString::RWWString(const char* bytes, std::size_t n, MultiByte)
-    : core_(FromMultiByte(bytes, n)) {}
+    : StringBody(FromMultiByte(bytes, n)) {}
 
 RWWString::RWWString(const RWCString& text, MultiByte)
-    : core_(FromMultiByte(text.Data(), text.Length())) {}
-
-RWWString& RWWString::operator=(const char16_t* text) {
-  core_.AssignText(text, TextLength(text));
-  return *this;
-}
-
-RWWString RWWString::Copy() const {
-  return RWWString(core_.Copy());
-}
-
-std::size_t RWWString::SetInitialCapacity(std::size_t capacity) {
-  return Core::Sizing().initial_capacity.exchange(Clamp32(capacity));
-}
-
-std::size_t RWWString::SetResizeIncrement(std::size_t increment) {
-  return Core::Sizing().resize_increment.exchange(std::max<std::uint32_t>(Clamp32(increment), 1));
-}
-
-std::size_t RWWString::SetFreeBoard(std::size_t free_board) {
-  return Core::Sizing().free_board.exchange(Clamp32(free_board));
-}
-
-std::size_t RWWString::AdjustCapacity(std::size_t n) {
-  return Core::AdjustCapacity(n);
-}
+    : StringBody(FromMultiByte(text.Data(), text.Length())) {}
 
 // ---- Editing ----
-
-RWWString& RWWString::Append(char16_t c, std::size_t count) {
-  core_.AppendFill(c, count);
-  return *this;
-}
-RWWString& RWWString::Append(const char16_t* text) {
-  return Replace(Length(), 0, text, TextLength(text));
-}
-RWWString& RWWString::Append(const char16_t* text, std::size_t n) {
-  return Replace(Length(), 0, text, n);
-}
-RWWString& RWWString::Append(const RWWString& text) {
-  return Replace(Length(), 0, text.Data(), text.Length());
-}
-
-RWWString& RWWString::Prepend(char16_t c, std::size_t count) {
-  core_.PrependFill(c, count);
-  return *this;
-}
-RWWString& RWWString::Prepend(const char16_t* text) {
-  return Replace(0, 0, text, TextLength(text));
-}
-RWWString& RWWString::Prepend(const char16_t* text, std::size_t n) {
-  return Replace(0, 0, text, n);
-}
-RWWString& RWWString::Prepend(const RWWString& text) {
-  return Replace(0, 0, text.Data(), text.Length());
-}
-
-RWWString& RWWString::Insert(std::size_t pos, const char16_t* text) {
-  return Replace(pos, 0, text, TextLength(text));
-}
-RWWString& RWWString::Insert(std::size_t pos, const char16_t* text, std::size_t n) {
-  return Replace(pos, 0, text, n);
-}
-RWWString& RWWString::Insert(std::size_t pos, const RWWString& text) {
-  return Replace(pos, 0, text.Data(), text.Length());
-}
-
-RWWString& RWWString::Remove(std::size_t pos) {
-  return Replace(pos, RW_NPOS, nullptr, 0);
-}
-RWWString& RWWString::Remove(std::size_t pos, std::size_t n) {
-  return Replace(pos, n, nullptr, 0);
-}
 
 RWWString& RWWString::Replace(std::size_t pos, std::size_t removed, const char16_t* text) {
   return Replace(std::min(pos, Length()), removed, text, TextLength(text));
 }
-RWWString& RWWString::Replace(std::size_t pos,
-                              std::size_t removed,
-                              const char16_t* text,
-                              std::size_t inserted) {
-  core_.Replace(pos, removed, text, inserted);
-  return *this;
-}
-RWWString& RWWString::Replace(std::size_t pos, std::size_t removed, const RWWString& text) {
-  return Replace(pos, removed, text.Data(), text.Length());
-}
 
-void RWWString::Resize(std::size_t n) {
-  core_.Resize(n, u' ');
-}
-
-std::size_t RWWString::Capacity(std::size_t n) {
-  return core_.SetCapacity(n);
-}
-
-void RWWString::Clobber(std::size_t n) {
-  core_.Clobber(n);
-}
-
-void RWWString::ToLower() {
-  core_.Map(0, Length(), FoldLower);
-}
-
-void RWWString::ToUpper() {
-  core_.Map(0, Length(), FoldUpper);
-}
-
-RWWStringSlice RWWString::Strip(RWStripType type, char16_t c) {
-  const auto [start, extent] = core_.Strip(type, c);
-  return RWWStringSlice(*this, start, extent);
-}
-
-// ---- Access and search ----
-
-char16_t& RWWString::operator[](std::size_t i) {
-  if (i >= Length()) {
-    RWRaiseIndex(i, Length());
-    return Scratch();
-  }
-  return core_.At(i);
-}
-
-char16_t RWWString::operator[](std::size_t i) const {
-  if (i >= Length()) {
-    RWRaiseIndex(i, Length());
-    return 0;
-  }
-  return Data()[i];
-}
-
-std::size_t RWWString::First(char16_t c, RWStopAt stop) const {
-  if (stop == RWStopAt::kLength) {
-    return core_.First(c);
-  }
-  // As wcschr: searching for 0 finds the first 0.
-  const std::size_t end = Traits::length(Data());
-  const char16_t* found = Traits::find(Data(), end + 1, c);
-  return found != nullptr ? static_cast<std::size_t>(found - Data()) : RW_NPOS;
-}
-
-std::size_t RWWString::Last(char16_t c, RWStopAt stop) const {
-  if (stop == RWStopAt::kLength) {
-    return core_.Last(c);
-  }
-  // As wcsrchr: the terminating 0 counts.
-  const std::size_t end = Traits::length(Data());
-  for (std::size_t i = end + 1; i-- > 0;) {
-    if (Data()[i] == c) {
-      return i;
-    }
-  }
-  return RW_NPOS;
-}
-
-std::size_t RWWString::FirstOf(const char16_t* set, std::size_t n) const {
-  return core_.FirstOf(set, n);
-}
-
-std::size_t RWWString::FirstOf(const char16_t* set) const {
-  if (set == nullptr) {
-    return RW_NPOS;
-  }
-  const std::size_t set_length = Traits::length(set);
-  for (const char16_t* p = Data(); *p != 0; ++p) {
-    if (Traits::find(set, set_length, *p) != nullptr) {
-      return static_cast<std::size_t>(p - Data());
-    }
-  }
-  return RW_NPOS;
-}
-
-std::size_t RWWString::Index(const char16_t* pattern,
-                             std::size_t n,
-                             std::size_t start,
-                             RWCaseCompare compare) const {
-  if (pattern == nullptr) {
-    n = 0;
-  }
-  return core_.Index(pattern, n, start,
-                     compare == RWCaseCompare::kIgnoreCase ? FoldLower : nullptr);
-}
-
-std::size_t RWWString::Index(const char16_t* pattern,
-                             std::size_t start,
-                             RWCaseCompare compare) const {
-  return Index(pattern, TextLength(pattern), start, compare);
-}
-
-std::size_t RWWString::Index(const RWWString& pattern,
-                             std::size_t start,
-                             RWCaseCompare compare) const {
-  return Index(pattern.Data(), pattern.Length(), start, compare);
-}
+// ---- Search ----
 
 bool RWWString::Contains(const char16_t* text, RWCaseCompare compare) const {
   return Index(text, 0, compare) != RW_NPOS;
@@ -502,75 +164,7 @@ bool RWWString::Contains(const RWWString& text, RWCaseCompare compare) const {
   return Index(text, 0, compare) != RW_NPOS;
 }
 
-RWWStringSlice RWWString::SubString(const char16_t* pattern,
-                                    std::size_t start,
-                                    RWCaseCompare compare) {
-  const std::size_t n = TextLength(pattern);
-  const std::size_t found = Index(pattern, n, start, compare);
-  if (found == RW_NPOS) {
-    return RWWStringSlice(*this, RW_NPOS, 0);
-  }
-  return RWWStringSlice(*this, found, n);
-}
-
-RWWStringSlice RWWString::operator()(std::size_t start, std::size_t extent) {
-  const std::size_t length = Length();
-  if (start > length || extent > length - start) {
-    vel::RaiseSubStringError(start, extent, length);
-    return RWWStringSlice(*this, RW_NPOS, 0);
-  }
-  return RWWStringSlice(*this, start, extent);
-}
-
-// ---- Comparison and hashing ----
-
-int RWWString::Compare(const char16_t* text, RWCaseCompare compare) const {
-  if (text == nullptr) {
-    text = u"";
-  }
-  const char16_t* own = Data();
-  const std::size_t length = Length();
-  const bool fold = compare == RWCaseCompare::kIgnoreCase;
-  for (std::size_t i = 0;; ++i) {
-    if (text[i] == 0) {
-      return i < length ? 1 : 0;
-    }
-    if (i == length) {
-      return -1;
-    }
-    const char16_t a = fold ? FoldLower(own[i]) : own[i];
-    const char16_t b = fold ? FoldLower(text[i]) : text[i];
-    if (a != b) {
-      return a < b ? -1 : 1;
-    }
-  }
-}
-
-int RWWString::Compare(const RWWString& other, RWCaseCompare compare) const {
-  const std::size_t length = Length();
-  const std::size_t other_length = other.Length();
-  const std::size_t common = std::min(length, other_length);
-  if (compare == RWCaseCompare::kExact) {
-    // The bytes as they lie in memory, kept so that orders already relied on stay as they are.
-    const int result =
-        common == 0 ? 0 : std::memcmp(Data(), other.Data(), common * sizeof(char16_t));
-    if (result != 0) {
-      return result < 0 ? -1 : 1;
-    }
-  } else {
-    for (std::size_t i = 0; i < common; ++i) {
-      const char16_t a = FoldLower(Data()[i]);
-      const char16_t b = FoldLower(other.Data()[i]);
-      if (a != b) {
-        return a < b ? -1 : 1;
-      }
-    }
-  }
-  if (length == other_length) {
-    return 0;
-  }
-  return length < other_length ? -1 : 1;
-}
+// ---- Collation and hashing ----
 
 int RWWString::Collate(const char16_t* text) const {
   return std::wcscoll(ToWide(Data()).c_str(), ToWide(text != nullptr ? text : u"").c_str());
@@ -598,10 +192,6 @@ std::uint32_t RWWString::Hash(RWCaseCompare compare) const {
 }
 
 // ---- Conversions ----
-
-bool RWWString::IsAscii() const {
-  return std::all_of(Data(), Data() + Length(), [](char16_t c) { return c <= 127; });
-}
 
 RWCString RWWString::ToAscii() const {
   const std::size_t length = Length();

@@ -32,58 +32,30 @@ class RWWString;
 // Whether a wide read skips white space before its first character.
 enum class RWWhiteSpace : int { kKeep = 0, kSkip = 1 };
 
-class RWWStringSlice {
+// A view of a run of a wide string's characters (see rw/RWStringBody.h); a bad index raises
+// [INDEX] (index, extent).
+class RWWStringSlice : public vel::StringSliceBody<RWWStringSlice, RWWString, char16_t> {
  public:
   RWWStringSlice(const RWWStringSlice&) = default;
 
-  bool IsNull() const { return start_ == RW_NPOS; }
-  std::size_t Start() const { return start_; }
-  std::size_t Length() const { return extent_; }
-  const char16_t* Data() const;
-
-  // Checked: an index that is RW_NPOS or not below the extent raises [INDEX] (index, extent).
-  char16_t& operator[](std::size_t i);
-  char16_t operator[](std::size_t i) const;
-  // Unchecked; unshares the string.
-  char16_t& operator()(std::size_t i);
-
-  RWWStringSlice& operator=(const RWWString& text);
-  RWWStringSlice& operator=(const RWWStringSlice& text);
-  RWWStringSlice& operator=(const char16_t* text);
-
-  void ToLower();
-  void ToUpper();
-
-  bool operator==(const char16_t* text) const;
-  bool operator==(const RWWString& text) const;
-  bool operator==(const RWWStringSlice& other) const;
+  using StringSliceBody::operator=;
+  RWWStringSlice& operator=(const RWWStringSlice& text) { return AssignSlice(text); }
 
  private:
-  friend class RWWString;
+  friend class vel::StringBody<RWWString, RWWStringSlice, char16_t>;
   RWWStringSlice(RWWString& string, std::size_t start, std::size_t extent)
-      : string_(&string), start_(start), extent_(extent) {}
-  bool InRange() const;
-  bool EqualsText(const char16_t* text, std::size_t n) const;
-  RWWStringSlice& AssignText(const char16_t* text, std::size_t n);
-
-  RWWString* string_;
-  std::size_t start_;
-  std::size_t extent_;
+      : StringSliceBody(string, start, extent) {}
 };
 
-class RWWString {
+// Construction, editing, search, slicing and Compare are the shared members of
+// rw/RWStringBody.h; the wide blank 0x0020 pads and towlower / towupper map case.
+class RWWString : public vel::StringBody<RWWString, RWWStringSlice, char16_t> {
  public:
   // Marks the constructors that convert multibyte text through the C runtime.
   enum MultiByte { kMultiByte };
 
+  using StringBody::StringBody;
   RWWString() = default;
-  explicit RWWString(RWCapacity capacity);
-  // The text up to its first 0 (a null pointer: empty); capacity = length.
-  RWWString(const char16_t* text);  // NOLINT(google-explicit-constructor)
-  RWWString(const char16_t* text, std::size_t n);
-  explicit RWWString(char16_t c);
-  RWWString(char16_t c, std::size_t count);
-  RWWString(const RWWStringSlice& slice);  // NOLINT(google-explicit-constructor)
 
   // 8-bit text, every byte zero-extended (no code page involved); capacity = the byte count. One
   // byte gets the initial capacity.
@@ -101,83 +73,22 @@ class RWWString {
   RWWString(RWWString&&) noexcept = default;
   RWWString& operator=(const RWWString&) = default;
   RWWString& operator=(RWWString&&) noexcept = default;
-  // An empty text on an unshared string keeps its block, with length 0 and the terminator.
-  RWWString& operator=(const char16_t* text);
+  // An empty text keeps an unshared block (length 0) and drops a shared one for the empty block.
+  RWWString& operator=(const char16_t* text) { return AssignText(text); }
 
-  RWWString Copy() const;
-
-  // Sizing settings of all wide strings, in characters; each setter returns the old value.
-  static std::size_t SetInitialCapacity(std::size_t capacity);
-  static std::size_t SetResizeIncrement(std::size_t increment);  // 0 is taken as 1
-  static std::size_t SetFreeBoard(std::size_t free_board);
-  static std::size_t AdjustCapacity(std::size_t n);
-
-  const char16_t* Data() const { return core_.Data(); }
-  std::size_t Length() const { return core_.Length(); }
-  std::size_t Capacity() const { return core_.Capacity(); }
-  bool IsNull() const { return core_.IsNull(); }
-
-  // Editing, as RWCString.
-  RWWString& Append(char16_t c, std::size_t count = 1);
-  RWWString& Append(const char16_t* text);
-  RWWString& Append(const char16_t* text, std::size_t n);
-  RWWString& Append(const RWWString& text);
-  RWWString& Prepend(char16_t c, std::size_t count = 1);
-  RWWString& Prepend(const char16_t* text);
-  RWWString& Prepend(const char16_t* text, std::size_t n);
-  RWWString& Prepend(const RWWString& text);
-  RWWString& Insert(std::size_t pos, const char16_t* text);
-  RWWString& Insert(std::size_t pos, const char16_t* text, std::size_t n);
-  RWWString& Insert(std::size_t pos, const RWWString& text);
-  RWWString& Remove(std::size_t pos);
-  RWWString& Remove(std::size_t pos, std::size_t n);
   // With a NUL-terminated text pos is first clamped to the length; the other forms raise
   // [SUBSTRING] for a pos beyond it.
+  using StringBody::Replace;
   RWWString& Replace(std::size_t pos, std::size_t removed, const char16_t* text);
-  RWWString& Replace(std::size_t pos,
-                     std::size_t removed,
-                     const char16_t* text,
-                     std::size_t inserted);
-  RWWString& Replace(std::size_t pos, std::size_t removed, const RWWString& text);
-  // Pads with the wide blank 0x0020 or cuts.
-  void Resize(std::size_t n);
-  std::size_t Capacity(std::size_t n);
-  void Clobber(std::size_t n);
-  // towlower / towupper of the C runtime.
-  void ToLower();
-  void ToUpper();
-  RWWStringSlice Strip(RWStripType type = RWStripType::kTrailing, char16_t c = u' ');
 
-  char16_t& operator[](std::size_t i);
-  char16_t operator[](std::size_t i) const;
-
-  std::size_t First(char16_t c, RWStopAt stop = RWStopAt::kLength) const;
-  std::size_t Last(char16_t c, RWStopAt stop = RWStopAt::kLength) const;
-  std::size_t FirstOf(const char16_t* set, std::size_t n) const;
-  std::size_t FirstOf(const char16_t* set) const;
-  std::size_t Index(const char16_t* pattern,
-                    std::size_t n,
-                    std::size_t start,
-                    RWCaseCompare compare) const;
-  std::size_t Index(const char16_t* pattern,
-                    std::size_t start = 0,
-                    RWCaseCompare compare = RWCaseCompare::kExact) const;
-  std::size_t Index(const RWWString& pattern,
-                    std::size_t start = 0,
-                    RWCaseCompare compare = RWCaseCompare::kExact) const;
   bool Contains(const char16_t* text, RWCaseCompare compare = RWCaseCompare::kExact) const;
   bool Contains(const RWWString& text, RWCaseCompare compare = RWCaseCompare::kExact) const;
-  RWWStringSlice SubString(const char16_t* pattern,
-                           std::size_t start = 0,
-                           RWCaseCompare compare = RWCaseCompare::kExact);
-  RWWStringSlice operator()(std::size_t start, std::size_t extent);
 
-  // -1, 0 or 1. Against a text, characters (or their towlower) compare as unsigned 16-bit
-  // numbers. Against a string, an exact comparison orders the characters' bytes as they lie in
-  // memory (least significant byte first); ignoring case compares towlower values. A prefix is
-  // the smaller.
-  int Compare(const char16_t* text, RWCaseCompare compare = RWCaseCompare::kExact) const;
-  int Compare(const RWWString& other, RWCaseCompare compare = RWCaseCompare::kExact) const;
+  // Compare orders wide characters this way: against a text, characters (or their towlower)
+  // compare as unsigned 16-bit numbers. Against a string, an exact comparison orders the
+  // characters' bytes as they lie in memory (least significant byte first); ignoring case
+  // compares towlower values.
+
   // wcscoll of the texts up to their first 0.
   int Collate(const char16_t* text) const;
 
@@ -187,8 +98,6 @@ class RWWString {
   std::uint32_t Hash(RWCaseCompare compare = RWCaseCompare::kExact) const;
   static std::uint32_t Hash(const RWWString& text) { return text.Hash(RWCaseCompare::kExact); }
 
-  // No character above 127.
-  bool IsAscii() const;
   // The low byte of every character, same length.
   RWCString ToAscii() const;
   // The text up to its first 0 in the current locale's multibyte form; empty when a character
@@ -222,17 +131,15 @@ class RWWString {
   static constexpr std::size_t kMaxStoredLength = RWCString::kMaxStoredLength;
 
  private:
-  friend class RWWStringSlice;
+  friend class vel::StringBody<RWWString, RWWStringSlice, char16_t>;
   friend RWWString operator+(const RWWString& a, const RWWString& b);
   friend RWWString operator+(const RWWString& a, const char16_t* b);
   friend RWWString operator+(const char16_t* a, const RWWString& b);
   friend RWWString Widen(const RWCString& text);
 
-  explicit RWWString(vel::StringCore<char16_t>&& core) : core_(std::move(core)) {}
+  explicit RWWString(vel::StringCore<char16_t>&& core) : StringBody(std::move(core)) {}
   // Makes room for one more character while reading: new capacity from the old one.
   bool GrowForRead(std::size_t capacity);
-
-  vel::StringCore<char16_t> core_;
 };
 
 RWWString operator+(const RWWString& a, const RWWString& b);

@@ -36,7 +36,10 @@ bool TestBit(const GBaseObject* set, std::uint32_t bit) {
   return ((data->GetData()[bit / 8] >> (bit % 8)) & 1) != 0;
 }
 
-// A value or range attribute's value, as a signed 16-bit number.
+// A value or range attribute's value as a signed 16-bit number, the width the device's settings
+// are taken in: the resolutions go on as 16-bit numbers (one above 32767 reads negative and is
+// refused), the orientation is matched against the media's signed 16-bit orientation, and the
+// paper id goes on as its 16 bits either way.
 bool ReadNumber(const GBaseObject* object, std::int32_t* value) {
   if (!vel::ReadSetting(object, *value)) {
     return false;

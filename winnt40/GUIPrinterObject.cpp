@@ -703,7 +703,7 @@ BOOL GUIPrinterObject::OnCacheRefresh(const char16_t* printer_name, DWORD /*flag
       // The device parts that the configuration does not hold are saved as the printer's data
       // keeps them: the save would otherwise store empty ones over them.
       for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kFurtherSettings,
-                                      vel::key::kDevicePartThird, vel::key::kDevicePartFourth}) {
+                                      vel::key::kDeviceGroupPart, vel::key::kDeviceStoredPart}) {
         if (group->FindByKey(key) != nullptr) {
           continue;
         }

@@ -158,8 +158,8 @@ std::int32_t PageWatermark::BuildText(const GBaseObject* watermark) {
   r.font.lfStrikeOut = (style & 8) != 0 ? 1 : 0;
   r.font.lfWidth = vel::SettingOr(watermark, vel::key::kWatermarkFontWidth, 0);
   r.point_size = vel::SettingOr(watermark, vel::key::kWatermarkSize, 0);
-  r.further_first = vel::SettingOr(watermark, vel::key::kWatermarkFurtherFirst, 0);
-  r.further_second = vel::SettingOr(watermark, vel::key::kWatermarkFurtherSecond, 0);
+  r.further_first = vel::SettingOr(watermark, vel::key::kWatermarkPresetValue, 0);
+  r.further_second = vel::SettingOr(watermark, vel::key::kWatermarkPassedValue, 0);
   const auto channel = [watermark](std::uint32_t key) {
     return static_cast<COLORREF>(vel::SettingOr(watermark, key, 0) & 0xFF);
   };

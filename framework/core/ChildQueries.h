@@ -1,6 +1,7 @@
-// The read-only composite queries of a class that keeps its children in one embedded list: each
-// finds, collects or iterates over that list, so the classes define them with one line. A class
-// whose iterator must not be the list's own defines the finds alone (VEL_DEFINE_CHILD_FINDS).
+// The composite operations of a class that keeps its children in one embedded list: each passes
+// on to that list, so the classes define them with one line. The read-only queries find, collect
+// or iterate (a class whose iterator must not be the list's own defines the finds alone,
+// VEL_DEFINE_CHILD_FINDS); the edits remove and replace (VEL_DEFINE_CHILD_LIST_EDITS).
 #pragma once
 
 #define VEL_DEFINE_CHILD_FINDS(Class, children)                                        \
@@ -39,4 +40,27 @@
   VEL_DEFINE_CHILD_FINDS(Class, children)                                              \
   GIterator* Class::CreateIterator() const {                                           \
     return children.CreateIterator();                                                  \
+  }
+
+#define VEL_DEFINE_CHILD_LIST_EDITS(Class, children)                                     \
+  GBaseObject* Class::RemoveObject(const GBaseObject* object) {                          \
+    return children.RemoveObject(object);                                                \
+  }                                                                                      \
+  GBaseObject* Class::RemoveByKey(std::uint32_t key) {                                   \
+    return children.RemoveByKey(key);                                                    \
+  }                                                                                      \
+  GBaseObject* Class::RemoveByClassId(RWClassID id) {                                    \
+    return children.RemoveByClassId(id);                                                 \
+  }                                                                                      \
+  int Class::ReplaceByKey(std::uint32_t key, const GBaseObject* object) {                \
+    return children.ReplaceByKey(key, object);                                           \
+  }                                                                                      \
+  int Class::ReplaceByClassId(RWClassID id, const GBaseObject* object) {                 \
+    return children.ReplaceByClassId(id, object);                                        \
+  }                                                                                      \
+  int Class::ReplaceEqual(const GBaseObject* object, const GBaseObject* replacement) {   \
+    return children.ReplaceEqual(object, replacement);                                   \
+  }                                                                                      \
+  int Class::ReplaceKindOf(RWClassID id, const GBaseObject* object) {                    \
+    return children.ReplaceKindOf(id, object);                                           \
   }

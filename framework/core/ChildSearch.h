@@ -1,14 +1,74 @@
-// Depth-first removal and replacement among the children of a framework container, shared by the
-// composites that hold their children by counted references.
+// Depth-first searches, collections, removals and replacements among the children of a framework
+// container, shared by the composites that hold their children by counted references.
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "framework/core/GBaseObject.h"
 #include "framework/core/GCountedPtr.h"
 #include "framework/core/GCountedPtrArray.h"
 
 namespace vel {
+
+// Walks `children` in order: the first child that passes `test` is the answer; otherwise
+// `recurse(child)` searches inside each child in turn. Null when nothing matched.
+template <typename Test, typename Recurse>
+GBaseObject* FindFirstChild(const GCountedPtrArray& children,
+                            const Test& test,
+                            const Recurse& recurse) {
+  for (std::uint32_t i = 0; i < children.Count(); ++i) {
+    const GBaseObject* child = children.TargetAt(i);
+    if (child == nullptr) {
+      continue;
+    }
+    if (test(child)) {
+      return const_cast<GBaseObject*>(child);
+    }
+    if (GBaseObject* found = recurse(child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// Calls `collect(child)` for every child in order (a collecting operation adds the matches to the
+// caller's collection).
+template <typename Collect>
+void CollectFromChildren(const GCountedPtrArray& children, const Collect& collect) {
+  for (std::uint32_t i = 0; i < children.Count(); ++i) {
+    if (const GBaseObject* child = children.TargetAt(i)) {
+      collect(child);
+    }
+  }
+}
+
+// A find-all operation: `collect` fills a new, empty composite of class Composite; null when it
+// stayed empty or there was no memory for it.
+template <typename Composite, typename Collect>
+GBaseObject* FindAllInto(const Collect& collect) {
+  auto* found = new (std::nothrow) Composite;
+  if (found == nullptr) {
+    return nullptr;
+  }
+  collect(found);
+  if (found->Count() == 0) {
+    delete found;
+    return nullptr;
+  }
+  return found;
+}
+
+// 1 for the container, plus the TotalCount of each child.
+inline std::uint32_t TotalCountOf(const GCountedPtrArray& children) {
+  std::uint32_t total = 1;
+  for (std::uint32_t i = 0; i < children.Count(); ++i) {
+    if (const GBaseObject* child = children.TargetAt(i)) {
+      total += child->TotalCount();
+    }
+  }
+  return total;
+}
 
 // The object a removal hands back: the object itself when `reference` was its last holder (let go
 // without a delete, so its word is -1 again), else a Clone, the object staying with its other
@@ -106,4 +166,40 @@ int ReplaceFirstChild(GCountedPtrArray& children,
     return vel::ReplaceFirstChild(                                                                 \
         children, [id](const GBaseObject* child) { return child->IsKindOf(id); },                  \
         [id, object](GBaseObject* child) { return child->ReplaceKindOf(id, object); }, object);    \
+  }
+
+// The collecting operations, the find-all operations (into a new composite of the class) and
+// TotalCount of a composite that keeps its children by counted references in `children`, defined
+// with one line.
+#define VEL_DEFINE_CHILD_COLLECTS(Class, children)                                                 \
+  GBaseObject* Class::CollectByClassId(RWClassID id, GBaseObject* collection) const {              \
+    vel::CollectFromChildren(children, [id, collection](const GBaseObject* child) {                \
+      child->CollectByClassId(id, collection);                                                     \
+    });                                                                                            \
+    return collection;                                                                             \
+  }                                                                                                \
+  GBaseObject* Class::CollectByKey(std::uint32_t key, GBaseObject* collection) const {             \
+    vel::CollectFromChildren(children, [key, collection](const GBaseObject* child) {               \
+      child->CollectByKey(key, collection);                                                        \
+    });                                                                                            \
+    return collection;                                                                             \
+  }                                                                                                \
+  GBaseObject* Class::CollectKindOf(RWClassID id, GBaseObject* collection) const {                 \
+    vel::CollectFromChildren(children, [id, collection](const GBaseObject* child) {                \
+      child->CollectKindOf(id, collection);                                                        \
+    });                                                                                            \
+    return collection;                                                                             \
+  }                                                                                                \
+  GBaseObject* Class::FindAllByKey(std::uint32_t key) const {                                      \
+    return vel::FindAllInto<Class>([this, key](GBaseObject* found) { CollectByKey(key, found); }); \
+  }                                                                                                \
+  GBaseObject* Class::FindAllByClassId(RWClassID id) const {                                       \
+    return vel::FindAllInto<Class>(                                                                \
+        [this, id](GBaseObject* found) { CollectByClassId(id, found); });                          \
+  }                                                                                                \
+  GBaseObject* Class::FindAllKindOf(RWClassID id) const {                                          \
+    return vel::FindAllInto<Class>([this, id](GBaseObject* found) { CollectKindOf(id, found); });  \
+  }                                                                                                \
+  std::uint32_t Class::TotalCount() const {                                                        \
+    return vel::TotalCountOf(children);                                                            \
   }

@@ -2,6 +2,7 @@
 #include "framework/core/EmbeddedChildren.h"
 
 #include "framework/core/GBaseObject.h"
+#include "framework/core/GCountedPtrArray.h"
 #include "framework/core/MPersistentComposite.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
@@ -29,6 +30,21 @@ void Restore(Carrier& carrier, MPersistentComposite& children, RWClassID child_k
 }
 
 }  // namespace
+
+void AddChildOfKind(MPersistentComposite& children,
+                    GBaseObject* object,
+                    RWClassID child_kind,
+                    ChildPlace place) {
+  if (object != nullptr && !object->IsKindOf(child_kind)) {
+    DestroyRefused(object, children.Children().IndexOf(object) != GCountedPtrArray::kNotFound);
+    return;
+  }
+  if (place == ChildPlace::kPrepend) {
+    children.Prepend(object);
+  } else {
+    children.Add(object);
+  }
+}
 
 void RestoreEmbeddedChildren(RWVirtualInStream& stream,
                              MPersistentComposite& children,

@@ -328,10 +328,12 @@ inline constexpr std::uint32_t kUIState = 283;              // page-local values
 inline constexpr std::uint32_t kColourMode = 294;           // 4 monochrome; 0 or 3 colour
 inline constexpr std::uint32_t kDocumentPart = 359;         // configuration: default settings
 inline constexpr std::uint32_t kDefaultSettings = 360;      // the copy of 359 a driver object makes
-// The third and fourth of the printer's four device parts (365, the detected configuration, and
-// 366, the further settings, come first); the printer keeps them as they are stored.
-inline constexpr std::uint32_t kDevicePartThird = 367;
-inline constexpr std::uint32_t kDevicePartFourth = 368;
+// The device sheet's two parts beside 365 (the detected configuration) and 366 (the further
+// settings), which the system carries without reading them: the printer keeps them as they are
+// stored and a document's record does not fill them in. The device's attribute group takes in
+// the first beside 365 and 366; the second is only stored and loaded.
+inline constexpr std::uint32_t kDeviceGroupPart = 367;
+inline constexpr std::uint32_t kDeviceStoredPart = 368;
 inline constexpr std::uint32_t kResourceModuleName = 402;  // configuration: the resource module
 
 // The render module's device (winnt/GDeviceNT40.h).
@@ -383,9 +385,11 @@ inline constexpr std::uint32_t kWatermarkFontWidth = 392;
 // The angle: 1 diagonal rising, 2 vertical, 3 diagonal falling, 4 custom (394), else horizontal.
 inline constexpr std::uint32_t kWatermarkAngle = 393;
 inline constexpr std::uint32_t kWatermarkCustomAngle = 394;  // degrees, signed
-// Two further numbers a watermark carries to the device as they are.
-inline constexpr std::uint32_t kWatermarkFurtherFirst = 396;
-inline constexpr std::uint32_t kWatermarkFurtherSecond = 397;
+// Two further numbers a watermark carries to the device as they are, which the system does not
+// read: the first is preset (to 0) in every record of the default list, the second is only passed
+// on.
+inline constexpr std::uint32_t kWatermarkPresetValue = 396;
+inline constexpr std::uint32_t kWatermarkPassedValue = 397;
 inline constexpr std::uint32_t kWatermarkRed = 398;
 inline constexpr std::uint32_t kWatermarkGreen = 399;
 inline constexpr std::uint32_t kWatermarkBlue = 400;

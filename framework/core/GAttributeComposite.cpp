@@ -130,115 +130,41 @@ void GAttributeComposite::Clear() {
   children_.Empty(kClearedCapacity);
 }
 
-template <typename Test, typename Recurse>
-GBaseObject* GAttributeComposite::FindFirstMatch(const Test& test, const Recurse& recurse) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    const GBaseObject* child = children_.TargetAt(i);
-    if (child == nullptr) {
-      continue;
-    }
-    if (test(child)) {
-      return const_cast<GBaseObject*>(child);
-    }
-    if (GBaseObject* found = recurse(child)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
 // A leaf attribute's own find answers what the test asked of it already (IsLeafAttribute): the
 // searches by key, class and kind descend only into the others.
 GBaseObject* GAttributeComposite::FindByKey(std::uint32_t key) const {
-  return FindFirstMatch([key](const GBaseObject* child) { return child->GetKey() == key; },
-                        [key](const GBaseObject* child) {
-                          return child->IsLeafAttribute() ? nullptr : child->FindByKey(key);
-                        });
+  return vel::FindFirstChild(
+      children_, [key](const GBaseObject* child) { return child->GetKey() == key; },
+      [key](const GBaseObject* child) {
+        return child->IsLeafAttribute() ? nullptr : child->FindByKey(key);
+      });
 }
 
 GBaseObject* GAttributeComposite::FindByClassId(RWClassID id) const {
-  return FindFirstMatch([id](const GBaseObject* child) { return child->IsA() == id; },
-                        [id](const GBaseObject* child) {
-                          return child->IsLeafAttribute() ? nullptr : child->FindByClassId(id);
-                        });
+  return vel::FindFirstChild(
+      children_, [id](const GBaseObject* child) { return child->IsA() == id; },
+      [id](const GBaseObject* child) {
+        return child->IsLeafAttribute() ? nullptr : child->FindByClassId(id);
+      });
 }
 
 GBaseObject* GAttributeComposite::FindEqual(const GBaseObject* object) const {
   // By address first; a leaf child then answers with its own IsSameKey, a nested group by
   // searching its children.
-  return FindFirstMatch([object](const GBaseObject* child) { return child == object; },
-                        [object](const GBaseObject* child) { return child->FindEqual(object); });
+  return vel::FindFirstChild(
+      children_, [object](const GBaseObject* child) { return child == object; },
+      [object](const GBaseObject* child) { return child->FindEqual(object); });
 }
 
 GBaseObject* GAttributeComposite::FindKindOf(RWClassID id) const {
-  return FindFirstMatch([id](const GBaseObject* child) { return child->IsKindOf(id); },
-                        [id](const GBaseObject* child) {
-                          return child->IsLeafAttribute() ? nullptr : child->FindKindOf(id);
-                        });
+  return vel::FindFirstChild(
+      children_, [id](const GBaseObject* child) { return child->IsKindOf(id); },
+      [id](const GBaseObject* child) {
+        return child->IsLeafAttribute() ? nullptr : child->FindKindOf(id);
+      });
 }
 
-GBaseObject* GAttributeComposite::CollectByClassId(RWClassID id, GBaseObject* collection) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      collection = child->CollectByClassId(id, collection);
-    }
-  }
-  return collection;
-}
-
-GBaseObject* GAttributeComposite::CollectByKey(std::uint32_t key, GBaseObject* collection) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      collection = child->CollectByKey(key, collection);
-    }
-  }
-  return collection;
-}
-
-GBaseObject* GAttributeComposite::CollectKindOf(RWClassID id, GBaseObject* collection) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      collection = child->CollectKindOf(id, collection);
-    }
-  }
-  return collection;
-}
-
-template <typename Collect>
-GBaseObject* GAttributeComposite::FindAll(const Collect& collect) const {
-  auto* found = new (std::nothrow) GAttributeComposite;
-  if (found == nullptr) {
-    return nullptr;
-  }
-  collect(found);
-  if (found->Count() == 0) {
-    delete found;
-    return nullptr;
-  }
-  return found;
-}
-
-GBaseObject* GAttributeComposite::FindAllByKey(std::uint32_t key) const {
-  return FindAll([this, key](GBaseObject* found) { CollectByKey(key, found); });
-}
-
-GBaseObject* GAttributeComposite::FindAllByClassId(RWClassID id) const {
-  return FindAll([this, id](GBaseObject* found) { CollectByClassId(id, found); });
-}
-
-GBaseObject* GAttributeComposite::FindAllKindOf(RWClassID id) const {
-  return FindAll([this, id](GBaseObject* found) { CollectKindOf(id, found); });
-}
-
-std::uint32_t GAttributeComposite::TotalCount() const {
-  std::uint32_t total = 1;
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      total += child->TotalCount();
-    }
-  }
-  return total;
-}
+VEL_DEFINE_CHILD_COLLECTS(GAttributeComposite, children_)
 
 GIterator* GAttributeComposite::CreateIterator() const {
   return new (std::nothrow) GAttributeCompositeIterator(children_);

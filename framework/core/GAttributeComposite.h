@@ -154,10 +154,6 @@ class GAttributeComposite : public GAttribute {
   void Save(Carrier& carrier) const;
   template <typename Carrier>
   void Restore(Carrier& carrier);
-  template <typename Test, typename Recurse>
-  GBaseObject* FindFirstMatch(const Test& test, const Recurse& recurse) const;
-  template <typename Collect>
-  GBaseObject* FindAll(const Collect& collect) const;
 
   // Before the children, in the tail of the attribute's own fields: a group stays one cache line.
   std::uint32_t restored_walk_steps_ = 0;

@@ -235,110 +235,31 @@ void MPersistentComposite::ForgetRestoredMembers() {
   Clear();
 }
 
-template <typename Test, typename Recurse>
-GBaseObject* MPersistentComposite::FindFirstMatch(const Test& test, const Recurse& recurse) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    const GBaseObject* child = children_.TargetAt(i);
-    if (child == nullptr) {
-      continue;
-    }
-    if (test(child)) {
-      return const_cast<GBaseObject*>(child);
-    }
-    if (GBaseObject* found = recurse(child)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
 GBaseObject* MPersistentComposite::FindByKey(std::uint32_t key) const {
-  return FindFirstMatch([key](const GBaseObject* child) { return child->GetKey() == key; },
-                        [key](const GBaseObject* child) { return child->FindByKey(key); });
+  return vel::FindFirstChild(
+      children_, [key](const GBaseObject* child) { return child->GetKey() == key; },
+      [key](const GBaseObject* child) { return child->FindByKey(key); });
 }
 
 GBaseObject* MPersistentComposite::FindByClassId(RWClassID id) const {
-  return FindFirstMatch([id](const GBaseObject* child) { return child->IsA() == id; },
-                        [id](const GBaseObject* child) { return child->FindByClassId(id); });
+  return vel::FindFirstChild(
+      children_, [id](const GBaseObject* child) { return child->IsA() == id; },
+      [id](const GBaseObject* child) { return child->FindByClassId(id); });
 }
 
 GBaseObject* MPersistentComposite::FindEqual(const GBaseObject* object) const {
-  return FindFirstMatch([object](const GBaseObject* child) { return child->IsSameKey(object); },
-                        [object](const GBaseObject* child) { return child->FindEqual(object); });
+  return vel::FindFirstChild(
+      children_, [object](const GBaseObject* child) { return child->IsSameKey(object); },
+      [object](const GBaseObject* child) { return child->FindEqual(object); });
 }
 
 GBaseObject* MPersistentComposite::FindKindOf(RWClassID id) const {
-  return FindFirstMatch([id](const GBaseObject* child) { return child->IsKindOf(id); },
-                        [id](const GBaseObject* child) { return child->FindKindOf(id); });
+  return vel::FindFirstChild(
+      children_, [id](const GBaseObject* child) { return child->IsKindOf(id); },
+      [id](const GBaseObject* child) { return child->FindKindOf(id); });
 }
 
-GBaseObject* MPersistentComposite::CollectByClassId(RWClassID id, GBaseObject* collection) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      child->CollectByClassId(id, collection);
-    }
-  }
-  return collection;
-}
-
-GBaseObject* MPersistentComposite::CollectByKey(std::uint32_t key, GBaseObject* collection) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      child->CollectByKey(key, collection);
-    }
-  }
-  return collection;
-}
-
-GBaseObject* MPersistentComposite::CollectKindOf(RWClassID id, GBaseObject* collection) const {
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      child->CollectKindOf(id, collection);
-    }
-  }
-  return collection;
-}
-
-namespace {
-
-// The find-all operations: collect into a new composite; null when nothing was found.
-template <typename Collect>
-GBaseObject* FindAll(const Collect& collect) {
-  auto* found = new (std::nothrow) MPersistentComposite;
-  if (found == nullptr) {
-    return nullptr;
-  }
-  collect(found);
-  if (found->Count() == 0) {
-    delete found;
-    return nullptr;
-  }
-  return found;
-}
-
-}  // namespace
-
-GBaseObject* MPersistentComposite::FindAllByKey(std::uint32_t key) const {
-  return FindAll([this, key](GBaseObject* found) { CollectByKey(key, found); });
-}
-
-GBaseObject* MPersistentComposite::FindAllByClassId(RWClassID id) const {
-  return FindAll([this, id](GBaseObject* found) { CollectByClassId(id, found); });
-}
-
-GBaseObject* MPersistentComposite::FindAllKindOf(RWClassID id) const {
-  return FindAll([this, id](GBaseObject* found) { CollectKindOf(id, found); });
-}
-
-std::uint32_t MPersistentComposite::TotalCount() const {
-  std::uint32_t total = 1;
-  for (std::uint32_t i = 0; i < children_.Count(); ++i) {
-    if (const GBaseObject* child = children_.TargetAt(i)) {
-      total += child->TotalCount();
-    }
-  }
-  return total;
-}
+VEL_DEFINE_CHILD_COLLECTS(MPersistentComposite, children_)
 
 GIterator* MPersistentComposite::CreateIterator() const {
   return new (std::nothrow) GIndexedIterator(children_);

@@ -112,8 +112,6 @@ class MPersistentComposite : public GBaseObject {
   GBaseObject* DeepCopyChildren() const;
 
  private:
-  template <typename Test, typename Recurse>
-  GBaseObject* FindFirstMatch(const Test& test, const Recurse& recurse) const;
   template <typename Carrier>
   void Save(Carrier& carrier) const;
   template <typename Carrier>

@@ -32,6 +32,7 @@
 #include "framework/pipeline/GMarkerCommands.h"
 #include "framework/pipeline/GNupFilter.h"
 #include "framework/pipeline/GPageCommand.h"
+#include "framework/pipeline/PageFilterParts.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 #include "vel_flavour.h"
@@ -147,44 +148,12 @@ GMedia* SheetMediaFor(const GMedia& sheet, const GMedia& document, std::int32_t 
 
 GBookletFilter::GBookletFilter() = default;
 
-GBookletFilter::GBookletFilter(const RWCString& name,
-                               GState* page_state,
-                               GConfiguration* configuration,
-                               std::uint32_t key,
-                               std::uint32_t add_on_list_key,
-                               std::int32_t add_on_kind,
-                               std::int32_t add_on_mode)
-    : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,
-                  add_on_mode) {}
+VEL_DEFINE_PAGE_FILTER_CLASS(GBookletFilter)
 
 GBookletFilter::GBookletFilter(const GBookletFilter& other) : GPeripheral(other) {}
 
 GBookletFilter::~GBookletFilter() {
   LetGoOfDocument();
-}
-
-RWClassID GBookletFilter::ClassId() {
-  return classid::kGBookletFilter;
-}
-
-RWCollectable* GBookletFilter::Create() {
-  return new (std::nothrow) GBookletFilter;
-}
-
-RWCollectable* GBookletFilter::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBookletFilter::Clone() const {
-  return new (std::nothrow) GBookletFilter(*this);
-}
-
-RWClassID GBookletFilter::IsA() const {
-  return ClassId();
-}
-
-bool GBookletFilter::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPeripheral::IsKindOf(id);
 }
 
 bool GBookletFilter::IsPageKeyReserved(std::uint32_t value) {
@@ -193,10 +162,6 @@ bool GBookletFilter::IsPageKeyReserved(std::uint32_t value) {
 
 // ---------------------------------------------------------------------------------------------
 // Routing
-
-void GBookletFilter::MergeGraphicBundle(GState* /*bundle*/) {}
-
-void GBookletFilter::AttachState(std::uint32_t /*key*/) {}
 
 GCommandCompositeOnDisk* GBookletFilter::CurrentPage() const {
   return static_cast<GCommandCompositeOnDisk*>(current_page_.Get());

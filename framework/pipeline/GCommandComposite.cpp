@@ -59,50 +59,14 @@ void GCommandComposite::MakeUnique() {
 }
 
 void GCommandComposite::Add(GBaseObject* object) {
-  if (object != nullptr && !object->IsKindOf(vel::classid::kGCommand)) {
-    vel::DestroyRefused(object,
-                        children_.Children().IndexOf(object) != GCountedPtrArray::kNotFound);
-    return;
-  }
-  children_.Add(object);
+  vel::AddChildOfKind(children_, object, vel::classid::kGCommand, vel::ChildPlace::kAppend);
 }
 
 void GCommandComposite::Prepend(GBaseObject* object) {
-  if (object != nullptr && !object->IsKindOf(vel::classid::kGCommand)) {
-    vel::DestroyRefused(object,
-                        children_.Children().IndexOf(object) != GCountedPtrArray::kNotFound);
-    return;
-  }
-  children_.Prepend(object);
+  vel::AddChildOfKind(children_, object, vel::classid::kGCommand, vel::ChildPlace::kPrepend);
 }
 
-GBaseObject* GCommandComposite::RemoveObject(const GBaseObject* object) {
-  return children_.RemoveObject(object);
-}
-
-GBaseObject* GCommandComposite::RemoveByKey(std::uint32_t key) {
-  return children_.RemoveByKey(key);
-}
-
-GBaseObject* GCommandComposite::RemoveByClassId(RWClassID id) {
-  return children_.RemoveByClassId(id);
-}
-
-int GCommandComposite::ReplaceByKey(std::uint32_t key, const GBaseObject* object) {
-  return children_.ReplaceByKey(key, object);
-}
-
-int GCommandComposite::ReplaceByClassId(RWClassID id, const GBaseObject* object) {
-  return children_.ReplaceByClassId(id, object);
-}
-
-int GCommandComposite::ReplaceEqual(const GBaseObject* object, const GBaseObject* replacement) {
-  return children_.ReplaceEqual(object, replacement);
-}
-
-int GCommandComposite::ReplaceKindOf(RWClassID id, const GBaseObject* object) {
-  return children_.ReplaceKindOf(id, object);
-}
+VEL_DEFINE_CHILD_LIST_EDITS(GCommandComposite, children_)
 
 VEL_DEFINE_CHILD_QUERIES(GCommandComposite, children_)
 

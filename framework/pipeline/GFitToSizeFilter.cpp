@@ -29,39 +29,7 @@ bool HasSize(const GMedia& media) {
 
 GFitToSizeFilter::GFitToSizeFilter() = default;
 
-GFitToSizeFilter::GFitToSizeFilter(const RWCString& name,
-                                   GState* page_state,
-                                   GConfiguration* configuration,
-                                   std::uint32_t key,
-                                   std::uint32_t add_on_list_key,
-                                   std::int32_t add_on_kind,
-                                   std::int32_t add_on_mode)
-    : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,
-                  add_on_mode) {}
-
-RWClassID GFitToSizeFilter::ClassId() {
-  return classid::kGFitToSizeFilter;
-}
-
-RWCollectable* GFitToSizeFilter::Create() {
-  return new (std::nothrow) GFitToSizeFilter;
-}
-
-RWCollectable* GFitToSizeFilter::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GFitToSizeFilter::Clone() const {
-  return new (std::nothrow) GFitToSizeFilter(*this);
-}
-
-RWClassID GFitToSizeFilter::IsA() const {
-  return ClassId();
-}
-
-bool GFitToSizeFilter::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPeripheral::IsKindOf(id);
-}
+VEL_DEFINE_PAGE_FILTER_CLASS(GFitToSizeFilter)
 
 bool GFitToSizeFilter::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
@@ -72,10 +40,6 @@ bool GFitToSizeFilter::IsSameKey(const GBaseObject* other) const {
   }
   return target_media_.IsSameKey(&static_cast<const GFitToSizeFilter&>(*other).target_media_);
 }
-
-void GFitToSizeFilter::MergeGraphicBundle(GState* /*bundle*/) {}
-
-void GFitToSizeFilter::AttachState(std::uint32_t /*key*/) {}
 
 // ---------------------------------------------------------------------------------------------
 // Geometry

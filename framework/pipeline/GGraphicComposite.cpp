@@ -59,41 +59,10 @@ void GGraphicComposite::MakeUnique() {
 }
 
 void GGraphicComposite::Add(GBaseObject* object) {
-  if (object != nullptr && !object->IsKindOf(vel::classid::kGGraphic)) {
-    vel::DestroyRefused(object,
-                        children_.Children().IndexOf(object) != GCountedPtrArray::kNotFound);
-    return;
-  }
-  children_.Add(object);
+  vel::AddChildOfKind(children_, object, vel::classid::kGGraphic, vel::ChildPlace::kAppend);
 }
 
-GBaseObject* GGraphicComposite::RemoveObject(const GBaseObject* object) {
-  return children_.RemoveObject(object);
-}
-
-GBaseObject* GGraphicComposite::RemoveByKey(std::uint32_t key) {
-  return children_.RemoveByKey(key);
-}
-
-GBaseObject* GGraphicComposite::RemoveByClassId(RWClassID id) {
-  return children_.RemoveByClassId(id);
-}
-
-int GGraphicComposite::ReplaceByKey(std::uint32_t key, const GBaseObject* object) {
-  return children_.ReplaceByKey(key, object);
-}
-
-int GGraphicComposite::ReplaceByClassId(RWClassID id, const GBaseObject* object) {
-  return children_.ReplaceByClassId(id, object);
-}
-
-int GGraphicComposite::ReplaceEqual(const GBaseObject* object, const GBaseObject* replacement) {
-  return children_.ReplaceEqual(object, replacement);
-}
-
-int GGraphicComposite::ReplaceKindOf(RWClassID id, const GBaseObject* object) {
-  return children_.ReplaceKindOf(id, object);
-}
+VEL_DEFINE_CHILD_LIST_EDITS(GGraphicComposite, children_)
 
 void GGraphicComposite::Clear() {
   children_.Clear();

@@ -116,39 +116,7 @@ void GNupCell::SetOrientation(std::int16_t orientation) {
 
 GNupFilter::GNupFilter() = default;
 
-GNupFilter::GNupFilter(const RWCString& name,
-                       GState* page_state,
-                       GConfiguration* configuration,
-                       std::uint32_t key,
-                       std::uint32_t add_on_list_key,
-                       std::int32_t add_on_kind,
-                       std::int32_t add_on_mode)
-    : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,
-                  add_on_mode) {}
-
-RWClassID GNupFilter::ClassId() {
-  return classid::kGNupFilter;
-}
-
-RWCollectable* GNupFilter::Create() {
-  return new (std::nothrow) GNupFilter;
-}
-
-RWCollectable* GNupFilter::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GNupFilter::Clone() const {
-  return new (std::nothrow) GNupFilter(*this);
-}
-
-RWClassID GNupFilter::IsA() const {
-  return ClassId();
-}
-
-bool GNupFilter::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPeripheral::IsKindOf(id);
-}
+VEL_DEFINE_PAGE_FILTER_CLASS(GNupFilter)
 
 bool GNupFilter::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
@@ -181,10 +149,6 @@ void GNupFilter::SetMargins(std::int16_t left,
   top_margin_ = top;
   bottom_margin_ = bottom;
 }
-
-void GNupFilter::MergeGraphicBundle(GState* /*bundle*/) {}
-
-void GNupFilter::AttachState(std::uint32_t /*key*/) {}
 
 std::int16_t GNupFilter::ReduceAngle(std::int32_t angle) {
   return static_cast<std::int16_t>(vel::ReduceDegrees(angle));

@@ -29,43 +29,7 @@ constexpr float kPercent = 0.01f;
 
 GScalePageFilter::GScalePageFilter() = default;
 
-GScalePageFilter::GScalePageFilter(const RWCString& name,
-                                   GState* page_state,
-                                   GConfiguration* configuration,
-                                   std::uint32_t key,
-                                   std::uint32_t add_on_list_key,
-                                   std::int32_t add_on_kind,
-                                   std::int32_t add_on_mode)
-    : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,
-                  add_on_mode) {}
-
-RWClassID GScalePageFilter::ClassId() {
-  return classid::kGScalePageFilter;
-}
-
-RWCollectable* GScalePageFilter::Create() {
-  return new (std::nothrow) GScalePageFilter;
-}
-
-RWCollectable* GScalePageFilter::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GScalePageFilter::Clone() const {
-  return new (std::nothrow) GScalePageFilter(*this);
-}
-
-RWClassID GScalePageFilter::IsA() const {
-  return ClassId();
-}
-
-bool GScalePageFilter::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPeripheral::IsKindOf(id);
-}
-
-void GScalePageFilter::MergeGraphicBundle(GState* /*bundle*/) {}
-
-void GScalePageFilter::AttachState(std::uint32_t /*key*/) {}
+VEL_DEFINE_PAGE_FILTER_CLASS(GScalePageFilter)
 
 GCommandRef GScalePageFilter::HandleCommand(GCommandRef command) {
   if (!command) {

@@ -40,45 +40,9 @@ RWWString WideText(const GBaseObject* group, std::uint32_t k) {
 
 GWatermarkFilter::GWatermarkFilter() = default;
 
-GWatermarkFilter::GWatermarkFilter(const RWCString& name,
-                                   GState* page_state,
-                                   GConfiguration* configuration,
-                                   std::uint32_t key,
-                                   std::uint32_t add_on_list_key,
-                                   std::int32_t add_on_kind,
-                                   std::int32_t add_on_mode)
-    : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,
-                  add_on_mode) {}
+VEL_DEFINE_PAGE_FILTER_CLASS(GWatermarkFilter)
 
 GWatermarkFilter::~GWatermarkFilter() = default;
-
-RWClassID GWatermarkFilter::ClassId() {
-  return classid::kGWatermarkFilter;
-}
-
-RWCollectable* GWatermarkFilter::Create() {
-  return new (std::nothrow) GWatermarkFilter;
-}
-
-RWCollectable* GWatermarkFilter::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GWatermarkFilter::Clone() const {
-  return new (std::nothrow) GWatermarkFilter(*this);
-}
-
-RWClassID GWatermarkFilter::IsA() const {
-  return ClassId();
-}
-
-bool GWatermarkFilter::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPeripheral::IsKindOf(id);
-}
-
-void GWatermarkFilter::MergeGraphicBundle(GState* /*bundle*/) {}
-
-void GWatermarkFilter::AttachState(std::uint32_t /*key*/) {}
 
 // ---------------------------------------------------------------------------------------------
 // Settings
@@ -138,8 +102,8 @@ int GWatermarkFilter::ReadSettings(const GBaseObject* group) {
   d.colour = GRGBColor(static_cast<std::uint8_t>(number(key::kWatermarkRed, 0)),
                        static_cast<std::uint8_t>(number(key::kWatermarkGreen, 0)),
                        static_cast<std::uint8_t>(number(key::kWatermarkBlue, 0)), 255);
-  d.further_first = number(key::kWatermarkFurtherFirst, 0);
-  d.further_second = number(key::kWatermarkFurtherSecond, 0);
+  d.further_first = number(key::kWatermarkPresetValue, 0);
+  d.further_second = number(key::kWatermarkPassedValue, 0);
   d.angle_mode = number(key::kWatermarkAngle, 0);
   d.custom_angle = number(key::kWatermarkCustomAngle, 0);
   return 1;

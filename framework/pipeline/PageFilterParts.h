@@ -1,5 +1,5 @@
-// Pieces that the page filters share: placing a command's own transform after the filter's page
-// transform, and narrowing numbers to the 16 bits of the commands.
+// Pieces that the page filters share: their class set-up, placing a command's own transform after
+// the filter's page transform, and narrowing numbers to the 16 bits of the commands.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,34 @@ std::int32_t ReduceDegrees(std::int32_t angle);
 void ConcatenateCommandTransform(GCommand& command, const GTransformAttribute& page);
 
 }  // namespace vel
+
+// The set-up every page filter shares, defined with one line: the constructor that names the
+// filter's place in the peripheral chain (passed on to GPeripheral), the class identity (class id
+// vel::classid::k<Class>, a kind of GPeripheral), creation and cloning, and the graphic state
+// hooks, which do nothing: a page filter keeps no graphic state of its own and attaches none.
+#define VEL_DEFINE_PAGE_FILTER_CLASS(Class)                                                    \
+  Class::Class(const RWCString& name, GState* page_state, GConfiguration* configuration,      \
+               std::uint32_t key, std::uint32_t add_on_list_key, std::int32_t add_on_kind,    \
+               std::int32_t add_on_mode)                                                      \
+      : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,       \
+                    add_on_mode) {}                                                           \
+  RWClassID Class::ClassId() {                                                                \
+    return vel::classid::k##Class;                                                            \
+  }                                                                                           \
+  RWCollectable* Class::Create() {                                                            \
+    return new (std::nothrow) Class;                                                          \
+  }                                                                                           \
+  RWCollectable* Class::CreateInstance() const {                                              \
+    return Create();                                                                          \
+  }                                                                                           \
+  RWCollectable* Class::Clone() const {                                                       \
+    return new (std::nothrow) Class(*this);                                                   \
+  }                                                                                           \
+  RWClassID Class::IsA() const {                                                              \
+    return ClassId();                                                                         \
+  }                                                                                           \
+  bool Class::IsKindOf(RWClassID id) const {                                                  \
+    return id == ClassId() || GPeripheral::IsKindOf(id);                                      \
+  }                                                                                           \
+  void Class::MergeGraphicBundle(GState* /*bundle*/) {}                                       \
+  void Class::AttachState(std::uint32_t /*key*/) {}

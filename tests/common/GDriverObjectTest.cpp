@@ -314,10 +314,10 @@ TEST_F(DriverObjectTest, APartThatCannotBeStoredPutsTheEarlierPartsBack) {
   const std::unique_ptr<GAttributeComposite> settings(object_->CreateDefaultAttributes());
   ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
   std::vector<std::vector<std::uint8_t>> before(2);
-  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePartThird, before[0]));
-  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePartFourth, before[1]));
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDeviceGroupPart, before[0]));
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDeviceStoredPart, before[1]));
   // Both parts say something new; the first is stored, the printer refuses the second.
-  for (const std::uint32_t key : {vel::key::kDevicePartThird, vel::key::kDevicePartFourth}) {
+  for (const std::uint32_t key : {vel::key::kDeviceGroupPart, vel::key::kDeviceStoredPart}) {
     // Default settings may leave a device part to the save, which adds the printer's own.
     auto* part = dynamic_cast<GAttributeComposite*>(settings->FindByKey(key));
     if (part == nullptr) {
@@ -334,13 +334,13 @@ TEST_F(DriverObjectTest, APartThatCannotBeStoredPutsTheEarlierPartsBack) {
   EXPECT_EQ(object_->SaveSettings(settings.get(), 1), 0);
   vel::platform::ClearFailures();
   std::vector<std::uint8_t> after;
-  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePartThird, after));
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDeviceGroupPart, after));
   EXPECT_EQ(after, before[0]);
-  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePartFourth, after));
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDeviceStoredPart, after));
   EXPECT_EQ(after, before[1]);
   // Stored whole, both change.
   ASSERT_EQ(object_->SaveSettings(settings.get(), 1), 1);
-  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDevicePartThird, after));
+  ASSERT_TRUE(object_->StoredPartBytes(vel::key::kDeviceGroupPart, after));
   EXPECT_NE(after, before[0]);
 }
 
@@ -551,7 +551,7 @@ TEST_F(DriverObjectTest, InitialiseSavesTheDefaultsOnceAndLaterReadsThePrintersR
 // The device sheet's parts stored on a printer that has no default record yet (its accessories)
 // survive the defaults that the first Initialise saves, in printer data and in the record.
 TEST_F(DriverObjectTest, InitialiseKeepsTheDevicePartsThePrinterStores) {
-  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDevicePartThird}) {
+  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDeviceGroupPart}) {
     GAttributeComposite part(key);
     part.Add(new GStringAttribute("stored", 0x7001));
     ASSERT_EQ(object_->StoreNamedPart(&part), 1) << key;
@@ -560,7 +560,7 @@ TEST_F(DriverObjectTest, InitialiseKeepsTheDevicePartsThePrinterStores) {
   ASSERT_EQ(Settings().GetLoadedFlag(), 0);
   const std::unique_ptr<GAttributeComposite> record(Settings().RestoreSettings());
   ASSERT_NE(record, nullptr);
-  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDevicePartThird}) {
+  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDeviceGroupPart}) {
     const std::unique_ptr<GAttributeComposite> stored(object_->LoadNamedPart(key));
     ASSERT_NE(stored, nullptr) << key;
     EXPECT_NE(stored->FindByKey(0x7001), nullptr) << key << " in printer data";

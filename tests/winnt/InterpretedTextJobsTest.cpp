@@ -17,6 +17,7 @@
 
 #include "VelTargetPaths.h"
 #include "platform/PathMap.h"
+#include "platform/WideText.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tests/support/FreeTypeFace.h"
@@ -66,21 +67,6 @@ std::vector<std::pair<int, int>> InkGroups(const std::vector<bool>& ink) {
     }
   }
   return groups;
-}
-
-std::string Utf8(std::uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
 }
 
 class InterpretedTextJobsTest : public vel::test::ModelJobTest<> {
@@ -163,7 +149,7 @@ TEST_F(InterpretedTextJobsTest, InklessGlyphsPrintAsTheirAdvanceWithEitherEngine
                             "font serif file=LiberationSerif-Regular.ttf size=36pt\n"
                             "font system raster size=12pt\n"
                             "text sans 1in 1in \"A B" +
-                            Utf8(0xA0) +
+                            vel::platform::ToUtf8(u"\u00A0") +
                             "C\"\n"
                             "text serif 1in 2in \"A\\x09B C\"\n"
                             "text system 1in 3in \"A\\x01B C\"\n"
@@ -189,7 +175,7 @@ TEST_F(InterpretedTextJobsTest, TextsBeyondTheFontsDeclaredCharactersPrintWhole)
     if (code == '"' || code == '\\' || (code >= 0x300 && code < 0x370) || face.CharIndex(code) == 0) {
       continue;
     }
-    many += Utf8(code);
+    vel::platform::AppendUtf8(many, code);
     ++count;
   }
   ASSERT_EQ(count, 1100);

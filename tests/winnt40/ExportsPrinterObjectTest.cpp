@@ -359,7 +359,7 @@ TEST_F(PrinterObjectTest, ACacheRefreshKeepsTheStoredDeviceParts) {
   ASSERT_NE(further, nullptr);
   EXPECT_NE(further->FindByKey(vel::key::kNamedJobOptions), nullptr);
   const std::unique_ptr<GAttributeComposite> other(
-      printer.LoadNamedPart(vel::key::kDevicePartThird));
+      printer.LoadNamedPart(vel::key::kDeviceGroupPart));
   EXPECT_NE(other, nullptr) << "a part the printer lacked is stored empty";
 }
 

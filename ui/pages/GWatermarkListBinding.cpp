@@ -103,7 +103,7 @@ GAttributeComposite* DefaultRecord(const std::u16string& text,
         new GRangeAttribute(kFallbackMinimum, kFallbackMaximum, 1, size, key::kWatermarkSizeRange));
   }
   record->Add(new GValueAttribute(1, key::kWatermarkAngle));
-  record->Add(new GValueAttribute(0, key::kWatermarkFurtherFirst));
+  record->Add(new GValueAttribute(0, key::kWatermarkPresetValue));
   for (const std::uint32_t k : {key::kWatermarkRed, key::kWatermarkGreen, key::kWatermarkBlue}) {
     record->Add(new GValueAttribute(vel::ShadingLevel(IDS_SHADING_BASE + 2), k));
   }

@@ -20,8 +20,8 @@
 #include "framework/output/fonts/GTTFontFile.h"
 #include "framework/output/fonts/GTTTableCache.h"
 #include "rw/RWVirtualStream.h"
-#include "tests/framework/fonts/FontTestFixture.h"
-#include "tests/framework/fonts/MalformedFonts.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/MalformedFonts.h"
 #include "tests/support/RwPersistTestClasses.h"
 
 namespace {

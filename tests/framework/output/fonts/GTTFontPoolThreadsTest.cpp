@@ -12,7 +12,7 @@
 #include "framework/output/fonts/GMemoryBlock.h"
 #include "framework/output/fonts/GTTFontFile.h"
 #include "rw/RWVirtualStream.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 
 namespace {
 

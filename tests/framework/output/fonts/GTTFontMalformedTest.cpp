@@ -7,8 +7,8 @@
 
 #include "framework/output/fonts/GMemoryBlock.h"
 #include "framework/output/fonts/TrueTypeData.h"
-#include "tests/framework/fonts/FontTestFixture.h"
-#include "tests/framework/fonts/MalformedFonts.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/MalformedFonts.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "framework/pipeline/GRGBColor.h"
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/GShapeGraphic.h"
-#include "tests/framework/BookletFixture.h"
+#include "tests/framework/pipeline/BookletFixture.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestShape.h"
 #include "tests/support/Ghostscript.h"

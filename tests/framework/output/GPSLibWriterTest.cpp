@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/output/postscript/GPSLibWriter.h"
-#include "tests/framework/PSTestSink.h"
+#include "tests/framework/output/PSTestSink.h"
 #include "tests/support/ScopedLocale.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/output/postscript/GPSLibWriter.h"
-#include "tests/framework/PSTestSink.h"
+#include "tests/framework/output/PSTestSink.h"
 
 namespace {
 

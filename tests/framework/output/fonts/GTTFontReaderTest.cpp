@@ -10,7 +10,7 @@
 #include "framework/output/fonts/GMemoryBlock.h"
 #include "framework/output/fonts/GTTTableCache.h"
 #include "framework/output/fonts/TrueTypeData.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/GTextStringGraphic.h"
 #include "framework/pipeline/GTransformAttribute.h"
-#include "tests/framework/PSTestSink.h"
+#include "tests/framework/output/PSTestSink.h"
 #include "tests/support/FailingAllocation.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwPersistHarness.h"

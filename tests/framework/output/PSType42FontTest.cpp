@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/output/PSType42Font.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/FreeTypeFace.h"
 #include "tests/support/FwTestTrueTypeFont.h"
 

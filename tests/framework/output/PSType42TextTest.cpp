@@ -16,7 +16,7 @@
 #include "framework/output/GTextEscapements.h"
 #include "framework/output/GTextString.h"
 #include "framework/output/fonts/GDownloadedFont.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/FreeTypeFace.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestTrueTypeFont.h"

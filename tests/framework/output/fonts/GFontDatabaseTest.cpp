@@ -16,7 +16,7 @@
 #include "rw/RWVirtualStream.h"
 #include "framework/core/GRenderDevice.h"
 #include "framework/output/fonts/GTTFontFile.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/FreeTypeFace.h"
 #include "tests/support/FwPersistHarness.h"
 #include "tests/support/FwTestFonts.h"

@@ -18,7 +18,7 @@
 #include "framework/pipeline/GDDAStepper.h"
 #include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GShapeGraphic.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/ByteMatch.h"
 #include "tests/support/FailingAllocation.h"
 #include "tests/support/FreeTypeFace.h"

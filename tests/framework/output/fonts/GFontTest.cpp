@@ -12,7 +12,7 @@
 #include "framework/core/GRenderDevice.h"
 #include "framework/output/GCharacterBuffer.h"
 #include "framework/output/fonts/GFontDatabase.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/FwPersistHarness.h"
 #include "tests/support/FwTestFonts.h"
 #include "tests/support/FwTestObjects.h"

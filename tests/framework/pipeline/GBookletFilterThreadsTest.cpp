@@ -9,7 +9,7 @@
 
 #include "framework/pipeline/BookletLock.h"
 #include "framework/pipeline/GJobAbort.h"
-#include "tests/framework/BookletFixture.h"
+#include "tests/framework/pipeline/BookletFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "framework/output/fonts/GTTFontReader.h"
 #include "framework/output/fonts/GXLDownloadedFont.h"
 #include "framework/output/pclxl/XLStream.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/FreeTypeFace.h"
 #include "tests/support/FwTestTrueTypeFont.h"
 #include "tests/support/PclXlCheckParts.h"

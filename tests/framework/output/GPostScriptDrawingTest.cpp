@@ -40,7 +40,7 @@
 #include "framework/pipeline/GRasterPaint.h"
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/GTransformAttribute.h"
-#include "tests/framework/PSTestSink.h"
+#include "tests/framework/output/PSTestSink.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestShape.h"
 #include "tests/support/Ghostscript.h"

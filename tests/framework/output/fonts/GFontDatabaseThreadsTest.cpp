@@ -12,7 +12,7 @@
 
 #include "framework/core/GRenderDevice.h"
 #include "framework/core/StringWidth.h"
-#include "tests/framework/fonts/FontTestFixture.h"
+#include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/FwTestFonts.h"
 #include "tests/support/FwTestObjects.h"
 #include "tests/support/TempDir.h"
