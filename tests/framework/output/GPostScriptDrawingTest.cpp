@@ -41,6 +41,7 @@
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/GTransformAttribute.h"
 #include "tests/framework/output/PSTestSink.h"
+#include "tests/framework/output/OutputTestParts.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestShape.h"
 #include "tests/support/Ghostscript.h"
@@ -93,29 +94,6 @@ GGraphicBundle* Bundle(GPen* pen, GBrush* brush, GClipAttribute* clip = nullptr)
 
 GGraphicBundle* Filled(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return Bundle(new GNoPen, new GBrush(Colour(r, g, b)));
-}
-
-// A bitmap of `bits` per pixel, `width` x `height`, from rows given top first (each
-// (width x bits + 7) / 8 bytes), with a palette of the colours given (none when empty).
-GBitmap MakeBitmap(std::uint8_t bits, std::int16_t width, std::int16_t height,
-                   const std::vector<std::uint8_t>& rows, const std::vector<GRGBColor>& colours) {
-  const std::uint32_t row_bytes = (static_cast<std::uint32_t>(width) * bits + 7) / 8;
-  const std::uint32_t stride = (row_bytes + 3) & ~3u;
-  auto* data = new std::uint8_t[stride * height]();
-  for (std::int16_t y = 0; y < height; ++y) {
-    std::memcpy(data + stride * y, rows.data() + row_bytes * y, row_bytes);
-  }
-  GPaletteTable* palette = nullptr;
-  if (!colours.empty()) {
-    std::vector<GRGBColor> copies = colours;
-    GColorPointerVector vector;
-    for (GRGBColor& colour : copies) {
-      vector.insert(&colour);
-    }
-    palette = new GPaletteTable(vector);
-  }
-  return GBitmap(1, data, stride * height, 4, GPoint{0, 0}, GPoint{width, height}, bits, 1, 0,
-                 palette, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 // The 8 x 8 checker of 0xAA and 0x55 rows, one bit per pixel, white and black.

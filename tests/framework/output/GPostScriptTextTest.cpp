@@ -31,6 +31,7 @@
 #include "framework/pipeline/GRasterPaint.h"
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "tests/support/FreeTypeFace.h"
+#include "tests/framework/output/OutputTestParts.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestFonts.h"
 #include "tests/support/FwTestOSServices.h"
@@ -88,14 +89,6 @@ GTextString Text8(const std::string& bytes, std::uint32_t kind = 4) {
   return owned;
 }
 
-GTextString Text16(const std::u16string& characters, std::uint32_t kind = 16) {
-  std::vector<std::uint16_t> codes(characters.begin(), characters.end());
-  const GTextString borrowed(GCharacterBuffer(codes.data(), static_cast<std::uint32_t>(codes.size())),
-                             static_cast<std::uint16_t>(codes.size()), 2, kind);
-  GTextString owned(borrowed);
-  return owned;
-}
-
 // x advances of `step` for each character (the last one 0, as the text graphic makes them).
 GTextEscapements Advances(std::size_t count, std::int16_t step) {
   std::vector<std::int16_t> xs(count, step);
@@ -106,14 +99,6 @@ GTextEscapements Advances(std::size_t count, std::int16_t step) {
                                   GCharacterBuffer(), static_cast<std::uint16_t>(count));
   GTextEscapements owned(borrowed);
   return owned;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++found;
-  }
-  return found;
 }
 
 // A job through the real printer head with the PostScript back end, the test services (their

@@ -28,6 +28,7 @@
 #include "framework/pipeline/GRGBColor.h"
 #include "framework/pipeline/GRasterGraphic.h"
 #include "framework/pipeline/GTransformAttribute.h"
+#include "tests/framework/output/OutputTestParts.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/Ghostscript.h"
 #include "tests/support/PclXlChecker.h"
@@ -41,6 +42,7 @@ using vel::test::GsOptions;
 using vel::test::GsPage;
 using vel::test::GsRun;
 using vel::test::JobHarness;
+using vel::test::MakeBitmap;
 using vel::test::MakeTestMedia;
 using vel::test::PageSettings;
 using vel::test::RenderPclXl;
@@ -52,29 +54,6 @@ GGraphicBundle* Black() {
   bundle->SetPen(new GNoPen);
   bundle->SetBrush(new GBrush(new GColorPaint(new GRGBColor(0, 0, 0, 255))));
   return bundle;
-}
-
-// A bitmap of `bits` per pixel from rows given top first, with the palette given (none when
-// empty).
-GBitmap MakeBitmap(std::uint8_t bits, std::int16_t width, std::int16_t height,
-                   const std::vector<std::uint8_t>& rows, const std::vector<GRGBColor>& colours) {
-  const std::uint32_t row_bytes = (static_cast<std::uint32_t>(width) * bits + 7) / 8;
-  const std::uint32_t stride = (row_bytes + 3) & ~3u;
-  auto* data = new std::uint8_t[stride * height]();
-  for (std::int16_t y = 0; y < height; ++y) {
-    std::memcpy(data + stride * y, rows.data() + row_bytes * y, row_bytes);
-  }
-  GPaletteTable* palette = nullptr;
-  if (!colours.empty()) {
-    std::vector<GRGBColor> copies = colours;
-    GColorPointerVector vector;
-    for (GRGBColor& colour : copies) {
-      vector.insert(&colour);
-    }
-    palette = new GPaletteTable(vector);
-  }
-  return GBitmap(1, data, stride * height, 4, GPoint{0, 0}, GPoint{width, height}, bits, 1, 0,
-                 palette, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 // A 24-bit photograph-like gradient, a flat 4-bit indexed drawing, a 1-bit mask, and two grey

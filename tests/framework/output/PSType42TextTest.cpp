@@ -18,6 +18,7 @@
 #include "framework/output/fonts/GDownloadedFont.h"
 #include "tests/framework/output/fonts/FontTestFixture.h"
 #include "tests/support/FreeTypeFace.h"
+#include "tests/framework/output/OutputTestParts.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestTrueTypeFont.h"
 #include "tests/support/Ghostscript.h"
@@ -25,23 +26,6 @@
 
 namespace vel::test {
 namespace {
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++found;
-  }
-  return found;
-}
-
-// 16-bit text of code set `kind` (16 Unicode, 1 glyph ids).
-GTextString Text16(const std::u16string& characters, std::uint32_t kind = 16) {
-  std::vector<std::uint16_t> codes(characters.begin(), characters.end());
-  const GTextString borrowed(GCharacterBuffer(codes.data(), static_cast<std::uint32_t>(codes.size())),
-                             static_cast<std::uint16_t>(codes.size()), 2, kind);
-  GTextString owned(borrowed);
-  return owned;
-}
 
 // A job through the PostScript back end of a printer of the language level and version given (0:
 // none named), with TrueType fonts over real files or images.
