@@ -251,6 +251,13 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
   Collector collector;
   XLStream* const capture =
       is_pattern ? nullptr : XLCreateStream(static_cast<std::int32_t>(kBlockBytes), &collector, 0);
+  if (capture != nullptr) {
+    // Room for the whole image at once: its header, every row at its largest, and each block's
+    // ReadImage with its data length.
+    collector.bytes.reserve(static_cast<std::size_t>(max_row) * height +
+                            (static_cast<std::size_t>(height) * max_row / kBlockBytes + 1) * 32 +
+                            256);
+  }
   XLStream* const out = capture != nullptr ? capture : stream_;
   std::uint32_t begin_length = 0;
   if (is_pattern) {
@@ -354,6 +361,11 @@ void GKestrix::SendKeptImage(const KeptImage& image,
     XLRawBytes(stream_, operators, length);
     return;
   }
+  // An image larger than the whole store is never kept: it goes as it is, without a key.
+  if (!images_.CanKeep(std::uint64_t{length} + kKeptStreamOverhead)) {
+    XLRawBytes(stream_, operators, length);
+    return;
+  }
   // The same rows of the same shape are the same image, whatever size they are drawn at.
   const GImageStore::Key key =
       GImageStore::KeyOf(operators + begin_length, length - begin_length,
@@ -374,16 +386,24 @@ void GKestrix::SendKeptImage(const KeptImage& image,
     // The stream: its own header, then the operators, in blocks.
     WriteStreamName(stream_, kept->number);
     XLWriteOperator(stream_, kXLOpBeginStream);
-    const std::string header = std::string(") QZ-PCL XL;2;0\n");
-    std::vector<std::uint8_t> data(header.begin(), header.end());
-    data.insert(data.end(), operators, operators + length);
-    for (std::uint32_t at = 0; at < data.size();) {
-      const std::uint32_t take =
-          std::min<std::uint32_t>(kStreamBlockBytes, static_cast<std::uint32_t>(data.size()) - at);
+    static constexpr char kHeader[] = ") QZ-PCL XL;2;0\n";
+    constexpr std::uint32_t kHeaderBytes = sizeof kHeader - 1;
+    const std::uint64_t total = std::uint64_t{kHeaderBytes} + length;
+    // The first block starts with the header; the others are the operators' own bytes.
+    std::uint8_t first[kStreamBlockBytes];
+    for (std::uint64_t at = 0; at < total;) {
+      const auto take = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(kStreamBlockBytes, total - at));
       XLUInt32(stream_, take);
       XLWriteAttribute(stream_, kXLAttrStreamDataLength);
       XLWriteOperator(stream_, kXLOpReadStream);
-      XLEmbedBytes(stream_, data.data() + at, take);
+      if (at == 0) {
+        std::memcpy(first, kHeader, kHeaderBytes);
+        std::memcpy(first + kHeaderBytes, operators, take - kHeaderBytes);
+        XLEmbedBytes(stream_, first, take);
+      } else {
+        XLEmbedBytes(stream_, operators + (at - kHeaderBytes), take);
+      }
       at += take;
     }
     XLWriteOperator(stream_, kXLOpEndStream);

@@ -59,7 +59,15 @@ struct RecordingSink : PageSink {
     return true;
   }
   void Image(const Picture& picture, const Clip&) override {
-    calls.push_back({'I', {}, {}, picture});
+    // The rows may be the reader's for this call only: the record keeps a copy of its own.
+    Picture kept;
+    kept.width = picture.width;
+    kept.height = picture.height;
+    kept.target = picture.target;
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+      kept.rgb.insert(kept.rgb.end(), picture.Row(y), picture.Row(y) + picture.width * 3);
+    }
+    calls.push_back({'I', {}, {}, kept});
   }
   std::string Kinds() const {
     std::string kinds;

@@ -220,15 +220,19 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   bitmap.height = picture.height;
   bitmap.top_down = true;
   const ULONG stride = BitmapStride(BMF_24BPP, picture.width);
-  bitmap.bits.assign(static_cast<std::size_t>(stride) * picture.height, 0);
+  // Each row is turned to B, G, R (and padded with zeros) in a row of its own, then appended:
+  // the bitmap's bytes are written once.
+  bitmap.bits.reserve(static_cast<std::size_t>(stride) * picture.height);
+  std::vector<BYTE> row(stride, 0);
   for (std::int32_t y = 0; y < picture.height; ++y) {
-    const std::uint8_t* s = &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3];
-    BYTE* t = &bitmap.bits[static_cast<std::size_t>(y) * stride];
-    for (std::int32_t x = 0; x < picture.width; ++x) {
-      t[x * 3] = s[x * 3 + 2];
-      t[x * 3 + 1] = s[x * 3 + 1];
-      t[x * 3 + 2] = s[x * 3];
+    const std::uint8_t* s = picture.Row(y);
+    BYTE* t = row.data();
+    for (std::int32_t x = 0; x < picture.width; ++x, s += 3, t += 3) {
+      t[0] = s[2];
+      t[1] = s[1];
+      t[2] = s[0];
     }
+    bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
   }
   XlateSpec xlate;
   xlate.source_type = PAL_BGR;

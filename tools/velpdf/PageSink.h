@@ -3,6 +3,7 @@
 // reader knows nothing of the print system behind it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -109,11 +110,20 @@ struct GlyphRun {
 };
 
 // An image as RGB rows from the top, placed upright (mirroring already applied) in `target`.
+// The rows are `rgb` (width x 3 bytes a row, one after another) or, when `rows` is set, the
+// reader's own for the length of the call: row y at rows + y x stride. Row() reads either.
 struct Picture {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::vector<std::uint8_t> rgb;
   Box target;
+  const std::uint8_t* rows = nullptr;
+  std::size_t stride = 0;
+
+  const std::uint8_t* Row(std::int32_t y) const {
+    return rows != nullptr ? rows + static_cast<std::size_t>(y) * stride
+                           : rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  }
 };
 
 class PageSink {

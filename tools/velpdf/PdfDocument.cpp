@@ -156,6 +156,12 @@ fz_rect BoundShade(fz_context* ctx, fz_shade* shade, fz_matrix ctm) {
   return r;
 }
 
+// Drops a pixmap held by a unique_ptr.
+struct PixmapDrop {
+  fz_context* ctx;
+  void operator()(fz_pixmap* pix) const { fz_drop_pixmap(ctx, pix); }
+};
+
 // The image's pixels as RGB without alpha; null when it cannot be decoded.
 fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, bool* had_alpha) {
   fz_pixmap* decoded = nullptr;
@@ -367,22 +373,17 @@ void FlushRegion(SinkDevice* d) {
     Note(d, "a region that cannot be drawn");
     return;
   }
+  const std::unique_ptr<fz_pixmap, PixmapDrop> held(pix, PixmapDrop{d->ctx});
   try {
     Picture picture;
     picture.width = pw;
     picture.height = ph;
     picture.target = Box{static_cast<double>(box.x0), static_cast<double>(box.y0),
                          static_cast<double>(box.x1), static_cast<double>(box.y1)};
-    picture.rgb.resize(static_cast<std::size_t>(pw) * ph * 3);
-    for (int y = 0; y < ph; ++y) {
-      std::memcpy(&picture.rgb[static_cast<std::size_t>(y) * pw * 3],
-                  pix->samples + static_cast<std::ptrdiff_t>(y) * pix->stride,
-                  static_cast<std::size_t>(pw) * 3);
-    }
-    fz_drop_pixmap(d->ctx, pix);
+    picture.rows = pix->samples;
+    picture.stride = static_cast<std::size_t>(pix->stride);
     d->sink->Image(picture, d->clips->Current());
   } catch (...) {
-    fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region (out of memory)");
   }
 }
@@ -829,6 +830,8 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
       Region(d, bounds);
       return;
     }
+    // The pixmap is the reader's until the sink has the picture.
+    const std::unique_ptr<fz_pixmap, PixmapDrop> held(pix, PixmapDrop{ctx});
     const int w = pix->w;
     const int h = pix->h;
     Picture picture;
@@ -840,26 +843,34 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
     const double y_step = across ? ctm.d : ctm.b;
     picture.target = Box{std::min<double>(ctm.e, ctm.e + x_step), std::min<double>(ctm.f, ctm.f + y_step),
                          std::max<double>(ctm.e, ctm.e + x_step), std::max<double>(ctm.f, ctm.f + y_step)};
+    if (picture.target.Empty() || !Drawing(d)) return;
     const bool flip_x = x_step < 0;
     const bool flip_y = y_step < 0;
-    picture.rgb.resize(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        const int u = flip_x ? picture.width - 1 - x : x;
+    if (across && !flip_x && !flip_y) {
+      // Upright as it is: the sink reads the pixmap's own rows.
+      picture.rows = pix->samples;
+      picture.stride = static_cast<std::size_t>(pix->stride);
+    } else {
+      // Turned or mirrored: each row of the picture walks the pixmap from the pixel it starts at
+      // by a fixed step.
+      picture.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+      const std::ptrdiff_t row_step = pix->stride;
+      const std::ptrdiff_t x_walk = across ? (flip_x ? -3 : 3) : (flip_x ? -row_step : row_step);
+      std::uint8_t* t = picture.rgb.data();
+      for (int y = 0; y < picture.height; ++y) {
         const int v = flip_y ? picture.height - 1 - y : y;
-        const int col = across ? u : v;
-        const int row = across ? v : u;
-        const unsigned char* s = pix->samples + static_cast<std::size_t>(row) * pix->stride + col * 3;
-        std::uint8_t* t = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
-        t[0] = s[0];
-        t[1] = s[1];
-        t[2] = s[2];
+        const int first_u = flip_x ? picture.width - 1 : 0;
+        const int col = across ? first_u : v;
+        const int row = across ? v : first_u;
+        const unsigned char* s = pix->samples + static_cast<std::ptrdiff_t>(row) * row_step + col * 3;
+        for (int x = 0; x < picture.width; ++x, s += x_walk, t += 3) {
+          t[0] = s[0];
+          t[1] = s[1];
+          t[2] = s[2];
+        }
       }
     }
-    fz_drop_pixmap(ctx, pix);
-    if (!picture.target.Empty() && Drawing(d)) {
-      d->sink->Image(picture, d->clips->Current());
-    }
+    d->sink->Image(picture, d->clips->Current());
   } catch (...) {
     Note(d, "an image (out of memory)");
   }

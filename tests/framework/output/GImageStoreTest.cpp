@@ -33,7 +33,11 @@ TEST(GImageStoreTest, TheOldestAreForgottenToMakeRoomAndTooLargeIsNeverKept) {
   ASSERT_NE(store.Add(key(1), 400, 7, forgotten), nullptr);
   ASSERT_NE(store.Add(key(2), 400, 7, forgotten), nullptr);
   EXPECT_TRUE(forgotten.empty());
-  // 1001 bytes never fit; nothing is forgotten for it.
+  // 1001 bytes never fit; nothing is forgotten for it. CanKeep says so beforehand, and says it
+  // of the whole limit, whatever is kept now.
+  EXPECT_TRUE(store.CanKeep(1000));
+  EXPECT_FALSE(store.CanKeep(1001));
+  EXPECT_FALSE(store.CanKeep(std::uint64_t{1} << 32));
   EXPECT_EQ(store.Add(key(3), 1001, 7, forgotten), nullptr);
   EXPECT_TRUE(forgotten.empty());
   EXPECT_EQ(store.Count(), 2u);
