@@ -38,7 +38,14 @@ class EngineSink : public pdfin::PageSink {
   platform::engine::DeviceContext& dc_;
   // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000); a
   // raster font by its painter, with -1, 0, 0.
-  std::map<std::tuple<const void*, long, long, long>, FONTOBJ*> fonts_;
+  using FontKey = std::tuple<const void*, long, long, long>;
+  std::map<FontKey, FONTOBJ*> fonts_;
+  std::map<FontKey, FONTOBJ*>::const_iterator last_font_ = fonts_.end();  // the last run's
+  // The engine's forms of the call being made, kept so that their storage serves call after
+  // call.
+  platform::engine::PathSpec path_;
+  platform::engine::ClipSpec clip_;
+  platform::engine::TextSpec text_;
   int refusals_ = 0;
 };
 

@@ -40,6 +40,7 @@ fz_matrix ToFz(const Matrix& m) {
 
 // --- Paths ----------------------------------------------------------------------------------
 
+// Appends a path's parts in device space to `path`.
 struct PathWalk {
   fz_matrix ctm;
   Path* path;
@@ -47,36 +48,26 @@ struct PathWalk {
   Point start;
 };
 
-void AddPart(PathWalk* walk, PathPart::Kind kind, std::initializer_list<Point> points) {
-  PathPart part;
-  part.kind = kind;
-  int i = 0;
-  for (const Point& p : points) {
-    part.points[i++] = p;
-  }
-  walk->path->push_back(part);
-}
-
 void WalkMove(fz_context*, void* arg, float x, float y) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = walk->start = Apply(walk->ctm, x, y);
-  AddPart(walk, PathPart::Kind::kMove, {walk->current});
+  walk->path->push_back(PathPart{PathPart::Kind::kMove, {walk->current}});
 }
 void WalkLine(fz_context*, void* arg, float x, float y) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = Apply(walk->ctm, x, y);
-  AddPart(walk, PathPart::Kind::kLine, {walk->current});
+  walk->path->push_back(PathPart{PathPart::Kind::kLine, {walk->current}});
 }
 void WalkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = Apply(walk->ctm, x3, y3);
-  AddPart(walk, PathPart::Kind::kCurve,
-          {Apply(walk->ctm, x1, y1), Apply(walk->ctm, x2, y2), walk->current});
+  walk->path->push_back(PathPart{PathPart::Kind::kCurve,
+                                 {Apply(walk->ctm, x1, y1), Apply(walk->ctm, x2, y2), walk->current}});
 }
 void WalkClose(fz_context*, void* arg) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = walk->start;
-  AddPart(walk, PathPart::Kind::kClose, {});
+  walk->path->push_back(PathPart{PathPart::Kind::kClose, {}});
 }
 
 const fz_path_walker kWalker = {WalkMove, WalkLine, WalkCurve, WalkClose,
@@ -89,13 +80,19 @@ bool ConvertPathTo(fz_context* ctx, const fz_path* path, PathWalk* walk) {
   return ok;
 }
 
-Path ConvertPath(fz_context* ctx, const fz_path* path, fz_matrix ctm) {
-  Path out;
-  PathWalk walk{ctm, &out, {}, {}};
+// Appends the path in device space to `out`; a path that cannot be walked adds nothing.
+void AppendPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out) {
+  const std::size_t before = out->size();
+  PathWalk walk{ctm, out, {}, {}};
   if (!ConvertPathTo(ctx, path, &walk)) {
-    out.clear();
+    out->resize(before);
   }
-  return out;
+}
+
+// The path in device space in `out` (its storage reused); empty when it cannot be walked.
+void ConvertPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out) {
+  out->clear();
+  AppendPath(ctx, path, ctm, out);
 }
 
 // --- Colours --------------------------------------------------------------------------------
@@ -111,7 +108,13 @@ bool ConvertColor(fz_context* ctx, fz_colorspace* space, const float* color, flo
 
 Rgb ToRgb(fz_context* ctx, fz_colorspace* space, const float* color) {
   float rgb[3] = {0, 0, 0};
-  if (space == nullptr || color == nullptr || !ConvertColor(ctx, space, color, rgb)) {
+  if (space == nullptr || color == nullptr) {
+    return Rgb{};
+  }
+  if (space == fz_device_rgb(ctx)) {
+    // Already the sink's space: the components as they are.
+    std::copy(color, color + 3, rgb);
+  } else if (!ConvertColor(ctx, space, color, rgb)) {
     return Rgb{};
   }
   auto byte = [](float v) {
@@ -236,6 +239,10 @@ struct PageState {
   Path stroke;
   Pen stroke_pen;
   Rgb stroke_color;
+  // The path of the call being converted, and the run of the text being set: their storage
+  // serves call after call.
+  Path path;
+  GlyphRun run;
 };
 
 struct SinkDevice {
@@ -492,7 +499,8 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
       Region(d, BoundPath(ctx, path, nullptr, ctm));
       return;
     }
-    Path p = ConvertPath(ctx, path, ctm);
+    Path& p = d->page->path;
+    ConvertPath(ctx, path, ctm, &p);
     if (p.empty() || !Drawing(d)) return;
     d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
                   ToRgb(ctx, space, color), d->clips->Current());
@@ -547,7 +555,8 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
       Region(d, BoundPath(ctx, path, stroke, ctm));
       return;
     }
-    Path p = ConvertPath(ctx, path, ctm);
+    Path& p = d->page->path;
+    ConvertPath(ctx, path, ctm, &p);
     if (p.empty() || d->clips->Current().empty) return;
     Pen pen = MakePen(stroke, ctm);
     const Rgb rgb = ToRgb(ctx, space, color);
@@ -563,8 +572,9 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
       d->sink->Stroke(p, pen, rgb, d->clips->Current());
       return;
     }
+    // The waiting stroke takes the path; the page's path takes the (empty) storage it had.
     page.stroke_pending = true;
-    page.stroke = std::move(p);
+    page.stroke.swap(p);
     page.stroke_pen = std::move(pen);
     page.stroke_color = rgb;
   } catch (...) {
@@ -578,8 +588,8 @@ void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
   if (Captured(d, true)) return;
   ClipChanges(d);
   try {
-    d->clips->PushPath(ConvertPath(ctx, path, ctm),
-                       even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero);
+    ConvertPath(ctx, path, ctm, &d->page->path);
+    d->clips->PushPath(d->page->path, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero);
   } catch (...) {
     d->clips->PushNothing();
   }
@@ -595,7 +605,8 @@ void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
 // The glyphs of a span as filled outlines; false when a glyph has no outline.
 bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_matrix ctm,
                   Rgb color) {
-  Path all;
+  Path& all = d->page->path;
+  all.clear();
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
     if (item.gid < 0) continue;
@@ -607,9 +618,8 @@ bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_m
       if (span->font->t3procs != nullptr) return false;
       continue;
     }
-    Path p = ConvertPath(ctx, outline, fz_identity);
+    AppendPath(ctx, outline, fz_identity, &all);
     fz_drop_path(ctx, outline);
-    all.insert(all.end(), p.begin(), p.end());
   }
   if (!all.empty()) {
     d->sink->Fill(all, FillRule::kNonZero, color, d->clips->Current());
@@ -641,6 +651,21 @@ bool SendRuns(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, GlyphRun& 
     run.positions.push_back(at);
   }
   return run.glyphs.empty() || d->sink->Text(run, d->clips->Current());
+}
+
+// The page's run, emptied for a new span (its vectors keep their storage).
+GlyphRun& FreshRun(SinkDevice* d) {
+  GlyphRun& run = d->page->run;
+  run.face.bytes.reset();
+  run.face.name.clear();
+  run.painter.reset();
+  run.em_pixels = 0;
+  run.escapement = 0;
+  run.width = 1;
+  run.glyphs.clear();
+  run.positions.clear();
+  run.color = Rgb{};
+  return run;
 }
 
 bool GlyphsFit(const fz_text_span* span) {
@@ -678,7 +703,7 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
     fz_keep_font(d->ctx, span->font);
     face = d->page->faces->emplace(span->font, std::move(made)).first;
   }
-  GlyphRun run;
+  GlyphRun& run = FreshRun(d);
   run.face = face->second;
   run.em_pixels = y_length;
   run.width = x_length / y_length;
@@ -717,7 +742,7 @@ bool SetBitmapRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb co
     found = d->page->painters->emplace(key, std::make_shared<MuGlyphPainter>(d->ctx, span->font, m, name))
                 .first;
   }
-  GlyphRun run;
+  GlyphRun& run = FreshRun(d);
   run.painter = found->second;
   run.em_pixels = found->second->EmPixels();
   run.color = color;
