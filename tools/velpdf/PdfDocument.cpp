@@ -14,12 +14,15 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
 #include "tools/velpdf/ClipStack.h"
 #include "tools/velpdf/GlyphPainting.h"
+#include "tools/velpdf/JpegDecoding.h"
 #include "tools/velpdf/RegionDrawing.h"
 
 namespace vel::pdfin {
@@ -166,7 +169,45 @@ struct PixmapDrop {
 };
 
 // The image's pixels as RGB without alpha; null when it cannot be decoded.
-fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, bool* had_alpha) {
+// Images of at least this many decoded bytes may be decoded straight (see RgbPixmap).
+constexpr std::int64_t kDirectJpegBytes = std::int64_t{1} << 20;
+
+// The last images decoded straight, each kept by reference so that its address names it alone.
+// An image met again is decoded by MuPDF, whose store then keeps its pixels for the next time.
+class RecentImages {
+ public:
+  bool Seen(const fz_image* image) const {
+    return std::find(std::begin(images_), std::end(images_), image) != std::end(images_);
+  }
+  void Add(fz_context* ctx, fz_image* image) {
+    fz_drop_image(ctx, images_[next_]);
+    images_[next_] = fz_keep_image(ctx, image);
+    next_ = (next_ + 1) % kCount;
+  }
+  void Release(fz_context* ctx) {
+    for (fz_image*& image : images_) {
+      fz_drop_image(ctx, image);
+      image = nullptr;
+    }
+  }
+
+ private:
+  static constexpr int kCount = 8;
+  fz_image* images_[kCount] = {};
+  int next_ = 0;
+};
+
+fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, RecentImages* recent, bool* had_alpha) {
+  // A large plain RGB JPEG met for the first time is decoded straight into its pixmap (MuPDF's
+  // filter hands the decoded bytes on one at a time).
+  if (static_cast<std::int64_t>(image->w) * image->h * 3 >= kDirectJpegBytes &&
+      !recent->Seen(image)) {
+    if (fz_pixmap* direct = DecodeJpegImage(ctx, image)) {
+      recent->Add(ctx, image);
+      *had_alpha = false;
+      return direct;
+    }
+  }
   fz_pixmap* decoded = nullptr;
   fz_pixmap* rgb = nullptr;
   fz_var(decoded);
@@ -233,6 +274,7 @@ struct PageState {
   std::map<PainterKey, std::shared_ptr<MuGlyphPainter>>* painters = nullptr;
   std::map<const fz_font*, Face>* faces = nullptr;
   int* painter_serial = nullptr;
+  RecentImages* recent_images = nullptr;
   // Solid strokes of one pen and colour that follow one another with nothing between them go to
   // the sink as one path (the union of their lines is the same): `stroke` waits for the next.
   bool stroke_pending = false;
@@ -845,7 +887,7 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
       return;
     }
     bool had_alpha = false;
-    fz_pixmap* pix = RgbPixmap(ctx, image, &had_alpha);
+    fz_pixmap* pix = RgbPixmap(ctx, image, d->page->recent_images, &had_alpha);
     if (pix == nullptr) {
       Note(d, "an image that cannot be decoded");
       return;
@@ -1229,9 +1271,11 @@ struct PdfDocument::Impl {
   // Glyph painters live for the document, so a face at a size is one raster font for the job.
   std::map<PainterKey, std::shared_ptr<MuGlyphPainter>> painters;
   int painter_serial = 0;
+  RecentImages recent_images;
 
   ~Impl() {
     if (ctx != nullptr) {
+      recent_images.Release(ctx);
       for (auto& [key, painter] : painters) {
         painter->Release();
       }
@@ -1436,6 +1480,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   state.painters = &impl_->painters;
   state.faces = &impl_->faces;
   state.painter_serial = &impl_->painter_serial;
+  state.recent_images = &impl_->recent_images;
   dev->sink = &sink;
   dev->clips = &clips;
   dev->page = &state;
