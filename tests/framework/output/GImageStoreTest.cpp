@@ -21,6 +21,14 @@ TEST(GImageStoreTest, KeysDifferInEverySampleAndInShape) {
     changed[at] ^= 1;
     EXPECT_FALSE(key == GImageStore::KeyOf(changed.data(), changed.size(), {10, 100, 8, 1})) << at;
   }
+  // The same eight-byte words in another order are another image.
+  std::vector<std::uint8_t> ordered;
+  for (std::uint8_t n = 0; n < 24; ++n) ordered.push_back(n);
+  std::vector<std::uint8_t> exchanged(ordered.begin() + 8, ordered.begin() + 16);
+  exchanged.insert(exchanged.end(), ordered.begin(), ordered.begin() + 8);
+  exchanged.insert(exchanged.end(), ordered.begin() + 16, ordered.end());
+  EXPECT_FALSE(GImageStore::KeyOf(ordered.data(), ordered.size(), {}) ==
+               GImageStore::KeyOf(exchanged.data(), exchanged.size(), {}));
 }
 
 TEST(GImageStoreTest, TheOldestAreForgottenToMakeRoomAndTooLargeIsNeverKept) {
