@@ -168,7 +168,6 @@ struct PixmapDrop {
   void operator()(fz_pixmap* pix) const { fz_drop_pixmap(ctx, pix); }
 };
 
-// The image's pixels as RGB without alpha; null when it cannot be decoded.
 // Images of at least this many decoded bytes may be decoded straight (see RgbPixmap).
 constexpr std::int64_t kDirectJpegBytes = std::int64_t{1} << 20;
 
@@ -197,6 +196,7 @@ class RecentImages {
   int next_ = 0;
 };
 
+// The image's pixels as RGB without alpha; null when it cannot be decoded.
 fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, RecentImages* recent, bool* had_alpha) {
   // A large plain RGB JPEG met for the first time is decoded straight into its pixmap (MuPDF's
   // filter hands the decoded bytes on one at a time).
