@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,15 +60,7 @@ struct RecordingSink : PageSink {
     return true;
   }
   void Image(const Picture& picture, const Clip&) override {
-    // The rows may be the reader's for this call only: the record keeps a copy of its own.
-    Picture kept;
-    kept.width = picture.width;
-    kept.height = picture.height;
-    kept.target = picture.target;
-    for (std::int32_t y = 0; y < picture.height; ++y) {
-      kept.rgb.insert(kept.rgb.end(), picture.Row(y), picture.Row(y) + picture.width * 3);
-    }
-    calls.push_back({'I', {}, {}, kept});
+    calls.push_back({'I', {}, {}, picture});
   }
   std::string Kinds() const {
     std::string kinds;
@@ -126,6 +119,28 @@ const std::vector<std::string> kType3 = {
     "/FirstChar 65 /LastChar 66 /Widths [1000 1000] >>",
     "<< /Length 42 >>\nstream\n1000 0 0 0 800 800 d1 100 100 600 600 re f\nendstream",
     "<< /Length 36 >>\nstream\n1000 0 d0 1 0 0 rg 100 100 600 600 re f\nendstream"};
+
+// A picture that borrows the reader's rows (two pixels a row, four bytes between rows) is copied
+// and moved into pictures that own them: what a sink keeps outlives the reader's pixmap.
+TEST(PdfDocumentTest, APictureKeptPastTheCallOwnsItsRows) {
+  std::vector<std::uint8_t> pixmap = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  Picture borrowed;
+  borrowed.width = 2;
+  borrowed.height = 2;
+  borrowed.rows = pixmap.data();
+  borrowed.stride = 8;
+  const std::vector<std::uint8_t> packed = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Picture copied(borrowed);
+  Picture assigned;
+  assigned = borrowed;
+  Picture moved(std::move(borrowed));
+  std::fill(pixmap.begin(), pixmap.end(), 0xEE);
+  for (const Picture* kept : {&copied, &assigned, &moved}) {
+    EXPECT_EQ(kept->rows, nullptr);
+    EXPECT_EQ(kept->rgb, packed);
+    EXPECT_EQ(kept->Row(1)[0], 7);
+  }
+}
 
 TEST(PdfDocumentTest, Type3GlyphsOfOneColourAreBitmapsAndColouredOnesARegion) {
   // Drawing a Type 3 glyph's bitmap once read through a null clip rectangle (a crash).

@@ -30,9 +30,8 @@ POINTFIX ToPointFix(const pdfin::Point& p) { return POINTFIX{ToFix(p.x), ToFix(p
 
 LONG ToPixel(double v) { return static_cast<LONG>(Round(std::clamp(v, -32000.0, 32000.0))); }
 
-// The path in the engine's form in `spec`. The figures, runs and point vectors `spec` already
-// holds are reused, so path after path allocates only where one outgrows the last. A figure
-// without a segment (a move that another move follows) is left out.
+}  // namespace
+
 void ToPathSpec(const pdfin::Path& path, PathSpec& spec) {
   std::size_t figures = 0;  // figures of `spec` in use
   std::size_t runs = 0;     // runs in use in the last of them
@@ -91,6 +90,8 @@ void ToPathSpec(const pdfin::Path& path, PathSpec& spec) {
   }
   spec.resize(figures);
 }
+
+namespace {
 
 // The clip's engine form in `spec` (its path's storage reused); false when nothing shows.
 bool ToClipSpec(const pdfin::Clip& clip, ClipSpec& spec) {

@@ -13,6 +13,12 @@
 
 namespace vel::velpdf {
 
+// The path in the engine's form (28.4 fixed point) in `spec`. The figures, runs and point vectors
+// `spec` already holds are reused, so path after path allocates only where one outgrows the last.
+// A figure without a segment (a move that another move follows) is left out; a segment after a
+// close starts a figure at the closed one's start.
+void ToPathSpec(const pdfin::Path& path, platform::engine::PathSpec& spec);
+
 class EngineSink : public pdfin::PageSink {
  public:
   explicit EngineSink(platform::engine::DeviceContext& dc) : dc_(dc) {}

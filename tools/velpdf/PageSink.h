@@ -111,7 +111,8 @@ struct GlyphRun {
 
 // An image as RGB rows from the top, placed upright (mirroring already applied) in `target`.
 // The rows are `rgb` (width x 3 bytes a row, one after another) or, when `rows` is set, the
-// reader's own for the length of the call: row y at rows + y x stride. Row() reads either.
+// reader's own for the length of the call: row y at rows + y x stride. Row() reads either. A copy
+// (or a move) owns its rows in `rgb`, so a sink may keep the picture past the call.
 struct Picture {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -120,9 +121,55 @@ struct Picture {
   const std::uint8_t* rows = nullptr;
   std::size_t stride = 0;
 
+  Picture() = default;
+  Picture(const Picture& other) : width(other.width), height(other.height), target(other.target) {
+    CopyRows(other);
+  }
+  Picture(Picture&& other) noexcept(false)
+      : width(other.width), height(other.height), target(other.target) {
+    if (other.rows != nullptr) {
+      CopyRows(other);
+    } else {
+      rgb = std::move(other.rgb);
+    }
+  }
+  Picture& operator=(const Picture& other) {
+    if (this != &other) *this = Picture(other);
+    return *this;
+  }
+  Picture& operator=(Picture&& other) noexcept(false) {
+    if (this == &other) return *this;
+    width = other.width;
+    height = other.height;
+    target = other.target;
+    rows = nullptr;
+    stride = 0;
+    if (other.rows != nullptr) {
+      CopyRows(other);
+    } else {
+      rgb = std::move(other.rgb);
+    }
+    return *this;
+  }
+
   const std::uint8_t* Row(std::int32_t y) const {
     return rows != nullptr ? rows + static_cast<std::size_t>(y) * stride
                            : rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  }
+
+ private:
+  void CopyRows(const Picture& other) {
+    if (other.rows == nullptr) {
+      rgb = other.rgb;
+      return;
+    }
+    rgb.clear();
+    if (other.width <= 0 || other.height <= 0) return;
+    const std::size_t row_bytes = static_cast<std::size_t>(other.width) * 3;
+    rgb.reserve(row_bytes * static_cast<std::size_t>(other.height));
+    for (std::int32_t y = 0; y < other.height; ++y) {
+      rgb.insert(rgb.end(), other.Row(y), other.Row(y) + row_bytes);
+    }
   }
 };
 
