@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (mine->w != image->w || mine->h != image->h || mine->n != 3 || mine->alpha != 0) {
         std::abort();
       }
-      fz_try(ctx) { theirs = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr); }
+      fz_try(ctx) {
+        theirs = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+      }
       fz_catch(ctx) { theirs = nullptr; }
       if (theirs == nullptr || theirs->n != 3 || theirs->stride != mine->stride ||
           std::memcmp(theirs->samples, mine->samples,

@@ -63,7 +63,8 @@ bool ReadRows(Decoder* d, const unsigned char* data, std::size_t size, int trans
          d->info.output_height == static_cast<JDIMENSION>(h) && d->info.output_components == 3;
   }
   while (ok && d->info.output_scanline < d->info.output_height) {
-    JSAMPROW row = pix->samples + static_cast<std::ptrdiff_t>(d->info.output_scanline) * pix->stride;
+    JSAMPROW row =
+        pix->samples + static_cast<std::ptrdiff_t>(d->info.output_scanline) * pix->stride;
     ok = jpeg_read_scanlines(&d->info, &row, 1) == 1 && !d->warned;
   }
   return ok;

@@ -64,8 +64,8 @@ void WalkLine(fz_context*, void* arg, float x, float y) {
 void WalkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = Apply(walk->ctm, x3, y3);
-  walk->path->push_back(PathPart{PathPart::Kind::kCurve,
-                                 {Apply(walk->ctm, x1, y1), Apply(walk->ctm, x2, y2), walk->current}});
+  walk->path->push_back(PathPart{
+      PathPart::Kind::kCurve, {Apply(walk->ctm, x1, y1), Apply(walk->ctm, x2, y2), walk->current}});
 }
 void WalkClose(fz_context*, void* arg) {
   auto* walk = static_cast<PathWalk*>(arg);
@@ -929,7 +929,8 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
         const int first_u = flip_x ? picture.width - 1 : 0;
         const int col = across ? first_u : v;
         const int row = across ? v : first_u;
-        const unsigned char* s = pix->samples + static_cast<std::ptrdiff_t>(row) * row_step + col * 3;
+        const unsigned char* s =
+            pix->samples + static_cast<std::ptrdiff_t>(row) * row_step + col * 3;
         for (int x = 0; x < picture.width; ++x, s += x_walk, t += 3) {
           t[0] = s[0];
           t[1] = s[1];
