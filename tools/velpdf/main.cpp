@@ -273,7 +273,9 @@ int Print(const Request& request) {
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
   int status = kPrinted;
   const bool progress = !request.quiet && isatty(2) != 0;
-  if (!dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1)) {
+  const bool started =
+      dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1) != 0;
+  if (!started) {
     std::cerr << "velpdf: the driver refuses to start the document\n";
     status = kDamaged;
   }
@@ -321,7 +323,8 @@ int Print(const Request& request) {
       asked[next_ask] = to_device;
     }
   };
-  for (std::size_t i = 0; i < pages.size() && status == kPrinted; ++i) {
+  // A damaged page does not end the job: the pages after it print too.
+  for (std::size_t i = 0; started && i < pages.size(); ++i) {
     const int number = pages[i] + 1;
     if (progress) {
       std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
