@@ -167,7 +167,7 @@ std::unique_ptr<PdfDocument> OpenPdf(const std::vector<std::uint8_t>& pdf) {
   return PdfDocument::Open(pdf, "", &status, &reason);
 }
 
-TEST(PageRecordingTest, PagesDrawnAheadPlayWhatTheyDrawStraight) {
+TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
   const std::vector<std::uint8_t> pdf = SquaresPdf();
   // Pages asked for with transforms of their own, taken in another order than asked.
   std::vector<Matrix> transforms;
