@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/velpdf/GlyphPainting.h"
 #include "tools/velpdf/PagesAhead.h"
 #include "tools/velpdf/PdfDocument.h"
 
@@ -46,6 +47,11 @@ struct TextSink : PageSink {
     std::string s = "text em:" + std::to_string(run.em_pixels);
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
       s += " " + std::to_string(run.glyphs[i]) + "@" + std::to_string(run.positions[i].x);
+      GlyphBitmap bitmap;
+      if (run.painter && run.painter->Draw(run.glyphs[i], &bitmap)) {
+        s += " bitmap " + std::to_string(bitmap.width) + "x" + std::to_string(bitmap.height) +
+             "+" + std::to_string(bitmap.rows.size());
+      }
     }
     calls.push_back(s + Of(clip));
     return !refuse_text;
@@ -135,16 +141,26 @@ TEST(PageRecordingTest, CountsRunsTheSinkRefusesAfterTheJudgePassedThem) {
   EXPECT_EQ(recording.Play(refusing), 1);
 }
 
-// A one-page PDF: a filled square, a stroke and a clip.
+std::string Stream(const std::string& data) {
+  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A one-page PDF: a filled square, a stroke, a clip, and text in a Type 3 face (whose glyphs
+// the workers draw as bitmaps).
 std::vector<std::uint8_t> SquaresPdf() {
   const std::string content =
       "1 0 0 rg 10 10 50 50 re f 0 0 1 RG 4 w 20 150 m 180 150 l S "
-      "q 100 10 80 80 re W n 0 1 0 rg 90 0 100 100 re f Q";
+      "q 100 10 80 80 re W n 0 1 0 rg 90 0 100 100 re f Q "
+      "0 g BT /F 24 Tf 20 100 Td (ABBA) Tj /F 10 Tf 0 40 Td (BAB) Tj ET";
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-          "\nendstream"};
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+      "/Resources << /Font << /F 7 0 R >> >> >>",
+      Stream(content), Stream("1000 0 0 0 800 800 d1 100 100 600 600 re f"),
+      Stream("1000 0 0 0 800 800 d1 100 100 m 700 100 l 400 700 l h f"),
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /sq 5 0 R /tri 6 0 R >> /Encoding << /Type /Encoding /Differences [65 /sq "
+      "/tri] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] >>"};
   std::string pdf = "%PDF-1.7\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -152,12 +168,13 @@ std::vector<std::uint8_t> SquaresPdf() {
     pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
   }
   const std::size_t xref = pdf.size();
-  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (std::size_t offset : offsets) {
     const std::string number = std::to_string(offset);
     pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
   }
-  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return std::vector<std::uint8_t>(pdf.begin(), pdf.end());
 }
 
@@ -176,6 +193,9 @@ TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
   documents.push_back(OpenPdf(pdf));
   documents.push_back(OpenPdf(pdf));
   ASSERT_TRUE(documents[0] && documents[1]);
+  // The workers share the faces and draw glyphs ahead: the glyphs played here come from them.
+  auto faces = std::make_shared<FaceTable>();
+  for (auto& document : documents) document->ShareFaces(faces, true);
   PagesAhead ahead(std::move(documents), AtLeastAPixel);
   for (std::size_t k = 0; k < transforms.size(); ++k) ahead.Ask(k, 0, transforms[k]);
   auto straight = OpenPdf(pdf);
@@ -187,7 +207,8 @@ TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
     TextSink played;
     drawn.recording.Play(played);
     EXPECT_EQ(played.calls, expected.calls) << "page asked as " << k;
-    EXPECT_GE(played.calls.size(), 3U);
+    ASSERT_GE(played.calls.size(), 5U);
+    EXPECT_NE(played.calls.back().find("bitmap"), std::string::npos) << played.calls.back();
     EXPECT_EQ(drawn.report.drawn, report.drawn);
     EXPECT_EQ(drawn.report.damaged, report.damaged);
   }
