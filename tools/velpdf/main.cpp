@@ -285,8 +285,8 @@ int Print(const Request& request) {
   // paper when it was last in force); a page whose paper has not been in force yet waits until
   // it is, and a page whose transform turns out otherwise is read here. A document whose
   // cross-reference table was rebuilt is read here page by page: its damage is met as it is read.
+  velpdf::TextJudge judge;  // outlives the workers, which ask it
   std::unique_ptr<pdfin::PagesAhead> ahead;
-  velpdf::TextJudge judge;
   const int workers = WorkerCount(request);
   if (workers > 1 && pages.size() > 1 && !document->Repaired()) {
     auto faces = std::make_shared<pdfin::FaceTable>();
@@ -313,7 +313,9 @@ int Print(const Request& request) {
   std::map<PaperKey, Surface> surfaces;
   std::map<std::size_t, pdfin::Matrix> asked;
   std::size_t next_ask = 0;
-  auto ask_ahead = [&](std::size_t last) {
+  auto ask_ahead = [&](std::size_t first, std::size_t last) {
+    // A page left behind (its paper never came in force) was read here: asking goes on after it.
+    next_ask = std::max(next_ask, first);
     for (; ahead && next_ask < pages.size() && next_ask <= last; ++next_ask) {
       if (!settings.boxes[next_ask]) continue;
       auto surface = surfaces.find(KeyOf(pdfin::PagePaper(settings, next_ask)));
@@ -349,7 +351,7 @@ int Print(const Request& request) {
     const Surface surface = SurfaceOf(dc->Engine().GdiInfo());
     const pdfin::Matrix to_device = PageTransform(settings, i, surface);
     surfaces[KeyOf(paper)] = surface;
-    ask_ahead(i + look_ahead);
+    ask_ahead(i, i + look_ahead);
     if (!dc->StartPage()) {
       std::cerr << "velpdf: the driver refuses page " << number << "\n";
       status = kDamaged;
