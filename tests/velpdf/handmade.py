@@ -458,7 +458,9 @@ def mixed(path):
         return 'BT /%s %d Tf 1 0 0 1 72 %d Tm (%s) Tj ET ' % (font, size, y, words)
 
     pages = [
-        text('TT', 12, 700, 'Page 1: TrueType text only.'),
+        # Text under a device pixel high is no engine text: its outlines are filled.
+        text('TT', 12, 700, 'Page 1: TrueType text only.') +
+        'BT /TT 0.05 Tf 1 0 0 1 72 650 Tm (Tiny) Tj ET ',
         text('T1', 14, 700, 'Page 2: a Type 1 face first.') + text('TT', 12, 660, 'TrueType again.'),
         text('T3', 30, 700, 'ABBA') + text('T1', 20, 640, 'Type 3 first met on page 3.'),
         'q 72 500 200 100 re W n /S sh Q ' + text('T1', 14, 700, 'A shading under a clip.'),

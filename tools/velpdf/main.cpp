@@ -362,8 +362,11 @@ int Print(const Request& request) {
     if (auto it = asked.find(i); it != asked.end()) {
       pdfin::DrawnPage drawn = ahead->Take(i);
       if (SameTransform(it->second, to_device)) {
-        drawn.recording.Play(*sink);
+        // A run the driver refuses when it is played has no outlines to fall back on (they
+        // were the worker's to draw): it is named as left out.
+        const int refused = drawn.recording.Play(*sink);
         report = std::move(drawn.report);
+        if (refused > 0) report.left_out.push_back("text the driver refused");
         played = true;
       }
       asked.erase(it);
