@@ -120,8 +120,8 @@ const std::vector<std::string> kType3 = {
     "<< /Length 42 >>\nstream\n1000 0 0 0 800 800 d1 100 100 600 600 re f\nendstream",
     "<< /Length 36 >>\nstream\n1000 0 d0 1 0 0 rg 100 100 600 600 re f\nendstream"};
 
-// A picture that borrows the reader's rows (two pixels a row, four bytes between rows) is copied
-// and moved into pictures that own them: what a sink keeps outlives the reader's pixmap.
+// A picture that borrows the reader's rows (two pixels a row, two bytes between rows) is copied
+// into pictures that own them: what a sink keeps outlives the reader's pixmap.
 TEST(PdfDocumentTest, APictureKeptPastTheCallOwnsItsRows) {
   std::vector<std::uint8_t> pixmap = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
   Picture borrowed;
@@ -133,7 +133,9 @@ TEST(PdfDocumentTest, APictureKeptPastTheCallOwnsItsRows) {
   Picture copied(borrowed);
   Picture assigned;
   assigned = borrowed;
-  Picture moved(std::move(borrowed));
+  // A copy moved on keeps owning its rows.
+  Picture owned(borrowed);
+  Picture moved(std::move(owned));
   std::fill(pixmap.begin(), pixmap.end(), 0xEE);
   for (const Picture* kept : {&copied, &assigned, &moved}) {
     EXPECT_EQ(kept->rows, nullptr);

@@ -289,7 +289,9 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
 bool TextJudge::Settable(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
   // As Text: nothing shows, the run is set; out of range, it is not; a raster font is always
   // made; a face is when the engine reads it.
-  if (!ToClipSpec(clip)) return true;
+  // A clip of its own: the judge is asked on the drawing threads.
+  ClipSpec clip_spec;
+  if (!ToClipSpec(clip, clip_spec)) return true;
   if (run.em_pixels < 1 || run.em_pixels > 16000) return false;
   if (run.painter) return true;
   const auto& bytes = run.face.bytes;

@@ -112,7 +112,7 @@ struct GlyphRun {
 // An image as RGB rows from the top, placed upright (mirroring already applied) in `target`.
 // The rows are `rgb` (width x 3 bytes a row, one after another) or, when `rows` is set, the
 // reader's own for the length of the call: row y at rows + y x stride. Row() reads either. A copy
-// (or a move) owns its rows in `rgb`, so a sink may keep the picture past the call.
+// owns its rows in `rgb`, so a sink may keep a copy of the picture past the call.
 struct Picture {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -125,32 +125,13 @@ struct Picture {
   Picture(const Picture& other) : width(other.width), height(other.height), target(other.target) {
     CopyRows(other);
   }
-  Picture(Picture&& other) noexcept(false)
-      : width(other.width), height(other.height), target(other.target) {
-    if (other.rows != nullptr) {
-      CopyRows(other);
-    } else {
-      rgb = std::move(other.rgb);
-    }
-  }
   Picture& operator=(const Picture& other) {
     if (this != &other) *this = Picture(other);
     return *this;
   }
-  Picture& operator=(Picture&& other) noexcept(false) {
-    if (this == &other) return *this;
-    width = other.width;
-    height = other.height;
-    target = other.target;
-    rows = nullptr;
-    stride = 0;
-    if (other.rows != nullptr) {
-      CopyRows(other);
-    } else {
-      rgb = std::move(other.rgb);
-    }
-    return *this;
-  }
+  // A move takes the rows as they are (a borrowed picture is only ever handed on by reference).
+  Picture(Picture&&) noexcept = default;
+  Picture& operator=(Picture&&) noexcept = default;
 
   const std::uint8_t* Row(std::int32_t y) const {
     return rows != nullptr ? rows + static_cast<std::size_t>(y) * stride
