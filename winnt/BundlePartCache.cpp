@@ -1,0 +1,72 @@
+// BundlePartCache.
+#include "winnt/BundlePartCache.h"
+
+#include <new>
+
+#include "framework/pipeline/GBrush.h"
+#include "framework/pipeline/GCap.h"
+#include "framework/pipeline/GClipToPage.h"
+#include "framework/pipeline/GFillMode.h"
+#include "framework/pipeline/GJoint.h"
+#include "framework/pipeline/GPen.h"
+#include "framework/pipeline/GRasterOperation.h"
+#include "winnt/DrawingBridge.h"
+
+namespace vel {
+
+template <typename T, typename Make>
+T* BundlePartCache::Shared(Slot& slot, std::uint64_t key, Make make) {
+  if (slot.object && slot.key == key) {
+    return static_cast<T*>(slot.object.Get());
+  }
+  T* made = make();
+  slot.object = GCountedPtr(made);
+  slot.key = key;
+  return made;
+}
+
+GClipAttribute* BundlePartCache::PageClip() {
+  return Shared<GClipAttribute>(page_clip_, 0,
+                                [] { return new (std::nothrow) GClipToPage(0); });
+}
+
+GRasterOperation* BundlePartCache::RasterOperation(std::uint16_t rop, std::uint16_t mode) {
+  return Shared<GRasterOperation>(rop_, (std::uint64_t{rop} << 16) | mode, [&] {
+    return new (std::nothrow) GRasterOperation(rop, mode);
+  });
+}
+
+GFillMode* BundlePartCache::FillMode(std::int32_t mode) {
+  const bool winding = mode != 0;
+  return Shared<GFillMode>(fill_mode_[winding ? 1 : 0], 0,
+                           [&] { return new (std::nothrow) GFillMode(winding ? 1 : 0); });
+}
+
+GCap* BundlePartCache::Cap(const LINEATTRS& line) {
+  return Shared<GCap>(cap_, line.iEndCap, [&] { return vel::draw::ConvertCap(line); });
+}
+
+GJoint* BundlePartCache::Joint(const LINEATTRS& line) {
+  // The miter limit counts for miter joints only.
+  const std::uint64_t limit =
+      line.iJoin == JOIN_MITER ? static_cast<std::uint32_t>(line.eMiterLimit) : 0;
+  return Shared<GJoint>(joint_, (std::uint64_t{line.iJoin} << 32) | limit,
+                        [&] { return vel::draw::ConvertJoint(line); });
+}
+
+GBrush* BundlePartCache::NoBrush() {
+  return Shared<GBrush>(no_brush_, 0, [] { return new (std::nothrow) GNoBrush; });
+}
+
+GPen* BundlePartCache::NoPen() {
+  return Shared<GPen>(no_pen_, 0, [] { return new (std::nothrow) GNoPen(); });
+}
+
+void BundlePartCache::Clear() {
+  for (Slot* slot : {&page_clip_, &rop_, &fill_mode_[0], &fill_mode_[1], &cap_, &joint_,
+                     &no_brush_, &no_pen_}) {
+    slot->object = GCountedPtr();
+  }
+}
+
+}  // namespace vel
