@@ -8,6 +8,7 @@
 #include "framework/pipeline/GClipToPage.h"
 #include "framework/pipeline/GFillMode.h"
 #include "framework/pipeline/GJoint.h"
+#include "framework/pipeline/GPaint.h"
 #include "framework/pipeline/GPen.h"
 #include "framework/pipeline/GRasterOperation.h"
 #include "winnt/DrawingBridge.h"
@@ -62,9 +63,38 @@ GPen* BundlePartCache::NoPen() {
   return Shared<GPen>(no_pen_, 0, [] { return new (std::nothrow) GNoPen(); });
 }
 
+GBrush* BundlePartCache::SolidBrush(BRUSHOBJ* brush) {
+  if (brush == nullptr || brush->iSolidColor == 0xFFFFFFFF) {
+    return nullptr;
+  }
+  return Shared<GBrush>(solid_brush_, brush->iSolidColor, [&]() -> GBrush* {
+    GPaint* paint = vel::draw::PaintOfBrush(brush);
+    if (paint == nullptr) {
+      return nullptr;
+    }
+    auto* made = new (std::nothrow) GBrush(paint);
+    if (made == nullptr) {
+      delete paint;
+    }
+    return made;
+  });
+}
+
+GPen* BundlePartCache::SolidPen(BRUSHOBJ* stroke, const LINEATTRS& line) {
+  if (stroke == nullptr || stroke->iSolidColor == 0xFFFFFFFF || line.pstyle != nullptr ||
+      (line.fl & LA_ALTERNATE) != 0) {
+    return nullptr;
+  }
+  // The pen reads the colour, whether the width is geometric, and the width's 32 bits.
+  const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(line.elWidth.l)} << 32) |
+                            ((line.fl & LA_GEOMETRIC) != 0 ? 1u << 24 : 0u) |
+                            (stroke->iSolidColor & 0x00FFFFFF);
+  return Shared<GPen>(solid_pen_, key, [&] { return vel::draw::ConvertPen(stroke, &line, 1); });
+}
+
 void BundlePartCache::Clear() {
   for (Slot* slot : {&page_clip_, &rop_, &fill_mode_[0], &fill_mode_[1], &cap_, &joint_,
-                     &no_brush_, &no_pen_}) {
+                     &no_brush_, &no_pen_, &solid_brush_, &solid_pen_}) {
     slot->object = GCountedPtr();
   }
 }

@@ -1,6 +1,6 @@
-// BundlePartCache: a render device's simple graphic-state objects of recent bundles (the page
-// clip, the raster operation, fill modes, the cap, the joint, the empty brush and pen), handed to
-// every bundle that needs an equal one.
+// BundlePartCache: a render device's graphic-state objects of recent bundles (the page clip, the
+// raster operation, fill modes, the cap, the joint, the empty brush and pen, the last solid brush
+// and the last solid pen without a style), handed to every bundle that needs an equal one.
 //
 // These objects never change once made: a stage that wants another one puts its own in the bundle,
 // and taking one out of a bundle that others hold gives a copy. So the bundles and the stages'
@@ -38,6 +38,11 @@ class BundlePartCache {
   GJoint* Joint(const LINEATTRS& line);
   GBrush* NoBrush();
   GPen* NoPen();
+  // The brush of a solid engine brush (iSolidColor not 0xFFFFFFFF) and the pen of a solid stroke
+  // brush with line attributes without a style, as vel::draw::PaintOfBrush and ConvertPen make
+  // them; null for other brushes and lines (the caller makes its own), or when memory is short.
+  GBrush* SolidBrush(BRUSHOBJ* brush);
+  GPen* SolidPen(BRUSHOBJ* stroke, const LINEATTRS& line);
   // Lets go of every object.
   void Clear();
 
@@ -57,6 +62,8 @@ class BundlePartCache {
   Slot joint_;
   Slot no_brush_;
   Slot no_pen_;
+  Slot solid_brush_;
+  Slot solid_pen_;
 };
 
 }  // namespace vel

@@ -65,20 +65,28 @@ GGraphicBundle* GDeviceNT40::MakeGraphicBundle(CLIPOBJ* clip,
   if (bundle == nullptr) {
     return nullptr;
   }
-  // The page clip, the empty brush and pen, and the simple parts of the line attributes and the
-  // raster operation are the device's shared objects (see BundlePartCache).
+  // The page clip, solid and empty brushes and pens, the joint, the cap and the raster operation
+  // are the device's shared objects (see BundlePartCache).
   bundle->SetClip(clip == nullptr || clip->iDComplexity == DC_TRIVIAL
                       ? bundle_parts_.PageClip()
                       : vel::draw::ConvertClip(clip));
-  GPaint* paint = vel::draw::PaintOfBrush(brush);
-  GBrush* fill = paint != nullptr ? new (std::nothrow) GBrush(paint) : bundle_parts_.NoBrush();
+  GBrush* fill = bundle_parts_.SolidBrush(brush);
   if (fill == nullptr) {
-    delete paint;
+    GPaint* paint = vel::draw::PaintOfBrush(brush);
+    fill = paint != nullptr ? new (std::nothrow) GBrush(paint) : bundle_parts_.NoBrush();
+    if (fill == nullptr) {
+      delete paint;
+    }
   }
   bundle->SetBrush(fill);
-  bundle->SetPen(stroke != nullptr && line != nullptr
-                     ? vel::draw::ConvertPen(stroke, line, StyleScale())
-                     : bundle_parts_.NoPen());
+  GPen* pen = bundle_parts_.NoPen();
+  if (stroke != nullptr && line != nullptr) {
+    pen = bundle_parts_.SolidPen(stroke, *line);
+    if (pen == nullptr) {
+      pen = vel::draw::ConvertPen(stroke, line, StyleScale());
+    }
+  }
+  bundle->SetPen(pen);
   if (line != nullptr) {
     bundle->SetJoint(bundle_parts_.Joint(*line));
     bundle->SetCap(bundle_parts_.Cap(*line));
