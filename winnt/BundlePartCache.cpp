@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/GAttribute.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GCap.h"
 #include "framework/pipeline/GClipToPage.h"
@@ -17,8 +18,15 @@ namespace vel {
 
 template <typename T, typename Make>
 T* BundlePartCache::Shared(Slot& slot, std::uint64_t key, Make make) {
+  // An object a stage's back end has written (and so disabled in the states that hold it) is left
+  // to them: the bundle gets a new, enabled one, which the states then find equal to theirs and
+  // leave alone, so that it stays enabled and shared from then on. A bundle's parts are thus always
+  // as a new bundle's would be.
   if (slot.object && slot.key == key) {
-    return static_cast<T*>(slot.object.Get());
+    const GAttribute* held = slot.object->AsAttribute();
+    if (held != nullptr && held->GetEnabled() != 0) {
+      return static_cast<T*>(slot.object.Get());
+    }
   }
   T* made = make();
   slot.object = GCountedPtr(made);

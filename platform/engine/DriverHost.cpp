@@ -478,10 +478,14 @@ BOOL DeviceContext::Replay(const char* name, const RECTL& bounds, const ClipSpec
   }
   const BOOL result = call(surface_object_, &engine_clip.co, offset);
   if (detail::Poison()) {
-    // The call's objects are gone for the driver: overwritten as if freed.
+    // In poison mode the call's objects go as they would without reuse: overwritten and freed,
+    // so that a driver reading them after its call is caught.
     detail::PoisonVector(engine_clip.rectangles);
+    std::vector<RECTL>().swap(engine_clip.rectangles);
     engine_clip.path.reset();
     detail::PoisonVector(scratch_->path.points);
+    std::vector<POINTFIX>().swap(scratch_->path.points);
+    std::vector<detail::Path::Record>().swap(scratch_->path.records);
   }
   return result;
 }

@@ -18,7 +18,10 @@
 // Drawing is clipped to the device surface: a call whose bounds lie wholly outside is not passed
 // on (it is logged); one that crosses the edge gets the surface, or its clip cut to it. A FALSE
 // answer of DrvPaint (a punt) is logged and nothing else is drawn. After each call the engine
-// objects made for it are freed (overwritten first in poison mode).
+// objects made for it are gone for the driver: freed, or (a path call's path and every call's
+// clip) kept by the DC for the storage of its next call; in poison mode all are overwritten and
+// freed. A path call runs at once on the caller's descriptions, and is kept with copies of them
+// only on a banding page.
 //
 // Calls on one DC are serialised; several DCs may run on several threads.
 #pragma once
