@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "framework/core/CachedCast.h"
 #include "framework/core/GCharTranslator.h"
 #include "framework/core/GDriverServer.h"
 #include "framework/core/GOSServices.h"
@@ -38,7 +39,7 @@ GDeviceNT40* DeviceOf(DHPDEV dhpdev) {
   if (block == nullptr || server == nullptr) {
     return nullptr;
   }
-  return dynamic_cast<GDeviceNT40*>(server->FindRenderDriver(block->words[1]));
+  return vel::CachedCast<GDeviceNT40>(server->FindRenderDriver(block->words[1]));
 }
 
 GDeviceNT40* DeviceOf(SURFOBJ* surface) {

@@ -92,16 +92,12 @@ float FloatOf(FLOATL e) {
 
 // One record's graphic, added to `subpath`; a record whose point list cannot be allocated is
 // left out.
-void AddRecord(const PATHDATA& data, bool begins, GPathGraphic* subpath,
-               std::vector<GPoint>& scratch) {
+void AddRecord(const PATHDATA& data, bool begins, GPathGraphic* subpath) {
   if (data.count == 0 || data.pptfx == nullptr) {
     return;
   }
-  scratch.resize(data.count);
-  for (ULONG i = 0; i < data.count; ++i) {
-    scratch[i] = PointOfFix(data.pptfx[i]);
-  }
-  GPointList* list = GPointList::CopyOf(scratch.data(), data.count);
+  GPointList* list = GPointList::MadeOf(
+      data.count, [&](std::uint32_t i) { return PointOfFix(data.pptfx[i]); });
   if (list == nullptr) {
     return;
   }
@@ -297,7 +293,6 @@ GPathGraphic* ConvertPath(PATHOBJ* path, GGraphicBundle* bundle) {
   PATHOBJ_vEnumStart(path);
   std::vector<GPathGraphic*> open;  // enclosing subpaths not yet finished
   GPathGraphic* current = nullptr;
-  std::vector<GPoint> scratch;
   BOOL more = TRUE;
   while (more) {
     PATHDATA data{};
@@ -314,7 +309,7 @@ GPathGraphic* ConvertPath(PATHOBJ* path, GGraphicBundle* bundle) {
       }
       current = subpath;
     }
-    AddRecord(data, begins, current, scratch);
+    AddRecord(data, begins, current);
     if ((data.flags & PD_ENDSUBPATH) != 0) {
       if ((data.flags & PD_CLOSEFIGURE) != 0) {
         current->SetClosed(1);

@@ -31,6 +31,7 @@
 #include "framework/pipeline/GRect.h"
 #include "platform/engine/winddi.h"
 #include "rw/RWWString.h"
+#include "winnt/BundlePartCache.h"
 
 class GAttributeComposite;
 class GBaseObject;
@@ -330,4 +331,6 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   LONG band_step_ = 0;
   std::uint16_t rop_override_ = vel::escape::kDefaultRop;
   std::uint32_t truetype_as_bitmaps_ = 0;
+  // The bundles' shared page clip, raster operations, fill modes, caps, joints, empty brush and pen.
+  vel::BundlePartCache bundle_parts_;
 };

@@ -65,22 +65,36 @@ GGraphicBundle* GDeviceNT40::MakeGraphicBundle(CLIPOBJ* clip,
   if (bundle == nullptr) {
     return nullptr;
   }
-  bundle->SetClip(vel::draw::ConvertClip(clip));
-  GPaint* paint = vel::draw::PaintOfBrush(brush);
-  GBrush* fill = paint != nullptr ? new (std::nothrow) GBrush(paint) : new (std::nothrow) GNoBrush;
+  // The page clip, solid and empty brushes and pens, the joint, the cap and the raster operation
+  // are the device's shared objects (see BundlePartCache).
+  bundle->SetClip(clip == nullptr || clip->iDComplexity == DC_TRIVIAL
+                      ? bundle_parts_.PageClip()
+                      : vel::draw::ConvertClip(clip));
+  GBrush* fill = bundle_parts_.SolidBrush(brush);
   if (fill == nullptr) {
-    delete paint;
+    GPaint* paint = vel::draw::PaintOfBrush(brush);
+    fill = paint != nullptr ? new (std::nothrow) GBrush(paint) : bundle_parts_.NoBrush();
+    if (fill == nullptr) {
+      delete paint;
+    }
   }
   bundle->SetBrush(fill);
-  bundle->SetPen(vel::draw::ConvertPen(stroke, line, line != nullptr ? StyleScale() : 1));
+  GPen* pen = bundle_parts_.NoPen();
+  if (stroke != nullptr && line != nullptr) {
+    pen = bundle_parts_.SolidPen(stroke, *line);
+    if (pen == nullptr) {
+      pen = vel::draw::ConvertPen(stroke, line, StyleScale());
+    }
+  }
+  bundle->SetPen(pen);
   if (line != nullptr) {
-    bundle->SetJoint(vel::draw::ConvertJoint(*line));
-    bundle->SetCap(vel::draw::ConvertCap(*line));
+    bundle->SetJoint(bundle_parts_.Joint(*line));
+    bundle->SetCap(bundle_parts_.Cap(*line));
   }
   rop = ApplyRopOverride(rop);
   if (rop != vel::draw::kNoRop) {
     bundle->SetRasterOperation(
-        new (std::nothrow) GRasterOperation(static_cast<std::uint16_t>(rop), kRopMode));
+        bundle_parts_.RasterOperation(static_cast<std::uint16_t>(rop), kRopMode));
   }
   return bundle;
 }
@@ -124,7 +138,7 @@ BOOL GDeviceNT40::DrawPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* /*transform*/
   GGraphicBundle* bundle =
       MakeGraphicBundle(clip, fill, brush_origin, stroke, line, vel::draw::RopOfMix(mix));
   if (bundle != nullptr && (options == FP_ALTERNATEMODE || options == FP_WINDINGMODE)) {
-    bundle->SetFillMode(new (std::nothrow) GFillMode(options == FP_WINDINGMODE ? 1 : 0));
+    bundle->SetFillMode(bundle_parts_.FillMode(options == FP_WINDINGMODE ? 1 : 0));
   }
   GPathGraphic* graphic = vel::draw::ConvertPath(path, bundle);
   if (graphic == nullptr) {

@@ -9,10 +9,11 @@
 
 namespace {
 
-// The entries live in storage of their own: `capacity` empty references, made at once. Only the
-// entries in use (the first `used`) can hold a target; the destructor of an empty reference does
-// nothing, so FreeEntries runs the destructors of those alone (the last first, as delete[] would),
-// and an array of many free entries costs no loop over them when it goes.
+// The entries live in storage of their own, room for `capacity` references. Only the entries in use
+// (the first `used`) are made: an entry comes to life where it is appended and ends where the
+// count falls below it, so an array of many free entries costs no loop over them when it is made or
+// when it goes. FreeEntries runs the destructors of the entries in use (the last first, as
+// delete[] would); the destructor of an empty reference does nothing.
 // The first `moved` entries are taken over from `from` as the storage is made (left empty there).
 GCountedPtr* NewEntries(std::uint32_t capacity, GCountedPtr* from = nullptr,
                         std::uint32_t moved = 0) {
@@ -23,9 +24,6 @@ GCountedPtr* NewEntries(std::uint32_t capacity, GCountedPtr* from = nullptr,
   auto* entries = static_cast<GCountedPtr*>(storage);
   for (std::uint32_t i = 0; i < moved; ++i) {
     new (entries + i) GCountedPtr(std::move(from[i]));
-  }
-  for (std::uint32_t i = moved; i < capacity; ++i) {
-    new (entries + i) GCountedPtr();
   }
   return entries;
 }
@@ -54,7 +52,7 @@ GCountedPtrArray::GCountedPtrArray(const GCountedPtrArray& other) : capacity_(ot
     return;
   }
   for (std::uint32_t i = 0; i < other.count_; ++i) {
-    entries_[i] = other.entries_[i];
+    new (entries_ + i) GCountedPtr(other.entries_[i]);
   }
   count_ = other.count_;
 }
@@ -108,7 +106,8 @@ bool GCountedPtrArray::Insert(GCountedPtr&& reference) {
   if (!Grow()) {
     return false;
   }
-  entries_[count_++] = std::move(reference);
+  new (entries_ + count_) GCountedPtr(std::move(reference));
+  ++count_;
   return true;
 }
 
@@ -160,6 +159,10 @@ std::uint32_t GCountedPtrArray::RemoveAll(const GBaseObject* target) {
     }
     ++kept;
   }
+  // The entries behind the kept ones are empty now; they end with the count.
+  for (std::uint32_t i = kept; i < count_; ++i) {
+    entries_[i].~GCountedPtr();
+  }
   count_ = kept;
   return taken;
 }
@@ -182,7 +185,13 @@ bool GCountedPtrArray::InsertAt(std::uint32_t index, GCountedPtr&& reference) {
   if (!CheckIndex(index, count_ + 1) || !Grow()) {
     return false;
   }
-  for (std::uint32_t i = count_; i > index; --i) {
+  if (index == count_) {
+    new (entries_ + count_) GCountedPtr(std::move(reference));
+    ++count_;
+    return true;
+  }
+  new (entries_ + count_) GCountedPtr(std::move(entries_[count_ - 1]));
+  for (std::uint32_t i = count_ - 1; i > index; --i) {
     entries_[i] = std::move(entries_[i - 1]);
   }
   entries_[index] = std::move(reference);
@@ -199,6 +208,7 @@ GCountedPtr GCountedPtrArray::RemoveAt(std::uint32_t index) {
     entries_[i - 1] = std::move(entries_[i]);
   }
   --count_;
+  entries_[count_].~GCountedPtr();  // empty: moved down or out
   return removed;
 }
 
@@ -238,7 +248,7 @@ bool GCountedPtrArray::Resize(std::uint32_t capacity) {
     return false;
   }
   // Every old entry is empty now.
-  FreeEntries(entries_, 0);
+  FreeEntries(entries_, count_);
   entries_ = entries;
   capacity_ = capacity;
   return true;

@@ -1,5 +1,6 @@
 // GCountedPtrArray: the growable array of counted references that composites and attribute groups
-// keep their children in. Entries in use are at the front; every other entry is empty.
+// keep their children in. Entries in use are at the front; the rest of the capacity is room, whose
+// entries are made only as they come into use.
 //
 // Appending to a full array grows it to count + 64 entries. Index operations check the index and
 // raise the foundation library's index error ([INDEXERR], [NPOSINDEX] for RW_NPOS); when the error

@@ -1,6 +1,7 @@
 // GClipAttribute.
 #include "framework/pipeline/GClipAttribute.h"
 
+#include "framework/core/CachedCast.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -23,7 +24,7 @@ bool GClipAttribute::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
     return true;
   }
-  const auto* clip = dynamic_cast<const GClipAttribute*>(other);
+  const auto* clip = vel::CachedCast<const GClipAttribute>(other);
   return clip != nullptr && GBaseObject::IsSameKey(other) && fill_rule_ == clip->fill_rule_ &&
          clip_region_ == clip->clip_region_;
 }

@@ -1,6 +1,7 @@
 // GGraphicStateAttribute.
 #include "framework/pipeline/GGraphicStateAttribute.h"
 
+#include "framework/core/CachedCast.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
 
@@ -14,7 +15,7 @@ bool GGraphicStateAttribute::IsKindOf(RWClassID id) const {
 
 bool GGraphicStateAttribute::SameClass(const GBaseObject* other) const {
   return other != nullptr && other->IsA() == IsA() &&
-         dynamic_cast<const GGraphicStateAttribute*>(other) != nullptr;
+         vel::CachedCast<const GGraphicStateAttribute>(other) != nullptr;
 }
 
 std::uint32_t GGraphicStateAttribute::StoredByteCount() const {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "framework/pipeline/GGraphic.h"
 #include "framework/pipeline/GPoint.h"
@@ -33,6 +34,9 @@ class GPointList {
   GPointList(const GPoint* points, std::uint32_t count);
   // An owned copy of `count` points; null when memory is short.
   static GPointList* CopyOf(const GPoint* points, std::uint32_t count);
+  // An owned array of `count` points, point i being `point(i)`; null when memory is short.
+  template <typename Make>
+  static GPointList* MadeOf(std::uint32_t count, Make point);
   GPointList(const GPointList&) = delete;
   GPointList& operator=(const GPointList&) = delete;
 
@@ -55,6 +59,25 @@ class GPointList {
   std::unique_ptr<GPoint[]> owned_;
   std::uint32_t count_ = 0;
 };
+
+template <typename Make>
+GPointList* GPointList::MadeOf(std::uint32_t count, Make point) {
+  auto* list = new (std::nothrow) GPointList;
+  if (list == nullptr || count == 0) {
+    return list;
+  }
+  list->owned_.reset(new (std::nothrow) GPoint[count]);
+  if (list->owned_ == nullptr) {
+    delete list;
+    return nullptr;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    list->owned_[i] = point(i);
+  }
+  list->points_ = list->owned_.get();
+  list->count_ = count;
+  return list;
+}
 
 class GShapeGraphic : public GGraphic {
  public:

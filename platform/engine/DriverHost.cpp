@@ -312,6 +312,13 @@ void DeletePalette(const DEVINFO& dev) {
 
 }  // namespace
 
+struct DeviceContext::CallScratch {
+  detail::Clip clip;
+  detail::Path path;
+};
+
+DeviceContext::DeviceContext(DriverHost& host) : host_(host) {}
+
 DeviceContext::~DeviceContext() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (dhpdev_ == nullptr) {
@@ -454,21 +461,33 @@ void DeviceContext::DestroyFont(FONTOBJ* font) {
   }
 }
 
+template <typename Call>
 BOOL DeviceContext::Replay(const char* name, const RECTL& bounds, const ClipSpec& clip,
-                           POINTL offset,
-                           const std::function<BOOL(SURFOBJ*, CLIPOBJ*, POINTL)>& call) {
+                           POINTL offset, const Call& call) {
   if (surface_object_ == nullptr) {
     return FALSE;
   }
+  if (scratch_ == nullptr) {
+    scratch_ = std::make_unique<CallScratch>();
+  }
   RECTL surface{0, 0, surface_object_->sizlBitmap.cx, surface_object_->sizlBitmap.cy};
-  bool outside = false;
-  std::unique_ptr<detail::Clip> engine_clip =
-      detail::MakeClip(clip, offset, surface, Offset(Ordered(bounds), offset), &outside);
-  if (outside) {
+  detail::Clip& engine_clip = scratch_->clip;
+  if (!detail::BuildClip(engine_clip, clip, offset, surface, Offset(Ordered(bounds), offset))) {
     Log(std::string(name) + " not passed on: outside the surface");
     return TRUE;
   }
-  return call(surface_object_, &engine_clip->co, offset);
+  const BOOL result = call(surface_object_, &engine_clip.co, offset);
+  if (detail::Poison()) {
+    // In poison mode the call's objects go as they would without reuse: overwritten and freed,
+    // so that a driver reading them after its call is caught.
+    detail::PoisonVector(engine_clip.rectangles);
+    std::vector<RECTL>().swap(engine_clip.rectangles);
+    engine_clip.path.reset();
+    detail::PoisonVector(scratch_->path.points);
+    std::vector<POINTFIX>().swap(scratch_->path.points);
+    std::vector<detail::Path::Record>().swap(scratch_->path.records);
+  }
+  return result;
 }
 
 BOOL DeviceContext::Draw(const char* name, const RECTL& bounds, const ClipSpec& clip,
@@ -483,25 +502,49 @@ BOOL DeviceContext::Draw(const char* name, const RECTL& bounds, const ClipSpec& 
   return Replay(name, bounds, clip, POINTL{0, 0}, call);
 }
 
+template <typename Body, typename... Specs>
+BOOL DeviceContext::DrawWith(const char* name, const RECTL& bounds, const ClipSpec& clip,
+                             const Body& body, const Specs&... specs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (in_page_ && Banding()) {
+    band_calls_.push_back([this, name, bounds, clip, body, specs...](POINTL offset) {
+      return Replay(name, bounds, clip, offset, [&](SURFOBJ* so, CLIPOBJ* co, POINTL at) {
+        return body(so, co, at, specs...);
+      });
+    });
+    return TRUE;
+  }
+  return Replay(name, bounds, clip, POINTL{0, 0}, [&](SURFOBJ* so, CLIPOBJ* co, POINTL at) {
+    return body(so, co, at, specs...);
+  });
+}
+
 namespace {
 
-struct CallObjects {
-  std::unique_ptr<detail::Path> path;
-  std::unique_ptr<detail::Xform> xform;
-  std::unique_ptr<detail::Brush> brush;
-  std::unique_ptr<detail::Brush> second_brush;
-  std::unique_ptr<detail::Xlate> xlate;
+// The line attributes of a call with its style array.
+struct CallLine {
   LINEATTRS line{};
   std::vector<FLOAT_LONG> style;
 
-  void SetLine(const LineSpec& spec) {
-    line = spec.attributes;
-    style = spec.style;
+  explicit CallLine(const LineSpec& spec) : line(spec.attributes), style(spec.style) {
     line.cstyle = static_cast<ULONG>(style.size());
     line.pstyle = style.empty() ? nullptr : style.data();
   }
-  ~CallObjects() { detail::PoisonVector(style); }
+  CallLine(const CallLine&) = delete;
+  CallLine& operator=(const CallLine&) = delete;
+  ~CallLine() { detail::PoisonVector(style); }
 };
+
+struct CallObjects {
+  std::unique_ptr<detail::Brush> brush;
+};
+
+detail::Xform MakeCallXform(const XformSpec& spec) {
+  detail::Xform xform;
+  const double m[6] = {spec.m11, spec.m12, spec.m21, spec.m22, spec.dx, spec.dy};
+  std::memcpy(xform.m, m, sizeof m);
+  return xform;
+}
 
 }  // namespace
 
@@ -514,17 +557,22 @@ BOOL DeviceContext::StrokePath(const PathSpec& path, const ClipSpec& clip, const
     return FALSE;
   }
   bool copy = detail::Poison();
-  return Draw("DrvStrokePath", PathSpecBounds(path), clip,
-              [=](SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
-                CallObjects objects;
-                objects.path = detail::MakePath(path, POINTFIX{offset.x * 16, offset.y * 16});
-                objects.xform = detail::MakeXform(xform);
-                objects.brush = detail::MakeBrush(brush, realize, so, copy);
-                objects.SetLine(line);
-                POINTL origin{brush_origin.x + offset.x, brush_origin.y + offset.y};
-                return stroke(so, &objects.path->po, co, &objects.xform->xo,
-                              &objects.brush->bo, &origin, &objects.line, mix);
-              });
+  return DrawWith(
+      "DrvStrokePath", PathSpecBounds(path), clip,
+      [=, this](SURFOBJ* so, CLIPOBJ* co, POINTL offset, const PathSpec& path_spec,
+                const XformSpec& xform_spec, const BrushSpec& brush_spec,
+                const LineSpec& line_spec) {
+        detail::Path& engine_path = scratch_->path;
+        detail::BuildPath(engine_path, path_spec, POINTFIX{offset.x * 16, offset.y * 16});
+        detail::Xform engine_xform = MakeCallXform(xform_spec);
+        detail::Brush engine_brush;
+        detail::SetUpBrush(engine_brush, brush_spec, realize, so, copy);
+        CallLine engine_line(line_spec);
+        POINTL origin{brush_origin.x + offset.x, brush_origin.y + offset.y};
+        return stroke(so, &engine_path.po, co, &engine_xform.xo, &engine_brush.bo, &origin,
+                      &engine_line.line, mix);
+      },
+      path, xform, brush, line);
 }
 
 BOOL DeviceContext::FillPath(const PathSpec& path, const ClipSpec& clip, const BrushSpec& brush,
@@ -535,14 +583,18 @@ BOOL DeviceContext::FillPath(const PathSpec& path, const ClipSpec& clip, const B
     return FALSE;
   }
   bool copy = detail::Poison();
-  return Draw("DrvFillPath", PathSpecBounds(path), clip,
-              [=](SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
-                CallObjects objects;
-                objects.path = detail::MakePath(path, POINTFIX{offset.x * 16, offset.y * 16});
-                objects.brush = detail::MakeBrush(brush, realize, so, copy);
-                POINTL origin{brush_origin.x + offset.x, brush_origin.y + offset.y};
-                return fill(so, &objects.path->po, co, &objects.brush->bo, &origin, mix, options);
-              });
+  return DrawWith(
+      "DrvFillPath", PathSpecBounds(path), clip,
+      [=, this](SURFOBJ* so, CLIPOBJ* co, POINTL offset, const PathSpec& path_spec,
+                const BrushSpec& brush_spec) {
+        detail::Path& engine_path = scratch_->path;
+        detail::BuildPath(engine_path, path_spec, POINTFIX{offset.x * 16, offset.y * 16});
+        detail::Brush engine_brush;
+        detail::SetUpBrush(engine_brush, brush_spec, realize, so, copy);
+        POINTL origin{brush_origin.x + offset.x, brush_origin.y + offset.y};
+        return fill(so, &engine_path.po, co, &engine_brush.bo, &origin, mix, options);
+      },
+      path, brush);
 }
 
 BOOL DeviceContext::StrokeAndFillPath(const PathSpec& path, const ClipSpec& clip,
@@ -555,18 +607,24 @@ BOOL DeviceContext::StrokeAndFillPath(const PathSpec& path, const ClipSpec& clip
     return FALSE;
   }
   bool copy = detail::Poison();
-  return Draw("DrvStrokeAndFillPath", PathSpecBounds(path), clip,
-              [=](SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
-                CallObjects objects;
-                objects.path = detail::MakePath(path, POINTFIX{offset.x * 16, offset.y * 16});
-                objects.xform = detail::MakeXform(xform);
-                objects.brush = detail::MakeBrush(stroke_brush, realize, so, copy);
-                objects.second_brush = detail::MakeBrush(fill_brush, realize, so, copy);
-                objects.SetLine(line);
-                POINTL origin{brush_origin.x + offset.x, brush_origin.y + offset.y};
-                return call(so, &objects.path->po, co, &objects.xform->xo, &objects.brush->bo,
-                            &objects.line, &objects.second_brush->bo, &origin, mix, options);
-              });
+  return DrawWith(
+      "DrvStrokeAndFillPath", PathSpecBounds(path), clip,
+      [=, this](SURFOBJ* so, CLIPOBJ* co, POINTL offset, const PathSpec& path_spec,
+                const XformSpec& xform_spec, const BrushSpec& stroke_spec,
+                const LineSpec& line_spec, const BrushSpec& fill_spec) {
+        detail::Path& engine_path = scratch_->path;
+        detail::BuildPath(engine_path, path_spec, POINTFIX{offset.x * 16, offset.y * 16});
+        detail::Xform engine_xform = MakeCallXform(xform_spec);
+        detail::Brush engine_stroke;
+        detail::SetUpBrush(engine_stroke, stroke_spec, realize, so, copy);
+        detail::Brush engine_fill;
+        detail::SetUpBrush(engine_fill, fill_spec, realize, so, copy);
+        CallLine engine_line(line_spec);
+        POINTL origin{brush_origin.x + offset.x, brush_origin.y + offset.y};
+        return call(so, &engine_path.po, co, &engine_xform.xo, &engine_stroke.bo,
+                    &engine_line.line, &engine_fill.bo, &origin, mix, options);
+      },
+      path, xform, stroke_brush, line, fill_brush);
 }
 
 BOOL DeviceContext::Paint(const ClipSpec& clip, const BrushSpec& brush, POINTL brush_origin,

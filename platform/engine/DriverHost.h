@@ -18,7 +18,10 @@
 // Drawing is clipped to the device surface: a call whose bounds lie wholly outside is not passed
 // on (it is logged); one that crosses the edge gets the surface, or its clip cut to it. A FALSE
 // answer of DrvPaint (a punt) is logged and nothing else is drawn. After each call the engine
-// objects made for it are freed (overwritten first in poison mode).
+// objects made for it are gone for the driver: freed, or (a path call's path and every call's
+// clip) kept by the DC for the storage of its next call; in poison mode all are overwritten and
+// freed. A path call runs at once on the caller's descriptions, and is kept with copies of them
+// only on a banding page.
 //
 // Calls on one DC are serialised; several DCs may run on several threads.
 #pragma once
@@ -145,13 +148,23 @@ class DeviceContext {
 
  private:
   friend class DriverHost;
-  explicit DeviceContext(DriverHost& host) : host_(host) {}
+  explicit DeviceContext(DriverHost& host);
   bool EnablePdev(const DriverHost::DcParams& params, const std::vector<BYTE>& devmode,
                   DHPDEV* dhpdev, GDIINFO* gdi, DEVINFO* dev);
   bool EnableSurface();
   void DisableSurfaceAndPdev(DHPDEV dhpdev);
+  // The engine objects of one call that are kept from call to call (their storage reused);
+  // calls on a DC are serialised, so one set serves them all.
+  struct CallScratch;
+  // Runs `call(surface, clip, offset)` under the call's clip moved by `offset`.
+  template <typename Call>
   BOOL Replay(const char* name, const RECTL& bounds, const ClipSpec& clip, POINTL offset,
-              const std::function<BOOL(SURFOBJ*, CLIPOBJ*, POINTL)>& call);
+              const Call& call);
+  // Draw for the calls of this unit: `body(surface, clip, offset, specs...)` runs at once on the
+  // caller's specs, or, on a banding page, is kept with copies of them for the bands.
+  template <typename Body, typename... Specs>
+  BOOL DrawWith(const char* name, const RECTL& bounds, const ClipSpec& clip, const Body& body,
+                const Specs&... specs);
   void Log(const std::string& line) const;
 
   DriverHost& host_;
@@ -167,6 +180,7 @@ class DeviceContext {
   bool in_page_ = false;
   std::vector<std::function<BOOL(POINTL)>> band_calls_;
   std::vector<FONTOBJ*> fonts_;
+  std::unique_ptr<CallScratch> scratch_;
 };
 
 }  // namespace vel::platform::engine

@@ -110,35 +110,54 @@ Xlate::~Xlate() { PoisonVector(table); }
 
 bool Poison() { return g_poison.load(std::memory_order_relaxed); }
 
-std::unique_ptr<Path> MakePath(const PathSpec& spec, POINTFIX translate) {
-  auto path = std::make_unique<Path>();
+void BuildPath(Path& path, const PathSpec& spec, POINTFIX translate) {
+  PoisonVector(path.points);
+  path.po = PATHOBJ{};
+  path.records.clear();
+  path.points.clear();
+  path.next = 0;
   ULONG limit = g_record_points.load(std::memory_order_relaxed);
+  // Room for every point and record at once: one allocation each (none when reused).
+  std::size_t points = 0;
+  std::size_t records = 0;
+  for (const PathFigure& figure : spec) {
+    ++points;
+    for (const PathRun& run : figure.runs) {
+      points += run.points.size();
+      records += run.points.size() / (limit > 4 ? limit - 4 : 1) + 1;
+    }
+    ++records;
+  }
+  path.points.reserve(points);
+  path.records.reserve(records);
   ULONG curves = 0;
   for (const PathFigure& figure : spec) {
-    std::size_t first_record = path->records.size();
     bool first = true;
     for (const PathRun& run : figure.runs) {
       if (run.points.empty()) {
         continue;
       }
-      AddRun(*path, run, translate, first, figure.start, limit);
+      AddRun(path, run, translate, first, figure.start, limit);
       curves += run.beziers ? static_cast<ULONG>(run.points.size() / 3)
                             : static_cast<ULONG>(run.points.size());
       if (run.beziers) {
-        path->po.fl |= PO_BEZIERS;
+        path.po.fl |= PO_BEZIERS;
       }
       first = false;
     }
     if (first) {  // a figure of its start point alone
-      path->records.push_back(Path::Record{PD_BEGINSUBPATH,
-                                           static_cast<std::uint32_t>(path->points.size()), 1});
-      path->points.push_back(
-          POINTFIX{figure.start.x + translate.x, figure.start.y + translate.y});
+      path.records.push_back(
+          Path::Record{PD_BEGINSUBPATH, static_cast<std::uint32_t>(path.points.size()), 1});
+      path.points.push_back(POINTFIX{figure.start.x + translate.x, figure.start.y + translate.y});
     }
-    path->records.back().flags |= PD_ENDSUBPATH | (figure.closed ? PD_CLOSEFIGURE : 0);
-    (void)first_record;
+    path.records.back().flags |= PD_ENDSUBPATH | (figure.closed ? PD_CLOSEFIGURE : 0);
   }
-  path->po.cCurves = curves;
+  path.po.cCurves = curves;
+}
+
+std::unique_ptr<Path> MakePath(const PathSpec& spec, POINTFIX translate) {
+  auto path = std::make_unique<Path>();
+  BuildPath(*path, spec, translate);
   return path;
 }
 
@@ -224,36 +243,35 @@ RECTL PathBounds(const Path& path) {
 
 }  // namespace
 
-std::unique_ptr<Clip> MakeClip(const ClipSpec& spec, POINTL translate, const RECTL& surface,
-                               const RECTL& bounds, bool* outside) {
-  auto clip = std::make_unique<Clip>();
-  clip->co.iUniq = g_uniq.fetch_add(1, std::memory_order_relaxed);
-  *outside = false;
+bool BuildClip(Clip& clip, const ClipSpec& spec, POINTL translate, const RECTL& surface,
+               const RECTL& bounds) {
+  PoisonVector(clip.rectangles);
+  clip.co = CLIPOBJ{};
+  clip.rectangles.clear();
+  clip.path.reset();
+  clip.next = 0;
+  clip.co.iUniq = g_uniq.fetch_add(1, std::memory_order_relaxed);
   RECTL cut_bounds = Intersect(bounds, surface);
   if (Empty(cut_bounds)) {
-    *outside = true;
-    return clip;
+    return false;
   }
   if (spec.path) {
-    clip->path = MakePath(*spec.path, POINTFIX{translate.x * 16, translate.y * 16});
-    RECTL path_bounds = Intersect(PathBounds(*clip->path), surface);
-    clip->co.iDComplexity = DC_COMPLEX;
-    clip->co.iFComplexity = FC_COMPLEX;
-    clip->co.iMode = TC_PATHOBJ;
-    clip->co.rclBounds = path_bounds;
-    clip->rectangles.push_back(path_bounds);
-    if (Empty(Intersect(path_bounds, cut_bounds))) {
-      *outside = true;
-    }
-    return clip;
+    clip.path = MakePath(*spec.path, POINTFIX{translate.x * 16, translate.y * 16});
+    RECTL path_bounds = Intersect(PathBounds(*clip.path), surface);
+    clip.co.iDComplexity = DC_COMPLEX;
+    clip.co.iFComplexity = FC_COMPLEX;
+    clip.co.iMode = TC_PATHOBJ;
+    clip.co.rclBounds = path_bounds;
+    clip.rectangles.push_back(path_bounds);
+    return !Empty(Intersect(path_bounds, cut_bounds));
   }
   std::vector<RECTL> rectangles;
   if (spec.rectangles.empty()) {
     if (Inside(bounds, surface)) {
-      clip->co.iDComplexity = DC_TRIVIAL;
-      clip->co.rclBounds = surface;
-      clip->rectangles.push_back(surface);
-      return clip;
+      clip.co.iDComplexity = DC_TRIVIAL;
+      clip.co.rclBounds = surface;
+      clip.rectangles.push_back(surface);
+      return true;
     }
     rectangles.push_back(surface);
   } else {
@@ -265,30 +283,33 @@ std::unique_ptr<Clip> MakeClip(const ClipSpec& spec, POINTL translate, const REC
       rectangles.push_back(Intersect(r, surface));
     }
   }
-  clip->rectangles = NormaliseRegion(rectangles);
-  if (clip->rectangles.empty()) {
-    *outside = true;
-    return clip;
+  clip.rectangles = NormaliseRegion(rectangles);
+  if (clip.rectangles.empty()) {
+    return false;
   }
-  RECTL all = clip->rectangles[0];
-  for (const RECTL& r : clip->rectangles) {
+  RECTL all = clip.rectangles[0];
+  for (const RECTL& r : clip.rectangles) {
     all.left = std::min(all.left, r.left);
     all.top = std::min(all.top, r.top);
     all.right = std::max(all.right, r.right);
     all.bottom = std::max(all.bottom, r.bottom);
   }
-  clip->co.rclBounds = all;
-  clip->co.iMode = TC_RECTANGLES;
-  if (clip->rectangles.size() == 1) {
-    clip->co.iDComplexity = DC_RECT;
-    clip->co.iFComplexity = FC_RECT;
+  clip.co.rclBounds = all;
+  clip.co.iMode = TC_RECTANGLES;
+  if (clip.rectangles.size() == 1) {
+    clip.co.iDComplexity = DC_RECT;
+    clip.co.iFComplexity = FC_RECT;
   } else {
-    clip->co.iDComplexity = DC_COMPLEX;
-    clip->co.iFComplexity = FC_COMPLEX;
+    clip.co.iDComplexity = DC_COMPLEX;
+    clip.co.iFComplexity = FC_COMPLEX;
   }
-  if (Empty(Intersect(all, cut_bounds))) {
-    *outside = true;
-  }
+  return !Empty(Intersect(all, cut_bounds));
+}
+
+std::unique_ptr<Clip> MakeClip(const ClipSpec& spec, POINTL translate, const RECTL& surface,
+                               const RECTL& bounds, bool* outside) {
+  auto clip = std::make_unique<Clip>();
+  *outside = !BuildClip(*clip, spec, translate, surface, bounds);
   return clip;
 }
 
@@ -337,9 +358,9 @@ Brush::~Brush() {
   }
 }
 
-std::unique_ptr<Brush> MakeBrush(const BrushSpec& spec, PFN_DrvRealizeBrush realize,
-                                 SURFOBJ* target, bool copy_bits) {
-  auto brush = std::make_unique<Brush>();
+void SetUpBrush(Brush& made, const BrushSpec& spec, PFN_DrvRealizeBrush realize, SURFOBJ* target,
+                bool copy_bits) {
+  Brush* brush = &made;
   brush->kind = spec.kind;
   brush->realize = realize;
   brush->target = target;
@@ -374,6 +395,12 @@ std::unique_ptr<Brush> MakeBrush(const BrushSpec& spec, PFN_DrvRealizeBrush real
       break;
     }
   }
+}
+
+std::unique_ptr<Brush> MakeBrush(const BrushSpec& spec, PFN_DrvRealizeBrush realize,
+                                 SURFOBJ* target, bool copy_bits) {
+  auto brush = std::make_unique<Brush>();
+  SetUpBrush(*brush, spec, realize, target, copy_bits);
   return brush;
 }
 

@@ -50,6 +50,9 @@ struct Path {
 
 // Builds the records of a path; `translate` moves it (28.4).
 std::unique_ptr<Path> MakePath(const PathSpec& spec, POINTFIX translate = {0, 0});
+// The same into a path made before (one reused call after call keeps its storage); what it held
+// goes (overwritten first in poison mode).
+void BuildPath(Path& path, const PathSpec& spec, POINTFIX translate);
 Path* PathOf(PATHOBJ* ppo);
 
 struct Clip {
@@ -65,6 +68,9 @@ struct Clip {
 // clip whose bounds cross the surface's edge becomes the surface rectangle.
 std::unique_ptr<Clip> MakeClip(const ClipSpec& spec, POINTL translate, const RECTL& surface,
                                const RECTL& bounds, bool* outside);
+// The same into a clip made before, as BuildPath; false: the call's bounds lie wholly outside.
+bool BuildClip(Clip& clip, const ClipSpec& spec, POINTL translate, const RECTL& surface,
+               const RECTL& bounds);
 Clip* ClipOf(CLIPOBJ* pco);
 // Cuts a list of possibly overlapping rectangles into bands of non-overlapping ones, top to
 // bottom and left to right; empty rectangles go.
@@ -98,6 +104,9 @@ struct Brush {
 // `realize` and `target` are what BRUSHOBJ_pvGetRbrush calls.
 std::unique_ptr<Brush> MakeBrush(const BrushSpec& spec, PFN_DrvRealizeBrush realize,
                                  SURFOBJ* target, bool copy_bits);
+// The same into a fresh brush of the caller's (one on the stack for one call).
+void SetUpBrush(Brush& brush, const BrushSpec& spec, PFN_DrvRealizeBrush realize, SURFOBJ* target,
+                bool copy_bits);
 Brush* BrushOf(BRUSHOBJ* pbo);
 
 // Strings and the glyph bits of a call (EngineFonts.cpp).

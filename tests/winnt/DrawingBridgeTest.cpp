@@ -74,10 +74,10 @@ std::uint32_t NextSerial() {
 }
 
 // The bytes in hex. An object record opens with ':', its 16-bit class id and '{', then the root
-// part: the version word 1, the key and the serial number. A serial number taken during the call
-// (from `first_serial` up to `last_serial`) reads "ss".
-std::string Hex(const std::vector<std::uint8_t>& bytes, std::uint32_t first_serial,
-                std::uint32_t last_serial) {
+// part: the version word 1, the key and the serial number. A serial number taken before the call
+// ended (below `last_serial`) reads "ss": the call's own objects, and the device's shared bundle
+// parts, which an earlier call may have made.
+std::string Hex(const std::vector<std::uint8_t>& bytes, std::uint32_t last_serial) {
   std::vector<bool> serial(bytes.size(), false);
   for (std::size_t i = 0; i + 16 <= bytes.size(); ++i) {
     if (bytes[i] != ':' || bytes[i + 3] != '{' || bytes[i + 4] != 1 || bytes[i + 5] != 0 ||
@@ -87,7 +87,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes, std::uint32_t first_seri
     const std::size_t at = i + 12;
     const std::uint32_t value = bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
                                 (std::uint32_t{bytes[at + 3]} << 24);
-    if (value >= first_serial && value < last_serial) {
+    if (value < last_serial) {
       serial[at] = serial[at + 1] = serial[at + 2] = serial[at + 3] = true;
     }
   }
@@ -208,7 +208,7 @@ class RecordingStage : public GPeripheral {
     const std::vector<std::uint8_t> bytes = vel::test::SaveGraph(vel::test::Carrier::kBinary, command);
     dump_ += FwTranscriptPeripheral::Line(*command) + "\n" +
              Contents(static_cast<const GGraphic&>(*command), "    ") +
-             Hex(bytes, first_serial_, NextSerial());
+             Hex(bytes, NextSerial());
     ++graphics_;
     if (fail_status_ != 0) {
       return new GErrorCommand(fail_status_, command);
@@ -682,7 +682,7 @@ class RealizedBrushTest : public DrawingBridgeTest {
 TEST_F(RealizedBrushTest, RecordBytes) {
   std::string dump;
   auto add = [&](const std::string& name, const std::vector<std::uint8_t>& record) {
-    dump += name + "\n" + Hex(record, 0, 0);
+    dump += name + "\n" + Hex(record, 0);
   };
   add("hatch", Record(BrushSpec::Hatch(HS_BDIAGONAL, 0x00123456, 0x00FFFFFF)));
   add("1bpp", Record(Pattern(BMF_1BPP, 8, Rows(4, 0x10), true, {0x000000FF, 0x00FFFFFF})));
