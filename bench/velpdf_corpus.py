@@ -10,10 +10,10 @@ beyond its own.
 - tex-paper: 36 pages set as TeX sets a paper: two columns of justified text in Type 1 faces
   (embedded as CFF, as TeX's PDF writers embed them), roman, italic, bold and mathematical
   symbols in many sizes, section headings, displayed formulas, footnotes and a ruled table.
-- office: 20 pages of a report from an office suite: TrueType faces (Liberation), headings in
+- office: 80 pages of a report from an office suite: TrueType faces (Liberation), headings in
   colour, bulleted lists, tables with shaded cells, a bar chart.
 - scanned: 10 pages, each a 300 dpi colour photograph of a page (JPEG), as a scanner makes them.
-- vector: 10 pages of a technical drawing: thousands of strokes, dashes, curves and fills.
+- vector: 40 pages of a technical drawing: thousands of strokes, dashes, curves and fills.
 - transparency: 10 pages of a presentation: translucent shapes, soft-masked images, blend modes
   and gradients.
 """
@@ -105,7 +105,7 @@ def tex_paper(path):
 def office(path):
     rng = random.Random(2)
     out = ['%!PS', '/F { findfont exch scalefont setfont } def']
-    for page in range(1, 21):
+    for page in range(1, 81):
         out.append('<< /PageSize [612 792] >> setpagedevice')
         out.append('0.1 0.3 0.6 setrgbcolor 18 /LiberationSans-Bold F 72 730 moveto '
                    '(Quarterly report, section %d) show 0 setgray' % page)
@@ -187,7 +187,7 @@ def scanned(path):
 def vector(path):
     rng = random.Random(4)
     out = ['%!PS', '1 setlinejoin 1 setlinecap']
-    for page in range(1, 11):
+    for page in range(1, 41):
         out.append('<< /PageSize [792 612] >> setpagedevice')
         out.append('0.8 0.8 0.8 setrgbcolor 0.25 setlinewidth')
         for x in range(36, 760, 12):

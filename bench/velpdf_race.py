@@ -25,6 +25,7 @@ page than pxlcolor, with no more bytes (the office and vector documents); the Te
 import argparse
 import os
 import re
+import resource
 import statistics
 import subprocess
 import sys
@@ -62,16 +63,18 @@ def run_once(command, output, cpus, damaged_ok):
     (`damaged_ok`)."""
     if os.path.exists(output):
         os.remove(output)
-    before = os.times()
+    # getrusage counts CPU time in microseconds; os.times only in clock ticks (10 ms), too coarse
+    # beside a page's few milliseconds.
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     run = subprocess.run(['/usr/bin/time', '-f', '%M'] + command, capture_output=True, text=True,
                          preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
     wall = time.perf_counter() - start
-    after = os.times()
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if run.returncode != 0 and not (damaged_ok and run.returncode == 1
                                     and DAMAGED.search(run.stderr)):
         sys.exit('failed (%d): %s\n%s' % (run.returncode, ' '.join(command), run.stderr))
-    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     kilobytes = int(run.stderr.strip().splitlines()[-1])
     return wall, cpu, kilobytes, os.path.getsize(output)
 
@@ -166,8 +169,8 @@ def main():
         subprocess.run([sys.executable, str(ROOT / 'bench' / 'velpdf_corpus.py'), str(folder)],
                        check=True, stdout=subprocess.DEVNULL)
         # Per-page time is the slope between the first quarter of the pages and all of them.
-        for name, first, last in (('tex-paper', 9, 36), ('office', 5, 20), ('scanned', 2, 10),
-                                  ('vector', 2, 10), ('transparency', 1, 3)):
+        for name, first, last in (('tex-paper', 9, 36), ('office', 20, 80), ('scanned', 2, 10),
+                                  ('vector', 10, 40), ('transparency', 1, 3)):
             # Ghostscript takes tens of seconds a page of transparency at 600 dpi: three pages.
             documents.append((name, folder / (name + '.pdf'), first, last))
     chosen = [d for d in documents if not args.only or d[0] in args.only.split(',')]
