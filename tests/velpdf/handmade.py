@@ -3,7 +3,7 @@ writer: shadings of every type, image and soft masks, groups that blend, clips b
 colour spaces of PDF and a face that is not embedded.
 
     handmade.py DIR      writes DIR/regions.pdf, DIR/colours.pdf, DIR/base-faces.pdf,
-                         DIR/embedded-faces.pdf and DIR/cid-keyed-faces.pdf
+                         DIR/embedded-faces.pdf, DIR/cid-keyed-faces.pdf and DIR/mixed.pdf
     handmade.py --seeds DIR   writes the seeds of the reader's fuzz target (fuzz/corpus/fuzz_pdfin)
 """
 import os
@@ -429,6 +429,60 @@ def base_faces(path):
     pdf.write(path)
 
 
+def mixed(path):
+    """Pages of every kind in one document, in an order that makes a reader taking pages out of
+    turn show: TrueType, Type 1 and Type 3 text (each face first met on a later page, and met
+    again), a shading, a page whose content is damaged and a page that cannot be read."""
+    pdf = Pdf()
+    ttf = open('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'rb').read()
+    truetype = pdf.add('<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 '
+                       '/LastChar 126 /Widths [%s] /Encoding /WinAnsiEncoding /FontDescriptor %s >>'
+                       % (' '.join(['600'] * 95),
+                          pdf.add('<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 '
+                                  '/FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 '
+                                  '/Descent -236 /CapHeight 729 /StemV 80 /FontFile2 %s >>'
+                                  % pdf.add('<< /Length1 %d >>' % len(ttf), ttf))))
+    type1 = type1_font(pdf, '/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1')
+    square = pdf.add('<< >>', b'1000 0 0 0 800 800 d1 100 100 600 600 re f')
+    triangle = pdf.add('<< >>', b'1000 0 0 0 800 800 d1 100 100 m 700 100 l 400 700 l h f')
+    type3 = pdf.add('<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] '
+                    '/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /sq %s /tri %s >> '
+                    '/Encoding << /Type /Encoding /Differences [65 /sq /tri] >> /FirstChar 65 '
+                    '/LastChar 66 /Widths [1000 1000] >>' % (square, triangle))
+    shading = pdf.add('<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [72 0 540 0] '
+                      '/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>')
+    fonts = '<< /Font << /TT %s /T1 %s /T3 %s >> /Shading << /S %s >> >>' % (
+        truetype, type1, type3, shading)
+
+    def text(font, size, y, words):
+        return 'BT /%s %d Tf 1 0 0 1 72 %d Tm (%s) Tj ET ' % (font, size, y, words)
+
+    pages = [
+        # Text under a device pixel high is no engine text: its outlines are filled.
+        text('TT', 12, 700, 'Page 1: TrueType text only.') +
+        'BT /TT 0.05 Tf 1 0 0 1 72 650 Tm (Tiny) Tj ET ',
+        text('T1', 14, 700, 'Page 2: a Type 1 face first.') + text('TT', 12, 660, 'TrueType again.'),
+        text('T3', 30, 700, 'ABBA') + text('T1', 20, 640, 'Type 3 first met on page 3.'),
+        'q 72 500 200 100 re W n /S sh Q ' + text('T1', 14, 700, 'A shading under a clip.'),
+        None,  # content that cannot be inflated: a damaged page
+        text('T3', 14, 700, 'AABB') + text('T1', 9, 660, 'A new size of the Type 1 face.'),
+        'broken',  # a page too large for any paper: it cannot be read
+        text('TT', 24, 700, 'The last page.') + text('T3', 30, 600, 'BA'),
+    ]
+    for content in pages:
+        if content is None:
+            contents = pdf.add('<< /Filter /FlateDecode >>',
+                               zlib.compress(text('TT', 12, 700, 'Damaged page').encode())[:20] +
+                               b'not deflated at all')
+            pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] '
+                                     '/Resources %s /Contents %s >>' % (fonts, contents)))
+        elif content == 'broken':
+            pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20000 20000] /Resources << >> >>'))
+        else:
+            pdf.page(content, fonts)
+    pdf.write(path)
+
+
 def fuzz_seeds(out):
     """Small uncompressed documents for the reader's fuzz target: a Type 3 face (a glyph of one
     colour and one that sets its own), shadings and masks, and damaged Type 1 and CFF faces."""
@@ -496,6 +550,7 @@ def main():
     base_faces(os.path.join(out, 'base-faces.pdf'))
     embedded_faces(os.path.join(out, 'embedded-faces.pdf'))
     cid_keyed_faces(os.path.join(out, 'cid-keyed-faces.pdf'))
+    mixed(os.path.join(out, 'mixed.pdf'))
 
 
 if __name__ == '__main__':

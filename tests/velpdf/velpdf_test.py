@@ -419,6 +419,47 @@ def faces_and_regions(velpdf_path, work, xlcheck):
           'embedded-faces.pdf: three fonts for two pages, not %d' % text.count('BeginFontHeader'))
 
 
+def workers_alike(velpdf_path, work, xlcheck):
+    """Pages read ahead on worker threads print the same job as pages read one by one on the
+    printing thread, with the same messages in the same order: text in TrueType, Type 1 and
+    Type 3 faces (bitmap fonts named in the order the pages meet them), a region, a damaged page
+    and a page that cannot be read, in both models. The pages after a damaged page print too."""
+    mixed = os.path.join(work, 'mixed.pdf')  # written by handmade.py
+    faces = os.path.join(work, 'faces.pdf')
+    for pdf, data in ((mixed, '@pclxl'), (mixed, '@postscript'), (faces, '@pclxl')):
+        name = os.path.basename(pdf) + ' ' + data
+        results = []
+        for workers in ('1', '2', '4'):
+            out = os.path.join(work, 'workers-%s.prn' % workers)
+            if os.path.exists(out):
+                os.remove(out)
+            # Two workers from the environment, the others from the option.
+            env = dict(os.environ, VELPDF_WORKERS='2')
+            run = subprocess.run([velpdf_path, '-q', '--data', data, '-o', out, pdf] +
+                                 ([] if workers == '2' else ['--workers', workers]),
+                                 capture_output=True, text=True, env=env)
+            results.append((run.returncode, run.stderr, open(out, 'rb').read()))
+        serial = results[0]
+        for workers, result in zip(('2', '4'), results[1:]):
+            check(result[0] == serial[0] and result[1] == serial[1],
+                  '%s: %s workers say what one says: %r, not %r'
+                  % (name, workers, serial[:2], result[:2]))
+            check(result[2] == serial[2], '%s: %s workers print the bytes one prints' % (name, workers))
+        if pdf == mixed:
+            check(serial[0] == 1 and serial[1] ==
+                  'velpdf: page 5 is damaged; what could be read printed (syntax error in '
+                  'content stream)\nvelpdf: page 7 cannot be read: the page has no usable size\n',
+                  '%s: the damaged page and the unreadable one named in turn: %r' % (name, serial[1]))
+        if pdf == mixed and data == '@pclxl':
+            job = os.path.join(work, 'workers-serial.prn')
+            with open(job, 'wb') as f:
+                f.write(serial[2])
+            text = dump(xlcheck, job)
+            check(text.count('BeginPage') == 7,
+                  '%s: seven pages print (all but the unreadable one), not %d'
+                  % (name, text.count('BeginPage')))
+
+
 def main():
     velpdf_path, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -494,6 +535,7 @@ def main():
         check('damaged' in errors or 'cannot be read' in errors, name + ': says so: ' + errors)
 
     faces_and_regions(velpdf_path, work, xlcheck)
+    workers_alike(velpdf_path, work, xlcheck)
     probe_layout(velpdf_path, work)
     probe_fit_and_scale(velpdf_path, work, xlcheck)
     probe_job(velpdf_path, work, xlcheck)

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <optional>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace vel::velpdf {
 namespace {
 
@@ -240,6 +243,33 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
                       kHalftone)) {
     ++refusals_;
   }
+}
+
+bool TextJudge::Settable(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
+  // As Text: nothing shows, the run is set; out of range, it is not; a raster font is always
+  // made; a face is when the engine reads it.
+  if (!ToClipSpec(clip)) return true;
+  if (run.em_pixels < 1 || run.em_pixels > 16000) return false;
+  if (run.painter) return true;
+  const auto& bytes = run.face.bytes;
+  if (bytes == nullptr) return false;
+  std::lock_guard lock(mutex_);
+  auto it = faces_.find(bytes.get());
+  if (it == faces_.end()) {
+    bool readable = false;
+    FT_Library library = nullptr;
+    if (!bytes->empty() && FT_Init_FreeType(&library) == 0) {
+      FT_Face face = nullptr;
+      if (FT_New_Memory_Face(library, bytes->data(), static_cast<FT_Long>(bytes->size()), 0,
+                             &face) == 0) {
+        readable = FT_IS_SFNT(face) && face->units_per_EM != 0;
+        FT_Done_Face(face);
+      }
+      FT_Done_FreeType(library);
+    }
+    it = faces_.emplace(bytes.get(), std::make_pair(bytes, readable)).first;
+  }
+  return it->second.second;
 }
 
 }  // namespace vel::velpdf

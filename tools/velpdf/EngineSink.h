@@ -6,7 +6,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
+#include <utility>
 
 #include "platform/engine/DriverHost.h"
 #include "tools/velpdf/PageSink.h"
@@ -40,6 +42,20 @@ class EngineSink : public pdfin::PageSink {
   // raster font by its painter, with -1, 0, 0.
   std::map<std::tuple<const void*, long, long, long>, FONTOBJ*> fonts_;
   int refusals_ = 0;
+};
+
+// What EngineSink::Text answers for a run, judged without a device, so that a page drawn ahead
+// on another thread takes the same way as one drawn straight into the sink: false when the run's
+// size is out of the engine's range or the engine cannot read its face, true otherwise (the
+// driver may still refuse the call when it is made). Thread-safe.
+class TextJudge {
+ public:
+  bool Settable(const pdfin::GlyphRun& run, const pdfin::Clip& clip);
+
+ private:
+  std::mutex mutex_;
+  // Whether the engine reads a face, by its bytes (kept, so that the address stays theirs).
+  std::map<const void*, std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, bool>> faces_;
 };
 
 }  // namespace vel::velpdf

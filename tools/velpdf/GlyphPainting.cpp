@@ -1,8 +1,13 @@
 // MuGlyphPainter: a face's glyphs drawn by MuPDF into one-bit bitmaps.
 #include "tools/velpdf/GlyphPainting.h"
 
+extern "C" {
+#include <mupdf/pdf.h>
+}
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vel::pdfin {
 namespace {
@@ -74,6 +79,134 @@ bool MuGlyphPainter::Draw(std::uint16_t glyph, GlyphBitmap* out) {
   }
   fz_drop_pixmap(ctx_, pix);
   return true;
+}
+
+bool SharedGlyphPainter::Draw(std::uint16_t glyph, GlyphBitmap* out) {
+  std::lock_guard lock(mutex_);
+  auto it = drawn_.find(glyph);
+  if (it == drawn_.end()) {
+    if (lazy_ == nullptr) return false;
+    GlyphBitmap bitmap;
+    std::optional<GlyphBitmap> drawn;
+    if (lazy_->Draw(glyph, &bitmap)) drawn = std::move(bitmap);
+    it = drawn_.emplace(glyph, std::move(drawn)).first;
+  }
+  if (!it->second) return false;
+  *out = *it->second;
+  return true;
+}
+
+const std::string& SharedGlyphPainter::Name() const {
+  std::lock_guard lock(mutex_);
+  if (name_.empty()) {
+    std::lock_guard names(names_->mutex);
+    name_ = "VelPdf" + std::to_string(++names_->last);
+  }
+  return name_;
+}
+
+void SharedGlyphPainter::DrawAhead(const std::vector<std::uint16_t>& glyphs,
+                                   MuGlyphPainter& drawer) {
+  std::lock_guard lock(mutex_);
+  for (std::uint16_t glyph : glyphs) {
+    if (drawn_.count(glyph) != 0) continue;
+    GlyphBitmap bitmap;
+    std::optional<GlyphBitmap> drawn;
+    if (drawer.Draw(glyph, &bitmap)) drawn = std::move(bitmap);
+    drawn_.emplace(glyph, std::move(drawn));
+  }
+}
+
+void SharedGlyphPainter::SetLazyDrawer(MuGlyphPainter* drawer) {
+  std::lock_guard lock(mutex_);
+  lazy_ = drawer;
+}
+
+MuGlyphPainter* SharedGlyphPainter::LazyDrawer() {
+  std::lock_guard lock(mutex_);
+  return lazy_;
+}
+
+namespace {
+
+void AddDigest(std::string* key, const unsigned char digest[16]) {
+  char hex[3];
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", digest[i]);
+    *key += hex;
+  }
+}
+
+void AddNumber(std::string* key, double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g/", v);
+  *key += text;
+}
+
+}  // namespace
+
+std::string FaceTable::FontKey(fz_context* ctx, fz_font* font) {
+  std::string key;
+  const char* name = fz_font_name(ctx, font);
+  if (font->buffer != nullptr) {
+    // A face from a font file: its bytes' digest (MuPDF keeps it with the font).
+    unsigned char digest[16] = {};
+    fz_font_digest(ctx, font, digest);
+    key = "file:";
+    AddDigest(&key, digest);
+  } else if (font->t3procs != nullptr) {
+    // A Type 3 face: its matrix, its box, its resources' object and each glyph's procedure.
+    key = "type3:";
+    const fz_matrix& m = font->t3matrix;
+    for (float v : {m.a, m.b, m.c, m.d, m.e, m.f, font->bbox.x0, font->bbox.y0, font->bbox.x1,
+                    font->bbox.y1}) {
+      AddNumber(&key, v);
+    }
+    AddNumber(&key, pdf_to_num(ctx, static_cast<pdf_obj*>(font->t3resources)));
+    fz_md5 md5;
+    fz_md5_init(&md5);
+    for (int gid = 0; gid < 256; ++gid) {
+      const fz_buffer* proc = font->t3procs[gid];
+      const unsigned char mark[2] = {static_cast<unsigned char>(gid),
+                                     static_cast<unsigned char>(proc != nullptr ? 1 : 0)};
+      fz_md5_update(&md5, mark, sizeof mark);
+      if (proc != nullptr && proc->len > 0) fz_md5_update(&md5, proc->data, proc->len);
+    }
+    unsigned char digest[16];
+    fz_md5_final(&md5, digest);
+    AddDigest(&key, digest);
+  } else {
+    key = "other:";
+  }
+  key += "/";
+  key += name != nullptr ? name : "";
+  key += font->flags.fake_bold ? "/b" : "";
+  key += font->flags.fake_italic ? "/i" : "";
+  if (font->flags.ft_stretch && font->width_table != nullptr && font->width_count > 0) {
+    // A substitute face stretched to the document's widths draws as those widths say.
+    key += "/w";
+    fz_md5 md5;
+    fz_md5_init(&md5);
+    fz_md5_update(&md5, reinterpret_cast<const unsigned char*>(font->width_table),
+                  static_cast<std::size_t>(font->width_count) * sizeof(short));
+    unsigned char digest[16];
+    fz_md5_final(&md5, digest);
+    AddDigest(&key, digest);
+    AddNumber(&key, font->width_default);
+  }
+  return key;
+}
+
+Face FaceTable::SharedFace(const std::string& key, Face made) {
+  std::lock_guard lock(mutex_);
+  return faces_.emplace(key, std::move(made)).first->second;
+}
+
+std::shared_ptr<SharedGlyphPainter> FaceTable::SharedPainter(const std::string& key, double em) {
+  std::lock_guard lock(mutex_);
+  auto& painter = painters_[key];
+  if (painter == nullptr) painter = std::make_shared<SharedGlyphPainter>(names_, em);
+  return painter;
 }
 
 }  // namespace vel::pdfin

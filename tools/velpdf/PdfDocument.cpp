@@ -198,6 +198,12 @@ int Cacheable(fz_context* ctx, fz_font* font, int gid) {
 // A painter's key: the face and its transform in 1/256 pixel.
 using PainterKey = std::tuple<const fz_font*, long, long, long, long>;
 
+// A face at a transform in this document: the job's shared painter and this document's drawer.
+struct DocumentPainter {
+  std::shared_ptr<SharedGlyphPainter> shared;
+  std::unique_ptr<MuGlyphPainter> drawer;
+};
+
 // --- The device -----------------------------------------------------------------------------
 //
 // What has no print call of its own (shadings, masks, transparency, rotated images, clips by
@@ -221,9 +227,10 @@ struct PageState {
   double pixels_per_point = 1;
   std::set<std::string>* left_out = nullptr;
   std::set<std::string>* notes = nullptr;
-  std::map<PainterKey, std::shared_ptr<MuGlyphPainter>>* painters = nullptr;
+  std::map<PainterKey, DocumentPainter>* painters = nullptr;
   std::map<const fz_font*, Face>* faces = nullptr;
-  int* painter_serial = nullptr;
+  FaceTable* face_table = nullptr;
+  bool draw_glyphs_ahead = false;
   // Solid strokes of one pen and colour that follow one another with nothing between them go to
   // the sink as one path (the union of their lines is the same): `stroke` waits for the next.
   bool stroke_pending = false;
@@ -675,7 +682,10 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
     made.name = span->font->name;
     // The document keeps the font while the face is known, so its address names it alone.
     fz_keep_font(d->ctx, span->font);
-    face = d->page->faces->emplace(span->font, std::move(made)).first;
+    face = d->page->faces
+               ->emplace(span->font, d->page->face_table->SharedFace(
+                                         FaceTable::FontKey(d->ctx, span->font), std::move(made)))
+               .first;
   }
   GlyphRun run;
   run.face = face->second;
@@ -712,13 +722,30 @@ bool SetBitmapRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb co
     m.b = static_cast<float>(std::get<2>(key) / 256.0);
     m.c = static_cast<float>(std::get<3>(key) / 256.0);
     m.d = static_cast<float>(std::get<4>(key) / 256.0);
-    const std::string name = "VelPdf" + std::to_string(++*d->page->painter_serial);
-    found = d->page->painters->emplace(key, std::make_shared<MuGlyphPainter>(d->ctx, span->font, m, name))
-                .first;
+    // The job's painter of the face at this transform, the same for every document of the job.
+    DocumentPainter made;
+    made.drawer = std::make_unique<MuGlyphPainter>(d->ctx, span->font, m, std::string());
+    std::string shared_key = FaceTable::FontKey(d->ctx, span->font);
+    for (long v : {std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key)}) {
+      shared_key += "@" + std::to_string(v);
+    }
+    made.shared = d->page->face_table->SharedPainter(shared_key, made.drawer->EmPixels());
+    if (!d->page->draw_glyphs_ahead && made.shared->LazyDrawer() == nullptr) {
+      made.shared->SetLazyDrawer(made.drawer.get());
+    }
+    found = d->page->painters->emplace(key, std::move(made)).first;
+  }
+  if (d->page->draw_glyphs_ahead) {
+    std::vector<std::uint16_t> glyphs;
+    glyphs.reserve(static_cast<std::size_t>(span->len));
+    for (int i = 0; i < span->len; ++i) {
+      if (span->items[i].gid >= 0) glyphs.push_back(static_cast<std::uint16_t>(span->items[i].gid));
+    }
+    found->second.shared->DrawAhead(glyphs, *found->second.drawer);
   }
   GlyphRun run;
-  run.painter = found->second;
-  run.em_pixels = found->second->EmPixels();
+  run.painter = found->second.shared;
+  run.em_pixels = found->second.shared->EmPixels();
   run.color = color;
   const double x_length = std::hypot(m.a, m.b);
   const Point along = x_length > 1e-6 ? Point{m.a / x_length, m.b / x_length} : Point{1, 0};
@@ -1190,14 +1217,19 @@ struct PdfDocument::Impl {
   std::vector<std::uint8_t> bytes;
   Messages messages;
   std::map<const fz_font*, Face> faces;
-  // Glyph painters live for the document, so a face at a size is one raster font for the job.
-  std::map<PainterKey, std::shared_ptr<MuGlyphPainter>> painters;
-  int painter_serial = 0;
+  // Glyph painters live for the document, so a face at a size is one raster font for the job;
+  // the faces and painters themselves are the job's, shared with the other documents it opens.
+  std::map<PainterKey, DocumentPainter> painters;
+  std::shared_ptr<FaceTable> face_table = std::make_shared<FaceTable>();
+  bool draw_glyphs_ahead = false;
 
   ~Impl() {
     if (ctx != nullptr) {
       for (auto& [key, painter] : painters) {
-        painter->Release();
+        if (painter.shared->LazyDrawer() == painter.drawer.get()) {
+          painter.shared->SetLazyDrawer(nullptr);
+        }
+        painter.drawer->Release();
       }
       for (auto& [font, face] : faces) {
         fz_drop_font(ctx, const_cast<fz_font*>(font));
@@ -1359,6 +1391,13 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
 
 PdfDocument::~PdfDocument() = default;
 
+const std::vector<std::uint8_t>& PdfDocument::Bytes() const { return impl_->bytes; }
+
+void PdfDocument::ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_ahead) {
+  impl_->face_table = std::move(table);
+  impl_->draw_glyphs_ahead = draw_glyphs_ahead;
+}
+
 std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
   fz_rect box{};
   impl_->messages.last.clear();
@@ -1399,7 +1438,8 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   state.notes = &notes;
   state.painters = &impl_->painters;
   state.faces = &impl_->faces;
-  state.painter_serial = &impl_->painter_serial;
+  state.face_table = impl_->face_table.get();
+  state.draw_glyphs_ahead = impl_->draw_glyphs_ahead;
   dev->sink = &sink;
   dev->clips = &clips;
   dev->page = &state;

@@ -13,6 +13,8 @@
 
 namespace vel::pdfin {
 
+class FaceTable;
+
 enum class OpenStatus : std::uint8_t {
   kOpened,
   kEmpty,          // no bytes
@@ -41,12 +43,20 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   int PageCount() const { return pages_; }
+  // The document's bytes, as opened.
+  const std::vector<std::uint8_t>& Bytes() const;
   // The reader rebuilt a damaged cross-reference table to open the document.
   bool Repaired() const { return repaired_; }
 
   // The page's box in points, y down, after its own rotation; nullopt (with *problem) when the
   // page cannot be loaded.
   std::optional<Box> PageBox(int index, std::string* problem);
+  // Shares the faces and glyph painters of the job with the other documents opened on the same
+  // bytes (see FaceTable); before the first page is drawn. With `draw_glyphs_ahead`, the glyphs
+  // of a painter's runs are drawn while the page is drawn, so that the painters never use the
+  // document afterwards (the runs may be printed on another thread); else they are drawn when the
+  // print path asks for them.
+  void ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_ahead);
   // Draws page `index` (from 0) into the sink with the page-to-device transform.
   PageReport DrawPage(int index, const Matrix& to_device, PageSink& sink);
 

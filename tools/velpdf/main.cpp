@@ -18,6 +18,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "VelTargetPaths.h"
@@ -31,8 +33,10 @@
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tools/velpdf/EngineSink.h"
+#include "tools/velpdf/GlyphPainting.h"
 #include "tools/velpdf/JobOptions.h"
 #include "tools/velpdf/PageSetup.h"
+#include "tools/velpdf/PagesAhead.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/Velpdf.h"
 
@@ -66,6 +70,9 @@ constexpr const char* kHelp =
     "  --password TEXT  the password of an encrypted PDF\n"
     "  -n N             copies (the same as copies=N)\n"
     "  -q               no progress line and no notes on what was left out\n"
+    "  --workers N      threads that read pages ahead while the driver prints (default: the\n"
+    "                   environment's VELPDF_WORKERS, else one a core, at most 4); 1 reads each\n"
+    "                   page on the printing thread as it prints\n"
     "  --help\n"
     "Options, as print systems name them:\n"
     "  copies=N  collate=true|false\n"
@@ -92,8 +99,67 @@ struct Request {
   std::string password;
   std::string installed;
   bool quiet = false;
+  int workers = 0;  // 0: VELPDF_WORKERS, else the cores
   std::string options;  // name=value words, each value quoted
 };
+
+// The threads that read pages ahead: the request's, VELPDF_WORKERS, else one a core (at most 4).
+int WorkerCount(const Request& request) {
+  if (request.workers > 0) return request.workers;
+  if (const char* value = std::getenv("VELPDF_WORKERS"); value != nullptr && *value != '\0') {
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (*end == '\0' && n >= 1 && n <= 64) return static_cast<int>(n);
+  }
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+}
+
+// What places a page on the paper in force: the device's resolution, printable surface and
+// its offset, as its GDIINFO says.
+struct Surface {
+  double dpi_x = 600;
+  double dpi_y = 600;
+  double width = 0;
+  double height = 0;
+  double offset_x = 0;
+  double offset_y = 0;
+};
+
+Surface SurfaceOf(const GDIINFO& gdi) {
+  Surface surface;
+  surface.dpi_x = gdi.ulLogPixelsX > 0 ? gdi.ulLogPixelsX : 600;
+  surface.dpi_y = gdi.ulLogPixelsY > 0 ? gdi.ulLogPixelsY : 600;
+  surface.width = gdi.szlPhysSize.cx * 72.0 / surface.dpi_x;
+  surface.height = gdi.szlPhysSize.cy * 72.0 / surface.dpi_y;
+  surface.offset_x = gdi.ptlPhysOffset.x;
+  surface.offset_y = gdi.ptlPhysOffset.y;
+  return surface;
+}
+
+pdfin::Matrix PageTransform(const pdfin::JobSettings& settings, std::size_t i,
+                            const Surface& surface) {
+  pdfin::Placement placement;
+  const pdfin::Box& box = *settings.boxes[i];
+  placement.page_x0 = box.left;
+  placement.page_y0 = box.top;
+  placement.page_x1 = box.right;
+  placement.page_y1 = box.bottom;
+  placement.upright = settings.upright;
+  placement.dpi_x = surface.dpi_x;
+  placement.dpi_y = surface.dpi_y;
+  placement.surface_width = surface.width;
+  placement.surface_height = surface.height;
+  placement.offset_x = surface.offset_x;
+  placement.offset_y = surface.offset_y;
+  return pdfin::PageToDevice(placement);
+}
+
+bool SameTransform(const pdfin::Matrix& m, const pdfin::Matrix& n) {
+  return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.e == n.e && m.f == n.f;
+}
+
+using PaperKey = std::tuple<int, double, double>;
+PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper.height}; }
 
 int Refuse(const std::string& message) {
   std::cerr << "velpdf: " << message << "\n";
@@ -207,11 +273,60 @@ int Print(const Request& request) {
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
   int status = kPrinted;
   const bool progress = !request.quiet && isatty(2) != 0;
-  if (!dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1)) {
+  const bool started =
+      dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1) != 0;
+  if (!started) {
     std::cerr << "velpdf: the driver refuses to start the document\n";
     status = kDamaged;
   }
-  for (std::size_t i = 0; i < pages.size() && status == kPrinted; ++i) {
+  // Pages read ahead: while the driver prints a page, worker threads read the next ones, each
+  // from its own copy of the document, into recordings played here in page order. A page is
+  // asked for with the transform of the paper it is expected to print on (the surface of that
+  // paper when it was last in force); a page whose paper has not been in force yet waits until
+  // it is, and a page whose transform turns out otherwise is read here. A document whose
+  // cross-reference table was rebuilt is read here page by page: its damage is met as it is read.
+  velpdf::TextJudge judge;  // outlives the workers, which ask it
+  std::unique_ptr<pdfin::PagesAhead> ahead;
+  const int workers = WorkerCount(request);
+  if (workers > 1 && pages.size() > 1 && !document->Repaired()) {
+    auto faces = std::make_shared<pdfin::FaceTable>();
+    document->ShareFaces(faces, true);
+    std::vector<std::unique_ptr<pdfin::PdfDocument>> copies;
+    for (int k = 0; k < workers; ++k) {
+      pdfin::OpenStatus copy_status{};
+      std::string copy_reason;
+      auto copy = pdfin::PdfDocument::Open(document->Bytes(), request.password, &copy_status,
+                                           &copy_reason);
+      if (!copy) break;
+      copy->ShareFaces(faces, true);
+      copies.push_back(std::move(copy));
+    }
+    if (!copies.empty()) {
+      ahead = std::make_unique<pdfin::PagesAhead>(
+          std::move(copies),
+          [&judge](const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
+            return judge.Settable(run, clip);
+          });
+    }
+  }
+  const std::size_t look_ahead = ahead ? 2 * static_cast<std::size_t>(ahead->Workers()) : 0;
+  std::map<PaperKey, Surface> surfaces;
+  std::map<std::size_t, pdfin::Matrix> asked;
+  std::size_t next_ask = 0;
+  auto ask_ahead = [&](std::size_t first, std::size_t last) {
+    // A page left behind (its paper never came in force) was read here: asking goes on after it.
+    next_ask = std::max(next_ask, first);
+    for (; ahead && next_ask < pages.size() && next_ask <= last; ++next_ask) {
+      if (!settings.boxes[next_ask]) continue;
+      auto surface = surfaces.find(KeyOf(pdfin::PagePaper(settings, next_ask)));
+      if (surface == surfaces.end()) break;
+      const pdfin::Matrix to_device = PageTransform(settings, next_ask, surface->second);
+      ahead->Ask(next_ask, pages[next_ask], to_device);
+      asked[next_ask] = to_device;
+    }
+  };
+  // A damaged page does not end the job: the pages after it print too.
+  for (std::size_t i = 0; started && i < pages.size(); ++i) {
     const int number = pages[i] + 1;
     if (progress) {
       std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
@@ -233,27 +348,30 @@ int Print(const Request& request) {
         paper = page_paper;
       }
     }
-    const GDIINFO& gdi = dc->Engine().GdiInfo();
-    pdfin::Placement placement;
-    const pdfin::Box& box = *settings.boxes[i];
-    placement.page_x0 = box.left;
-    placement.page_y0 = box.top;
-    placement.page_x1 = box.right;
-    placement.page_y1 = box.bottom;
-    placement.upright = settings.upright;
-    placement.dpi_x = gdi.ulLogPixelsX > 0 ? gdi.ulLogPixelsX : 600;
-    placement.dpi_y = gdi.ulLogPixelsY > 0 ? gdi.ulLogPixelsY : 600;
-    placement.surface_width = gdi.szlPhysSize.cx * 72.0 / placement.dpi_x;
-    placement.surface_height = gdi.szlPhysSize.cy * 72.0 / placement.dpi_y;
-    placement.offset_x = gdi.ptlPhysOffset.x;
-    placement.offset_y = gdi.ptlPhysOffset.y;
+    const Surface surface = SurfaceOf(dc->Engine().GdiInfo());
+    const pdfin::Matrix to_device = PageTransform(settings, i, surface);
+    surfaces[KeyOf(paper)] = surface;
+    ask_ahead(i, i + look_ahead);
     if (!dc->StartPage()) {
       std::cerr << "velpdf: the driver refuses page " << number << "\n";
       status = kDamaged;
       break;
     }
-    const pdfin::PageReport report =
-        document->DrawPage(pages[i], pdfin::PageToDevice(placement), *sink);
+    pdfin::PageReport report;
+    bool played = false;
+    if (auto it = asked.find(i); it != asked.end()) {
+      pdfin::DrawnPage drawn = ahead->Take(i);
+      if (SameTransform(it->second, to_device)) {
+        // A run the driver refuses when it is played has no outlines to fall back on (they
+        // were the worker's to draw): it is named as left out.
+        const int refused = drawn.recording.Play(*sink);
+        report = std::move(drawn.report);
+        if (refused > 0) report.left_out.push_back("text the driver refused");
+        played = true;
+      }
+      asked.erase(it);
+    }
+    if (!played) report = document->DrawPage(pages[i], to_device, *sink);
     // The platform's call log would otherwise grow with every page.
     platform::ClearCallLog();
     if (!dc->EndPage()) {
@@ -281,6 +399,7 @@ int Print(const Request& request) {
       if (!request.quiet) std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << ": " << note << "\n";
     }
   }
+  ahead.reset();
   if (progress) std::cerr << "\n";
   if (!dc->EndDoc()) {
     std::cerr << "velpdf: the driver fails the end of the document\n";
@@ -331,6 +450,14 @@ int vel::velpdf::Run(const std::vector<std::string>& args) {
       std::string n;
       if (!value(&n)) return Refuse("-n needs a count");
       request.options += " copies=" + pdfin::QuoteOption(n);
+    } else if (arg == "--workers") {
+      std::string n;
+      if (!value(&n) || n.empty() || n.size() > 2 ||
+          !std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
+          std::stoi(n) < 1) {
+        return Refuse("--workers needs a count from 1");
+      }
+      request.workers = std::stoi(n);
     } else if (arg == "-q") {
       request.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {

@@ -1,0 +1,70 @@
+// Pages drawn ahead on worker threads: each worker draws the pages it is given, in turn, from its
+// own document (MuPDF reads one document on one thread at a time), into recordings that the
+// printing thread takes in page order and plays into its print path.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tools/velpdf/PageRecording.h"
+#include "tools/velpdf/PageSetup.h"
+#include "tools/velpdf/PdfDocument.h"
+
+namespace vel::pdfin {
+
+// A page drawn ahead: its calls and what drawing it met.
+struct DrawnPage {
+  PageRecording recording;
+  PageReport report;
+};
+
+class PagesAhead {
+ public:
+  // One worker thread a document; each document is the worker's alone from now on, opened on the
+  // job's bytes and sharing its faces (PdfDocument::ShareFaces, drawing glyphs ahead). `judge`
+  // answers the recordings' text runs (see PageRecording).
+  PagesAhead(std::vector<std::unique_ptr<PdfDocument>> documents, PageRecording::Judge judge);
+  // Lets the workers finish the page each is drawing and joins them; pages asked for and not taken
+  // are dropped.
+  ~PagesAhead();
+  PagesAhead(const PagesAhead&) = delete;
+  PagesAhead& operator=(const PagesAhead&) = delete;
+
+  int Workers() const { return static_cast<int>(workers_.size()); }
+
+  // Asks for page `index` of the documents drawn with `to_device`, as the job's page `slot`; the
+  // workers take slots in turn.
+  void Ask(std::size_t slot, int index, const Matrix& to_device);
+  // Waits for the page asked for as `slot` and hands it over.
+  DrawnPage Take(std::size_t slot);
+
+ private:
+  struct Job {
+    std::size_t slot;
+    int index;
+    Matrix to_device;
+  };
+  struct Worker {
+    std::unique_ptr<PdfDocument> document;
+    std::deque<Job> jobs;
+    std::thread thread;
+  };
+  void Work(Worker* worker);
+
+  PageRecording::Judge judge_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::size_t next_worker_ = 0;
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  std::condition_variable drawn_;
+  std::map<std::size_t, DrawnPage> done_;
+  bool stopping_ = false;
+};
+
+}  // namespace vel::pdfin
