@@ -50,10 +50,20 @@ class CheckingSink : public PageSink {
     return (run.glyphs.size() & 1) != 0;  // both the text and the outline paths are exercised
   }
   void Image(const Picture& picture, const Clip&) override {
-    if (picture.rgb.size() != static_cast<std::size_t>(picture.width) * picture.height * 3) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        (picture.rows == nullptr &&
+         picture.rgb.size() != static_cast<std::size_t>(picture.width) * picture.height * 3)) {
       std::abort();
     }
+    // Every row is read whole, as a print path reads it (the sanitizers watch the reads).
+    unsigned sum = 0;
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+      const std::uint8_t* row = picture.Row(y);
+      sum += row[0] + row[picture.width * 3 - 1];
+    }
+    image_sum += sum;
   }
+  unsigned image_sum = 0;
 };
 
 }  // namespace

@@ -9,20 +9,19 @@ GImageStore::Key GImageStore::KeyOf(const std::uint8_t* samples, std::size_t cou
                                     std::initializer_list<std::uint32_t> shape) {
   Key key;
   key.length = count;
-  // FNV-1a over the bytes, and a multiply-rotate hash over eight bytes at a time.
+  // Two hashes over eight bytes at a time (each step a bijection of the state for a given word and
+  // of the word for a given state, so that no two words in one place give one state), the
+  // bytes after the last whole word one at a time. Keys live only for the job: the words are
+  // read in the machine's order.
   std::uint64_t a = 14695981039346656037ull;
   std::uint64_t b = 0x9E3779B97F4A7C15ull ^ count;
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     std::uint64_t word = 0;
-    for (int k = 7; k >= 0; --k) {
-      word = (word << 8) | samples[i + static_cast<std::size_t>(k)];
-    }
+    std::memcpy(&word, samples + i, sizeof word);
+    a = (((a << 23) | (a >> 41)) ^ word) * 1099511628211ull;
     b ^= word * 0xC2B2AE3D27D4EB4Full;
     b = ((b << 31) | (b >> 33)) * 0x9E3779B185EBCA87ull;
-    for (int k = 0; k < 8; ++k) {
-      a = (a ^ samples[i + static_cast<std::size_t>(k)]) * 1099511628211ull;
-    }
   }
   for (; i < count; ++i) {
     a = (a ^ samples[i]) * 1099511628211ull;

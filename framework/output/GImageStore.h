@@ -35,6 +35,9 @@ class GImageStore {
 
   // A new job: nothing kept, `limit` bytes of room, numbers from 1 again.
   void Start(std::uint32_t limit);
+  // Whether an image of `bytes` could be kept at all (it fits the whole limit): one that cannot
+  // needs no key.
+  bool CanKeep(std::uint64_t bytes) const { return bytes <= limit_; }
   // The kept image of `key`, or null.
   const Entry* Find(const Key& key) const;
   // Keeps an image of `bytes` under a new number: the oldest images are forgotten until it fits

@@ -78,15 +78,32 @@ bool IsEmpty(const GRect& rect) {
   return rect.left == rect.right || rect.top == rect.bottom;
 }
 
-// Collects what a capture stream writes.
+// Collects what a capture stream writes. Once the bytes pass `limit` (the most an image the
+// printer can keep may have), the image is known to go as it is: what was collected and all that
+// follows pass straight on to `target`, in the same order, and `passed` tells.
 class Collector : public GOutputFlushCallback {
  public:
+  Collector(XLStream* target, std::uint64_t limit) : target_(target), limit_(limit) {}
   std::int32_t Flush(XLStream* /*stream*/, std::uintptr_t /*user_word*/,
                      const std::uint8_t* buffer, std::int32_t byte_count) override {
+    if (!passed && bytes.size() + static_cast<std::uint64_t>(byte_count) > limit_) {
+      XLRawBytes(target_, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+      std::vector<std::uint8_t>().swap(bytes);
+      passed = true;
+    }
+    if (passed) {
+      XLRawBytes(target_, buffer, static_cast<std::uint32_t>(byte_count));
+      return 0;
+    }
     bytes.insert(bytes.end(), buffer, buffer + byte_count);
     return 0;
   }
   std::vector<std::uint8_t> bytes;
+  bool passed = false;
+
+ private:
+  XLStream* target_;
+  std::uint64_t limit_;
 };
 
 // The user stream of a kept image: "VI" and its number.
@@ -248,9 +265,20 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
   const auto color_depth = static_cast<std::uint8_t>(depth);
   // An image's operators are gathered first, so that one drawn again runs from the printer's
   // memory; a pattern's go out as they are made.
-  Collector collector;
+  // An image of more bytes than the printer's store holds cannot be kept.
+  const std::uint64_t keep_limit =
+      images_.Limit() > kKeptStreamOverhead ? images_.Limit() - kKeptStreamOverhead : 0;
+  Collector collector(stream_, keep_limit);
   XLStream* const capture =
       is_pattern ? nullptr : XLCreateStream(static_cast<std::int32_t>(kBlockBytes), &collector, 0);
+  if (capture != nullptr) {
+    // Room for the whole image at once (its header, every row at its largest, and each block's
+    // ReadImage with its data length), or for as much as can be kept.
+    const std::uint64_t whole = std::uint64_t{max_row} * height +
+                                (std::uint64_t{height} * max_row / kBlockBytes + 1) * 32 + 256;
+    collector.bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(whole, keep_limit + kBlockBytes)));
+  }
   XLStream* const out = capture != nullptr ? capture : stream_;
   std::uint32_t begin_length = 0;
   if (is_pattern) {
@@ -321,6 +349,9 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
     if (!captured) {
       return kStreamFailed;
     }
+    if (collector.passed) {
+      return 0;  // gone as it is
+    }
     const KeptImage image{mapping, color_depth, width, height, dest_width, dest_height,
                           placed.left, placed.top};
     SendKeptImage(image, collector.bytes.data(), static_cast<std::uint32_t>(collector.bytes.size()),
@@ -354,6 +385,11 @@ void GKestrix::SendKeptImage(const KeptImage& image,
     XLRawBytes(stream_, operators, length);
     return;
   }
+  // An image larger than the whole store is never kept: it goes as it is, without a key.
+  if (!images_.CanKeep(std::uint64_t{length} + kKeptStreamOverhead)) {
+    XLRawBytes(stream_, operators, length);
+    return;
+  }
   // The same rows of the same shape are the same image, whatever size they are drawn at.
   const GImageStore::Key key =
       GImageStore::KeyOf(operators + begin_length, length - begin_length,
@@ -374,16 +410,24 @@ void GKestrix::SendKeptImage(const KeptImage& image,
     // The stream: its own header, then the operators, in blocks.
     WriteStreamName(stream_, kept->number);
     XLWriteOperator(stream_, kXLOpBeginStream);
-    const std::string header = std::string(") QZ-PCL XL;2;0\n");
-    std::vector<std::uint8_t> data(header.begin(), header.end());
-    data.insert(data.end(), operators, operators + length);
-    for (std::uint32_t at = 0; at < data.size();) {
-      const std::uint32_t take =
-          std::min<std::uint32_t>(kStreamBlockBytes, static_cast<std::uint32_t>(data.size()) - at);
+    static constexpr char kHeader[] = ") QZ-PCL XL;2;0\n";
+    constexpr std::uint32_t kHeaderBytes = sizeof kHeader - 1;
+    const std::uint64_t total = std::uint64_t{kHeaderBytes} + length;
+    // The first block starts with the header; the others are the operators' own bytes.
+    std::uint8_t first[kStreamBlockBytes];
+    for (std::uint64_t at = 0; at < total;) {
+      const auto take = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(kStreamBlockBytes, total - at));
       XLUInt32(stream_, take);
       XLWriteAttribute(stream_, kXLAttrStreamDataLength);
       XLWriteOperator(stream_, kXLOpReadStream);
-      XLEmbedBytes(stream_, data.data() + at, take);
+      if (at == 0) {
+        std::memcpy(first, kHeader, kHeaderBytes);
+        std::memcpy(first + kHeaderBytes, operators, take - kHeaderBytes);
+        XLEmbedBytes(stream_, first, take);
+      } else {
+        XLEmbedBytes(stream_, operators + (at - kHeaderBytes), take);
+      }
       at += take;
     }
     XLWriteOperator(stream_, kXLOpEndStream);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,30 @@ const std::vector<std::string> kType3 = {
     "/FirstChar 65 /LastChar 66 /Widths [1000 1000] >>",
     "<< /Length 42 >>\nstream\n1000 0 0 0 800 800 d1 100 100 600 600 re f\nendstream",
     "<< /Length 36 >>\nstream\n1000 0 d0 1 0 0 rg 100 100 600 600 re f\nendstream"};
+
+// A picture that borrows the reader's rows (two pixels a row, two bytes between rows) is copied
+// into pictures that own them: what a sink keeps outlives the reader's pixmap.
+TEST(PdfDocumentTest, APictureKeptPastTheCallOwnsItsRows) {
+  std::vector<std::uint8_t> pixmap = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  Picture borrowed;
+  borrowed.width = 2;
+  borrowed.height = 2;
+  borrowed.rows = pixmap.data();
+  borrowed.stride = 8;
+  const std::vector<std::uint8_t> packed = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Picture copied(borrowed);
+  Picture assigned;
+  assigned = borrowed;
+  // A copy moved on keeps owning its rows.
+  Picture owned(borrowed);
+  Picture moved(std::move(owned));
+  std::fill(pixmap.begin(), pixmap.end(), 0xEE);
+  for (const Picture* kept : {&copied, &assigned, &moved}) {
+    EXPECT_EQ(kept->rows, nullptr);
+    EXPECT_EQ(kept->rgb, packed);
+    EXPECT_EQ(kept->Row(1)[0], 7);
+  }
+}
 
 TEST(PdfDocumentTest, Type3GlyphsOfOneColourAreBitmapsAndColouredOnesARegion) {
   // Drawing a Type 3 glyph's bitmap once read through a null clip rectangle (a crash).

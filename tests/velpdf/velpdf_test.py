@@ -491,6 +491,16 @@ def main():
     xlcheck = os.path.join(os.path.dirname(velpdf_path), '..', 'xlcheck', 'xlcheck')
     check(dump(xlcheck, os.path.join(work, 'hundred.pxl')).count('BeginPage') == 100,
           'the 100-page job has 100 pages')
+    # Standard input is read in blocks to its end: the same document (several blocks long)
+    # through a pipe prints the same pages.
+    piped_out = os.path.join(work, 'hundred-piped.pxl')
+    with open(hundred, 'rb') as source:
+        piped = subprocess.run([velpdf_path, '-q', '-o', piped_out, '-'], stdin=source,
+                               capture_output=True, text=True)
+    check(piped.returncode == 0, 'the 100-page document prints from standard input (%d: %s)'
+          % (piped.returncode, piped.stderr))
+    check(dump(xlcheck, piped_out).count('BeginPage') == 100,
+          'the 100-page job from standard input has 100 pages')
 
     # Bad inputs: exit 2, one line, no printer bytes.
     empty = os.path.join(work, 'empty.pdf')
@@ -504,6 +514,7 @@ def main():
     out = os.path.join(work, 'bad.prn')
     for name, pdf, options, reason in (
             ('empty', empty, [], 'empty'),
+            ('a folder', work, [], 'cannot read'),
             ('not a PDF', text, [], 'not a PDF'),
             ('encrypted', encrypted, [], 'encrypted'),
             ('page range with no page', pages, ['page-ranges=9-12'], 'names no page'),

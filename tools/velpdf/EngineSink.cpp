@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -34,55 +33,88 @@ POINTFIX ToPointFix(const pdfin::Point& p) { return POINTFIX{ToFix(p.x), ToFix(p
 
 LONG ToPixel(double v) { return static_cast<LONG>(Round(std::clamp(v, -32000.0, 32000.0))); }
 
-PathSpec ToPathSpec(const pdfin::Path& path) {
-  PathSpec spec;
+}  // namespace
+
+void ToPathSpec(const pdfin::Path& path, PathSpec& spec) {
+  std::size_t figures = 0;  // figures of `spec` in use
+  std::size_t runs = 0;     // runs in use in the last of them
+  const auto start_figure = [&](POINTFIX start) {
+    if (figures > 0 && runs == 0) {
+      // The last figure has no segment yet: it becomes the new one.
+      spec[figures - 1].start = start;
+      spec[figures - 1].closed = false;
+      return;
+    }
+    if (figures > 0) spec[figures - 1].runs.resize(runs);
+    if (figures == spec.size()) spec.emplace_back();
+    PathFigure& figure = spec[figures++];
+    figure.start = start;
+    figure.closed = false;
+    runs = 0;
+  };
   for (const pdfin::PathPart& part : path) {
     switch (part.kind) {
       case pdfin::PathPart::Kind::kMove:
-        spec.push_back(PathFigure{ToPointFix(part.points[0]), {}, false});
+        start_figure(ToPointFix(part.points[0]));
         break;
       case pdfin::PathPart::Kind::kLine:
       case pdfin::PathPart::Kind::kCurve: {
-        if (spec.empty() || spec.back().closed) {
+        if (figures == 0 || spec[figures - 1].closed) {
           // A segment after a close starts from the closed figure's start.
-          POINTFIX start = spec.empty() ? POINTFIX{0, 0} : spec.back().start;
-          spec.push_back(PathFigure{start, {}, false});
+          start_figure(figures == 0 ? POINTFIX{0, 0} : spec[figures - 1].start);
         }
         const bool curve = part.kind == pdfin::PathPart::Kind::kCurve;
-        std::vector<PathRun>& runs = spec.back().runs;
-        if (runs.empty() || runs.back().beziers != curve) {
-          runs.push_back(PathRun{curve, {}});
+        std::vector<PathRun>& figure_runs = spec[figures - 1].runs;
+        if (runs == 0 || figure_runs[runs - 1].beziers != curve) {
+          if (runs == figure_runs.size()) figure_runs.emplace_back();
+          figure_runs[runs].beziers = curve;
+          figure_runs[runs].points.clear();
+          ++runs;
         }
-        for (int i = 0; i < (curve ? 3 : 1); ++i) {
-          runs.back().points.push_back(ToPointFix(part.points[i]));
+        std::vector<POINTFIX>& points = figure_runs[runs - 1].points;
+        points.push_back(ToPointFix(part.points[0]));
+        if (curve) {
+          points.push_back(ToPointFix(part.points[1]));
+          points.push_back(ToPointFix(part.points[2]));
         }
         break;
       }
       case pdfin::PathPart::Kind::kClose:
-        if (!spec.empty()) spec.back().closed = true;
+        if (figures > 0) spec[figures - 1].closed = true;
         break;
     }
   }
-  std::erase_if(spec, [](const PathFigure& f) { return f.runs.empty(); });
-  return spec;
+  if (figures > 0) {
+    if (runs == 0) {
+      --figures;
+    } else {
+      spec[figures - 1].runs.resize(runs);
+    }
+  }
+  spec.resize(figures);
 }
 
-// The clip's engine form; nullopt when nothing shows.
-std::optional<ClipSpec> ToClipSpec(const pdfin::Clip& clip) {
+namespace {
+
+// The clip's engine form in `spec` (its path's storage reused); false when nothing shows.
+bool ToClipSpec(const pdfin::Clip& clip, ClipSpec& spec) {
   if (clip.empty) {
-    return std::nullopt;
+    return false;
   }
-  ClipSpec spec;
+  spec.rectangles.clear();
   if (clip.path) {
-    spec.path = ToPathSpec(*clip.path);
-    if (spec.path->empty()) return std::nullopt;
-  } else if (clip.box) {
+    if (!spec.path) spec.path.emplace();
+    ToPathSpec(*clip.path, *spec.path);
+    return !spec.path->empty();
+  }
+  spec.path.reset();
+  if (clip.box) {
     RECTL r{ToPixel(clip.box->left), ToPixel(clip.box->top), ToPixel(clip.box->right),
             ToPixel(clip.box->bottom)};
-    if (r.left >= r.right || r.top >= r.bottom) return std::nullopt;
+    if (r.left >= r.right || r.top >= r.bottom) return false;
     spec.rectangles.push_back(r);
   }
-  return spec;
+  return true;
 }
 
 ULONG Bgr(pdfin::Rgb c) { return c.r | (c.g << 8) | (c.b << 16); }
@@ -105,10 +137,10 @@ EngineSink::~EngineSink() {
 
 void EngineSink::Fill(const pdfin::Path& path, pdfin::FillRule rule, pdfin::Rgb color,
                       const pdfin::Clip& clip) {
-  auto clip_spec = ToClipSpec(clip);
-  PathSpec spec = ToPathSpec(path);
-  if (!clip_spec || spec.empty()) return;
-  if (!dc_.FillPath(spec, *clip_spec, BrushSpec::Solid(Bgr(color)), POINTL{0, 0}, kCopyPen,
+  if (!ToClipSpec(clip, clip_)) return;
+  ToPathSpec(path, path_);
+  if (path_.empty()) return;
+  if (!dc_.FillPath(path_, clip_, BrushSpec::Solid(Bgr(color)), POINTL{0, 0}, kCopyPen,
                     rule == pdfin::FillRule::kEvenOdd ? FP_ALTERNATEMODE : FP_WINDINGMODE)) {
     ++refusals_;
   }
@@ -116,9 +148,9 @@ void EngineSink::Fill(const pdfin::Path& path, pdfin::FillRule rule, pdfin::Rgb 
 
 void EngineSink::Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::Rgb color,
                         const pdfin::Clip& clip) {
-  auto clip_spec = ToClipSpec(clip);
-  PathSpec spec = ToPathSpec(path);
-  if (!clip_spec || spec.empty()) return;
+  if (!ToClipSpec(clip, clip_)) return;
+  ToPathSpec(path, path_);
+  if (path_.empty()) return;
   LineSpec line;
   line.attributes.fl = LA_GEOMETRIC;
   // A line thinner than a device pixel prints one pixel wide, as the thinnest line a device has.
@@ -139,7 +171,7 @@ void EngineSink::Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::R
     }
     line.attributes.elStyleState.e = FloatPattern(pen.dash_phase);
   }
-  if (!dc_.StrokePath(spec, *clip_spec, XformSpec{}, BrushSpec::Solid(Bgr(color)), POINTL{0, 0},
+  if (!dc_.StrokePath(path_, clip_, XformSpec{}, BrushSpec::Solid(Bgr(color)), POINTL{0, 0},
                       line, kCopyPen)) {
     ++refusals_;
   }
@@ -173,18 +205,22 @@ FONTOBJ* EngineSink::RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& pain
 }
 
 bool EngineSink::Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
-  auto clip_spec = ToClipSpec(clip);
-  if (!clip_spec) return true;
+  if (!ToClipSpec(clip, clip_)) return true;
   if (run.em_pixels < 1 || run.em_pixels > 16000) return false;
   if (run.painter) {
-    return SetText(RasterFont(run.painter), run, *clip_spec);
+    return SetText(RasterFont(run.painter), run, clip_);
   }
   const auto key = std::make_tuple(static_cast<const void*>(run.face.bytes.get()),
                                    std::lround(run.em_pixels * 16), std::lround(run.escapement * 100),
                                    std::lround(run.width * 1000));
+  // Runs mostly come in the font of the run before.
+  if (last_font_ != fonts_.end() && last_font_->first == key) {
+    return SetText(last_font_->second, run, clip_);
+  }
   FONTOBJ* font = nullptr;
   if (auto it = fonts_.find(key); it != fonts_.end()) {
     font = it->second;
+    last_font_ = it;
   } else {
     FontSpec spec;
     spec.data = run.face.bytes;
@@ -192,18 +228,20 @@ bool EngineSink::Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
     spec.escapement = std::get<2>(key) / 100.0;
     spec.width = std::get<3>(key) / 1000.0;
     font = CreateFontObject(spec);
-    fonts_[key] = font;  // null too: a face the engine cannot read is tried once
+    // Null too: a face the engine cannot read is tried once.
+    last_font_ = fonts_.emplace(key, font).first;
   }
-  return SetText(font, run, *clip_spec);
+  return SetText(font, run, clip_);
 }
 
 bool EngineSink::SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const ClipSpec& clip) {
   if (font == nullptr) return false;
-  TextSpec text;
+  // The sink's text serves run after run: only its glyphs, positions and origin change.
+  TextSpec& text = text_;
   text.glyphs.assign(run.glyphs.begin(), run.glyphs.end());
-  text.positions.reserve(run.positions.size());
-  for (const pdfin::Point& at : run.positions) {
-    text.positions.push_back(POINTL{ToPixel(at.x), ToPixel(at.y)});
+  text.positions.resize(run.positions.size());
+  for (std::size_t i = 0; i < run.positions.size(); ++i) {
+    text.positions[i] = POINTL{ToPixel(run.positions[i].x), ToPixel(run.positions[i].y)};
   }
   text.origin = text.positions.front();
   if (!dc_.TextOut(font, text, clip, {}, nullptr, BrushSpec::Solid(Bgr(run.color)),
@@ -215,23 +253,26 @@ bool EngineSink::SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const ClipSp
 }
 
 void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
-  auto clip_spec = ToClipSpec(clip);
-  if (!clip_spec) return;
+  if (!ToClipSpec(clip, clip_)) return;
   BitmapSpec bitmap;
   bitmap.format = BMF_24BPP;
   bitmap.width = picture.width;
   bitmap.height = picture.height;
   bitmap.top_down = true;
   const ULONG stride = BitmapStride(BMF_24BPP, picture.width);
-  bitmap.bits.assign(static_cast<std::size_t>(stride) * picture.height, 0);
+  // Each row is turned to B, G, R (and padded with zeros) in a row of its own, then appended:
+  // the bitmap's bytes are written once.
+  bitmap.bits.reserve(static_cast<std::size_t>(stride) * picture.height);
+  std::vector<BYTE> row(stride, 0);
   for (std::int32_t y = 0; y < picture.height; ++y) {
-    const std::uint8_t* s = &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3];
-    BYTE* t = &bitmap.bits[static_cast<std::size_t>(y) * stride];
-    for (std::int32_t x = 0; x < picture.width; ++x) {
-      t[x * 3] = s[x * 3 + 2];
-      t[x * 3 + 1] = s[x * 3 + 1];
-      t[x * 3 + 2] = s[x * 3];
+    const std::uint8_t* s = picture.Row(y);
+    BYTE* t = row.data();
+    for (std::int32_t x = 0; x < picture.width; ++x, s += 3, t += 3) {
+      t[0] = s[2];
+      t[1] = s[1];
+      t[2] = s[0];
     }
+    bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
   }
   XlateSpec xlate;
   xlate.source_type = PAL_BGR;
@@ -239,7 +280,7 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
                ToPixel(picture.target.right), ToPixel(picture.target.bottom)};
   if (target.right <= target.left) target.right = target.left + 1;
   if (target.bottom <= target.top) target.bottom = target.top + 1;
-  if (!dc_.StretchBlt(bitmap, *clip_spec, &xlate, target, RECTL{0, 0, picture.width, picture.height},
+  if (!dc_.StretchBlt(bitmap, clip_, &xlate, target, RECTL{0, 0, picture.width, picture.height},
                       kHalftone)) {
     ++refusals_;
   }
@@ -248,7 +289,9 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
 bool TextJudge::Settable(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
   // As Text: nothing shows, the run is set; out of range, it is not; a raster font is always
   // made; a face is when the engine reads it.
-  if (!ToClipSpec(clip)) return true;
+  // A clip of its own: the judge is asked on the drawing threads.
+  ClipSpec clip_spec;
+  if (!ToClipSpec(clip, clip_spec)) return true;
   if (run.em_pixels < 1 || run.em_pixels > 16000) return false;
   if (run.painter) return true;
   const auto& bytes = run.face.bytes;

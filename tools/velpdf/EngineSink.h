@@ -15,6 +15,12 @@
 
 namespace vel::velpdf {
 
+// The path in the engine's form (28.4 fixed point) in `spec`. The figures, runs and point vectors
+// `spec` already holds are reused, so path after path allocates only where one outgrows the last.
+// A figure without a segment (a move that another move follows) is left out; a segment after a
+// close starts a figure at the closed one's start.
+void ToPathSpec(const pdfin::Path& path, platform::engine::PathSpec& spec);
+
 class EngineSink : public pdfin::PageSink {
  public:
   explicit EngineSink(platform::engine::DeviceContext& dc) : dc_(dc) {}
@@ -40,7 +46,14 @@ class EngineSink : public pdfin::PageSink {
   platform::engine::DeviceContext& dc_;
   // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000); a
   // raster font by its painter, with -1, 0, 0.
-  std::map<std::tuple<const void*, long, long, long>, FONTOBJ*> fonts_;
+  using FontKey = std::tuple<const void*, long, long, long>;
+  std::map<FontKey, FONTOBJ*> fonts_;
+  std::map<FontKey, FONTOBJ*>::const_iterator last_font_ = fonts_.end();  // the last run's
+  // The engine's forms of the call being made, kept so that their storage serves call after
+  // call.
+  platform::engine::PathSpec path_;
+  platform::engine::ClipSpec clip_;
+  platform::engine::TextSpec text_;
   int refusals_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // reader knows nothing of the print system behind it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -109,11 +110,48 @@ struct GlyphRun {
 };
 
 // An image as RGB rows from the top, placed upright (mirroring already applied) in `target`.
+// The rows are `rgb` (width x 3 bytes a row, one after another) or, when `rows` is set, the
+// reader's own for the length of the call: row y at rows + y x stride. Row() reads either. A copy
+// owns its rows in `rgb`, so a sink may keep a copy of the picture past the call.
 struct Picture {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::vector<std::uint8_t> rgb;
   Box target;
+  const std::uint8_t* rows = nullptr;
+  std::size_t stride = 0;
+
+  Picture() = default;
+  Picture(const Picture& other) : width(other.width), height(other.height), target(other.target) {
+    CopyRows(other);
+  }
+  Picture& operator=(const Picture& other) {
+    if (this != &other) *this = Picture(other);
+    return *this;
+  }
+  // A move takes the rows as they are (a borrowed picture is only ever handed on by reference).
+  Picture(Picture&&) noexcept = default;
+  Picture& operator=(Picture&&) noexcept = default;
+
+  const std::uint8_t* Row(std::int32_t y) const {
+    return rows != nullptr ? rows + static_cast<std::size_t>(y) * stride
+                           : rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  }
+
+ private:
+  void CopyRows(const Picture& other) {
+    if (other.rows == nullptr) {
+      rgb = other.rgb;
+      return;
+    }
+    rgb.clear();
+    if (other.width <= 0 || other.height <= 0) return;
+    const std::size_t row_bytes = static_cast<std::size_t>(other.width) * 3;
+    rgb.reserve(row_bytes * static_cast<std::size_t>(other.height));
+    for (std::int32_t y = 0; y < other.height; ++y) {
+      rgb.insert(rgb.end(), other.Row(y), other.Row(y) + row_bytes);
+    }
+  }
 };
 
 class PageSink {

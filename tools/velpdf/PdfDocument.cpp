@@ -14,12 +14,15 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
 #include "tools/velpdf/ClipStack.h"
 #include "tools/velpdf/GlyphPainting.h"
+#include "tools/velpdf/JpegDecoding.h"
 #include "tools/velpdf/RegionDrawing.h"
 
 namespace vel::pdfin {
@@ -40,6 +43,7 @@ fz_matrix ToFz(const Matrix& m) {
 
 // --- Paths ----------------------------------------------------------------------------------
 
+// Appends a path's parts in device space to `path`.
 struct PathWalk {
   fz_matrix ctm;
   Path* path;
@@ -47,36 +51,26 @@ struct PathWalk {
   Point start;
 };
 
-void AddPart(PathWalk* walk, PathPart::Kind kind, std::initializer_list<Point> points) {
-  PathPart part;
-  part.kind = kind;
-  int i = 0;
-  for (const Point& p : points) {
-    part.points[i++] = p;
-  }
-  walk->path->push_back(part);
-}
-
 void WalkMove(fz_context*, void* arg, float x, float y) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = walk->start = Apply(walk->ctm, x, y);
-  AddPart(walk, PathPart::Kind::kMove, {walk->current});
+  walk->path->push_back(PathPart{PathPart::Kind::kMove, {walk->current}});
 }
 void WalkLine(fz_context*, void* arg, float x, float y) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = Apply(walk->ctm, x, y);
-  AddPart(walk, PathPart::Kind::kLine, {walk->current});
+  walk->path->push_back(PathPart{PathPart::Kind::kLine, {walk->current}});
 }
 void WalkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = Apply(walk->ctm, x3, y3);
-  AddPart(walk, PathPart::Kind::kCurve,
-          {Apply(walk->ctm, x1, y1), Apply(walk->ctm, x2, y2), walk->current});
+  walk->path->push_back(PathPart{
+      PathPart::Kind::kCurve, {Apply(walk->ctm, x1, y1), Apply(walk->ctm, x2, y2), walk->current}});
 }
 void WalkClose(fz_context*, void* arg) {
   auto* walk = static_cast<PathWalk*>(arg);
   walk->current = walk->start;
-  AddPart(walk, PathPart::Kind::kClose, {});
+  walk->path->push_back(PathPart{PathPart::Kind::kClose, {}});
 }
 
 const fz_path_walker kWalker = {WalkMove, WalkLine, WalkCurve, WalkClose,
@@ -89,13 +83,19 @@ bool ConvertPathTo(fz_context* ctx, const fz_path* path, PathWalk* walk) {
   return ok;
 }
 
-Path ConvertPath(fz_context* ctx, const fz_path* path, fz_matrix ctm) {
-  Path out;
-  PathWalk walk{ctm, &out, {}, {}};
+// Appends the path in device space to `out`; a path that cannot be walked adds nothing.
+void AppendPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out) {
+  const std::size_t before = out->size();
+  PathWalk walk{ctm, out, {}, {}};
   if (!ConvertPathTo(ctx, path, &walk)) {
-    out.clear();
+    out->resize(before);
   }
-  return out;
+}
+
+// The path in device space in `out` (its storage reused); empty when it cannot be walked.
+void ConvertPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out) {
+  out->clear();
+  AppendPath(ctx, path, ctm, out);
 }
 
 // --- Colours --------------------------------------------------------------------------------
@@ -111,7 +111,13 @@ bool ConvertColor(fz_context* ctx, fz_colorspace* space, const float* color, flo
 
 Rgb ToRgb(fz_context* ctx, fz_colorspace* space, const float* color) {
   float rgb[3] = {0, 0, 0};
-  if (space == nullptr || color == nullptr || !ConvertColor(ctx, space, color, rgb)) {
+  if (space == nullptr || color == nullptr) {
+    return Rgb{};
+  }
+  if (space == fz_device_rgb(ctx)) {
+    // Already the sink's space: the components as they are.
+    std::copy(color, color + 3, rgb);
+  } else if (!ConvertColor(ctx, space, color, rgb)) {
     return Rgb{};
   }
   auto byte = [](float v) {
@@ -156,8 +162,52 @@ fz_rect BoundShade(fz_context* ctx, fz_shade* shade, fz_matrix ctm) {
   return r;
 }
 
+// Drops a pixmap held by a unique_ptr.
+struct PixmapDrop {
+  fz_context* ctx;
+  void operator()(fz_pixmap* pix) const { fz_drop_pixmap(ctx, pix); }
+};
+
+// Images of at least this many decoded bytes may be decoded straight (see RgbPixmap).
+constexpr std::int64_t kDirectJpegBytes = std::int64_t{1} << 20;
+
+// The last images decoded straight, each kept by reference so that its address names it alone.
+// An image met again is decoded by MuPDF, whose store then keeps its pixels for the next time.
+class RecentImages {
+ public:
+  bool Seen(const fz_image* image) const {
+    return std::find(std::begin(images_), std::end(images_), image) != std::end(images_);
+  }
+  void Add(fz_context* ctx, fz_image* image) {
+    fz_drop_image(ctx, images_[next_]);
+    images_[next_] = fz_keep_image(ctx, image);
+    next_ = (next_ + 1) % kCount;
+  }
+  void Release(fz_context* ctx) {
+    for (fz_image*& image : images_) {
+      fz_drop_image(ctx, image);
+      image = nullptr;
+    }
+  }
+
+ private:
+  static constexpr int kCount = 8;
+  fz_image* images_[kCount] = {};
+  int next_ = 0;
+};
+
 // The image's pixels as RGB without alpha; null when it cannot be decoded.
-fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, bool* had_alpha) {
+fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, RecentImages* recent, bool* had_alpha) {
+  // A large plain RGB JPEG met for the first time is decoded straight into its pixmap (MuPDF's
+  // filter hands the decoded bytes on one at a time).
+  if (static_cast<std::int64_t>(image->w) * image->h * 3 >= kDirectJpegBytes &&
+      !recent->Seen(image)) {
+    if (fz_pixmap* direct = DecodeJpegImage(ctx, image)) {
+      recent->Add(ctx, image);
+      *had_alpha = false;
+      return direct;
+    }
+  }
   fz_pixmap* decoded = nullptr;
   fz_pixmap* rgb = nullptr;
   fz_var(decoded);
@@ -231,12 +281,17 @@ struct PageState {
   std::map<const fz_font*, Face>* faces = nullptr;
   FaceTable* face_table = nullptr;
   bool draw_glyphs_ahead = false;
+  RecentImages* recent_images = nullptr;
   // Solid strokes of one pen and colour that follow one another with nothing between them go to
   // the sink as one path (the union of their lines is the same): `stroke` waits for the next.
   bool stroke_pending = false;
   Path stroke;
   Pen stroke_pen;
   Rgb stroke_color;
+  // The path of the call being converted, and the run of the text being set: their storage
+  // serves call after call.
+  Path path;
+  GlyphRun run;
 };
 
 struct SinkDevice {
@@ -374,22 +429,17 @@ void FlushRegion(SinkDevice* d) {
     Note(d, "a region that cannot be drawn");
     return;
   }
+  const std::unique_ptr<fz_pixmap, PixmapDrop> held(pix, PixmapDrop{d->ctx});
   try {
     Picture picture;
     picture.width = pw;
     picture.height = ph;
     picture.target = Box{static_cast<double>(box.x0), static_cast<double>(box.y0),
                          static_cast<double>(box.x1), static_cast<double>(box.y1)};
-    picture.rgb.resize(static_cast<std::size_t>(pw) * ph * 3);
-    for (int y = 0; y < ph; ++y) {
-      std::memcpy(&picture.rgb[static_cast<std::size_t>(y) * pw * 3],
-                  pix->samples + static_cast<std::ptrdiff_t>(y) * pix->stride,
-                  static_cast<std::size_t>(pw) * 3);
-    }
-    fz_drop_pixmap(d->ctx, pix);
+    picture.rows = pix->samples;
+    picture.stride = static_cast<std::size_t>(pix->stride);
     d->sink->Image(picture, d->clips->Current());
   } catch (...) {
-    fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region (out of memory)");
   }
 }
@@ -498,7 +548,8 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
       Region(d, BoundPath(ctx, path, nullptr, ctm));
       return;
     }
-    Path p = ConvertPath(ctx, path, ctm);
+    Path& p = d->page->path;
+    ConvertPath(ctx, path, ctm, &p);
     if (p.empty() || !Drawing(d)) return;
     d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
                   ToRgb(ctx, space, color), d->clips->Current());
@@ -553,7 +604,8 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
       Region(d, BoundPath(ctx, path, stroke, ctm));
       return;
     }
-    Path p = ConvertPath(ctx, path, ctm);
+    Path& p = d->page->path;
+    ConvertPath(ctx, path, ctm, &p);
     if (p.empty() || d->clips->Current().empty) return;
     Pen pen = MakePen(stroke, ctm);
     const Rgb rgb = ToRgb(ctx, space, color);
@@ -569,8 +621,9 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
       d->sink->Stroke(p, pen, rgb, d->clips->Current());
       return;
     }
+    // The waiting stroke takes the path; the page's path takes the (empty) storage it had.
     page.stroke_pending = true;
-    page.stroke = std::move(p);
+    page.stroke.swap(p);
     page.stroke_pen = std::move(pen);
     page.stroke_color = rgb;
   } catch (...) {
@@ -584,8 +637,8 @@ void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
   if (Captured(d, true)) return;
   ClipChanges(d);
   try {
-    d->clips->PushPath(ConvertPath(ctx, path, ctm),
-                       even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero);
+    ConvertPath(ctx, path, ctm, &d->page->path);
+    d->clips->PushPath(d->page->path, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero);
   } catch (...) {
     d->clips->PushNothing();
   }
@@ -601,7 +654,8 @@ void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
 // The glyphs of a span as filled outlines; false when a glyph has no outline.
 bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_matrix ctm,
                   Rgb color) {
-  Path all;
+  Path& all = d->page->path;
+  all.clear();
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
     if (item.gid < 0) continue;
@@ -613,9 +667,8 @@ bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_m
       if (span->font->t3procs != nullptr) return false;
       continue;
     }
-    Path p = ConvertPath(ctx, outline, fz_identity);
+    AppendPath(ctx, outline, fz_identity, &all);
     fz_drop_path(ctx, outline);
-    all.insert(all.end(), p.begin(), p.end());
   }
   if (!all.empty()) {
     d->sink->Fill(all, FillRule::kNonZero, color, d->clips->Current());
@@ -647,6 +700,21 @@ bool SendRuns(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, GlyphRun& 
     run.positions.push_back(at);
   }
   return run.glyphs.empty() || d->sink->Text(run, d->clips->Current());
+}
+
+// The page's run, emptied for a new span (its vectors keep their storage).
+GlyphRun& FreshRun(SinkDevice* d) {
+  GlyphRun& run = d->page->run;
+  run.face.bytes.reset();
+  run.face.name.clear();
+  run.painter.reset();
+  run.em_pixels = 0;
+  run.escapement = 0;
+  run.width = 1;
+  run.glyphs.clear();
+  run.positions.clear();
+  run.color = Rgb{};
+  return run;
 }
 
 bool GlyphsFit(const fz_text_span* span) {
@@ -687,7 +755,7 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
                                          FaceTable::FontKey(d->ctx, span->font), std::move(made)))
                .first;
   }
-  GlyphRun run;
+  GlyphRun& run = FreshRun(d);
   run.face = face->second;
   run.em_pixels = y_length;
   run.width = x_length / y_length;
@@ -743,7 +811,7 @@ bool SetBitmapRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb co
     }
     found->second.shared->DrawAhead(glyphs, *found->second.drawer);
   }
-  GlyphRun run;
+  GlyphRun& run = FreshRun(d);
   run.painter = found->second.shared;
   run.em_pixels = found->second.shared->EmPixels();
   run.color = color;
@@ -846,7 +914,7 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
       return;
     }
     bool had_alpha = false;
-    fz_pixmap* pix = RgbPixmap(ctx, image, &had_alpha);
+    fz_pixmap* pix = RgbPixmap(ctx, image, d->page->recent_images, &had_alpha);
     if (pix == nullptr) {
       Note(d, "an image that cannot be decoded");
       return;
@@ -856,6 +924,8 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
       Region(d, bounds);
       return;
     }
+    // The pixmap is the reader's until the sink has the picture.
+    const std::unique_ptr<fz_pixmap, PixmapDrop> held(pix, PixmapDrop{ctx});
     const int w = pix->w;
     const int h = pix->h;
     Picture picture;
@@ -867,26 +937,35 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
     const double y_step = across ? ctm.d : ctm.b;
     picture.target = Box{std::min<double>(ctm.e, ctm.e + x_step), std::min<double>(ctm.f, ctm.f + y_step),
                          std::max<double>(ctm.e, ctm.e + x_step), std::max<double>(ctm.f, ctm.f + y_step)};
+    if (picture.target.Empty() || !Drawing(d)) return;
     const bool flip_x = x_step < 0;
     const bool flip_y = y_step < 0;
-    picture.rgb.resize(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        const int u = flip_x ? picture.width - 1 - x : x;
+    if (across && !flip_x && !flip_y) {
+      // Upright as it is: the sink reads the pixmap's own rows.
+      picture.rows = pix->samples;
+      picture.stride = static_cast<std::size_t>(pix->stride);
+    } else {
+      // Turned or mirrored: each row of the picture walks the pixmap from the pixel it starts at
+      // by a fixed step.
+      picture.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+      const std::ptrdiff_t row_step = pix->stride;
+      const std::ptrdiff_t x_walk = across ? (flip_x ? -3 : 3) : (flip_x ? -row_step : row_step);
+      std::uint8_t* t = picture.rgb.data();
+      for (int y = 0; y < picture.height; ++y) {
         const int v = flip_y ? picture.height - 1 - y : y;
-        const int col = across ? u : v;
-        const int row = across ? v : u;
-        const unsigned char* s = pix->samples + static_cast<std::size_t>(row) * pix->stride + col * 3;
-        std::uint8_t* t = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
-        t[0] = s[0];
-        t[1] = s[1];
-        t[2] = s[2];
+        const int first_u = flip_x ? picture.width - 1 : 0;
+        const int col = across ? first_u : v;
+        const int row = across ? v : first_u;
+        const unsigned char* s =
+            pix->samples + static_cast<std::ptrdiff_t>(row) * row_step + col * 3;
+        for (int x = 0; x < picture.width; ++x, s += x_walk, t += 3) {
+          t[0] = s[0];
+          t[1] = s[1];
+          t[2] = s[2];
+        }
       }
     }
-    fz_drop_pixmap(ctx, pix);
-    if (!picture.target.Empty() && Drawing(d)) {
-      d->sink->Image(picture, d->clips->Current());
-    }
+    d->sink->Image(picture, d->clips->Current());
   } catch (...) {
     Note(d, "an image (out of memory)");
   }
@@ -1222,9 +1301,11 @@ struct PdfDocument::Impl {
   std::map<PainterKey, DocumentPainter> painters;
   std::shared_ptr<FaceTable> face_table = std::make_shared<FaceTable>();
   bool draw_glyphs_ahead = false;
+  RecentImages recent_images;
 
   ~Impl() {
     if (ctx != nullptr) {
+      recent_images.Release(ctx);
       for (auto& [key, painter] : painters) {
         if (painter.shared->LazyDrawer() == painter.drawer.get()) {
           painter.shared->SetLazyDrawer(nullptr);
@@ -1440,6 +1521,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   state.faces = &impl_->faces;
   state.face_table = impl_->face_table.get();
   state.draw_glyphs_ahead = impl_->draw_glyphs_ahead;
+  state.recent_images = &impl_->recent_images;
   dev->sink = &sink;
   dev->clips = &clips;
   dev->page = &state;

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -166,15 +165,35 @@ int Refuse(const std::string& message) {
   return kUsage;
 }
 
+// The whole input: a regular file in one read of its size, anything else (standard input, a
+// pipe) in blocks to its end. Null when it cannot be read (no such file, a folder).
 std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
   std::vector<std::uint8_t> bytes;
-  if (name.empty() || name == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return bytes;
+  const bool standard_input = name.empty() || name == "-";
+  std::ifstream file;
+  if (!standard_input) {
+    file.open(name, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error)) {
+      const std::uintmax_t size = std::filesystem::file_size(name, error);
+      if (!error && size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+      }
+    }
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Standard input, a pipe, or a file that grew since its size was taken: read on to the end.
+  std::istream& in = standard_input ? std::cin : file;
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  while (in) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + kBlock);
+    in.read(reinterpret_cast<char*>(bytes.data() + at), kBlock);
+    bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
   return bytes;
 }
 

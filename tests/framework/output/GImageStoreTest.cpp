@@ -21,6 +21,14 @@ TEST(GImageStoreTest, KeysDifferInEverySampleAndInShape) {
     changed[at] ^= 1;
     EXPECT_FALSE(key == GImageStore::KeyOf(changed.data(), changed.size(), {10, 100, 8, 1})) << at;
   }
+  // The same eight-byte words in another order are another image.
+  std::vector<std::uint8_t> ordered;
+  for (std::uint8_t n = 0; n < 24; ++n) ordered.push_back(n);
+  std::vector<std::uint8_t> exchanged(ordered.begin() + 8, ordered.begin() + 16);
+  exchanged.insert(exchanged.end(), ordered.begin(), ordered.begin() + 8);
+  exchanged.insert(exchanged.end(), ordered.begin() + 16, ordered.end());
+  EXPECT_FALSE(GImageStore::KeyOf(ordered.data(), ordered.size(), {}) ==
+               GImageStore::KeyOf(exchanged.data(), exchanged.size(), {}));
 }
 
 TEST(GImageStoreTest, TheOldestAreForgottenToMakeRoomAndTooLargeIsNeverKept) {
@@ -33,7 +41,11 @@ TEST(GImageStoreTest, TheOldestAreForgottenToMakeRoomAndTooLargeIsNeverKept) {
   ASSERT_NE(store.Add(key(1), 400, 7, forgotten), nullptr);
   ASSERT_NE(store.Add(key(2), 400, 7, forgotten), nullptr);
   EXPECT_TRUE(forgotten.empty());
-  // 1001 bytes never fit; nothing is forgotten for it.
+  // 1001 bytes never fit; nothing is forgotten for it. CanKeep says so beforehand, and says it
+  // of the whole limit, whatever is kept now.
+  EXPECT_TRUE(store.CanKeep(1000));
+  EXPECT_FALSE(store.CanKeep(1001));
+  EXPECT_FALSE(store.CanKeep(std::uint64_t{1} << 32));
   EXPECT_EQ(store.Add(key(3), 1001, 7, forgotten), nullptr);
   EXPECT_TRUE(forgotten.empty());
   EXPECT_EQ(store.Count(), 2u);

@@ -379,4 +379,39 @@ TEST(KeptImagesTest, AnImageDrawnAtOtherSizesIsSentOnceInBothLanguages) {
   }
 }
 
+// One page of a 24-bit noise of 60000 bytes: no coding shrinks it, and its operators fill several
+// blocks of the capture stream.
+std::vector<std::vector<GCommand*>> LargeNoisePage(const Pictures&) {
+  std::uint32_t seed = 7;
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < 200 * 100 * 3; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    rgb.push_back(static_cast<std::uint8_t>(seed >> 16));
+  }
+  static const GBitmap noise = MakeBitmap(24, 200, 100, rgb, {});
+  return {{Draw(noise, GRect{100, 100, 500, 300})}};
+}
+
+TEST(KeptImagesTest, PCLXLImageLargerThanTheStoreGoesAsItIsWhereverItOutgrowsIt) {
+  // Without memory the image outgrows the store at its first bytes; with a memory setting of 1
+  // only after a block of its rows was captured. Either way it goes as it is, the same bytes.
+  const std::string none =
+      PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 0, LargeNoisePage);
+  const std::string small =
+      PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 1, LargeNoisePage);
+  const std::string large =
+      PrintPages(vel::data::BuildKestrix(nullptr), true, 0, 100, LargeNoisePage);
+  const std::string begin_image = "\xf8\x67\xb0";
+  const std::string begin_stream = "\xf8\x8b\x5b";
+  EXPECT_EQ(small, none);
+  EXPECT_EQ(Occurrences(small, begin_image), 1u);
+  EXPECT_EQ(Occurrences(small, begin_stream), 0u);
+  // With room, the same image is kept in a stream whose data carry the same operators.
+  EXPECT_EQ(Occurrences(large, begin_stream), 1u);
+  EXPECT_TRUE(vel::test::PassesPclXlCheck(Bytes(small.begin(), small.end())));
+  if (!vel::test::PclXlInterpreterPath().empty()) {
+    EXPECT_EQ(RenderXL(large), RenderXL(small));
+  }
+}
+
 }  // namespace
