@@ -257,22 +257,24 @@ BOOL GDeviceNT40::TextOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* e
   // TrueType font under the string's character set and asks the back end for a matching printer
   // font. A later call only takes the file view of a TrueType font again, which the engine may
   // have mapped elsewhere since.
-  const bool known = vel::ConsumerRecordOf(font) != nullptr;
-  GFontConsumerRecord* record = vel::MakeConsumerRecord(font, [&](GFontConsumerRecord& made) {
-    made.first_use = 1;
-    const IFIMETRICS* ifi = FONTOBJ_pifi(font);
-    if (!truetype || ifi == nullptr) {
-      return;
-    }
-    const CharSetChoice choice = ChooseCharSet(*ifi, string, &made);
-    GFontFaceRecord face;
-    DescribeFont(face, font, choice.position);
-    made.resident = QueryResidentFont(face, 1, font, &made);
-    made.coverage = made.resident == 1 && ifi->jWinCharSet != SYMBOL_CHARSET &&
-                            !choice.from_name_table
-                        ? 1
-                        : 0;
-  });
+  GFontConsumerRecord* const known_record = vel::ConsumerRecordOf(font);
+  const bool known = known_record != nullptr;
+  GFontConsumerRecord* record =
+      known ? known_record : vel::MakeConsumerRecord(font, [&](GFontConsumerRecord& made) {
+        made.first_use = 1;
+        const IFIMETRICS* ifi = FONTOBJ_pifi(font);
+        if (!truetype || ifi == nullptr) {
+          return;
+        }
+        const CharSetChoice choice = ChooseCharSet(*ifi, string, &made);
+        GFontFaceRecord face;
+        DescribeFont(face, font, choice.position);
+        made.resident = QueryResidentFont(face, 1, font, &made);
+        made.coverage = made.resident == 1 && ifi->jWinCharSet != SYMBOL_CHARSET &&
+                                !choice.from_name_table
+                            ? 1
+                            : 0;
+      });
   if (record == nullptr) {
     return FALSE;
   }

@@ -14,6 +14,8 @@ namespace vel::text {
 namespace {
 
 constexpr std::uint32_t kMaxGlyphs = 0xFFFF;
+// Glyph positions of runs up to this length are placed without an allocation.
+constexpr std::uint32_t kNearGlyphs = 256;
 
 // The string's glyph positions: its own array, or a copy enumerated into `copy`. Null when the
 // copy cannot be had.
@@ -112,14 +114,21 @@ GTextStringGraphic* MakeTextStringGraphic(STROBJ* string, GFont* font) {
     codes = handles.get();
   }
 
-  std::unique_ptr<GPoint[]> points(new (std::nothrow) GPoint[std::max<std::uint32_t>(count, 1)]());
-  if (!points) {
-    return nullptr;
+  // The positions of a usual run fit on the stack; the graphic keeps only their advances.
+  GPoint near[kNearGlyphs];
+  std::unique_ptr<GPoint[]> far;
+  GPoint* points = near;
+  if (count > kNearGlyphs) {
+    far.reset(new (std::nothrow) GPoint[count]());
+    if (!far) {
+      return nullptr;
+    }
+    points = far.get();
   }
-  PlaceGlyphs(glyphs, count, string->flAccel, string->ulCharInc, points.get());
+  PlaceGlyphs(glyphs, count, string->flAccel, string->ulCharInc, points);
 
   auto* graphic = new (std::nothrow)
-      GTextStringGraphic(held.get(), codes, handles ? 1 : 0, kind, points.get(),
+      GTextStringGraphic(held.get(), codes, handles ? 1 : 0, kind, points,
                          static_cast<std::uint16_t>(count), nullptr);
   if (graphic == nullptr) {
     return nullptr;

@@ -27,21 +27,27 @@ namespace {
 constexpr std::uint32_t kGlyphIndexEncoding = 1;
 
 // A list of n advances along one axis (p[i+1] - p[i], 0 last), owned; empty when no two
-// neighbours differ on that axis or memory is short.
+// neighbours differ on that axis or memory is short. Point i is points[min(i, available - 1)]:
+// the points past the given ones repeat the last, so their advances are 0.
 template <typename Axis>
-GCharacterBuffer AdvancesOf(const GPoint* points, std::uint16_t count, Axis axis) {
-  bool needed = false;
-  for (std::uint32_t i = 0; i + 1 < count; ++i) {
-    needed = needed || axis(points[i + 1]) != axis(points[i]);
+GCharacterBuffer AdvancesOf(const GPoint* points, std::uint32_t available, std::uint16_t count,
+                            Axis axis) {
+  const std::uint32_t given = std::min<std::uint32_t>(available, count);
+  std::uint32_t first = 0;
+  while (first + 1 < given && axis(points[first + 1]) == axis(points[first])) {
+    ++first;
   }
-  if (!needed) {
+  if (first + 1 >= given) {
     return GCharacterBuffer();
   }
-  GCharacterBuffer advances = GCharacterBuffer::Zeros(2, count);
-  for (std::uint32_t i = 0; !advances.IsEmpty() && i + 1 < count; ++i) {
-    (void)advances.Set(i, static_cast<std::uint16_t>(axis(points[i + 1]) - axis(points[i])));
+  auto* advances = new (std::nothrow) std::uint16_t[count]();
+  if (advances == nullptr) {
+    return GCharacterBuffer();
   }
-  return advances;
+  for (std::uint32_t i = first; i + 1 < given; ++i) {
+    advances[i] = static_cast<std::uint16_t>(axis(points[i + 1]) - axis(points[i]));
+  }
+  return GCharacterBuffer::Adopt(advances, count);
 }
 
 // Both or neither present, or the first's own test says equal.
@@ -113,20 +119,13 @@ void GTextStringGraphic::Build(GFont* font, const std::uint16_t* codes, std::int
 
   // The positions of all characters: those given, and the last one given for the rest. Without
   // any, every character is at the origin.
-  GPoint* points = count != 0 ? new (std::nothrow) GPoint[count]() : nullptr;
-  if (points != nullptr && available != 0) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-      points[i] = positions[std::min<std::uint32_t>(i, available - 1)];
-    }
-    origin_ = points[0];
-  }
   GCharacterBuffer x;
   GCharacterBuffer y;
-  if (points != nullptr) {
-    x = AdvancesOf(points, count, [](const GPoint& p) { return p.x; });
-    y = AdvancesOf(points, count, [](const GPoint& p) { return p.y; });
+  if (count != 0 && available != 0) {
+    origin_ = positions[0];
+    x = AdvancesOf(positions, available, count, [](const GPoint& p) { return p.x; });
+    y = AdvancesOf(positions, available, count, [](const GPoint& p) { return p.y; });
   }
-  delete[] points;
   escapements_ = new (std::nothrow) GTextEscapements(std::move(x), std::move(y), count);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/CallLog.h"
 #include "platform/engine/EngineFixture.h"
@@ -733,6 +734,40 @@ BOOL DeviceContext::StretchBlt(const BitmapSpec& source, const ClipSpec& clip,
   });
 }
 
+namespace {
+
+// What each band of a text call needs. The text, its extras and brushes are the caller's for a
+// call drawn at once; a call kept for the bands points at copies of them held beside it.
+struct TextCall {
+  PFN_DrvTextOut text_out = nullptr;
+  PFN_DrvRealizeBrush realize = nullptr;
+  FONTOBJ* font = nullptr;
+  const TextSpec* text = nullptr;
+  const std::vector<RECTL>* extra = nullptr;
+  const BrushSpec* fore = nullptr;
+  const BrushSpec* opaque_brush = nullptr;
+  detail::TextLayout layout;
+  // A call drawn at once makes its string before it is drawn (its background rectangle gives
+  // the call's bounds); a kept call makes one for each band.
+  std::unique_ptr<detail::String> string;
+  std::optional<RECTL> opaque_rect;
+  POINTL brush_origin{0, 0};
+  MIX mix = 0;
+  bool copy = false;
+  TextSettings settings;
+};
+
+// A text call kept for the bands of its page, with its own copies of the caller's data.
+struct KeptTextCall {
+  TextCall call;
+  TextSpec text;
+  std::vector<RECTL> extra;
+  BrushSpec fore;
+  BrushSpec opaque_brush;
+};
+
+}  // namespace
+
 BOOL DeviceContext::TextOut(FONTOBJ* font, const TextSpec& text, const ClipSpec& clip,
                             const std::vector<RECTL>& extra, const RECTL* opaque,
                             const BrushSpec& fore, const BrushSpec& opaque_brush,
@@ -742,44 +777,92 @@ BOOL DeviceContext::TextOut(FONTOBJ* font, const TextSpec& text, const ClipSpec&
   if (text_out == nullptr || font == nullptr) {
     return FALSE;
   }
-  // Laid out once; each band places the same glyphs.
-  const auto layout = std::make_shared<const detail::TextLayout>(detail::LayOutText(font, text));
-  RECTL bounds = detail::TextBounds(font, text, *layout);
-  std::optional<RECTL> opaque_rect;
+  // A call drawn at once uses the caller's data in place; one kept for the bands of its page
+  // holds copies (laid out once; each band places the same glyphs).
+  std::shared_ptr<KeptTextCall> kept;
+  TextCall local;
+  TextCall* call = &local;
+  if (in_page_ && Banding()) {
+    kept = std::make_shared<KeptTextCall>();
+    kept->text = text;
+    kept->extra = extra;
+    kept->fore = fore;
+    kept->opaque_brush = opaque_brush;
+    call = &kept->call;
+    call->text = &kept->text;
+    call->extra = &kept->extra;
+    call->fore = &kept->fore;
+    call->opaque_brush = &kept->opaque_brush;
+  } else {
+    call->text = &text;
+    call->extra = &extra;
+    call->fore = &fore;
+    call->opaque_brush = &opaque_brush;
+  }
+  call->text_out = text_out;
+  call->realize = realize;
+  call->font = font;
+  call->layout = detail::LayOutText(font, text);
+  call->brush_origin = brush_origin;
+  call->mix = mix;
+  call->copy = detail::Poison();
+  // The settings of the moment of the call hold for every band of it.
+  call->settings = GetTextSettings();
+  RECTL bounds;
+  if (kept) {
+    bounds = detail::TextBounds(font, text, call->layout);
+  } else {
+    call->string = detail::MakeString(font, text, call->layout, POINTL{0, 0}, call->settings);
+    bounds = call->string->so.rclBkGround;
+  }
   if (opaque != nullptr) {
-    opaque_rect = Ordered(*opaque);
-    bounds = RECTL{std::min(bounds.left, opaque_rect->left), std::min(bounds.top, opaque_rect->top),
-                   std::max(bounds.right, opaque_rect->right),
-                   std::max(bounds.bottom, opaque_rect->bottom)};
+    call->opaque_rect = Ordered(*opaque);
+    const RECTL& o = *call->opaque_rect;
+    bounds = RECTL{std::min(bounds.left, o.left), std::min(bounds.top, o.top),
+                   std::max(bounds.right, o.right), std::max(bounds.bottom, o.bottom)};
   }
   for (const RECTL& r : extra) {
     RECTL o = Ordered(r);
     bounds = RECTL{std::min(bounds.left, o.left), std::min(bounds.top, o.top),
                    std::max(bounds.right, o.right), std::max(bounds.bottom, o.bottom)};
   }
-  bool copy = detail::Poison();
-  // The settings of the moment of the call hold for every band of it.
-  TextSettings settings = GetTextSettings();
-  return Draw("DrvTextOut", bounds, clip, [=, this](SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
-    SeeFont(font);
-    auto string = detail::MakeString(font, text, *layout, offset, settings);
-    auto fore_brush = detail::MakeBrush(fore, realize, so, copy);
-    auto back_brush = detail::MakeBrush(opaque_brush, realize, so, copy);
-    std::vector<RECTL> extras;
-    for (const RECTL& r : extra) {
-      extras.push_back(Offset(r, offset));
+  const auto run = [this](TextCall& c, SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
+    SeeFont(c.font);
+    std::unique_ptr<detail::String> string =
+        c.string && offset.x == 0 && offset.y == 0
+            ? std::move(c.string)
+            : detail::MakeString(c.font, *c.text, c.layout, offset, c.settings);
+    auto fore_brush = detail::MakeBrush(*c.fore, c.realize, so, c.copy);
+    // The background brush only goes with a background rectangle.
+    std::unique_ptr<detail::Brush> back_brush;
+    if (c.opaque_rect) {
+      back_brush = detail::MakeBrush(*c.opaque_brush, c.realize, so, c.copy);
     }
-    if (!extras.empty()) {
+    std::vector<RECTL> extras;
+    if (!c.extra->empty()) {
+      extras.reserve(c.extra->size() + 1);
+      for (const RECTL& r : *c.extra) {
+        extras.push_back(Offset(r, offset));
+      }
       extras.push_back(RECTL{0, 0, 0, 0});
     }
-    RECTL moved_opaque = opaque_rect ? Offset(*opaque_rect, offset) : RECTL{0, 0, 0, 0};
-    POINTL origin{brush_origin.x + offset.x, brush_origin.y + offset.y};
-    BOOL result = text_out(so, &string->so, font, co, extras.empty() ? nullptr : extras.data(),
-                           opaque_rect ? &moved_opaque : nullptr, &fore_brush->bo,
-                           opaque_rect ? &back_brush->bo : nullptr, &origin, mix);
-    detail::EndFontCall(font);
+    RECTL moved_opaque = c.opaque_rect ? Offset(*c.opaque_rect, offset) : RECTL{0, 0, 0, 0};
+    POINTL origin{c.brush_origin.x + offset.x, c.brush_origin.y + offset.y};
+    BOOL result = c.text_out(so, &string->so, c.font, co, extras.empty() ? nullptr : extras.data(),
+                             c.opaque_rect ? &moved_opaque : nullptr, &fore_brush->bo,
+                             back_brush ? &back_brush->bo : nullptr, &origin, c.mix);
+    detail::EndFontCall(c.font);
     detail::PoisonVector(extras);
     return result;
+  };
+  if (kept) {
+    return Draw("DrvTextOut", bounds, clip, [kept, run](SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
+      return run(kept->call, so, co, offset);
+    });
+  }
+  // Small enough to be held by the function object without an allocation.
+  return Draw("DrvTextOut", bounds, clip, [call, &run](SURFOBJ* so, CLIPOBJ* co, POINTL offset) {
+    return run(*call, so, co, offset);
   });
 }
 

@@ -441,65 +441,104 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, POINTL of
 TextLayout LayOutText(FONTOBJ* pfo, const TextSpec& spec) {
   Font* font = FontOf(pfo);
   TextLayout layout;
-  layout.glyphs = spec.glyphs;
   std::lock_guard<std::mutex> lock(font->mutex);
   if (spec.glyphs.empty()) {
+    layout.glyphs.reserve(spec.text.size());
     for (char16_t c : spec.text) {
       layout.glyphs.push_back(font->face != nullptr ? FT_Get_Char_Index(font->face, c) : c);
     }
   }
+  const std::vector<HGLYPH>& glyphs = layout.Glyphs(spec);
+  const auto advance_of = [&](HGLYPH glyph) {
+    if (spec.char_inc != 0) {
+      return static_cast<double>(spec.char_inc);
+    }
+    if (font->face == nullptr) {
+      return static_cast<double>(kRasterWidth);
+    }
+    FT_Fixed units = 0;
+    FT_Get_Advance(font->face, glyph, FT_LOAD_NO_SCALE, &units);
+    return static_cast<double>(units) * font->k * font->spec.width;
+  };
   // Placed glyphs each sit at their own position: only the last one's advance still counts (it
   // ends the string's extent), so the font is asked for that one alone.
-  const bool placed = !spec.positions.empty() && spec.positions.size() == layout.glyphs.size();
-  layout.advances.assign(layout.glyphs.size(), 0.0);
-  for (std::size_t i = placed ? layout.glyphs.size() - 1 : 0; i < layout.glyphs.size(); ++i) {
-    double advance = kRasterWidth;
-    if (font->face != nullptr) {
-      FT_Fixed units = 0;
-      FT_Get_Advance(font->face, layout.glyphs[i], FT_LOAD_NO_SCALE, &units);
-      advance = static_cast<double>(units) * font->k * font->spec.width;
-    }
-    layout.advances[i] = spec.char_inc != 0 ? spec.char_inc : advance;
+  layout.placed = !spec.positions.empty() && spec.positions.size() == glyphs.size();
+  if (layout.placed) {
+    layout.last_advance = advance_of(glyphs.back());
+    return layout;
+  }
+  layout.advances.reserve(glyphs.size());
+  for (HGLYPH glyph : glyphs) {
+    layout.advances.push_back(advance_of(glyph));
   }
   return layout;
 }
 
 namespace {
 
+// The unit step along the font's escapement (y grows downwards) and the escapement in degrees,
+// from 0 up to 360.
+struct Direction {
+  double turn = 0;
+  double dx = 1;
+  double dy = 0;
+};
+
+Direction DirectionOf(const Font& font) {
+  Direction direction;
+  direction.turn = std::fmod(font.spec.escapement, 360.0);
+  if (direction.turn < 0) {
+    direction.turn += 360;
+  }
+  const double turn = direction.turn;
+  const double radians = turn * 3.14159265358979323846 / 180;
+  direction.dx = turn == 90 || turn == 270 ? 0 : std::cos(radians);
+  direction.dy = turn == 0 || turn == 180 ? 0 : -std::sin(radians);
+  return direction;
+}
+
 // The geometry of a string: each glyph's position (moved by `offset`) handed to `place` with
 // its index, and the string's extent, the background rectangle.
 template <typename Place>
-RECTL PlaceGlyphs(const Font& font, const TextSpec& spec, const TextLayout& layout, POINTL offset,
+RECTL PlaceGlyphs(const Font& font,
+                  const Direction& direction,
+                  const TextSpec& spec,
+                  const TextLayout& layout,
+                  POINTL offset,
                   Place place) {
-  const std::vector<HGLYPH>& glyphs = layout.glyphs;
-  const std::vector<double>& advances = layout.advances;
-  double turn = std::fmod(font.spec.escapement, 360.0);
-  if (turn < 0) {
-    turn += 360;
-  }
-  double radians = turn * 3.14159265358979323846 / 180;
-  double dx = turn == 90 || turn == 270 ? 0 : std::cos(radians);
-  double dy = turn == 0 || turn == 180 ? 0 : -std::sin(radians);
+  const std::size_t count = layout.Glyphs(spec).size();
+  const double dx = direction.dx;
+  const double dy = direction.dy;
   double x = spec.origin.x + offset.x;
   double y = spec.origin.y + offset.y;
   LONG left = static_cast<LONG>(x), right = left, top = static_cast<LONG>(y), bottom = top;
-  const bool placed = !spec.positions.empty() && spec.positions.size() == glyphs.size();
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    POINTL at;
-    if (placed) {
-      at = POINTL{spec.positions[i].x + offset.x, spec.positions[i].y + offset.y};
-      x = at.x;
-      y = at.y;
-    } else {
-      at = POINTL{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+  if (layout.placed) {
+    // Each glyph at its own position; the last one's advance ends the extent.
+    const POINTL* given = spec.positions.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      const POINTL at{given[i].x + offset.x, given[i].y + offset.y};
+      place(i, at);
+      left = std::min(left, at.x);
+      right = std::max(right, at.x);
+      top = std::min(top, at.y);
+      bottom = std::max(bottom, at.y);
     }
-    place(i, at);
-    x += advances[i] * dx;
-    y += advances[i] * dy;
-    left = std::min(left, at.x);
-    right = std::max(right, at.x);
-    top = std::min(top, at.y);
-    bottom = std::max(bottom, at.y);
+    if (count != 0) {
+      const POINTL& last = spec.positions[count - 1];
+      x = static_cast<double>(last.x + offset.x) + layout.last_advance * dx;
+      y = static_cast<double>(last.y + offset.y) + layout.last_advance * dy;
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const POINTL at{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+      place(i, at);
+      x += layout.advances[i] * dx;
+      y += layout.advances[i] * dy;
+      left = std::min(left, at.x);
+      right = std::max(right, at.x);
+      top = std::min(top, at.y);
+      bottom = std::max(bottom, at.y);
+    }
   }
   auto em = static_cast<LONG>(std::ceil(font.spec.em_pixels));
   right = std::max(right, static_cast<LONG>(std::lround(x)));
@@ -510,7 +549,9 @@ RECTL PlaceGlyphs(const Font& font, const TextSpec& spec, const TextLayout& layo
 }  // namespace
 
 RECTL TextBounds(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout) {
-  return PlaceGlyphs(*FontOf(pfo), spec, layout, POINTL{0, 0}, [](std::size_t, POINTL) {});
+  const Font& font = *FontOf(pfo);
+  return PlaceGlyphs(font, DirectionOf(font), spec, layout, POINTL{0, 0},
+                     [](std::size_t, POINTL) {});
 }
 
 std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const TextLayout& layout,
@@ -520,34 +561,31 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const Tex
   string->batch = settings.batch;
   string->code_page = settings.code_page;
   const bool glyph_index = !spec.glyphs.empty();
-  const bool placed = !spec.positions.empty() && spec.positions.size() == layout.glyphs.size();
   if (!glyph_index) {
+    string->text_units.reserve(spec.text.size() + 1);
     string->text_units.assign(spec.text.begin(), spec.text.end());
   }
-  const std::vector<HGLYPH>& glyphs = layout.glyphs;
-  double turn = std::fmod(font->spec.escapement, 360.0);
-  if (turn < 0) {
-    turn += 360;
-  }
+  const std::vector<HGLYPH>& glyphs = layout.Glyphs(spec);
+  const Direction direction = DirectionOf(*font);
+  const double turn = direction.turn;
   string->positions.resize(glyphs.size());
   GLYPHPOS* positions = string->positions.data();
-  string->so.rclBkGround = PlaceGlyphs(*font, spec, layout, offset, [&](std::size_t i, POINTL at) {
-    positions[i] = GLYPHPOS{glyphs[i], nullptr, at};
-  });
-  string->so.cGlyphs = static_cast<ULONG>(glyphs.size());
-  string->so.ulCharInc = spec.char_inc;
-  FLONG accel = spec.accel | (glyph_index ? SO_GLYPHINDEX_TEXTOUT : 0);
   // Glyphs placed one by one are horizontal (or vertical) only when their positions say so: a
   // raster font's glyphs may be drawn turned along a slanted baseline at escapement 0.
   bool same_y = true;
   bool same_x = true;
-  for (const GLYPHPOS& glyph : string->positions) {
-    same_y = same_y && glyph.ptl.y == string->positions.front().ptl.y;
-    same_x = same_x && glyph.ptl.x == string->positions.front().ptl.x;
-  }
-  if ((turn == 0 || turn == 180) && (!placed || same_y)) {
+  string->so.rclBkGround =
+      PlaceGlyphs(*font, direction, spec, layout, offset, [&](std::size_t i, POINTL at) {
+        positions[i] = GLYPHPOS{glyphs[i], nullptr, at};
+        same_y = same_y && at.y == positions[0].ptl.y;
+        same_x = same_x && at.x == positions[0].ptl.x;
+      });
+  string->so.cGlyphs = static_cast<ULONG>(glyphs.size());
+  string->so.ulCharInc = spec.char_inc;
+  FLONG accel = spec.accel | (glyph_index ? SO_GLYPHINDEX_TEXTOUT : 0);
+  if ((turn == 0 || turn == 180) && (!layout.placed || same_y)) {
     accel |= SO_HORIZONTAL | (turn == 180 ? SO_REVERSED : 0);
-  } else if ((turn == 90 || turn == 270) && (!placed || same_x)) {
+  } else if ((turn == 90 || turn == 270) && (!layout.placed || same_x)) {
     accel |= SO_VERTICAL | (turn == 90 ? SO_REVERSED : 0);
   }
   string->so.flAccel = accel;

@@ -120,11 +120,19 @@ struct String {
   ~String();
 };
 // A text call laid out once: its glyphs and their advances (device pixels along the escapement)
-// from the font, which every band of the call then places. Glyphs given their own positions
-// need only the last advance (it ends the string's extent); the others are left 0.
+// from the font, which every band of the call then places. Glyph-index text keeps its glyphs in
+// its spec (`glyphs` stays empty); character text has them mapped here. Glyphs given their own
+// positions need only the last advance (it ends the string's extent): `advances` then stays
+// empty and `last_advance` holds it.
 struct TextLayout {
   std::vector<HGLYPH> glyphs;
   std::vector<double> advances;
+  double last_advance = 0;
+  bool placed = false;
+  // The glyphs of the call laid out from `spec`.
+  const std::vector<HGLYPH>& Glyphs(const TextSpec& spec) const {
+    return spec.glyphs.empty() ? glyphs : spec.glyphs;
+  }
 };
 TextLayout LayOutText(FONTOBJ* font, const TextSpec& spec);
 // The background rectangle of the string of `spec` (rclBkGround of its string at no offset),

@@ -196,6 +196,66 @@ TEST_F(DriverHostTest, TheScriptedSequenceMatchesItsGoldenTrace) {
   EXPECT_TRUE(LedgerProblems().empty());
 }
 
+// The glyph lines of the log ("glyph N at x,y: ..."), cut after their position.
+std::vector<std::string> GlyphPositionsLogged() {
+  std::vector<std::string> glyphs;
+  for (const std::string& line : CallLogSnapshot()) {
+    if (line.rfind("drv:   glyph ", 0) == 0) {
+      glyphs.push_back(line.substr(0, line.find(':', 4)));
+    }
+  }
+  return glyphs;
+}
+
+// Glyphs set one by one reach the driver at their own positions, moved by each band's offset on
+// a banding surface; a call kept for the bands holds its own copy of the caller's text, which is
+// gone before the bands are drawn.
+TEST_F(DriverHostTest, PlacedGlyphsReachEveryBandAtTheirOwnPositions) {
+  std::string font_path = root_.File("test.ttf");
+  std::vector<std::uint8_t> font_file = test::MakeTestFont();
+  std::ofstream(font_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(font_file.data()),
+             static_cast<std::streamsize>(font_file.size()));
+  FontSpec spec;
+  spec.path = font_path;
+  spec.em_pixels = 18;
+  FONTOBJ* font = CreateFontObject(spec);
+  ASSERT_NE(font, nullptr);
+  auto host = Load();
+  ASSERT_NE(host, nullptr);
+  const auto draw = [&](SHORT copies) {
+    ClearCallLog();
+    auto dc = host->CreateDC({nullptr, u"P", u"LPT1:", Devmode(copies)});
+    EXPECT_NE(dc, nullptr);
+    if (dc == nullptr) {
+      return std::vector<std::string>{};
+    }
+    EXPECT_TRUE(dc->StartDoc(u"Doc", 1));
+    EXPECT_TRUE(dc->StartPage());
+    {
+      // Straddles the first band's lower edge (row 3300).
+      auto text = std::make_unique<TextSpec>();
+      text->glyphs = {1, 2, 1};
+      text->positions = {POINTL{100, 3290}, POINTL{130, 3310}, POINTL{161, 3295}};
+      text->origin = text->positions.front();
+      EXPECT_TRUE(dc->TextOut(font, *text, ClipSpec{}, {}, nullptr, BrushSpec::Solid(0),
+                              BrushSpec::Solid(0), POINTL{0, 0}, R2_COPYPEN));
+    }
+    EXPECT_TRUE(dc->EndPage());
+    EXPECT_TRUE(dc->EndDoc(0));
+    dc.reset();
+    return GlyphPositionsLogged();
+  };
+  const std::vector<std::string> at_once = {"drv:   glyph 1 at 100,3290", "drv:   glyph 2 at 130,3310",
+                                            "drv:   glyph 1 at 161,3295"};
+  EXPECT_EQ(draw(1), at_once);
+  std::vector<std::string> banded = at_once;
+  banded.insert(banded.end(), {"drv:   glyph 1 at 100,-10", "drv:   glyph 2 at 130,10",
+                               "drv:   glyph 1 at 161,-5"});
+  EXPECT_EQ(draw(2), banded);
+  DeleteFontObject(font);
+}
+
 TEST_F(DriverHostTest, AnOldEngineOrAShortRecordIsRefused) {
   for (auto [version, size] : {std::pair<ULONG, ULONG>{0x1FFFF, sizeof(DRVENABLEDATA)},
                                std::pair<ULONG, ULONG>{0x20000, 11}}) {

@@ -341,8 +341,8 @@ TEST_F(GTextStringGraphicTest, IsSameKeyComparesFlagsOriginAndTheThreeObjects) {
   // Text and escapements absent on one side: made without memory for them.
   const struct {
     const char* name;
-    int skip;  // allocations before the refused one: text, positions, escapements
-  } absent[] = {{"no text", 0}, {"no escapements", 2}};
+    int skip;  // allocations before the refused one: text, escapements
+  } absent[] = {{"no text", 0}, {"no escapements", 1}};
   const Codes one{'A'};
   for (const auto& c : absent) {
     SCOPED_TRACE(c.name);
