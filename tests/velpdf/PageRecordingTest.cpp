@@ -189,28 +189,32 @@ TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
   // Pages asked for with transforms of their own, taken in another order than asked.
   std::vector<Matrix> transforms;
   for (int k = 0; k < 5; ++k) transforms.push_back(Matrix{1.0 + k, 0, 0, -1.0 - k, 3.0 * k, 200.0 + k});
-  std::vector<std::unique_ptr<PdfDocument>> documents;
-  documents.push_back(OpenPdf(pdf));
-  documents.push_back(OpenPdf(pdf));
-  ASSERT_TRUE(documents[0] && documents[1]);
-  // The workers share the faces and draw glyphs ahead: the glyphs played here come from them.
-  auto faces = std::make_shared<FaceTable>();
-  for (auto& document : documents) document->ShareFaces(faces, true);
-  PagesAhead ahead(std::move(documents), AtLeastAPixel);
-  for (std::size_t k = 0; k < transforms.size(); ++k) ahead.Ask(k, 0, transforms[k]);
-  auto straight = OpenPdf(pdf);
-  ASSERT_TRUE(straight);
-  for (std::size_t k : {3, 0, 4, 1, 2}) {
-    TextSink expected;
-    const PageReport report = straight->DrawPage(0, transforms[k], expected);
-    DrawnPage drawn = ahead.Take(k);
-    TextSink played;
-    drawn.recording.Play(played);
-    EXPECT_EQ(played.calls, expected.calls) << "page asked as " << k;
-    ASSERT_GE(played.calls.size(), 5U);
-    EXPECT_NE(played.calls.back().find("bitmap"), std::string::npos) << played.calls.back();
-    EXPECT_EQ(drawn.report.drawn, report.drawn);
-    EXPECT_EQ(drawn.report.damaged, report.damaged);
+  // With no memory to hold drawn pages, the workers still draw each page the printing thread
+  // waits for, in whatever order it takes them.
+  for (std::size_t held_bytes : {PagesAhead::kHeldBytes, std::size_t{0}}) {
+    std::vector<std::unique_ptr<PdfDocument>> documents;
+    documents.push_back(OpenPdf(pdf));
+    documents.push_back(OpenPdf(pdf));
+    ASSERT_TRUE(documents[0] && documents[1]);
+    // The workers share the faces and draw glyphs ahead: the glyphs played here come from them.
+    auto faces = std::make_shared<FaceTable>();
+    for (auto& document : documents) document->ShareFaces(faces, true);
+    PagesAhead ahead(std::move(documents), AtLeastAPixel, held_bytes);
+    for (std::size_t k = 0; k < transforms.size(); ++k) ahead.Ask(k, 0, transforms[k]);
+    auto straight = OpenPdf(pdf);
+    ASSERT_TRUE(straight);
+    for (std::size_t k : {3, 0, 4, 1, 2}) {
+      TextSink expected;
+      const PageReport report = straight->DrawPage(0, transforms[k], expected);
+      DrawnPage drawn = ahead.Take(k);
+      TextSink played;
+      drawn.recording.Play(played);
+      EXPECT_EQ(played.calls, expected.calls) << "page asked as " << k << ", held " << held_bytes;
+      ASSERT_GE(played.calls.size(), 5U);
+      EXPECT_NE(played.calls.back().find("bitmap"), std::string::npos) << played.calls.back();
+      EXPECT_EQ(drawn.report.drawn, report.drawn);
+      EXPECT_EQ(drawn.report.damaged, report.damaged);
+    }
   }
 }
 

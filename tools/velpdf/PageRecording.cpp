@@ -40,23 +40,28 @@ std::size_t PageRecording::KeepClip(const Clip& clip) {
 void PageRecording::Fill(const Path& path, FillRule rule, Rgb color, const Clip& clip) {
   const std::size_t kept = KeepClip(clip);
   calls_.push_back(Call{FillCall{path, rule, color}, kept});
+  bytes_ += sizeof(Call) + path.size() * sizeof(PathPart);
 }
 
 void PageRecording::Stroke(const Path& path, const Pen& pen, Rgb color, const Clip& clip) {
   const std::size_t kept = KeepClip(clip);
   calls_.push_back(Call{StrokeCall{path, pen, color}, kept});
+  bytes_ += sizeof(Call) + path.size() * sizeof(PathPart);
 }
 
 bool PageRecording::Text(const GlyphRun& run, const Clip& clip) {
   if (!judge_(run, clip)) return false;
   const std::size_t kept = KeepClip(clip);
   calls_.push_back(Call{TextCall{run}, kept});
+  bytes_ += sizeof(Call) + run.glyphs.size() * (sizeof(std::uint16_t) + sizeof(Point));
   return true;
 }
 
 void PageRecording::Image(const Picture& picture, const Clip& clip) {
   const std::size_t kept = KeepClip(clip);
   calls_.push_back(Call{ImageCall{picture}, kept});
+  bytes_ += sizeof(Call) +
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
 }
 
 int PageRecording::Play(PageSink& sink) {
@@ -77,6 +82,7 @@ int PageRecording::Play(PageSink& sink) {
   }
   calls_.clear();
   clips_.clear();
+  bytes_ = 0;
   return refused;
 }
 

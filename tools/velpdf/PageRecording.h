@@ -35,6 +35,8 @@ class PageRecording : public PageSink {
   int Play(PageSink& sink);
 
   std::size_t Calls() const { return calls_.size(); }
+  // About how many bytes the kept calls hold (paths, glyphs, pictures' pixels).
+  std::size_t Bytes() const { return bytes_; }
 
  private:
   struct FillCall {
@@ -63,6 +65,7 @@ class PageRecording : public PageSink {
   Judge judge_;
   std::vector<Clip> clips_;
   std::vector<Call> calls_;
+  std::size_t bytes_ = 0;
 };
 
 }  // namespace vel::pdfin

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,10 +27,17 @@ struct DrawnPage {
 
 class PagesAhead {
  public:
+  // Bytes that drawn pages not yet taken may hold before the workers wait (a scanned page's
+  // picture is tens of megabytes: drawing many such pages ahead would only cost memory).
+  static constexpr std::size_t kHeldBytes = std::size_t{64} << 20;
+
   // One worker thread a document; each document is the worker's alone from now on, opened on the
   // job's bytes and sharing its faces (PdfDocument::ShareFaces, drawing glyphs ahead). `judge`
-  // answers the recordings' text runs (see PageRecording).
-  PagesAhead(std::vector<std::unique_ptr<PdfDocument>> documents, PageRecording::Judge judge);
+  // answers the recordings' text runs (see PageRecording). While the pages drawn and not taken
+  // hold more than `held_bytes`, a worker starts no page but those on the way to the page the
+  // printing thread waits for.
+  PagesAhead(std::vector<std::unique_ptr<PdfDocument>> documents, PageRecording::Judge judge,
+             std::size_t held_bytes = kHeldBytes);
   // Lets the workers finish the page each is drawing and joins them; pages asked for and not taken
   // are dropped.
   ~PagesAhead();
@@ -56,6 +64,8 @@ class PagesAhead {
     std::thread thread;
   };
   void Work(Worker* worker);
+  // The worker may start its next page (under mutex_).
+  bool MayStart(const Worker& worker) const;
 
   PageRecording::Judge judge_;
   std::vector<std::unique_ptr<Worker>> workers_;
@@ -64,6 +74,9 @@ class PagesAhead {
   std::condition_variable asked_;
   std::condition_variable drawn_;
   std::map<std::size_t, DrawnPage> done_;
+  std::size_t held_bytes_;
+  std::size_t held_ = 0;                    // bytes of the pages in done_
+  std::optional<std::size_t> waiting_for_;  // the slot Take waits for
   bool stopping_ = false;
 };
 
