@@ -70,7 +70,7 @@ constexpr const char* kHelp =
     "  -n N             copies (the same as copies=N)\n"
     "  -q               no progress line and no notes on what was left out\n"
     "  --workers N      threads that read pages ahead while the driver prints (default: the\n"
-    "                   environment's VELPDF_WORKERS, else one a core, at most 4); 1 reads each\n"
+    "                   environment's VELPDF_WORKERS, else two, one on a single core); 1 reads each\n"
     "                   page on the printing thread as it prints\n"
     "  --help\n"
     "Options, as print systems name them:\n"
@@ -102,7 +102,9 @@ struct Request {
   std::string options;  // name=value words, each value quoted
 };
 
-// The threads that read pages ahead: the request's, VELPDF_WORKERS, else one a core (at most 4).
+// The threads that read pages ahead: the request's, VELPDF_WORKERS, else two (one on a single
+// core). Two keep the printing thread fed; more read no faster, as each slows the others, and
+// cost processor time and memory.
 int WorkerCount(const Request& request) {
   if (request.workers > 0) return request.workers;
   if (const char* value = std::getenv("VELPDF_WORKERS"); value != nullptr && *value != '\0') {
@@ -110,7 +112,7 @@ int WorkerCount(const Request& request) {
     const long n = std::strtol(value, &end, 10);
     if (*end == '\0' && n >= 1 && n <= 64) return static_cast<int>(n);
   }
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 2U));
 }
 
 // What places a page on the paper in force: the device's resolution, printable surface and
