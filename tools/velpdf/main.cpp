@@ -70,7 +70,7 @@ constexpr const char* kHelp =
     "  -n N             copies (the same as copies=N)\n"
     "  -q               no progress line and no notes on what was left out\n"
     "  --workers N      threads that read pages ahead while the driver prints (default: the\n"
-    "                   environment's VELPDF_WORKERS, else two, one on a single core); 1 reads each\n"
+    "                   VELPDF_WORKERS, else two; one on a single core); 1 reads each\n"
     "                   page on the printing thread as it prints\n"
     "  --help\n"
     "Options, as print systems name them:\n"
