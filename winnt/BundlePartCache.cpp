@@ -21,9 +21,13 @@ T* BundlePartCache::Shared(Slot& slot, std::uint64_t key, Make make) {
   // An object a stage's back end has written (and so disabled in the states that hold it) is left
   // to them: the bundle gets a new, enabled one, which the states then find equal to theirs and
   // leave alone, so that it stays enabled and shared from then on. A bundle's parts are thus always
-  // as a new bundle's would be.
+  // as a new bundle's would be. A written object that the states have let go of again (the cache
+  // holds its only reference) is as good as new once enabled: nothing else can see it.
   if (slot.object && slot.key == key) {
-    const GAttribute* held = slot.object->AsAttribute();
+    GAttribute* held = slot.object->AsAttribute();
+    if (held != nullptr && held->GetEnabled() == 0 && slot.object->References() == 0) {
+      held->SetEnabled(1);
+    }
     if (held != nullptr && held->GetEnabled() != 0) {
       return static_cast<T*>(slot.object.Get());
     }

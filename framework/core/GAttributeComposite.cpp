@@ -119,7 +119,7 @@ void GAttributeComposite::Add(GBaseObject* object) {
   if (object == nullptr) {
     return;
   }
-  if (!object->IsKindOf(vel::classid::kGAttribute) || !Append(object)) {
+  if (object->AsAttribute() == nullptr || !Append(object)) {
     vel::DestroyRefused(object, children_.IndexOf(object) != GCountedPtrArray::kNotFound);
   }
 }

@@ -125,16 +125,27 @@ class GAttributeComposite : public GAttribute {
   GCountedPtrArray& MutableChildren() { return children_; }
   // Appends a reference; false (nothing changed) when memory is short.
   bool Append(GBaseObject* object);
-  // The index of the first child with `object`'s CategoryId and key, or kNotFound.
+  // The index of the first child with `object`'s CategoryId and key, or kNotFound. The object's
+  // category is asked only once a child of its key is met (a new bundle's parts meet none).
   std::uint32_t IndexOfSameCategoryAndKey(const GBaseObject& object) const {
-    return IndexOfCategoryAndKey(object.CategoryId(), object.GetKey());
-  }
-  // The index of the first child with that CategoryId and key, or kNotFound. Every bundle a stage
-  // merges runs this once per attribute: the key is compared first, from the field itself, and the
-  // category only for a child of the same key.
-  std::uint32_t IndexOfCategoryAndKey(RWClassID category, std::uint32_t key) const {
+    const std::uint32_t key = object.GetKey();
     const std::uint32_t count = children_.Count();
     for (std::uint32_t i = 0; i < count; ++i) {
+      const GBaseObject* child = children_.TargetAt(i);
+      if (child != nullptr && child->GetKey() == key) {
+        return IndexOfCategoryAndKey(object.CategoryId(), key, i);
+      }
+    }
+    return GCountedPtrArray::kNotFound;
+  }
+  // The index of the first child with that CategoryId and key, or kNotFound (from `first` on: the
+  // children before it are known to miss). Every bundle a stage merges runs this once per
+  // attribute: the key is compared first, from the field itself, and the category only for a
+  // child of the same key.
+  std::uint32_t IndexOfCategoryAndKey(RWClassID category, std::uint32_t key,
+                                      std::uint32_t first = 0) const {
+    const std::uint32_t count = children_.Count();
+    for (std::uint32_t i = first; i < count; ++i) {
       const GBaseObject* child = children_.TargetAt(i);
       if (child != nullptr && child->GetKey() == key && child->CategoryId() == category) {
         return i;

@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 
+#include "framework/core/BlockPool.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GIterator.h"
@@ -55,6 +56,26 @@ GBaseObject* CompositeOf(const GBaseObject* object) {
 }
 
 }  // namespace
+
+void* GBaseObject::operator new(std::size_t size) {
+  void* block = vel::TakeBlock(size);
+  if (block == nullptr) {
+    throw std::bad_alloc();
+  }
+  return block;
+}
+
+void* GBaseObject::operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  return vel::TakeBlock(size);
+}
+
+void GBaseObject::operator delete(void* block, std::size_t size) noexcept {
+  vel::KeepBlock(block, size);
+}
+
+void GBaseObject::operator delete(void* block, const std::nothrow_t& /*tag*/) noexcept {
+  ::operator delete(block);
+}
 
 GBaseObject::GBaseObject() : serial_(NextSerialNumber()) {}
 

@@ -17,7 +17,9 @@
 // DeepCopy belong to the caller. Misses answer null or the empty counted reference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "framework/core/GCountedPtr.h"
 #include "rw/RWCollectable.h"
@@ -36,6 +38,14 @@ class GBaseObject : public RWCollectable {
   // Copies key and serial number unless `other` is this object; never the reference word.
   GBaseObject& operator=(const GBaseObject& other);
   ~GBaseObject() override = default;
+
+  // Framework objects come from the blocks the thread has freed before (framework/core/BlockPool.h):
+  // a drawing call makes and frees a dozen of them. The throwing form throws std::bad_alloc.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
+  // A constructor that throws: the block goes back to the heap (its size is not known here).
+  static void operator delete(void* block, const std::nothrow_t& tag) noexcept;
 
   // 12: the version word, the key and the serial number.
   std::uint32_t StoredByteCount() const override;

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/BlockPool.h"
 #include "framework/core/GBaseObject.h"
 #include "rw/RWError.h"
 
@@ -13,11 +14,12 @@ namespace {
 // (the first `used`) are made: an entry comes to life where it is appended and ends where the
 // count falls below it, so an array of many free entries costs no loop over them when it is made or
 // when it goes. FreeEntries runs the destructors of the entries in use (the last first, as
-// delete[] would); the destructor of an empty reference does nothing.
+// delete[] would); the destructor of an empty reference does nothing. The storage is a block of
+// the thread's (framework/core/BlockPool.h): a command's few children cost no heap round trip.
 // The first `moved` entries are taken over from `from` as the storage is made (left empty there).
 GCountedPtr* NewEntries(std::uint32_t capacity, GCountedPtr* from = nullptr,
                         std::uint32_t moved = 0) {
-  void* storage = ::operator new(sizeof(GCountedPtr) * capacity, std::nothrow);
+  void* storage = vel::TakeBlock(sizeof(GCountedPtr) * capacity);
   if (storage == nullptr) {
     return nullptr;
   }
@@ -28,14 +30,14 @@ GCountedPtr* NewEntries(std::uint32_t capacity, GCountedPtr* from = nullptr,
   return entries;
 }
 
-void FreeEntries(GCountedPtr* entries, std::uint32_t used) {
+void FreeEntries(GCountedPtr* entries, std::uint32_t used, std::uint32_t capacity) {
   if (entries == nullptr) {
     return;
   }
   for (std::uint32_t i = used; i > 0; --i) {
     entries[i - 1].~GCountedPtr();
   }
-  ::operator delete(entries);
+  vel::KeepBlock(entries, sizeof(GCountedPtr) * capacity);
 }
 
 }  // namespace
@@ -72,7 +74,7 @@ GCountedPtrArray& GCountedPtrArray::operator=(const GCountedPtrArray& other) {
 }
 
 GCountedPtrArray::~GCountedPtrArray() {
-  FreeEntries(entries_, count_);
+  FreeEntries(entries_, count_, capacity_);
 }
 
 std::uint32_t GCountedPtrArray::IndexOf(const GBaseObject* target) const {
@@ -239,7 +241,7 @@ bool GCountedPtrArray::Resize(std::uint32_t capacity) {
   }
   if (count_ == 0) {
     // Nothing to move: the storage for the new capacity is made at the next insertion.
-    FreeEntries(std::exchange(entries_, nullptr), 0);
+    FreeEntries(std::exchange(entries_, nullptr), 0, capacity_);
     capacity_ = capacity;
     return true;
   }
@@ -248,7 +250,7 @@ bool GCountedPtrArray::Resize(std::uint32_t capacity) {
     return false;
   }
   // Every old entry is empty now.
-  FreeEntries(entries_, count_);
+  FreeEntries(entries_, count_, capacity_);
   entries_ = entries;
   capacity_ = capacity;
   return true;
@@ -259,7 +261,7 @@ void GCountedPtrArray::Empty(std::uint32_t capacity) {
   // whose destructor looks at this array.
   GCountedPtr* old = std::exchange(entries_, nullptr);
   const std::uint32_t used = count_;
-  capacity_ = capacity;
+  const std::uint32_t old_capacity = std::exchange(capacity_, capacity);
   count_ = 0;
-  FreeEntries(old, used);
+  FreeEntries(old, used, old_capacity);
 }

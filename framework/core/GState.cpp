@@ -78,9 +78,13 @@ bool GState::Place(GBaseObject* attribute, OnEqual on_equal) {
   }
   const std::uint32_t index = IndexOfSameCategoryAndKey(*attribute);
   if (index == GCountedPtrArray::kNotFound) {
-    const std::uint32_t before = Count();
-    GAttributeComposite::Add(attribute);
-    return Count() != before;
+    // As GAttributeComposite::Add files it: an attribute is appended, anything else (or an
+    // attribute the array cannot take) refused.
+    if (attribute->AsAttribute() == nullptr || !Append(attribute)) {
+      vel::DestroyRefused(attribute, Children().IndexOf(attribute) != GCountedPtrArray::kNotFound);
+      return false;
+    }
+    return true;
   }
   GCountedPtrArray& children = MutableChildren();
   if (children.TargetAt(index)->IsSameKey(attribute)) {
