@@ -114,7 +114,7 @@ void AddRecord(const PATHDATA& data, bool begins, GPathGraphic* subpath) {
     delete list;
     return;
   }
-  subpath->Add(graphic);
+  subpath->AddGraphic(graphic);
 }
 
 GPaletteTable* PaletteOfColors(const std::vector<GRGBColor>& colors) {
@@ -322,7 +322,7 @@ GPathGraphic* ConvertPath(PATHOBJ* path, GGraphicBundle* bundle) {
         current = open.back();
         open.pop_back();
       }
-      (current != nullptr ? current : outer)->Add(finished);
+      (current != nullptr ? current : outer)->AddGraphic(finished);
     }
   }
   // Subpaths still open go into their parents in turn.
@@ -332,7 +332,7 @@ GPathGraphic* ConvertPath(PATHOBJ* path, GGraphicBundle* bundle) {
     if (!open.empty()) {
       open.pop_back();
     }
-    (current != nullptr ? current : outer)->Add(finished);
+    (current != nullptr ? current : outer)->AddGraphic(finished);
   }
   return outer;
 }

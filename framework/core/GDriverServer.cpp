@@ -30,6 +30,26 @@ std::atomic<GDriverServer*> g_current{nullptr};
 // The tables the calling thread is inside (or entering): their locks must not be waited for again.
 thread_local unsigned t_inside = 0;
 
+// Every drawing call looks its device up by cookie: the calling thread keeps its last answer, good
+// while no render table of any server has changed since (a change bumps the generation under the
+// table's lock, before a closed device goes). A device is not used by one thread while another
+// closes it, so the thread that next asks has seen the change that concerns it.
+std::atomic<std::uint64_t> g_render_generation{1};
+
+struct LastRenderDevice {
+  const GDriverServer* server;
+  std::uint64_t generation;
+  std::uint32_t cookie;
+  GRenderDevice* device;
+};
+constinit thread_local LastRenderDevice t_last_render{};
+
+void TableChanged(bool render) {
+  if (render) {
+    g_render_generation.fetch_add(1, std::memory_order_acq_rel);
+  }
+}
+
 }  // namespace
 
 bool GDriverServer::Table::Render() const {
@@ -243,6 +263,7 @@ GDeviceSession* GDriverServer::Open(Table& table, GPrinterKey* key, std::uint32_
     entry->next = table.Bucket(entry->cookie);
     table.Bucket(entry->cookie) = entry;
     ++table.count;
+    TableChanged(table.Render());
     object->SetCookie(entry->cookie);
     if (cookie != nullptr) {
       *cookie = entry->cookie;
@@ -360,8 +381,17 @@ GUIDriverInterface* GDriverServer::FindUIDriver(std::uint32_t cookie) {
 }
 
 GRenderDevice* GDriverServer::FindRenderDriver(std::uint32_t cookie) {
+  LastRenderDevice& last = t_last_render;
+  const std::uint64_t now = g_render_generation.load(std::memory_order_acquire);
+  if (last.device != nullptr && last.server == this && last.cookie == cookie &&
+      last.generation == now) {
+    return last.device;
+  }
   GDeviceSession* object = Find(render_, cookie);
-  return object != nullptr ? object->GetRenderInterface() : nullptr;
+  GRenderDevice* device = object != nullptr ? object->GetRenderInterface() : nullptr;
+  // Stamped with the generation read before the look-up: a change in between makes it stale.
+  last = LastRenderDevice{this, now, cookie, device};
+  return device;
 }
 
 std::int32_t GDriverServer::FindCookie(Table& table,
@@ -396,6 +426,7 @@ bool GDriverServer::Close(Table& table, std::uint32_t cookie, std::int32_t line)
   {
     TableLock hold(table, __LINE__);
     if (Entry* entry = table.Unlink(cookie)) {
+      TableChanged(table.Render());
       found = true;
       GDeviceSession* object = entry->object;
       delete entry;
@@ -461,6 +492,7 @@ void GDriverServer::RemoveAll() {
     {
       TableLock hold(*table, __LINE__);
       all = table->UnlinkAll();
+      TableChanged(table->Render());
     }
     while (all != nullptr) {
       Entry* e = all;

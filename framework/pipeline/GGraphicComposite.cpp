@@ -62,6 +62,10 @@ void GGraphicComposite::Add(GBaseObject* object) {
   vel::AddChildOfKind(children_, object, vel::classid::kGGraphic, vel::ChildPlace::kAppend);
 }
 
+void GGraphicComposite::AddGraphic(GGraphic* graphic) {
+  children_.Add(graphic);
+}
+
 VEL_DEFINE_CHILD_LIST_EDITS(GGraphicComposite, children_)
 
 void GGraphicComposite::Clear() {

@@ -45,6 +45,8 @@ class GGraphicComposite : public GGraphic {
   // A kind of GGraphic is appended; anything else is destroyed (unless a counted reference holds
   // it or the list already holds it) and nothing is added.
   void Add(GBaseObject* object) override;
+  // Add for a child known to be a graphic (the type says so): no kind test.
+  void AddGraphic(GGraphic* graphic);
   GBaseObject* RemoveObject(const GBaseObject* object) override;
   GBaseObject* RemoveByKey(std::uint32_t key) override;
   GBaseObject* RemoveByClassId(RWClassID id) override;

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/core/BlockPool.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 #include "framework/pipeline/CommandParts.h"
@@ -47,35 +48,68 @@ GRect BoundsOfPoints(const GPoint* points, std::uint32_t count) {
 GPointList::GPointList(const GPoint* points, std::uint32_t count)
     : points_(points), count_(points == nullptr ? 0 : count) {}
 
+void* GPointList::operator new(std::size_t size) {
+  void* block = vel::TakeBlock(size);
+  if (block == nullptr) {
+    throw std::bad_alloc();
+  }
+  return block;
+}
+
+void* GPointList::operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  return vel::TakeBlock(size);
+}
+
+void GPointList::operator delete(void* block, std::size_t size) noexcept {
+  vel::KeepBlock(block, size);
+}
+
+void GPointList::operator delete(void* block, const std::nothrow_t& /*tag*/) noexcept {
+  ::operator delete(block);
+}
+
+GPoint* GPointList::Own(std::uint32_t count) {
+  GPoint* storage = inline_;
+  if (count > kInlinePoints) {
+    owned_.reset(new (std::nothrow) GPoint[count]);
+    storage = owned_.get();
+    if (storage == nullptr) {
+      return nullptr;
+    }
+  }
+  owns_ = true;
+  points_ = storage;
+  return storage;
+}
+
 GPointList* GPointList::CopyOf(const GPoint* points, std::uint32_t count) {
   auto* list = new (std::nothrow) GPointList;
   if (list == nullptr) {
     return nullptr;
   }
   if (points != nullptr && count != 0) {
-    list->owned_.reset(new (std::nothrow) GPoint[count]);
-    if (list->owned_ == nullptr) {
+    GPoint* storage = list->Own(count);
+    if (storage == nullptr) {
       delete list;
       return nullptr;
     }
-    std::copy(points, points + count, list->owned_.get());
-    list->points_ = list->owned_.get();
+    std::copy(points, points + count, storage);
     list->count_ = count;
   }
   return list;
 }
 
 bool GPointList::MakeOwned() {
-  if (owned_ != nullptr || points_ == nullptr || count_ == 0) {
+  if (owns_ || points_ == nullptr || count_ == 0) {
     return true;
   }
-  std::unique_ptr<GPoint[]> copy(new (std::nothrow) GPoint[count_]);
-  if (copy == nullptr) {
+  const GPoint* from = points_;
+  GPoint* storage = Own(count_);
+  if (storage == nullptr) {
+    points_ = from;
     return false;
   }
-  std::copy(points_, points_ + count_, copy.get());
-  owned_ = std::move(copy);
-  points_ = owned_.get();
+  std::copy(from, from + count_, storage);
   return true;
 }
 

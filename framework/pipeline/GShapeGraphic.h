@@ -40,8 +40,15 @@ class GPointList {
   GPointList(const GPointList&) = delete;
   GPointList& operator=(const GPointList&) = delete;
 
+  // The lists of a drawing call's shapes come and go with the call: they take blocks the thread
+  // freed before (framework/core/BlockPool.h).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
+  static void operator delete(void* block, const std::nothrow_t& tag) noexcept;
+
   // 1 when the array is the list's own.
-  std::int32_t IsOwned() const { return owned_ != nullptr ? 1 : 0; }
+  std::int32_t IsOwned() const { return owns_ ? 1 : 0; }
   std::uint32_t Count() const { return count_; }
   const GPoint* Points() const { return points_; }
   // Copies a caller's array into one of the list's own; false (unchanged) when memory is short.
@@ -53,11 +60,19 @@ class GPointList {
   void DropFirst();
 
  private:
+  // An owned array of up to this many points (a line, a curve, a small polygon) lives in the list.
+  static constexpr std::uint32_t kInlinePoints = 8;
+
   GPointList() = default;
+  // Room of the list's own for `count` points (not 0), which points_ then names; null when memory
+  // is short.
+  GPoint* Own(std::uint32_t count);
 
   const GPoint* points_ = nullptr;
   std::unique_ptr<GPoint[]> owned_;
   std::uint32_t count_ = 0;
+  bool owns_ = false;
+  GPoint inline_[kInlinePoints] = {};
 };
 
 template <typename Make>
@@ -66,15 +81,14 @@ GPointList* GPointList::MadeOf(std::uint32_t count, Make point) {
   if (list == nullptr || count == 0) {
     return list;
   }
-  list->owned_.reset(new (std::nothrow) GPoint[count]);
-  if (list->owned_ == nullptr) {
+  GPoint* storage = list->Own(count);
+  if (storage == nullptr) {
     delete list;
     return nullptr;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
-    list->owned_[i] = point(i);
+    storage[i] = point(i);
   }
-  list->points_ = list->owned_.get();
   list->count_ = count;
   return list;
 }
