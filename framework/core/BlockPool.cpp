@@ -57,6 +57,7 @@ struct Drain {
   ~Drain() {
     ThreadBlocks& kept = t_kept;
     kept.closed = true;
+    kept.armed = false;
     for (std::size_t i = 0; i < kSizes; ++i) {
       while (FreeBlock* block = kept.heads[i]) {
         Unpoison(block, (i + 1) * kGrain);
@@ -92,6 +93,28 @@ void* TakeBlock(std::size_t size) noexcept {
   return ::operator new((index + 1) * kGrain, std::nothrow);
 }
 
+namespace {
+
+// KeepBlock's way for a thread's first block, a full list and an ending thread.
+[[gnu::noinline]] void KeepSlowly(void* block, std::size_t index) {
+  ThreadBlocks& kept = t_kept;
+  if (kept.closed || kept.counts[index] >= kKeptPerSize) {
+    ::operator delete(block);
+    return;
+  }
+  if (!kept.armed) {
+    t_drain.Arm();  // the thread frees what it keeps when it ends
+    kept.armed = true;
+  }
+  auto* free_block = static_cast<FreeBlock*>(block);
+  free_block->next = kept.heads[index];
+  kept.heads[index] = free_block;
+  ++kept.counts[index];
+  KeepPoisoned(block, (index + 1) * kGrain);
+}
+
+}  // namespace
+
 void KeepBlock(void* block, std::size_t size) noexcept {
   if (block == nullptr) {
     return;
@@ -102,16 +125,9 @@ void KeepBlock(void* block, std::size_t size) noexcept {
     return;
   }
   ThreadBlocks& kept = t_kept;
-  if (!kept.armed) {
-    if (kept.closed) {
-      ::operator delete(block);
-      return;
-    }
-    t_drain.Arm();  // the thread frees what it keeps when it ends
-    kept.armed = true;
-  }
-  if (kept.closed || kept.counts[index] >= kKeptPerSize) {
-    ::operator delete(block);
+  // `armed` is set once the thread's drain is registered and cleared when it has run.
+  if (!kept.armed || kept.counts[index] >= kKeptPerSize) {
+    KeepSlowly(block, index);
     return;
   }
   auto* free_block = static_cast<FreeBlock*>(block);

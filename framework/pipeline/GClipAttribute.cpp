@@ -1,6 +1,8 @@
 // GClipAttribute.
 #include "framework/pipeline/GClipAttribute.h"
 
+#include <typeinfo>
+
 #include "framework/core/CachedCast.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
@@ -24,7 +26,10 @@ bool GClipAttribute::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
     return true;
   }
-  const auto* clip = vel::CachedCast<const GClipAttribute>(other);
+  // An object of this very type (the common case: two clips of a kind) needs no look-up.
+  const auto* clip = other != nullptr && &typeid(*other) == &typeid(*this)
+                         ? static_cast<const GClipAttribute*>(other)
+                         : vel::CachedCast<const GClipAttribute>(other);
   return clip != nullptr && GBaseObject::IsSameKey(other) && fill_rule_ == clip->fill_rule_ &&
          clip_region_ == clip->clip_region_;
 }

@@ -1,6 +1,8 @@
 // GGraphicStateAttribute.
 #include "framework/pipeline/GGraphicStateAttribute.h"
 
+#include <typeinfo>
+
 #include "framework/core/CachedCast.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
@@ -14,8 +16,10 @@ bool GGraphicStateAttribute::IsKindOf(RWClassID id) const {
 }
 
 bool GGraphicStateAttribute::SameClass(const GBaseObject* other) const {
+  // An object of this very type needs no look-up.
   return other != nullptr && other->IsA() == IsA() &&
-         vel::CachedCast<const GGraphicStateAttribute>(other) != nullptr;
+         (&typeid(*other) == &typeid(*this) ||
+          vel::CachedCast<const GGraphicStateAttribute>(other) != nullptr);
 }
 
 std::uint32_t GGraphicStateAttribute::StoredByteCount() const {
