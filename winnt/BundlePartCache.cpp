@@ -16,23 +16,40 @@
 
 namespace vel {
 
+namespace {
+
+// The held object when a bundle may have it: an enabled one, or a written one (disabled) that only
+// the cache still holds, which is then enabled again (nothing else can see it).
+GBaseObject* Usable(const GCountedPtr& held) {
+  GAttribute* attribute = held ? held->AsAttribute() : nullptr;
+  if (attribute == nullptr) {
+    return nullptr;
+  }
+  if (attribute->GetEnabled() == 0 && held->References() == 0) {
+    attribute->SetEnabled(1);
+  }
+  return attribute->GetEnabled() != 0 ? held.Get() : nullptr;
+}
+
+}  // namespace
+
 template <typename T, typename Make>
 T* BundlePartCache::Shared(Slot& slot, std::uint64_t key, Make make) {
   // An object a stage's back end has written (and so disabled in the states that hold it) is left
-  // to them: the bundle gets a new, enabled one, which the states then find equal to theirs and
+  // to them: the bundle gets another, enabled one, which the states then find equal to theirs and
   // leave alone, so that it stays enabled and shared from then on. A bundle's parts are thus always
-  // as a new bundle's would be. A written object that the states have let go of again (the cache
-  // holds its only reference) is as good as new once enabled: nothing else can see it.
-  if (slot.object && slot.key == key) {
-    GAttribute* held = slot.object->AsAttribute();
-    if (held != nullptr && held->GetEnabled() == 0 && slot.object->References() == 0) {
-      held->SetEnabled(1);
-    }
-    if (held != nullptr && held->GetEnabled() != 0) {
-      return static_cast<T*>(slot.object.Get());
+  // as a new bundle's would be. The slot keeps the written one as well: once the states have let
+  // go of it, it serves again (a fill's empty pen, written when a stroke came between, is thus
+  // one of two objects for the whole job).
+  if (slot.key == key) {
+    for (const GCountedPtr* held : {&slot.object, &slot.spare}) {
+      if (GBaseObject* usable = Usable(*held)) {
+        return static_cast<T*>(usable);
+      }
     }
   }
   T* made = make();
+  slot.spare = slot.key == key ? std::move(slot.object) : GCountedPtr();
   slot.object = GCountedPtr(made);
   slot.key = key;
   return made;
@@ -108,6 +125,7 @@ void BundlePartCache::Clear() {
   for (Slot* slot : {&page_clip_, &rop_, &fill_mode_[0], &fill_mode_[1], &cap_, &joint_,
                      &no_brush_, &no_pen_, &solid_brush_, &solid_pen_}) {
     slot->object = GCountedPtr();
+    slot->spare = GCountedPtr();
   }
 }
 

@@ -47,11 +47,14 @@ class BundlePartCache {
   void Clear();
 
  private:
+  // The object made last for the key, and the one made before it for the same key.
   struct Slot {
     std::uint64_t key = 0;
     GCountedPtr object;
+    GCountedPtr spare;
   };
-  // The slot's object when it was made for `key`, else a new one from `make` kept in its place.
+  // One of the slot's objects when it was made for `key` and a bundle may have it, else a new one
+  // from `make` kept in the slot.
   template <typename T, typename Make>
   static T* Shared(Slot& slot, std::uint64_t key, Make make);
 

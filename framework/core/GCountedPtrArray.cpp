@@ -114,6 +114,12 @@ bool GCountedPtrArray::Insert(GCountedPtr&& reference) {
 }
 
 bool GCountedPtrArray::InsertObject(GBaseObject* object) {
+  // Room behind the entries in use: the reference is made in place.
+  if (entries_ != nullptr && count_ < capacity_) {
+    new (entries_ + count_) GCountedPtr(object);
+    ++count_;
+    return true;
+  }
   GCountedPtr reference(object);
   if (Insert(std::move(reference))) {
     return true;
