@@ -16,10 +16,14 @@ bool GGraphicStateAttribute::IsKindOf(RWClassID id) const {
 }
 
 bool GGraphicStateAttribute::SameClass(const GBaseObject* other) const {
-  // An object of this very type needs no look-up.
-  return other != nullptr && other->IsA() == IsA() &&
-         (&typeid(*other) == &typeid(*this) ||
-          vel::CachedCast<const GGraphicStateAttribute>(other) != nullptr);
+  if (other == nullptr) {
+    return false;
+  }
+  // An object of this very type is of this class (and a state attribute) without a look-up.
+  if (&typeid(*other) == &typeid(*this)) {
+    return true;
+  }
+  return other->IsA() == IsA() && vel::CachedCast<const GGraphicStateAttribute>(other) != nullptr;
 }
 
 std::uint32_t GGraphicStateAttribute::StoredByteCount() const {

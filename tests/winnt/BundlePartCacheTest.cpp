@@ -126,6 +126,33 @@ TEST(BundlePartCacheTest, ADisabledPartIsReplacedByANewEnabledOne) {
   EXPECT_EQ(written->GetEnabled(), 0) << "the states' object is left as it is";
 }
 
+// A written part serves again once the states have let go of it (the cache holds its only
+// reference): enabled, as a new one. While a state holds it, the one made in its place serves, and
+// the two take turns from then on: a fill's empty pen, written again after each stroke, costs no
+// new object.
+TEST(BundlePartCacheTest, AWrittenPartServesAgainOnceTheStatesLetGo) {
+  vel::BundlePartCache cache;
+  GPen* first = cache.NoPen();
+  ASSERT_NE(first, nullptr);
+  first->SetEnabled(0);  // written, and the state that took it has let go again
+  EXPECT_EQ(cache.NoPen(), first);
+  EXPECT_NE(first->GetEnabled(), 0);
+
+  auto state = std::make_unique<GCountedPtr>(first);  // a fill's state takes it and writes it
+  first->SetEnabled(0);
+  GPen* second = cache.NoPen();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(first->GetEnabled(), 0) << "the state's object is left as it is";
+  state.reset();  // a stroke's pen takes the state's place
+  EXPECT_EQ(cache.NoPen(), second);
+  state = std::make_unique<GCountedPtr>(second);  // the next fill's state takes it and writes it
+  second->SetEnabled(0);
+  EXPECT_EQ(cache.NoPen(), first);
+  EXPECT_NE(first->GetEnabled(), 0);
+  EXPECT_EQ(second->GetEnabled(), 0);
+}
+
 // A shared part outlives the bundles that held it, and a stage that takes it out of a bundle
 // gets its own copy: the shared object stays as it was, for the next bundle.
 TEST(BundlePartCacheTest, BundlesShareThePartsAndTakingOneGivesACopy) {

@@ -361,6 +361,30 @@ TEST_F(DriverServerTest, CookiesStartAtTheFoldAndStepPastThoseInUse) {
   }
 }
 
+// A thread keeps the device it looked up last: a close, and a new device filed under the same
+// cookie (the fold gives every open the same first cookie), answer anew. The first device lives on
+// as the spare, so the second is another object at another address.
+TEST_F(DriverServerTest, ALookedUpDeviceIsForgottenWhenItsCookieCloses) {
+  server_->SetCookieFold(&FixedFold);
+  g_fold = 0x4321;
+  std::uint32_t cookie = 0;
+  GRenderDevice* first = OpenRender(u"Laser 1", u"vel-laser", &cookie);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(cookie, 0x4321u);
+  EXPECT_EQ(server_->FindRenderDriver(cookie), first);
+  EXPECT_EQ(server_->FindRenderDriver(cookie), first);
+  server_->CloseRenderDriver(cookie);
+  EXPECT_TRUE(server_->HasRenderSpare());
+  EXPECT_EQ(server_->FindRenderDriver(cookie), nullptr);
+  GRenderDevice* second = OpenRender(u"Jet 1", u"vel-jet", &cookie);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  ASSERT_EQ(cookie, 0x4321u);
+  EXPECT_EQ(server_->FindRenderDriver(cookie), second);
+  server_->RemoveAll();
+  EXPECT_EQ(server_->FindRenderDriver(cookie), nullptr);
+}
+
 TEST_F(DriverServerTest, ClosingWithSparesOffDeletesAndTheLastRenderCloseRunsTheHookOnce) {
   server_->SetRenderTableEmptyHook(&CountHookRun);
   std::uint32_t a = 0;

@@ -170,6 +170,34 @@ TEST(GGraphicTest, ShapeOwnsOnlyItsOwnPoints) {
   EXPECT_EQ(points[2], kSeven[2]);  // still ours
 }
 
+// A list's own array lives in the list up to eight points and on the heap beyond: either way it
+// holds the points given, survives a change of the caller's array, and steps past its first point.
+TEST(GGraphicTest, OwnedPointListsOfEverySize) {
+  for (std::uint32_t count : {1u, 7u, 8u, 9u, 40u}) {
+    SCOPED_TRACE(count);
+    std::vector<GPoint> points(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      points[i] = GPoint{static_cast<std::int16_t>(i), static_cast<std::int16_t>(-3 * i)};
+    }
+    const std::vector<GPoint> expected = points;
+    const std::unique_ptr<GPointList> made(
+        GPointList::MadeOf(count, [&](std::uint32_t i) { return points[i]; }));
+    const std::unique_ptr<GPointList> copied(GPointList::CopyOf(points.data(), count));
+    GPointList borrowed(points.data(), count);
+    ASSERT_TRUE(borrowed.MakeOwned());
+    std::fill(points.begin(), points.end(), GPoint{99, 99});
+    for (const GPointList* list : {made.get(), copied.get(), &borrowed}) {
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->IsOwned(), 1);
+      ASSERT_EQ(list->Count(), count);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), list->Points()));
+    }
+    borrowed.DropFirst();
+    ASSERT_EQ(borrowed.Count(), count - 1);
+    EXPECT_TRUE(std::equal(expected.begin() + 1, expected.end(), borrowed.Points()));
+  }
+}
+
 TEST(GGraphicTest, ShapeEquality) {
   auto make = [] { return std::make_unique<FwTestShape>(new GPointList(kSeven, 4), nullptr, 1); };
   const auto base = make();
