@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,12 +126,14 @@ TEST(PageRecordingTest, PlaysEveryCallInOrderWithItsClip) {
   // The run the judge refuses is the reader's to draw otherwise: it is not kept.
   EXPECT_EQ(answers, (std::vector<bool>{true, false}));
   TextSink played;
+  const std::size_t bytes = recording.Bytes();
   EXPECT_EQ(recording.Play(played), 0);
   std::vector<std::string> expected = straight.calls;
   expected.erase(expected.begin() + 3);  // the refused run
   EXPECT_EQ(played.calls, expected);
-  // Played once: the recording gave its calls up.
-  EXPECT_EQ(recording.Calls(), 0U);
+  // Played: the picture's pixels are let go at once, the calls stay with the recording.
+  EXPECT_EQ(recording.Bytes(), bytes - 6);
+  EXPECT_EQ(recording.Calls(), expected.size());
 }
 
 TEST(PageRecordingTest, CountsRunsTheSinkRefusesAfterTheJudgePassedThem) {
@@ -214,7 +217,11 @@ TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
       EXPECT_NE(played.calls.back().find("bitmap"), std::string::npos) << played.calls.back();
       EXPECT_EQ(drawn.report.drawn, report.drawn);
       EXPECT_EQ(drawn.report.damaged, report.damaged);
+      // Played pages go back to the worker that drew them, which lets them go as it goes on.
+      ahead.GiveBack(std::move(drawn));
     }
+    // A page taken that was never asked for is the caller's fault, not a wait without end.
+    EXPECT_THROW(ahead.Take(transforms.size()), std::logic_error);
   }
 }
 

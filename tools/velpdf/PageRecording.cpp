@@ -18,6 +18,10 @@ bool SamePath(const Path& a, const Path& b) {
                     });
 }
 
+std::size_t PictureBytes(const Picture& picture) {
+  return static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
+}
+
 bool SameBox(const Box& a, const Box& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -60,8 +64,7 @@ bool PageRecording::Text(const GlyphRun& run, const Clip& clip) {
 void PageRecording::Image(const Picture& picture, const Clip& clip) {
   const std::size_t kept = KeepClip(clip);
   calls_.push_back(Call{ImageCall{picture}, kept});
-  bytes_ += sizeof(Call) +
-            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
+  bytes_ += sizeof(Call) + PictureBytes(picture);
 }
 
 int PageRecording::Play(PageSink& sink) {
@@ -77,12 +80,13 @@ int PageRecording::Play(PageSink& sink) {
     } else if (auto* image = std::get_if<ImageCall>(&call.what)) {
       sink.Image(image->picture, clip);
     }
-    // What was played is let go at once, so a page's pictures do not all wait for its end.
-    call.what = FillCall{};
+    // A picture played is let go at once, so a page's pictures do not all wait for its end. The
+    // rest (paths, runs) stays with the recording, to be let go with it.
+    if (auto* image = std::get_if<ImageCall>(&call.what)) {
+      bytes_ -= PictureBytes(image->picture);
+      image->picture = Picture{};
+    }
   }
-  calls_.clear();
-  clips_.clear();
-  bytes_ = 0;
   return refused;
 }
 

@@ -30,8 +30,9 @@ class PageRecording : public PageSink {
   bool Text(const GlyphRun& run, const Clip& clip) override;
   void Image(const Picture& picture, const Clip& clip) override;
 
-  // Plays the calls into `sink` in the order they came, giving up the recording's data (the
-  // recording is empty afterwards). Returns the runs the sink refused that the judge had passed.
+  // Plays the calls into `sink` in the order they came, once. Each picture is let go as soon as
+  // it is played (pictures are the bulk of a page's memory); the paths and runs stay until the
+  // recording is let go. Returns the runs the sink refused that the judge had passed.
   int Play(PageSink& sink);
 
   std::size_t Calls() const { return calls_.size(); }

@@ -2,6 +2,7 @@
 #include "tools/velpdf/PagesAhead.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace vel::pdfin {
@@ -14,8 +15,8 @@ PagesAhead::PagesAhead(std::vector<std::unique_ptr<PdfDocument>> documents,
     worker->document = std::move(document);
     workers_.push_back(std::move(worker));
   }
-  for (auto& worker : workers_) {
-    worker->thread = std::thread(&PagesAhead::Work, this, worker.get());
+  for (std::size_t k = 0; k < workers_.size(); ++k) {
+    workers_[k]->thread = std::thread(&PagesAhead::Work, this, workers_[k].get(), k);
   }
 }
 
@@ -33,6 +34,7 @@ void PagesAhead::Ask(std::size_t slot, int index, const Matrix& to_device) {
   {
     std::lock_guard lock(mutex_);
     workers_[next_worker_]->jobs.push_back(Job{slot, index, to_device});
+    done_.try_emplace(slot);
     next_worker_ = (next_worker_ + 1) % workers_.size();
   }
   asked_.notify_all();
@@ -40,18 +42,26 @@ void PagesAhead::Ask(std::size_t slot, int index, const Matrix& to_device) {
 
 DrawnPage PagesAhead::Take(std::size_t slot) {
   std::unique_lock lock(mutex_);
-  if (done_.count(slot) == 0) {
+  const auto entry = done_.find(slot);
+  if (entry == done_.end()) throw std::logic_error("a page taken that was not asked for");
+  if (!entry->second) {
     // The page's worker may be waiting for the memory that pages drawn after it hold: it goes on.
     waiting_for_ = slot;
     asked_.notify_all();
-    drawn_.wait(lock, [&] { return done_.count(slot) != 0; });
+    drawn_.wait(lock, [&] { return entry->second.has_value(); });
     waiting_for_.reset();
   }
-  auto node = done_.extract(slot);
-  held_ -= node.mapped().recording.Bytes();
+  auto node = done_.extract(entry);
+  held_ -= node.mapped()->recording.Bytes();
   lock.unlock();
   asked_.notify_all();
-  return std::move(node.mapped());
+  return std::move(*node.mapped());
+}
+
+void PagesAhead::GiveBack(DrawnPage page) {
+  // No wake-up: the worker lets its pages go when it next wakes, which every Ask and Take brings.
+  std::lock_guard lock(mutex_);
+  workers_.at(page.worker)->spent.push_back(std::move(page));
 }
 
 bool PagesAhead::MayStart(const Worker& worker) const {
@@ -64,19 +74,28 @@ bool PagesAhead::MayStart(const Worker& worker) const {
                      [&](const Job& job) { return job.slot == *waiting_for_; });
 }
 
-void PagesAhead::Work(Worker* worker) {
+void PagesAhead::Work(Worker* worker, std::size_t number) {
+  std::vector<DrawnPage> spent;  // pages given back, let go here out of the lock
   for (;;) {
-    Job job;
+    std::optional<Job> job;
     {
       std::unique_lock lock(mutex_);
-      asked_.wait(lock, [&] { return stopping_ || MayStart(*worker); });
+      asked_.wait(lock,
+                  [&] { return stopping_ || !worker->spent.empty() || MayStart(*worker); });
       if (stopping_) return;
-      job = worker->jobs.front();
-      worker->jobs.pop_front();
+      // Moved, not swapped: the list's own storage stays with the thread that made it.
+      for (DrawnPage& page : worker->spent) spent.push_back(std::move(page));
+      worker->spent.clear();
+      if (MayStart(*worker)) {
+        job = worker->jobs.front();
+        worker->jobs.pop_front();
+      }
     }
-    DrawnPage page{PageRecording(judge_), {}};
+    spent.clear();
+    if (!job) continue;
+    DrawnPage page{PageRecording(judge_), {}, number};
     try {
-      page.report = worker->document->DrawPage(job.index, job.to_device, page.recording);
+      page.report = worker->document->DrawPage(job->index, job->to_device, page.recording);
     } catch (...) {
       page.recording = PageRecording(judge_);
       page.report = PageReport{};
@@ -85,7 +104,7 @@ void PagesAhead::Work(Worker* worker) {
     {
       std::lock_guard lock(mutex_);
       held_ += page.recording.Bytes();
-      done_.emplace(job.slot, std::move(page));
+      done_.at(job->slot).emplace(std::move(page));
     }
     drawn_.notify_all();
   }

@@ -23,6 +23,7 @@ namespace vel::pdfin {
 struct DrawnPage {
   PageRecording recording;
   PageReport report;
+  std::size_t worker = 0;  // the worker that drew it, which lets it go (PagesAhead::GiveBack)
 };
 
 class PagesAhead {
@@ -51,6 +52,12 @@ class PagesAhead {
   void Ask(std::size_t slot, int index, const Matrix& to_device);
   // Waits for the page asked for as `slot` and hands it over.
   DrawnPage Take(std::size_t slot);
+  // Hands a page taken back once it has been played: the worker that drew it lets it go before
+  // it draws another. A recording's many small blocks came from that thread's heap; let go on
+  // the printing thread, they would take that heap's lock, which its worker holds as it draws,
+  // for each block, and they would mix with the printing thread's own blocks, so that the lock
+  // is taken again and again long after.
+  void GiveBack(DrawnPage page);
 
  private:
   struct Job {
@@ -61,9 +68,10 @@ class PagesAhead {
   struct Worker {
     std::unique_ptr<PdfDocument> document;
     std::deque<Job> jobs;
+    std::vector<DrawnPage> spent;  // given back, to be let go on the worker's thread
     std::thread thread;
   };
-  void Work(Worker* worker);
+  void Work(Worker* worker, std::size_t number);
   // The worker may start its next page (under mutex_).
   bool MayStart(const Worker& worker) const;
 
@@ -73,7 +81,9 @@ class PagesAhead {
   std::mutex mutex_;
   std::condition_variable asked_;
   std::condition_variable drawn_;
-  std::map<std::size_t, DrawnPage> done_;
+  // By slot, from the time it is asked for (so the entry is made on the printing thread, which
+  // lets it go); filled once the page is drawn.
+  std::map<std::size_t, std::optional<DrawnPage>> done_;
   std::size_t held_bytes_;
   std::size_t held_ = 0;                    // bytes of the pages in done_
   std::optional<std::size_t> waiting_for_;  // the slot Take waits for

@@ -390,6 +390,7 @@ int Print(const Request& request) {
         if (refused > 0) report.left_out.push_back("text the driver refused");
         played = true;
       }
+      ahead->GiveBack(std::move(drawn));
       asked.erase(it);
     }
     if (!played) report = document->DrawPage(pages[i], to_device, *sink);
