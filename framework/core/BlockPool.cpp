@@ -1,6 +1,7 @@
 // BlockPool: per-thread lists of freed small blocks.
 #include "framework/core/BlockPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -71,6 +72,25 @@ struct Drain {
 };
 thread_local Drain t_drain;
 
+// Pauses in force (see PauseBlockKeeping).
+std::atomic<int> g_paused{0};
+
+// A block kept for the size of list `index`, or null.
+void* TakeKept(std::size_t index) {
+  if (g_paused.load(std::memory_order_relaxed) > 0) {
+    return nullptr;
+  }
+  ThreadBlocks& kept = t_kept;
+  FreeBlock* block = kept.heads[index];
+  if (block == nullptr) {
+    return nullptr;
+  }
+  Unpoison(block, (index + 1) * kGrain);
+  kept.heads[index] = block->next;
+  --kept.counts[index];
+  return block;
+}
+
 // The list of a size, or kSizes for a size that is not kept.
 std::size_t SizeIndex(std::size_t size) {
   return size == 0 || size > kLargestKept ? kSizes : (size - 1) / kGrain;
@@ -83,14 +103,25 @@ void* TakeBlock(std::size_t size) noexcept {
   if (index == kSizes) {
     return ::operator new(size, std::nothrow);
   }
-  ThreadBlocks& kept = t_kept;
-  if (FreeBlock* block = kept.heads[index]) {
-    Unpoison(block, (index + 1) * kGrain);
-    kept.heads[index] = block->next;
-    --kept.counts[index];
+  if (void* block = TakeKept(index)) {
     return block;
   }
   return ::operator new((index + 1) * kGrain, std::nothrow);
+}
+
+void* TakeBlockOrThrow(std::size_t size) {
+  const std::size_t index = SizeIndex(size);
+  if (index == kSizes) {
+    return ::operator new(size);
+  }
+  if (void* block = TakeKept(index)) {
+    return block;
+  }
+  return ::operator new((index + 1) * kGrain);
+}
+
+void PauseBlockKeeping(bool pause) noexcept {
+  g_paused.fetch_add(pause ? 1 : -1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -121,6 +152,10 @@ void KeepBlock(void* block, std::size_t size) noexcept {
   }
   const std::size_t index = SizeIndex(size);
   if (index == kSizes) {
+    ::operator delete(block);
+    return;
+  }
+  if (g_paused.load(std::memory_order_relaxed) > 0) {
     ::operator delete(block);
     return;
   }

@@ -15,12 +15,18 @@ namespace vel {
 inline constexpr std::size_t kLargestKept = 256;
 inline constexpr unsigned kKeptPerSize = 256;
 
-// A block of at least `size` bytes: one kept by this thread for that size, else one from the heap;
-// null when memory is short.
+// A block of at least `size` bytes: one kept by this thread for that size, else one from the heap
+// (::operator new, the non-throwing form); null when memory is short.
 void* TakeBlock(std::size_t size) noexcept;
+// The same, but a block from the heap comes from the throwing ::operator new (std::bad_alloc).
+void* TakeBlockOrThrow(std::size_t size);
 // Gives back a block that TakeBlock made for `size` (null: nothing).
 void KeepBlock(void* block, std::size_t size) noexcept;
 // How many blocks this thread keeps for `size` (for tests).
 unsigned KeptBlocks(std::size_t size) noexcept;
+// While paused (more pauses than resumes), no thread takes a kept block or keeps one: every block
+// comes from the heap and goes back to it, so that a failing allocator under test sees every
+// allocation.
+void PauseBlockKeeping(bool pause) noexcept;
 
 }  // namespace vel

@@ -58,11 +58,7 @@ GBaseObject* CompositeOf(const GBaseObject* object) {
 }  // namespace
 
 void* GBaseObject::operator new(std::size_t size) {
-  void* block = vel::TakeBlock(size);
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  return block;
+  return vel::TakeBlockOrThrow(size);
 }
 
 void* GBaseObject::operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {

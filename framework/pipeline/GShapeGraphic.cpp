@@ -49,11 +49,7 @@ GPointList::GPointList(const GPoint* points, std::uint32_t count)
     : points_(points), count_(points == nullptr ? 0 : count) {}
 
 void* GPointList::operator new(std::size_t size) {
-  void* block = vel::TakeBlock(size);
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  return block;
+  return vel::TakeBlockOrThrow(size);
 }
 
 void* GPointList::operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {

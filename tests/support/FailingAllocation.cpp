@@ -32,9 +32,19 @@ bool ShouldRefuse() {
 
 }  // namespace
 
+// The framework keeps freed blocks for reuse (framework/core/BlockPool.h); while the switch is
+// armed it takes every block from the allocator, so that the allocations counted here are all
+// the program makes. Test programs without the framework have no such pause (a weak reference).
+namespace vel {
+void PauseBlockKeeping(bool pause) noexcept __attribute__((weak));
+}  // namespace vel
+
 namespace vel::test {
 
 FailingAllocation::FailingAllocation(int skip, int count) {
+  if (vel::PauseBlockKeeping != nullptr) {
+    vel::PauseBlockKeeping(true);
+  }
   g_skip = skip;
   g_count = count;
   g_refused = 0;
@@ -43,6 +53,9 @@ FailingAllocation::FailingAllocation(int skip, int count) {
 
 FailingAllocation::~FailingAllocation() {
   g_armed = false;
+  if (vel::PauseBlockKeeping != nullptr) {
+    vel::PauseBlockKeeping(false);
+  }
 }
 
 int FailingAllocation::Refused() const {

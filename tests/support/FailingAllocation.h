@@ -4,7 +4,8 @@
 // system uses wherever it expects a null result) let `skip` allocations through and then answer
 // null for the next `count` (-1: all). A refused allocation first runs the installed new-handler
 // and asks again, as the runtime's allocator does, so an out-of-memory handler's retry can be
-// tested. Throwing forms are never affected.
+// tested. Throwing forms are never affected. While armed, the framework keeps no freed blocks for
+// reuse, so every allocation reaches the switch.
 #pragma once
 
 namespace vel::test {

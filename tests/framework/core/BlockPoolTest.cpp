@@ -62,6 +62,22 @@ TEST(BlockPoolTest, ASizeKeepsABoundedNumberAndLargeOrEmptySizesNone) {
   });
 }
 
+// While keeping is paused (a failing allocator under test), blocks come from the heap and go back.
+TEST(BlockPoolTest, APausedPoolNeitherKeepsNorHandsOutKeptBlocks) {
+  OnNewThread([] {
+    void* kept = vel::TakeBlock(64);
+    vel::KeepBlock(kept, 64);
+    vel::PauseBlockKeeping(true);
+    void* fresh = vel::TakeBlock(64);
+    EXPECT_NE(fresh, kept);
+    vel::KeepBlock(fresh, 64);
+    EXPECT_EQ(vel::KeptBlocks(64), 1u);
+    vel::PauseBlockKeeping(false);
+    EXPECT_EQ(vel::TakeBlock(64), kept);
+    vel::KeepBlock(kept, 64);
+  });
+}
+
 // Objects freed on one thread serve that thread's next objects of their size, whichever thread
 // made them; an object made again there holds its own fields.
 TEST(BlockPoolTest, FrameworkObjectsReuseTheBlocksTheirThreadFreed) {
