@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <new>
+#include <typeinfo>
 
 #include "framework/core/CachedCast.h"
 #include "framework/core/GCharTranslator.h"
@@ -13,6 +14,7 @@
 #include "framework/output/fonts/GTTFontPool.h"
 #include "winnt/GDeviceNT40.h"
 #include "winnt/GKernelModeOSServices.h"
+#include "winnt/GPrinterDeviceNT40.h"
 #include "winnt/GPrinterHandleRecord.h"
 #include "winnt/GFontConsumerRecord.h"
 #include "winnt/GFontUsageRegistry.h"
@@ -39,7 +41,12 @@ GDeviceNT40* DeviceOf(DHPDEV dhpdev) {
   if (block == nullptr || server == nullptr) {
     return nullptr;
   }
-  return vel::CachedCast<GDeviceNT40>(server->FindRenderDriver(block->words[1]));
+  GRenderDevice* device = server->FindRenderDriver(block->words[1]);
+  // The module's own devices (its services make printer devices) need no look-up.
+  if (device != nullptr && &typeid(*device) == &typeid(GPrinterDeviceNT40)) {
+    return static_cast<GPrinterDeviceNT40*>(device);
+  }
+  return vel::CachedCast<GDeviceNT40>(device);
 }
 
 GDeviceNT40* DeviceOf(SURFOBJ* surface) {

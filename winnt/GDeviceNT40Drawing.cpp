@@ -67,9 +67,9 @@ GGraphicBundle* GDeviceNT40::MakeGraphicBundle(CLIPOBJ* clip,
   }
   // The page clip, solid and empty brushes and pens, the joint, the cap and the raster operation
   // are the device's shared objects (see BundlePartCache).
-  bundle->SetClip(clip == nullptr || clip->iDComplexity == DC_TRIVIAL
-                      ? bundle_parts_.PageClip()
-                      : vel::draw::ConvertClip(clip));
+  GGraphicBundle::NewParts parts;
+  parts.clip = clip == nullptr || clip->iDComplexity == DC_TRIVIAL ? bundle_parts_.PageClip()
+                                                                   : vel::draw::ConvertClip(clip);
   GBrush* fill = bundle_parts_.SolidBrush(brush);
   if (fill == nullptr) {
     GPaint* paint = vel::draw::PaintOfBrush(brush);
@@ -78,7 +78,7 @@ GGraphicBundle* GDeviceNT40::MakeGraphicBundle(CLIPOBJ* clip,
       delete paint;
     }
   }
-  bundle->SetBrush(fill);
+  parts.brush = fill;
   GPen* pen = bundle_parts_.NoPen();
   if (stroke != nullptr && line != nullptr) {
     pen = bundle_parts_.SolidPen(stroke, *line);
@@ -86,16 +86,17 @@ GGraphicBundle* GDeviceNT40::MakeGraphicBundle(CLIPOBJ* clip,
       pen = vel::draw::ConvertPen(stroke, line, StyleScale());
     }
   }
-  bundle->SetPen(pen);
+  parts.pen = pen;
   if (line != nullptr) {
-    bundle->SetJoint(bundle_parts_.Joint(*line));
-    bundle->SetCap(bundle_parts_.Cap(*line));
+    parts.joint = bundle_parts_.Joint(*line);
+    parts.cap = bundle_parts_.Cap(*line);
   }
   rop = ApplyRopOverride(rop);
   if (rop != vel::draw::kNoRop) {
-    bundle->SetRasterOperation(
-        bundle_parts_.RasterOperation(static_cast<std::uint16_t>(rop), kRopMode));
+    parts.raster_operation =
+        bundle_parts_.RasterOperation(static_cast<std::uint16_t>(rop), kRopMode);
   }
+  bundle->SetNewParts(parts);
   return bundle;
 }
 

@@ -2,6 +2,7 @@
 #include "framework/pipeline/GGraphicBundle.h"
 
 #include <new>
+#include <utility>
 
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
@@ -76,6 +77,32 @@ void GGraphicBundle::SetKind(GBaseObject* attribute, std::uint32_t key) {
   }
   attribute->SetKey(key);
   SetAttribute(attribute);
+}
+
+void GGraphicBundle::SetNewParts(const NewParts& parts) {
+  if (Count() != 0) {
+    SetClip(parts.clip);
+    SetBrush(parts.brush);
+    SetPen(parts.pen);
+    SetJoint(parts.joint);
+    SetCap(parts.cap);
+    SetRasterOperation(parts.raster_operation);
+    return;
+  }
+  const std::pair<GBaseObject*, std::uint32_t> filed[] = {
+      {parts.clip, vel::key::kBundleClip},   {parts.brush, vel::key::kBundleBrush},
+      {parts.pen, vel::key::kBundlePen},     {parts.joint, vel::key::kBundleJoint},
+      {parts.cap, vel::key::kBundleCap},     {parts.raster_operation, vel::key::kBundleRasterOperation}};
+  for (const auto& [part, key] : filed) {
+    if (part == nullptr) {
+      continue;
+    }
+    part->SetKey(key);
+    // As SetAttribute files an attribute of a kind the bundle does not hold.
+    if (part->AsAttribute() == nullptr || !Append(part)) {
+      vel::DestroyRefused(part, Children().IndexOf(part) != GCountedPtrArray::kNotFound);
+    }
+  }
 }
 
 void GGraphicBundle::SetBrush(GBrush* brush) {

@@ -60,6 +60,19 @@ class GGraphicBundle : public GState {
   virtual void SetJoint(GJoint* joint);
   virtual void SetPen(GPen* pen);
   virtual void SetRasterOperation(GRasterOperation* operation);
+  // The parts of a bundle being made (null ones are left out). For a bundle that holds no attribute
+  // yet this files them as SetClip, SetBrush, SetPen, SetJoint, SetCap and SetRasterOperation in
+  // turn would, without their look for a part to replace (each kind has a key of its own); a
+  // bundle that holds attributes already goes through the setters.
+  struct NewParts {
+    GClipAttribute* clip = nullptr;
+    GBrush* brush = nullptr;
+    GPen* pen = nullptr;
+    GJoint* joint = nullptr;
+    GCap* cap = nullptr;
+    GRasterOperation* raster_operation = nullptr;
+  };
+  void SetNewParts(const NewParts& parts);
   // The take operations: the attribute of the kind is taken out and handed to the caller (its own
   // copy when other references hold it), or null.
   virtual GBrush* TakeBrush();
