@@ -102,6 +102,52 @@ TEST(GGraphicBundleTest, EachSetterForcesItsKey) {
   EXPECT_EQ(bundle.Count(), 4u);
 }
 
+// The parts of a new bundle filed in one go are filed as the setters file them: the same keys,
+// the same order, absent parts left out; on a bundle that holds attributes already, an equal part
+// is refused and a different one replaces its kind's as a setter does.
+TEST(GGraphicBundleTest, NewPartsAreFiledAsTheSettersFileThem) {
+  auto parts = [] {
+    GGraphicBundle::NewParts made;
+    made.clip = new GClipToPage(3);
+    made.brush = new GNoBrush(1);
+    made.pen = new GNoPen;
+    made.cap = new GCap(0, 2);
+    made.raster_operation = new GRasterOperation;
+    return made;
+  };
+  GGraphicBundle by_setters;
+  const GGraphicBundle::NewParts one = parts();
+  by_setters.SetClip(one.clip);
+  by_setters.SetBrush(one.brush);
+  by_setters.SetPen(one.pen);
+  by_setters.SetCap(one.cap);
+  by_setters.SetRasterOperation(one.raster_operation);
+  GGraphicBundle at_once;
+  at_once.SetNewParts(parts());
+  ASSERT_EQ(at_once.Count(), 5u);
+  for (std::uint32_t i = 0; i < at_once.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(at_once.ChildAt(i)->IsA(), by_setters.ChildAt(i)->IsA());
+    EXPECT_EQ(at_once.ChildAt(i)->GetKey(), by_setters.ChildAt(i)->GetKey());
+  }
+  EXPECT_TRUE(at_once.IsSameKey(&by_setters));
+
+  int destroyed = 0;
+  GGraphicBundle::NewParts again;
+  again.pen = new ProbePen(&destroyed);  // equal to the held pen: refused
+  again.joint = new GJoint(1, 5);        // a kind not held yet: appended
+  auto* wider = new GNoPen(1);
+  at_once.SetNewParts(again);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(at_once.Count(), 6u);
+  EXPECT_EQ(at_once.GetJoint(), again.joint);
+  GGraphicBundle::NewParts different;
+  different.pen = wider;
+  at_once.SetNewParts(different);
+  EXPECT_EQ(at_once.GetPen(), wider);
+  EXPECT_EQ(at_once.Count(), 6u);
+}
+
 TEST(GGraphicBundleTest, EqualPenKeepsTheOldOneAndADifferentOneReplacesIt) {
   int destroyed = 0;
   GGraphicBundle bundle;
