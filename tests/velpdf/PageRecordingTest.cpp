@@ -13,6 +13,8 @@
 #include "tools/velpdf/PagesAhead.h"
 #include "tools/velpdf/PdfDocument.h"
 
+#include "tests/velpdf/OnePagePdf.h"
+
 namespace vel::pdfin {
 namespace {
 
@@ -144,10 +146,6 @@ TEST(PageRecordingTest, CountsRunsTheSinkRefusesAfterTheJudgePassedThem) {
   EXPECT_EQ(recording.Play(refusing), 1);
 }
 
-std::string Stream(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
 // A one-page PDF: a filled square, a stroke, a clip, and text in a Type 3 face (whose glyphs
 // the workers draw as bitmaps).
 std::vector<std::uint8_t> SquaresPdf() {
@@ -155,30 +153,16 @@ std::vector<std::uint8_t> SquaresPdf() {
       "1 0 0 rg 10 10 50 50 re f 0 0 1 RG 4 w 20 150 m 180 150 l S "
       "q 100 10 80 80 re W n 0 1 0 rg 90 0 100 100 re f Q "
       "0 g BT /F 24 Tf 20 100 Td (ABBA) Tj /F 10 Tf 0 40 Td (BAB) Tj ET";
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-      "/Resources << /Font << /F 7 0 R >> >> >>",
-      Stream(content), Stream("1000 0 0 0 800 800 d1 100 100 600 600 re f"),
-      Stream("1000 0 0 0 800 800 d1 100 100 m 700 100 l 400 700 l h f"),
-      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-      "/CharProcs << /sq 5 0 R /tri 6 0 R >> /Encoding << /Type /Encoding /Differences [65 /sq "
-      "/tri] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] >>"};
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    const std::string number = std::to_string(offset);
-    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return std::vector<std::uint8_t>(pdf.begin(), pdf.end());
+  const std::string square = "1000 0 0 0 800 800 d1 100 100 600 600 re f";
+  const std::string triangle = "1000 0 0 0 800 800 d1 100 100 m 700 100 l 400 700 l h f";
+  return MakePdf(
+      content, "<< /Font << /F 7 0 R >> >>",
+      {"<< /Length " + std::to_string(square.size()) + " >>\nstream\n" + square + "\nendstream",
+       "<< /Length " + std::to_string(triangle.size()) + " >>\nstream\n" + triangle +
+           "\nendstream",
+       "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 "
+       "0] /CharProcs << /sq 5 0 R /tri 6 0 R >> /Encoding << /Type /Encoding /Differences [65 "
+       "/sq /tri] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] >>"});
 }
 
 std::unique_ptr<PdfDocument> OpenPdf(const std::vector<std::uint8_t>& pdf) {
