@@ -50,6 +50,53 @@ function(vel_apply_options target)
   target_link_libraries(${target} PUBLIC Threads::Threads)
 endfunction()
 
+# Unity batches. A library's sources compile as batches of up to VEL_UNITY_BATCH_SIZE files, each
+# batch one generated unit that includes its files: the headers that the files of a library share
+# are then parsed once per batch, not once per file, which is most of a build's time. The generated
+# unit names its files by their path below the checkout (the checkout is an include folder of every
+# target), never by an absolute path, so that two clones in different folders produce the same
+# units and share the compiler cache. cmake/unity_batches.py makes the batches: it never puts
+# together files whose file-scope names (unnamed namespace, static, macros) would meet in one unit,
+# and it batches the files that reach no flavour header apart from the others, so that a flavoured
+# library's second flavour finds those units in the compiler cache (both flavours share the units).
+# A file that must stay alone is named, by its path below the checkout, in VEL_UNITY_ALONE. The
+# batches are made at configure time: a file-scope name added since then that meets a neighbour's is
+# found by configuring again (CI always does).
+# VEL_UNITY=OFF compiles every file on its own (and lists each in compile_commands.json).
+option(VEL_UNITY "Compile the libraries' sources in batches" ON)
+set(VEL_UNITY_BATCH_SIZE 12 CACHE STRING "Most source files per unity batch")
+set(VEL_UNITY_ALONE "" CACHE INTERNAL "Sources compiled on their own, never batched")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The sources to compile for the library `name` from its `sources`, in `out`: the batch units and
+# the files that stay alone (those outside the checkout, generated ones and non-C++ files among
+# them).
+function(vel_unity_sources out name)
+  set(sources "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${source})
+  endforeach()
+  list(LENGTH sources count)
+  if(NOT VEL_UNITY OR count LESS 2)
+    set(${out} ${sources} PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py
+            --root ${PROJECT_SOURCE_DIR} --out ${CMAKE_BINARY_DIR}/unity --name ${name}
+            --size ${VEL_UNITY_BATCH_SIZE} "--alone=${VEL_UNITY_ALONE}" ${sources}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "unity batches of ${name}: cmake/unity_batches.py failed")
+  endif()
+  string(STRIP "${listing}" listing)
+  string(REPLACE "\n" ";" listing "${listing}")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py)
+  set(${out} ${listing} PARENT_SCOPE)
+endfunction()
+
 # Replaces the @FLAVOUR@ marker in a dependency list.
 function(vel_flavour_deps out flavour)
   set(result "")
@@ -62,7 +109,8 @@ endfunction()
 
 function(vel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  vel_unity_sources(sources ${name} ${ARG_SOURCES})
+  add_library(${name} STATIC ${sources})
   vel_apply_options(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -76,9 +124,10 @@ endfunction()
 
 function(vel_flavoured_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  vel_unity_sources(sources ${name} ${ARG_SOURCES})
   foreach(flavour IN LISTS VEL_FLAVOURS)
     vel_flavour_deps(deps ${flavour} ${ARG_DEPS})
-    add_library(${name}_${flavour} STATIC ${ARG_SOURCES})
+    add_library(${name}_${flavour} STATIC ${sources})
     vel_apply_options(${name}_${flavour})
     # The flavour's configuration header and its platform seams come with vel_flavour_<flavour>.
     target_link_libraries(${name}_${flavour} PUBLIC vel_flavour_${flavour} ${deps})
@@ -200,8 +249,8 @@ function(vel_test_pch_host)
   vel_test_pch_launcher(vel_test_pch)
 endfunction()
 
-# One test binary of `library`, linking `deps`.
-function(vel_add_test_binary target library label sources deps)
+# One test binary of `library`, linking `deps`; its unity batches are named after `unit_name`.
+function(vel_add_test_binary target library label unit_name sources deps)
   if(VEL_CONCURRENCY_ONLY)
     vel_concurrency_sources(sources ${sources})
   endif()
@@ -213,7 +262,9 @@ function(vel_add_test_binary target library label sources deps)
     endif()
     add_executable(${target} EXCLUDE_FROM_ALL ${empty})
   else()
-    add_executable(${target} ${sources})
+    # Both flavours' binaries share the batch units of their common source list.
+    vel_unity_sources(compiled ${unit_name} ${sources})
+    add_executable(${target} ${compiled})
   endif()
   vel_apply_options(${target})
   target_link_libraries(${target} PRIVATE ${library} ${deps} GTest::gmock GTest::gtest_main)
@@ -240,10 +291,11 @@ function(vel_test library)
         list(APPEND deps vel_test_flavour_${flavour})
       endif()
       vel_add_test_binary(${library}_${flavour}_tests ${library}_${flavour} ${library}_${flavour}
-                          "${ARG_SOURCES}" "${deps}")
+                          ${library}_tests "${ARG_SOURCES}" "${deps}")
     endforeach()
   else()
-    vel_add_test_binary(${library}_tests ${library} ${library} "${ARG_SOURCES}" "${ARG_DEPS}")
+    vel_add_test_binary(${library}_tests ${library} ${library} ${library}_tests "${ARG_SOURCES}"
+                        "${ARG_DEPS}")
   endif()
 endfunction()
 

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Groups a library's sources into unity batches and writes the batch units (see vel_unity_sources
+in VelTargets.cmake). Prints the sources to compile, one per line: the batch units and the files
+that stay alone.
+
+A batch never joins two files whose file-scope names (those of an unnamed namespace or declared
+static, at the start of a line) meet, nor a file whose such names meet a namespace-scope name of a
+header that another file of the batch includes: in one unit such names would clash or, worse,
+overload each other without a word. Files that reach no flavour header are batched apart from
+those that do, so that their units preprocess to the same text in both flavours."""
+
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+DECLARATION = re.compile(
+    r'^(?:static\s+)?(?:template\s*<.*?>\s*)?'
+    r'(?:(?:inline|constexpr|constinit|const|static|thread_local|extern)\s+)*'
+    r'(?:(?:struct|class|union|enum(?:\s+class)?|using)\s+(\w+)'
+    r'|[\w:<>,*&\s]+?\b(\w+)\s*(?:\(|=|\{|;|\[))')
+MACRO = re.compile(r'^\s*#\s*define\s+(\w+)')
+
+
+class Scanner:
+    def __init__(self, root):
+        self.root = root
+        self.includes = {}
+        self.reaches = {}
+        self.header_names = {}
+
+    def read(self, path):
+        try:
+            with open(path, encoding='utf-8', errors='replace') as f:
+                return f.read().split('\n')
+        except OSError:
+            return []
+
+    def resolve(self, path):
+        """The files that `path` includes with quotes: (resolved paths, whether one was not found)."""
+        if path not in self.includes:
+            found, missing = [], False
+            folder = os.path.dirname(path)
+            for line in self.read(path):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                name = match.group(1)
+                for base in (folder, self.root):
+                    candidate = os.path.normpath(os.path.join(base, name))
+                    if os.path.isfile(candidate):
+                        found.append(candidate)
+                        break
+                else:
+                    missing = True
+            self.includes[path] = (found, missing)
+        return self.includes[path]
+
+    def reaches_flavour(self, path, visiting=None):
+        if path in self.reaches:
+            return self.reaches[path]
+        if path.startswith(os.path.join(self.root, 'platform', 'flavour') + os.sep):
+            self.reaches[path] = True
+            return True
+        visiting = visiting or set()
+        visiting.add(path)
+        found, missing = self.resolve(path)
+        result = missing or any(
+            self.reaches_flavour(p, visiting) for p in found if p not in visiting)
+        self.reaches[path] = result
+        return result
+
+    def headers(self, path):
+        """Every file that `path` reaches through quoted includes."""
+        seen, stack = set(), [path]
+        while stack:
+            for p in self.resolve(stack.pop())[0]:
+                if p not in seen:
+                    seen.add(p)
+                    stack.append(p)
+        return seen
+
+    @staticmethod
+    def declared(line):
+        match = DECLARATION.match(line)
+        if not match:
+            return None
+        return match.group(1) or match.group(2)
+
+    def names_of_header(self, path):
+        """Names a header declares at namespace scope (lines that start at the first column)."""
+        if path not in self.header_names:
+            names = set()
+            for line in self.read(path):
+                macro = MACRO.match(line)
+                if macro:
+                    names.add(macro.group(1))
+                elif line[:1].isalpha() and not line.startswith(('namespace', 'public', 'private',
+                                                                 'protected')):
+                    name = self.declared(line)
+                    if name:
+                        names.add(name)
+            self.header_names[path] = names
+        return self.header_names[path]
+
+    def own_names(self, path):
+        """Names a source file keeps to itself: those of its unnamed namespaces, its static
+        declarations and its macros."""
+        names = set()
+        depth = 0  # brace depth inside an unnamed namespace, 0 outside one
+        for line in self.read(path):
+            macro = MACRO.match(line)
+            if macro:
+                names.add(macro.group(1))
+                continue
+            if depth == 0 and re.match(r'^namespace\s*\{', line):
+                depth = 1
+                continue
+            if (depth == 1 and line[:1].isalpha()) or line.startswith('static '):
+                name = self.declared(line)
+                if name:
+                    names.add(name)
+            if depth > 0:
+                code = re.sub(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'', '', line.split('//')[0])
+                depth = max(0, depth + code.count('{') - code.count('}'))
+        return names
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--root', required=True)
+    parser.add_argument('--out', required=True)
+    parser.add_argument('--name', required=True)
+    parser.add_argument('--size', type=int, required=True)
+    parser.add_argument('--alone', default='')
+    parser.add_argument('sources', nargs='*')
+    args = parser.parse_args()
+    root = os.path.normpath(args.root)
+    alone_list = set(a for a in args.alone.split(';') if a)
+    scanner = Scanner(root)
+
+    alone = []
+    groups = {False: [], True: []}
+    for source in args.sources:
+        source = os.path.normpath(source)
+        relative = os.path.relpath(source, root)
+        if (not source.endswith('.cpp') or relative.startswith('..') or relative in alone_list):
+            alone.append(source)
+            continue
+        groups[scanner.reaches_flavour(source)].append(source)
+
+    units = []
+    index = 0
+    for flavoured in (False, True):
+        batches = []  # [members, own names, header names]
+        for source in groups[flavoured]:
+            own = scanner.own_names(source)
+            header = set()
+            for h in scanner.headers(source):
+                header |= scanner.names_of_header(h)
+            for batch in batches:
+                if len(batch[0]) >= args.size:
+                    continue
+                if own & (batch[1] | batch[2]) or batch[1] & header:
+                    continue
+                batch[0].append(source)
+                batch[1] |= own
+                batch[2] |= header
+                break
+            else:
+                batches.append([[source], set(own), set(header)])
+        for members, _, _ in batches:
+            if len(members) == 1:
+                alone.append(members[0])
+                continue
+            text = '// Generated by the build: sources of %s compiled as one unit.\n' % args.name
+            for member in members:
+                text += '#include "%s"\n' % os.path.relpath(member, root)
+            unit = os.path.join(args.out, '%s_%d.cpp' % (args.name, index))
+            index += 1
+            old = None
+            if os.path.exists(unit):
+                with open(unit, encoding='utf-8') as f:
+                    old = f.read()
+            if old != text:
+                os.makedirs(args.out, exist_ok=True)
+                with open(unit, 'w', encoding='utf-8') as f:
+                    f.write(text)
+            units.append(unit)
+    for path in units + alone:
+        print(path)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
