@@ -10,6 +10,7 @@ overload each other without a word. Files that reach no flavour header are batch
 those that do, so that their units preprocess to the same text in both flavours."""
 
 import argparse
+import json
 import os
 import re
 import sys
@@ -24,11 +25,44 @@ MACRO = re.compile(r'^\s*#\s*define\s+(\w+)')
 
 
 class Scanner:
-    def __init__(self, root):
+    """Reads what the batching needs from each file once; what it read is kept in a file of the
+    build folder for the next library of the configure run, per file and its modification time."""
+
+    def __init__(self, root, memo_path):
         self.root = root
         self.includes = {}
         self.reaches = {}
         self.header_names = {}
+        self.memo_path = memo_path
+        self.memo = {}
+        self.memo_changed = False
+        try:
+            with open(memo_path, encoding='utf-8') as f:
+                self.memo = json.load(f)
+        except (OSError, ValueError):
+            self.memo = {}
+
+    def remembered(self, kind, path, compute):
+        try:
+            stamp = os.stat(path).st_mtime_ns
+        except OSError:
+            return compute()
+        key = kind + ':' + path
+        entry = self.memo.get(key)
+        if entry and entry[0] == stamp:
+            return entry[1]
+        value = compute()
+        self.memo[key] = [stamp, value]
+        self.memo_changed = True
+        return value
+
+    def save(self):
+        if self.memo_changed:
+            os.makedirs(os.path.dirname(self.memo_path), exist_ok=True)
+            temporary = self.memo_path + '.%d' % os.getpid()
+            with open(temporary, 'w', encoding='utf-8') as f:
+                json.dump(self.memo, f)
+            os.replace(temporary, self.memo_path)
 
     def read(self, path):
         try:
@@ -40,22 +74,26 @@ class Scanner:
     def resolve(self, path):
         """The files that `path` includes with quotes: (resolved paths, whether one was not found)."""
         if path not in self.includes:
-            found, missing = [], False
-            folder = os.path.dirname(path)
-            for line in self.read(path):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                name = match.group(1)
-                for base in (folder, self.root):
-                    candidate = os.path.normpath(os.path.join(base, name))
-                    if os.path.isfile(candidate):
-                        found.append(candidate)
-                        break
-                else:
-                    missing = True
-            self.includes[path] = (found, missing)
+            self.includes[path] = self.remembered('includes', path,
+                                                  lambda: self.scan_includes(path))
         return self.includes[path]
+
+    def scan_includes(self, path):
+        found, missing = [], False
+        folder = os.path.dirname(path)
+        for line in self.read(path):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            name = match.group(1)
+            for base in (folder, self.root):
+                candidate = os.path.normpath(os.path.join(base, name))
+                if os.path.isfile(candidate):
+                    found.append(candidate)
+                    break
+            else:
+                missing = True
+        return [found, missing]
 
     def reaches_flavour(self, path, visiting=None):
         if path in self.reaches:
@@ -91,22 +129,29 @@ class Scanner:
     def names_of_header(self, path):
         """Names a header declares at namespace scope (lines that start at the first column)."""
         if path not in self.header_names:
-            names = set()
-            for line in self.read(path):
-                macro = MACRO.match(line)
-                if macro:
-                    names.add(macro.group(1))
-                elif line[:1].isalpha() and not line.startswith(('namespace', 'public', 'private',
-                                                                 'protected')):
-                    name = self.declared(line)
-                    if name:
-                        names.add(name)
-            self.header_names[path] = names
+            self.header_names[path] = set(self.remembered(
+                'header', path, lambda: sorted(self.scan_header_names(path))))
         return self.header_names[path]
+
+    def scan_header_names(self, path):
+        names = set()
+        for line in self.read(path):
+            macro = MACRO.match(line)
+            if macro:
+                names.add(macro.group(1))
+            elif line[:1].isalpha() and not line.startswith(('namespace', 'public', 'private',
+                                                             'protected')):
+                name = self.declared(line)
+                if name:
+                    names.add(name)
+        return names
 
     def own_names(self, path):
         """Names a source file keeps to itself: those of its unnamed namespaces, its static
         declarations and its macros."""
+        return set(self.remembered('own', path, lambda: sorted(self.scan_own_names(path))))
+
+    def scan_own_names(self, path):
         names = set()
         depth = 0  # brace depth inside an unnamed namespace, 0 outside one
         for line in self.read(path):
@@ -138,7 +183,7 @@ def main():
     args = parser.parse_args()
     root = os.path.normpath(args.root)
     alone_list = set(a for a in args.alone.split(';') if a)
-    scanner = Scanner(root)
+    scanner = Scanner(root, os.path.join(args.out, 'scan-memo.json'))
 
     alone = []
     groups = {False: [], True: []}
@@ -188,6 +233,7 @@ def main():
                 with open(unit, 'w', encoding='utf-8') as f:
                     f.write(text)
             units.append(unit)
+    scanner.save()
     for path in units + alone:
         print(path)
     return 0
