@@ -21,6 +21,9 @@ DECLARATION = re.compile(
     r'(?:(?:inline|constexpr|constinit|const|static|thread_local|extern)\s+)*'
     r'(?:(?:struct|class|union|enum(?:\s+class)?|using)\s+(\w+)'
     r'|[\w:<>,*&\s]+?\b(\w+)\s*(?:\(|=|\{|;|\[))')
+FUNCTION = re.compile(r'^(?:template\s*<.*?>\s*)?[\w:<>,*&\s]+?\b(\w+)\s*\(')
+FUNCTION_SKIP = re.compile(r'^(?:namespace|public|private|protected|class|struct|union|enum|using|'
+                           r'typedef|friend|static_assert|return)\b')
 MACRO = re.compile(r'^\s*#\s*define\s+(\w+)')
 
 
@@ -146,6 +149,21 @@ class Scanner:
                     names.add(name)
         return names
 
+    def functions_of_header(self, path):
+        """Free functions a header declares at namespace scope."""
+        return set(self.remembered('functions', path,
+                                   lambda: sorted(self.scan_header_functions(path))))
+
+    def scan_header_functions(self, path):
+        names = set()
+        for line in self.read(path):
+            if not line[:1].isalpha() or FUNCTION_SKIP.match(line):
+                continue
+            match = FUNCTION.match(line)
+            if match:
+                names.add(match.group(1))
+        return names
+
     def own_names(self, path):
         """Names a source file keeps to itself: those of its unnamed namespaces, its static
         declarations and its macros."""
@@ -201,21 +219,31 @@ def main():
         batches = []  # [members, own names, header names]
         for source in groups[flavoured]:
             own = scanner.own_names(source)
+            # Each namespace-scope name the file sees, with the headers that declare it: where a
+            # neighbour sees the same name declared by other headers, one unit would see both
+            # declarations and a call could pick the other file's overload.
+            declared_in = {}
             header = set()
             for h in scanner.headers(source):
                 header |= scanner.names_of_header(h)
+                for name in scanner.functions_of_header(h):
+                    declared_in.setdefault(name, set()).add(h)
             for batch in batches:
                 if len(batch[0]) >= args.size:
                     continue
                 if own & (batch[1] | batch[2]) or batch[1] & header:
                     continue
+                if any(batch[3].get(name, where) != where for name, where in declared_in.items()):
+                    continue
                 batch[0].append(source)
                 batch[1] |= own
                 batch[2] |= header
+                for name, where in declared_in.items():
+                    batch[3].setdefault(name, where)
                 break
             else:
-                batches.append([[source], set(own), set(header)])
-        for members, _, _ in batches:
+                batches.append([[source], set(own), set(header), dict(declared_in)])
+        for members, _, _, _ in batches:
             if len(members) == 1:
                 alone.append(members[0])
                 continue
