@@ -558,7 +558,9 @@ std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
   page_mark_ = -1;
   SetIdle();
   if (GetInDocument() != 0) {
+    fonts_dropped_silently_ = true;
     EndFontJob();
+    fonts_dropped_silently_ = false;
     // The job ends: the printer forgets the job's streams.
     images_.Start(Budget().Limit());
     if (stream_ != nullptr && end_session) {
@@ -567,6 +569,11 @@ std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
       FlushStream();
     }
     ForgetDocument();
+  }
+  if (!end_session && stream_ != nullptr) {
+    // The half page's session is over: nothing written for it since may reach the next one.
+    stream_->write_ptr = stream_->buffer;
+    stream_->free_bytes = stream_->size;
   }
   current_media_ = nullptr;
   (void)GPeripheral::HandleJobAbort(object);

@@ -806,7 +806,7 @@ void GKestrix::SelectNoFont(const RWCString& font_name) {
   if (font_name.Length() == 0) {
     return;
   }
-  if (stream_ != nullptr) {
+  if (stream_ != nullptr && !fonts_dropped_silently_) {
     XLRemoveFont(stream_, reinterpret_cast<const std::uint8_t*>(font_name.Data()),
                  static_cast<std::uint32_t>(font_name.Length()));
   }

@@ -381,7 +381,9 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
   }
   GRect allowed;
   if (current_media_ != nullptr) {
-    current_media_->GetPrintableRect(&allowed.left, &allowed.top, &allowed.right, &allowed.bottom);
+    // The page's pixels start at the printable area's corner: it reaches from 0 to its size.
+    const std::int16_t* printable = current_media_->GetPrintableSize();
+    allowed = GRect{0, 0, printable[0], printable[1]};
   } else {
     // Without a media the whole Letter page is open.
     allowed = GRect{0, 0, static_cast<std::int16_t>(612 * resolution_x_ / 72),
@@ -418,6 +420,11 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
   (void)object.ComputeClippedRects(&limit, source, destination);
   if (destination.left != destination.right && destination.top != destination.bottom) {
     (void)WriteBitmap(object.Image(), source, destination, false, 0);
+    // A paint on paper only (the watermark) leaves the picture out, as it does text.
+    KeepBox(GRect{std::min(destination.left, destination.right),
+                  std::min(destination.top, destination.bottom),
+                  std::max(destination.left, destination.right),
+                  std::max(destination.top, destination.bottom)});
   }
   return TakeStatus();
 }

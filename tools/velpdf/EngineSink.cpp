@@ -114,7 +114,11 @@ bool ToClipSpec(const pdfin::Clip& clip, ClipSpec& spec) {
     if (r.left >= r.right || r.top >= r.bottom) return false;
     spec.rectangles.push_back(r);
   }
-  return true;
+  for (const pdfin::Box& box : clip.boxes) {
+    RECTL r{ToPixel(box.left), ToPixel(box.top), ToPixel(box.right), ToPixel(box.bottom)};
+    if (r.left < r.right && r.top < r.bottom) spec.rectangles.push_back(r);
+  }
+  return clip.boxes.empty() || !spec.rectangles.empty();
 }
 
 ULONG Bgr(pdfin::Rgb c) { return c.r | (c.g << 8) | (c.b << 16); }

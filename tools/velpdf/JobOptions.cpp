@@ -40,8 +40,21 @@ std::optional<long> Number(const std::string& text, long low, long high) {
 // The sheet's name of a paper.
 std::string SheetPaperName(const Paper& paper) {
   static const std::map<std::string, std::string> names = {
-      {"Tabloid", "11x17"},     {"B5", "B5 (JIS)"},       {"Env10", "Envelope #10"},
-      {"EnvDL", "Envelope DL"}, {"EnvC5", "Envelope C5"}, {"EnvMonarch", "Envelope Monarch"}};
+      {"Tabloid", "11x17"},
+      {"B5", "B5 (JIS)"},
+      {"B4", "B4 (JIS)"},
+      {"FanFoldGermanLegal", "Folio"},
+      {"ISOB5Extra", "B5 (ISO) Extra"},
+      {"Env10", "Envelope #10"},
+      {"Env9", "Envelope #9"},
+      {"EnvMonarch", "Envelope Monarch"},
+      {"EnvPersonal", "Envelope 6 3/4"},
+      {"EnvDL", "Envelope DL"},
+      {"EnvC5", "Envelope C5"},
+      {"EnvC6", "Envelope C6"},
+      {"EnvC65", "Envelope C65"},
+      {"EnvISOB5", "Envelope B5"},
+      {"EnvItalian", "Envelope Italy"}};
   auto it = names.find(paper.name);
   return it == names.end() ? paper.name : it->second;
 }
@@ -199,6 +212,10 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
         return refuse("print-color-mode takes color or monochrome");
       }
       dm->dmColor = value == "color" ? 2 : 1;
+    } else if (key == "print-scaling") {
+      auto scaling = ScalingByName(value);
+      if (!scaling) return refuse("print-scaling takes auto, fit, fill or none");
+      settings->scaling = *scaling;
     } else if (key == "fit-to-page") {
       if (value != "true" && value != "false")
         return refuse("fit-to-page takes true or false");
@@ -401,7 +418,8 @@ int SetUpPrinter(const PrinterModules& printer, std::string* message) {
   return kSettingsMade;
 }
 
-Paper PagePaper(const JobSettings& settings, std::size_t i) {
+Paper PagePaper(const JobSettings& settings, std::size_t i, bool* fits) {
+  if (fits != nullptr) *fits = true;
   if (settings.one_paper) {
     return settings.paper;
   }
@@ -410,24 +428,23 @@ Paper PagePaper(const JobSettings& settings, std::size_t i) {
   if (i >= settings.boxes.size() || !settings.boxes[i])
     return StandardPapers().front();
   const Box& box = *settings.boxes[i];
-  return NearestPaper(box.right - box.left, box.bottom - box.top);
+  return PaperForPage(box.right - box.left, box.bottom - box.top, fits);
 }
 
 std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& paper) {
   std::vector<std::uint8_t> record = settings.devmode;
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
-  dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  dm->dmFields |= DM_ORIENTATION;
+  dm->dmOrientation = settings.landscape ? 2 : 1;
+  if (paper.id == kCustomPaper) {
+    // The user's custom size: the sheet saved it as a custom paper and chose it.
+    return record;
+  }
+  dm->dmFields |= DM_PAPERSIZE;
   // The paper number names the paper; a form name of an earlier paper would contradict it.
   dm->dmFields &= ~DM_FORMNAME;
   std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
   dm->dmPaperSize = static_cast<SHORT>(paper.id);
-  dm->dmOrientation = settings.landscape ? 2 : 1;
-  if (paper.id == 256) {
-    // A custom size, in tenths of a millimetre.
-    dm->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
-    dm->dmPaperWidth = static_cast<SHORT>(std::lround(paper.width / 72 * 254));
-    dm->dmPaperLength = static_cast<SHORT>(std::lround(paper.height / 72 * 254));
-  }
   return record;
 }
 
@@ -482,19 +499,31 @@ int MakeJobSettings(const PrinterModules& printer,
   if (job.upright && !orientation_given) {
     job.landscape = MostlyLandscape(job.boxes);
   }
-  // The job's paper: the user's, else the standard paper nearest to its first page. Fitted to the
-  // page, the job's paper is the document's and the user's paper is the one it prints on.
+  // Landscape asked for: the driver turns its landscape surface onto the paper, so the pages go
+  // on that surface as they are (a portrait page scaled down to fit, never turned itself: a turn
+  // of its own would undo the landscape, or put the page upside down).
+  if (orientation_given && job.landscape) {
+    job.upright = true;
+  }
+  // The job's paper: the user's, else the paper that holds its first page. Fitted to the page,
+  // the job's paper is the document's and the user's paper is the one it prints on.
   if (job.media && !job.fit_to_page) {
     job.paper = *job.media;
   } else if (!job.boxes.empty() && job.boxes.front()) {
     const Box& box = *job.boxes.front();
-    job.paper = NearestPaper(box.right - box.left, box.bottom - box.top);
+    job.paper = PaperForPage(box.right - box.left, box.bottom - box.top);
   } else {
     job.paper = StandardPapers().front();
   }
+  const bool custom = job.media && job.media->id == kCustomPaper;
+  std::string custom_name;
+  if (custom) {
+    // The sheet's name of the custom paper: its size as the user wrote it.
+    custom_name = job.media->name.substr(7, 31);
+  }
   if (job.fit_to_page) {
     sheet_options["fit-to-page"] =
-        SheetPaperName(job.media ? *job.media : StandardPapers().front());
+        custom ? custom_name : SheetPaperName(job.media ? *job.media : StandardPapers().front());
     job.one_paper = true;
   }
 
@@ -507,11 +536,38 @@ int MakeJobSettings(const PrinterModules& printer,
   if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message); status != 0) {
     return status == 2 ? kSettingsRefused : kNoDriverSetup;
   }
+  if (custom) {
+    // A custom size prints on a custom paper saved on the Paper tab, in the range the printer
+    // takes.
+    sheet.custom_name = custom_name;
+    sheet.custom_width = static_cast<int>(std::lround(job.media->width / 72 * 100));
+    sheet.custom_height = static_cast<int>(std::lround(job.media->height / 72 * 100));
+    int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+    if (!velpdf::CustomSizeRange(sheet, &min_width, &min_height, &max_width, &max_height)) {
+      *message = "the printer takes no custom paper size";
+      return kSettingsRefused;
+    }
+    if (sheet.custom_width < min_width || sheet.custom_height < min_height ||
+        sheet.custom_width > max_width || sheet.custom_height > max_height) {
+      auto inches = [](int hundredths) {
+        std::string text = std::to_string(hundredths / 100);
+        if (hundredths % 100 != 0) {
+          text += "." + std::to_string(hundredths % 100 / 10);
+          if (hundredths % 10 != 0) text += std::to_string(hundredths % 10);
+        }
+        return text;
+      };
+      *message = "media " + job.media->name + " is outside the printer's custom sizes, " +
+                 inches(min_width) + "x" + inches(min_height) + " to " + inches(max_width) + "x" +
+                 inches(max_height) + " in";
+      return kSettingsRefused;
+    }
+  }
   std::vector<std::uint8_t> devmode = PageDevmode(job, job.paper);
-  if (!sheet_options.empty()) {
+  if (!sheet_options.empty() || custom) {
     sheet.public_devmode = devmode;
     sheet.options = sheet_options;
-    sheet.paper = job.paper.id == 256 ? std::string() : SheetPaperName(job.paper);
+    sheet.paper = job.paper.id == kCustomPaper ? std::string() : SheetPaperName(job.paper);
     const int status = velpdf::SettingsFromSheet(sheet, &devmode, message);
     if (status != 0) {
       return status == 2 ? kSettingsRefused : kNoDriverSetup;

@@ -46,7 +46,8 @@ struct JobSettings {
   bool landscape = false;                 // the job's orientation
   bool fit_to_page = false;
   bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
-  bool upright = false;    // n-up or booklet: pages are never turned on the driver's cells
+  bool upright = false;    // n-up, booklet or landscape asked for: pages are never turned
+  Scaling scaling = Scaling::kAuto;  // how a page is sized to its paper (print-scaling)
   int copies = 1;
 };
 
@@ -100,11 +101,13 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
                                   JobSettings* settings,
                                   std::string* message);
 
-// The paper printed page i (an index into settings.pages) prints on: the user's, else the
-// standard paper nearest to the page (with fit-to-page, the job's paper for every page).
-Paper PagePaper(const JobSettings& settings, std::size_t i);
+// The paper printed page i (an index into settings.pages) prints on: the user's, else the paper
+// that holds the page (PaperForPage; with n-up, a booklet or fit-to-page, the job's paper for
+// every page). *fits is false when the page is larger than every paper (it is then fitted).
+Paper PagePaper(const JobSettings& settings, std::size_t i, bool* fits = nullptr);
 
-// The job's DEVMODE with the paper a page prints on and the job's orientation.
+// The job's DEVMODE with the paper a page prints on and the job's orientation. A custom paper
+// is the user's, which the document sheet saved: the record keeps the sheet's paper.
 std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& paper);
 
 // The job's orientation from its pages: landscape when more of the readable pages are landscape

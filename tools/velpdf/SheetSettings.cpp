@@ -216,6 +216,30 @@ int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory
   return ShowsExpected(script, out.str(), message) ? 0 : 2;
 }
 
+bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* max_width,
+                     int* max_height) {
+  std::string message;
+  if (PrepareModules(job, &message) != 0) {
+    return false;
+  }
+  const std::u16string name = platform::ToUtf16(job.printer);
+  const std::u16string port = u"LPT1:";
+  // Each extent packs a width (low word) and a height in tenths of a millimetre.
+  const INT low = DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_MINEXTENT, nullptr, nullptr);
+  const INT high = DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_MAXEXTENT, nullptr, nullptr);
+  if (low <= 0 || high <= 0) {
+    return false;
+  }
+  auto hundredths = [](unsigned tenth_mm) {
+    return static_cast<int>((tenth_mm * 1000 / 254 + 5) / 10);
+  };
+  *min_width = hundredths(static_cast<unsigned>(low) & 0xFFFF);
+  *min_height = hundredths(static_cast<unsigned>(low) >> 16);
+  *max_width = hundredths(static_cast<unsigned>(high) & 0xFFFF);
+  *max_height = hundredths(static_cast<unsigned>(high) >> 16);
+  return *max_width > 0 && *max_height > 0;
+}
+
 int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message) {
   if (const int status = PrepareModules(job, message); status != 0) {
     return status;
@@ -234,6 +258,30 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
   };
   const std::string& paper = job.paper;
   add("", "page \"Paper\"");
+  if (!job.custom_name.empty()) {
+    // The Custom Paper Size dialog (inches, the system's measure): name, width, height, Save,
+    // and Close, which makes the saved paper the paper size.
+    auto hundredths = [](int value) {
+      std::string text = std::to_string(value / 100) + ".";
+      text += static_cast<char>('0' + value % 100 / 10);
+      text += static_cast<char>('0' + value % 10);
+      return text;
+    };
+    add("media", "on dialog 8000");
+    add("media", "  set 2050 " + Quote(job.custom_name));
+    add("media", "  leave 2050");
+    add("media", "  set 11411 " + Quote(hundredths(job.custom_width)));
+    add("media", "  leave 11411");
+    add("media", "  set 11421 " + Quote(hundredths(job.custom_height)));
+    add("media", "  leave 11421");
+    add("media", "  click 2051");
+    add("media", "  click 8");
+    add("media", "end");
+    add("media", "click 2016");
+    if (paper.empty()) {
+      expects.push_back({"Paper", 2015, job.custom_name, "media"});
+    }
+  }
   if (!paper.empty()) {
     add("media", "select 2015 " + Quote(paper));
     expects.push_back({"Paper", 2015, paper, "media"});

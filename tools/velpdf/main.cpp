@@ -75,7 +75,9 @@ constexpr const char* kHelp =
     "  --help\n"
     "Options, as print systems name them:\n"
     "  copies=N  collate=true|false\n"
-    "  media=NAME (Letter, A4, Legal, ... or Custom.WxH with in, mm, cm or pt)\n"
+    "  media=NAME (Letter, A4, Legal, Tabloid, ... or Custom.WxH with in, mm, cm or pt, in the\n"
+    "                   printer's custom range; default: the paper that holds each page)\n"
+    "  print-scaling=auto|fit|fill|none (auto: a page larger than its paper is fitted)\n"
     "  orientation-requested=3|4 (portrait, landscape)\n"
     "  print-color-mode=color|monochrome  page-ranges=1-3,7\n"
     "The driver's own settings, set on its document sheet, whose rules judge them:\n"
@@ -124,6 +126,8 @@ struct Surface {
   double height = 0;
   double offset_x = 0;
   double offset_y = 0;
+  double printable_width = 0;  // points
+  double printable_height = 0;
 };
 
 Surface SurfaceOf(const GDIINFO& gdi) {
@@ -134,6 +138,8 @@ Surface SurfaceOf(const GDIINFO& gdi) {
   surface.height = gdi.szlPhysSize.cy * 72.0 / surface.dpi_y;
   surface.offset_x = gdi.ptlPhysOffset.x;
   surface.offset_y = gdi.ptlPhysOffset.y;
+  surface.printable_width = gdi.ulHorzRes * 72.0 / surface.dpi_x;
+  surface.printable_height = gdi.ulVertRes * 72.0 / surface.dpi_y;
   return surface;
 }
 
@@ -152,6 +158,9 @@ pdfin::Matrix PageTransform(const pdfin::JobSettings& settings, std::size_t i,
   placement.surface_height = surface.height;
   placement.offset_x = surface.offset_x;
   placement.offset_y = surface.offset_y;
+  placement.printable_width = surface.printable_width;
+  placement.printable_height = surface.printable_height;
+  placement.scaling = settings.scaling;
   return pdfin::PageToDevice(placement);
 }
 
@@ -250,6 +259,21 @@ int Print(const Request& request) {
     std::cerr << "velpdf: " << (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "")
               << message << "\n";
     return refused ? kUsage : kNoDriver;
+  }
+  // A document none of whose pages can be printed (a page larger than 200 inches, a page that
+  // does not load) is refused before anything is written.
+  if (std::none_of(settings.boxes.begin(), settings.boxes.end(),
+                   [](const std::optional<pdfin::Box>& box) { return box.has_value(); })) {
+    return Refuse(name + ": no page can be printed: page " +
+                  std::to_string(settings.pages.front() + 1) + ": " +
+                  settings.unreadable.front());
+  }
+  if (!request.quiet) {
+    for (const std::string& face : document->RefusedFaces()) {
+      std::cerr << "velpdf: " << name << ": the embedded face " << face
+                << " is left out (its composite glyphs nest without bound); its text prints in "
+                   "a substitute face\n";
+    }
   }
   const std::u16string printer_name = platform::ToUtf16(printer.name);
   const std::vector<int>& pages = settings.pages;
@@ -359,7 +383,16 @@ int Print(const Request& request) {
       status = std::max(status, kDamaged);
       continue;
     }
-    const pdfin::Paper page_paper = pdfin::PagePaper(settings, i);
+    bool fits = true;
+    const pdfin::Paper page_paper = pdfin::PagePaper(settings, i, &fits);
+    if (!fits) {
+      const pdfin::Box& box = *settings.boxes[i];
+      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << " ("
+                << std::lround(box.right - box.left) << " x " << std::lround(box.bottom - box.top)
+                << " pt) is larger than every paper of the printer; it is "
+                << (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ")
+                << page_paper.name << "\n";
+    }
     if ((page_paper.id != paper.id || page_paper.width != paper.width ||
                                 page_paper.height != paper.height)) {
       if (!dc->ResetDC(pdfin::PageDevmode(settings, page_paper))) {
