@@ -448,7 +448,8 @@ def workers_alike(velpdf_path, work, xlcheck):
         if pdf == mixed:
             check(serial[0] == 1 and serial[1] ==
                   'velpdf: page 5 is damaged; what could be read printed (syntax error in '
-                  'content stream)\nvelpdf: page 7 cannot be read: the page has no usable size\n',
+                  'content stream)\nvelpdf: page 7 cannot be read: the page has no usable size '
+                  '(none, or over 14400 points a side)\n',
                   '%s: the damaged page and the unreadable one named in turn: %r' % (name, serial[1]))
         if pdf == mixed and data == '@pclxl':
             job = os.path.join(work, 'workers-serial.prn')
