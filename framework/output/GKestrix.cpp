@@ -551,9 +551,14 @@ std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
     // The open page never prints: what of it waits in the buffer is dropped. When its start has
     // already left, no XL may follow the half page: the session ends at the envelope's UEL.
     end_session = page_mark_ >= 0;
-    const std::int32_t keep = end_session ? page_mark_ : 0;
-    stream_->write_ptr = stream_->buffer + keep;
-    stream_->free_bytes = stream_->size - keep;
+    if (end_session) {
+      stream_->write_ptr = stream_->buffer + page_mark_;
+      stream_->free_bytes = stream_->size - page_mark_;
+    } else {
+      // What waits in the buffer finishes the operator whose first bytes have left: the stream
+      // stops after a whole one, not inside it (which a printer reports on an error page).
+      FlushStream();
+    }
   }
   page_mark_ = -1;
   SetIdle();

@@ -26,9 +26,9 @@
 //
 // A job abort inside a page takes the page back when none of its bytes has left the buffer yet,
 // and ends the session as a document end does; a page whose start has already gone out cannot be
-// called back, so the stream stops where it is, nothing more of it is written (what waits in the
-// buffer is dropped, so that none of it reaches the next document) and the PJL envelope's closing
-// UEL ends the session on the printer. Either way the page is never ended, so it does not print,
+// called back, so the stream stops after the last whole operator (what waits in the buffer goes
+// out with it), nothing more is written for it (so that none of it reaches the next document) and
+// the PJL envelope's closing UEL ends the session on the printer. Either way the page is never ended, so it does not print,
 // and no RemoveFont is written: the session's end drops its fonts, and a font sent in the page
 // taken back never reached the printer.
 //

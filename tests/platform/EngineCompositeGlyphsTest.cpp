@@ -29,7 +29,7 @@ std::vector<std::uint8_t> Composite(const std::vector<std::uint16_t>& components
 std::vector<std::uint8_t> Face(const std::vector<std::vector<std::uint8_t>>& glyphs) {
   std::vector<test::SfntTable> tables = test::TestFontTables({.long_loca = true});
   test::SfntWriter glyf, loca;
-  loca.U32(0);
+  loca.U32(0).U32(0);  // glyph 0, empty
   for (const auto& glyph : glyphs) {
     glyf.Bytes(glyph);
     if (glyph.size() % 4 != 0) glyf.Zeros(4 - glyph.size() % 4);
