@@ -358,7 +358,7 @@ class GPostScript : public GLanguagePeripheral {
   // Drawing helpers (GPostScriptDrawing.cpp).
   // "newpath" at depth 0, `write` (the figure), and the paint at depth 0; the pending status.
   template <typename Write>
-  std::uint16_t Figure(Write write, const GRect* box = nullptr);
+  std::uint16_t Figure(Write write);
   void FillAndStroke();
   // The rectangle as a closed subpath.
   void RectanglePath(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
@@ -381,8 +381,7 @@ class GPostScript : public GLanguagePeripheral {
   // painted exactly in its colour; one that leaves white paper white (OR and its kin) paints
   // nothing, so nothing already printed is hidden; any other (AND, XOR, invert and their kin: the
   // watermark's override 168 is D AND P) paints its colour on white paper only: clipped so as to
-  // leave out the boxes of the text, coloured figures and pictures printed before it on the page,
-  // which it would otherwise cover.
+  // leave out the text printed before it on the page, which it would otherwise cover.
   enum class MixedPaint { kExact, kNothing, kOnPaperOnly };
   struct Mixed {
     MixedPaint how;
@@ -400,11 +399,6 @@ class GPostScript : public GLanguagePeripheral {
   // one merged into the last).
   void MarkText(std::int32_t x, std::int32_t y, std::int32_t advance_x, std::int32_t advance_y,
                 std::int32_t size);
-  // Records the box of a figure or picture painted in a colour (white paper stays paper to the
-  // watermark, which is D AND P), so that a paint on paper only leaves it out as it does text;
-  // `margin` pixels around it (half a pen).
-  void MarkPainted(const GRect& box, std::int32_t margin, bool brush);
-  void KeepBox(const GRect& box);
   static constexpr std::size_t kTextBoxes = 256;
 
   // Raster helpers (GPostScriptRaster.cpp).
@@ -451,11 +445,7 @@ class GPostScript : public GLanguagePeripheral {
   std::int64_t brush_rgb_ = -1;
   std::int64_t pen_rgb_ = -1;
   MixedPaint last_mixed_ = MixedPaint::kExact;
-  // The boxes of what the page painted (text, coloured figures, pictures).
   std::vector<GRect> text_boxes_;
-  // The figure being painted's bounds, when known (device pixels), and the pen's width.
-  const GRect* figure_box_ = nullptr;
-  std::int32_t pen_width_ = 1;
   // The printer's language level (the configuration's, read at document start) and the images
   // the job keeps in the printer's memory (within the font budget's limit).
   std::int32_t language_level_ = 2;

@@ -74,7 +74,6 @@ void GPostScript::FillAndStroke() {
     (void)w.GSave();
     if (UseMixed(true, true)) {
       (void)(winding_fill_ == 1 ? w.Fill() : w.EOFill());
-      if (figure_box_ != nullptr) MarkPainted(*figure_box_, 0, true);
     }
     (void)w.GRestore();
   }
@@ -82,7 +81,6 @@ void GPostScript::FillAndStroke() {
     (void)w.GSave();
     if (UseMixed(false, true)) {
       (void)w.Stroke();
-      if (figure_box_ != nullptr) MarkPainted(*figure_box_, pen_width_ / 2 + 1, false);
     }
     (void)w.GRestore();
   }
@@ -181,20 +179,6 @@ void GPostScript::MarkText(std::int32_t x, std::int32_t y, std::int32_t advance_
                   Clamp16(std::min(y, y + advance_y) - em * 4 / 5),
                   Clamp16(std::max(x, x + advance_x) + em / 10),
                   Clamp16(std::max(y, y + advance_y) + em / 4)};
-  KeepBox(box);
-}
-
-void GPostScript::MarkPainted(const GRect& box, std::int32_t margin, bool brush) {
-  const std::int64_t rgb = brush ? brush_rgb_ : pen_rgb_;
-  if (last_mixed_ != MixedPaint::kExact || (rgb >= 0 && (rgb & 0xFFFFFF) == 0xFFFFFF)) {
-    return;
-  }
-  const GRect ordered = Ordered(box);
-  KeepBox(GRect{Clamp16(ordered.left - margin), Clamp16(ordered.top - margin),
-                Clamp16(ordered.right + margin), Clamp16(ordered.bottom + margin)});
-}
-
-void GPostScript::KeepBox(const GRect& box) {
   if (text_boxes_.size() < kTextBoxes) {
     text_boxes_.push_back(box);
     return;
@@ -205,7 +189,7 @@ void GPostScript::KeepBox(const GRect& box) {
 }
 
 template <typename Write>
-std::uint16_t GPostScript::Figure(Write write, const GRect* box) {
+std::uint16_t GPostScript::Figure(Write write) {
   if (writer_ == nullptr) {
     return TakeStatus();
   }
@@ -215,9 +199,7 @@ std::uint16_t GPostScript::Figure(Write write, const GRect* box) {
   }
   write(*writer_);
   if (top && GetClipPathFlag() == 0) {
-    figure_box_ = box;
     FillAndStroke();
-    figure_box_ = nullptr;
   }
   return TakeStatus();
 }
@@ -241,7 +223,7 @@ std::uint16_t GPostScript::HandleRectangleGraphic(GRectangleGraphic& object) {
   return Figure([&](GPSLibWriter&) {
     const GRect& b = object.GetBounds();
     RectanglePath(b.left, b.top, b.right, b.bottom);
-  }, &object.GetBounds());
+  });
 }
 
 // A rounded rectangle: four straight sides and four quarter ellipses of the corner size, drawn as
@@ -282,7 +264,7 @@ std::uint16_t GPostScript::HandleRoundRectangle(GGraphic& object) {
     (void)w.CurveTo(Clamp16(l), Clamp16(t + ry - ky), Clamp16(l + rx - kx), Clamp16(t),
                     Clamp16(l + rx), Clamp16(t));
     (void)w.ClosePath();
-  }, &shape->GetBounds());
+  });
 }
 
 // The ellipse inscribed in the bounds: a circle of half the width about the centre, scaled in y
@@ -304,7 +286,7 @@ std::uint16_t GPostScript::HandleEllipseGraphic(GEllipseGraphic& object) {
     (void)w.Arc(0, 0, radius, 0.0f, 360.0f);
     (void)w.ClosePath();
     (void)w.WriteString("SM ");
-  }, &object.GetBounds());
+  });
 }
 
 // Arcs, chords and pies of the ellipse inscribed in the bounds, from the start point's angle to
@@ -352,7 +334,7 @@ std::uint16_t GPostScript::ArcFigure(GGraphic& object, int mode) {
       (void)w.ClosePath();
     }
     (void)w.WriteString("SM ");
-  }, &shape->GetBounds());
+  });
 }
 
 std::uint16_t GPostScript::HandleArc(GGraphic& object) {
@@ -383,7 +365,7 @@ std::uint16_t GPostScript::HandlePolygon(GGraphic& object) {
       (void)w.LineTo(points[i].x, points[i].y);
     }
     (void)w.ClosePath();
-  }, &shape->GetBounds());
+  });
 }
 
 // A poly-line starts at its own start point (the render module takes it out of the list) and
@@ -454,7 +436,6 @@ std::uint16_t GPostScript::HandlePolyBezierToGraphic(GPolyBezierToGraphic& objec
 // before it is painted. The path is painted unless it is part of another path or of a clip.
 std::uint16_t GPostScript::HandlePathGraphic(GPathGraphic& object) {
   std::uint16_t first = 0;
-  const GRect bounds = object.GetBounds();
   const std::uint16_t status = Figure([&](GPSLibWriter& w) {
     EnterPath();
     const GCountedPtrArray& segments = object.Children().Children();
@@ -473,7 +454,7 @@ std::uint16_t GPostScript::HandlePathGraphic(GPathGraphic& object) {
     if (object.IsClosed() != 0) {
       (void)w.ClosePath();
     }
-  }, &bounds);
+  });
   return first != 0 ? first : status;
 }
 
@@ -511,7 +492,6 @@ std::uint16_t GPostScript::WritePen(GPen& object, const GDashedPen* dashes) {
     (void)w.SetSolidLine();
   }
   (void)w.SetLineWidth(static_cast<float>(object.GetWidth()));
-  pen_width_ = std::max<std::int32_t>(object.GetWidth(), 1);
   WritePaint(object.GetPaint(), false);
   (void)w.EndDefinition();
   no_pen_ = 0;

@@ -420,11 +420,6 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
   (void)object.ComputeClippedRects(&limit, source, destination);
   if (destination.left != destination.right && destination.top != destination.bottom) {
     (void)WriteBitmap(object.Image(), source, destination, false, 0);
-    // A paint on paper only (the watermark) leaves the picture out, as it does text.
-    KeepBox(GRect{std::min(destination.left, destination.right),
-                  std::min(destination.top, destination.bottom),
-                  std::max(destination.left, destination.right),
-                  std::max(destination.top, destination.bottom)});
   }
   return TakeStatus();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """velpdf's pages on paper, on small PDFs made here: the paper a page prints on, custom sizes,
-even-odd clips, the PostScript watermark and regions, landscape asked for, and inputs whose cost
+even-odd clips, PostScript regions, landscape asked for, and inputs whose cost
 must stay bounded. Rendered pages (the PCL XL interpreter, Ghostscript) are compared with MuPDF's
 rendering where the page is the same.
 
@@ -162,24 +162,9 @@ def even_odd_clips(work):
                   % (index, run.stderr))
 
 
-def postscript_watermark_and_regions(work):
-    """The watermark hides nothing the page painted (bars stay black), in either language; a
-    shading over the page starts where the printable area starts in PostScript as in PCL XL."""
-    bars = page_pdf(os.path.join(work, 'bars.pdf'), 612, 792,
-                    '0 g 100 250 80 300 re f 220 250 80 300 re f 340 250 80 300 re f '
-                    '460 250 80 300 re f')
-    for data in ('@pclxl', '@postscript'):
-        dark = []
-        for options in ([], ['watermark=Confidential']):
-            prefix = os.path.join(work, 'bars-%s-%d' % (data[1:], len(options)))
-            status, errors = velpdf(VELPDF, bars, prefix + '.prn', *options, data=data)
-            check(status == 0, 'bars %s %s: prints (%s)' % (data, options, errors))
-            png = render(prefix + '.prn', prefix, data == '@postscript')
-            dark.append(count(png, lambda v: v < 40))
-        # (Ghostscript paints a pixel the watermark's edge touches: the bars' edges may grey.)
-        check(dark[0] > 0 and abs(dark[1] - dark[0]) < dark[0] * 0.01,
-              '%s: the watermark leaves the bars black (%d dark pixels, %d without)'
-              % (data, dark[1], dark[0]))
+def postscript_regions(work):
+    """A shading over the page starts where the printable area starts in PostScript as in PCL
+    XL."""
     pdf = Pdf(compress=False)
     axial = pdf.add('<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 0] /Function '
                     '<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0.5] /C1 [0.5 0 0] /N 1 >> >>')
@@ -264,7 +249,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     papers(work)
     even_odd_clips(work)
-    postscript_watermark_and_regions(work)
+    postscript_regions(work)
     landscape_asked_for(work)
     bounded_costs(work)
     print('%d failures' % len(FAILURES))
