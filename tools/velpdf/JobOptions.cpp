@@ -110,10 +110,13 @@ std::string SheetSource(const std::string& value) {
   }
   if (SameName(value, "Auto"))
     return "Auto Select";
-  if (SameName(value, "Manual"))
+  // The PPD's keywords (the names' letters) and the short names print systems use.
+  if (SameName(value, "Manual") || SameName(value, "ManualFeed"))
     return "Manual Feed";
-  if (SameName(value, "Middle"))
+  if (SameName(value, "Middle") || SameName(value, "MiddleTray"))
     return "Middle Tray";
+  if (SameName(value, "Envelope") || SameName(value, "EnvelopeFeeder"))
+    return "Envelope Feeder";
   return value;
 }
 
@@ -189,6 +192,16 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
       if (!settings->media)
         return refuse("media " + value + " is no paper name nor Custom.WxH size");
     } else if (key == "orientation-requested") {
+      if (value == "5" || value == "6") {
+        // The driver turns a document a quarter one way: the sheet's Rotated landscape would be
+        // reverse landscape, but the pages' own placement here does not turn with it.
+        return refuse(std::string(value == "5" ? "reverse landscape" : "reverse portrait") +
+                      " (orientation-requested=" + value +
+                      ") cannot be printed: this driver turns pages only one way; ask for " +
+                      (value == "5" ? "landscape (orientation-requested=4)"
+                                    : "portrait (orientation-requested=3)") +
+                      " and turn the paper");
+      }
       if (value != "3" && value != "4") {
         return refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
       }
