@@ -26,7 +26,8 @@ ACCESSORIES = {'OptionDuplex': 'duplex', 'OptionTray3': 'tray3', 'OptionInputTow
 def velpdf_option(option, choice):
     """A PPD choice as velpdf's option."""
     if option == 'InputSlot':
-        return 'InputSlot=' + choice
+        # The envelope feeder takes envelopes only (the sheets' rule of trays and papers).
+        return 'InputSlot=' + choice + (' media=Env10' if choice == 'EnvelopeFeeder' else '')
     if option == 'Duplex':
         return 'sides=' + {'DuplexNoTumble': 'two-sided-long-edge',
                            'DuplexTumble': 'two-sided-short-edge'}[choice]
@@ -93,7 +94,7 @@ def main():
         args = [velpdf, '--data', '@pclxl', '-q', '-o', os.devnull]
         if installed:
             args += ['--installed', ','.join(ACCESSORIES[i] for i in installed)]
-        run = subprocess.run(args + [velpdf_option(option, choice), document],
+        run = subprocess.run(args + velpdf_option(option, choice).split() + [document],
                              capture_output=True, text=True)
         return job, run.returncode, run.stderr.strip()
     with concurrent.futures.ThreadPoolExecutor(4) as pool:

@@ -202,6 +202,27 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     check(pages(lines) == 4, model + ' page-ranges=2-3 copies 2: four PAGE: lines, not %d'
           % pages(lines))
 
+    # Every other side and the last side first, chosen before the driver lays the pages out:
+    # page-set=odd of six pages prints 1, 3, 5; two to a side, even sides hold 3+4; reversed,
+    # pages 3, 2, 1. Options the driver does not print are refused, not dropped.
+    for options, expected in ((['page-set=odd'], [1, 3, 5]),
+                              (['number-up=2', 'page-set=even'], [7]),
+                              (['outputorder=reverse', 'page-ranges=1-3'], [3, 2, 1]),
+                              (['natural-scaling=100', 'page-ranges=2'], [2])):
+        status, lines = cups.print(ppd, document, out, options=options)
+        text = job_text(out, xlcheck, postscript)
+        name = model + ' ' + ' '.join(options)
+        check(status == 0 and text.count(per_page) == len(expected),
+              name + ': %d sides (%d: %s)' % (len(expected), status, lines))
+        pngs = render(out, prefix + '-set', postscript)
+        check(same_pages(pngs, expected, 1),
+              name + ': sides %s (squares %s)' % (expected, pngs and [squares(p) for p in pngs]))
+    for option, words in (('mirror', 'mirrored printing'), ('page-label=Secret', 'page labels'),
+                          ('orientation-requested=6', 'reverse portrait')):
+        status, lines = cups.print(ppd, document, out, options=[option])
+        check(status != 0 and any(l.startswith('ERROR: ') and words in l for l in lines),
+              model + ' ' + option + ': refused with its reason (%d: %s)' % (status, lines))
+
     # PostScript in: through Ghostscript's PDF writer, then as the PDF.
     status, lines = cups.print(ppd, source, out, options=['page-ranges=6'])
     pngs = render(out, prefix + '-ps', postscript)

@@ -402,17 +402,18 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
   w.Line("*OrderDependency: 20 AnySetup *RetainedJobName");
   w.Line("*DefaultRetainedJobName: None");
   w.Line("*RetainedJobName None/User Name: \"\"");
+  w.Line("*CloseUI: *RetainedJobName");
+  // A custom value is declared outside its option's OpenUI, where the print system reads it.
   w.Line("*CustomRetainedJobName True/Job Name: \"\"");
   w.Line("*ParamCustomRetainedJobName Name/Job Name: 1 string 1 16");
-  w.Line("*CloseUI: *RetainedJobName");
   w.Line("");
   w.Line("*OpenUI *RetainedJobPIN/PIN: PickOne");
   w.Line("*OrderDependency: 20 AnySetup *RetainedJobPIN");
   w.Line("*DefaultRetainedJobPIN: None");
   w.Line("*RetainedJobPIN None/None: \"\"");
+  w.Line("*CloseUI: *RetainedJobPIN");
   w.Line("*CustomRetainedJobPIN True/PIN: \"\"");
   w.Line("*ParamCustomRetainedJobPIN Pin/PIN: 1 passcode 1 4");
-  w.Line("*CloseUI: *RetainedJobPIN");
   w.Line("");
 
   // What the sheets withhold while no accessory that offers a choice is installed: one

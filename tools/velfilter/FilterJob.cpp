@@ -500,12 +500,20 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
   if (IsTrue(fit)) args.push_back("fit-to-page=true");
   // Options of the print system that velpdf takes as they are.
   for (const char* name : {"number-up", "number-up-layout", "page-border", "page-ranges", "scaling",
-                           "orientation-requested", "print-color-mode"}) {
+                           "orientation-requested", "print-color-mode", "page-set", "outputorder",
+                           "mirror", "page-label", "natural-scaling"}) {
     const std::string chosen = value({name}, nullptr);
     if (chosen.empty()) continue;
     if (std::string(name) == "number-up" && chosen == "1") continue;
     if (std::string(name) == "orientation-requested" && chosen == "3") continue;
     if (std::string(name) == "page-border" && chosen == "none") continue;
+    // The print system's defaults, which ask for nothing.
+    if ((std::string(name) == "page-set" && chosen == "all") ||
+        (std::string(name) == "outputorder" && chosen == "normal") ||
+        (std::string(name) == "mirror" && !IsTrue(chosen)) ||
+        (std::string(name) == "natural-scaling" && chosen == "100")) {
+      continue;
+    }
     args.push_back(std::string(name) + "=" + chosen);
   }
   // The PPD's constraints on what the job chose, with the accessories installed.
