@@ -201,14 +201,14 @@ std::optional<Refusal> Conflict(const Ppd& ppd, const std::map<std::string, std:
     if (!std::all_of(constraint.begin(), constraint.end(), holds)) continue;
     std::vector<std::string> missing;
     std::string option, choice;
-    for (const auto& [name, value] : constraint) {
+    for (const auto& term : constraint) {
       const bool accessory = std::any_of(std::begin(kAccessories), std::end(kAccessories),
-                                         [&](const auto& a) { return name == a.option; });
-      if (accessory && Lower(value) == "false") {
-        missing.push_back(name);
+                                         [&](const auto& a) { return term.first == a.option; });
+      if (accessory && Lower(term.second) == "false") {
+        missing.push_back(term.first);
       } else if (option.empty()) {
-        option = name;
-        choice = chosen.at(name);
+        option = term.first;
+        choice = chosen.at(term.first);
       }
     }
     if (missing.empty() || option.empty()) continue;
