@@ -60,6 +60,8 @@ constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
 *DefaultJobRetention: Off
 *JobRetention Off/Off: ""
 *JobRetention QuickCopy/Quick Copy: ""
+*JobRetention ProofAndHold/Proof and Hold: ""
+*JobRetention Stored/Stored Job: ""
 *JobRetention Private/Private Job: ""
 *UIConstraints: *OptionDuplex False *Duplex DuplexTumble
 *UIConstraints: *OptionDisk False *JobRetention QuickCopy
@@ -139,6 +141,10 @@ TEST(FilterJobTest, JobOptionsOverPpdDefaultsBecomeVelpdfArguments) {
            "job-retention-pin=0123"}},
       {"JobRetention=On OptionDisk=True Duplex=None", 1,
        {"--installed", "tray3,disk", "job-retention=quick-copy"}},
+      {"JobRetention=ProofAndHold RetainedJobName=None Duplex=None", 1,
+       {"--installed", "tray3", "job-retention=proof-and-hold"}},
+      {"JobRetention=Stored RetainedJobName=Custom.Q4 OptionDisk=True Duplex=None", 1,
+       {"--installed", "tray3,disk", "job-retention=stored", "job-retention-name=Q4"}},
       {"OutputBin=Stapler MediaType=letterhead print-quality=high OptionDuplex=True "
        "OptionInputTower=True "
        "multiple-document-handling=separate-documents-collated-copies print-scaling=fit",
