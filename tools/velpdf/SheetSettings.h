@@ -19,6 +19,7 @@ struct SheetJob {
   std::vector<BYTE> public_devmode;  // the public fields the options set outside the sheet
   std::map<std::string, std::string> options;  // the sheet's options, by name
   std::string paper;      // the sheet's name of the job's paper ("" to leave it)
+  std::string installed;  // the printer's accessories, --installed's list, for the messages
   // A custom paper the user asks for, saved on the Paper tab's Custom Paper Size dialog under
   // `custom_name` (width and height in hundredths of an inch, portrait). It becomes the job's
   // paper unless `paper` names another (fit-to-page prints on it then).
