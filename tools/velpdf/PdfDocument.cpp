@@ -423,8 +423,15 @@ void FlushRegion(SinkDevice* d) {
       fz_concat(d->page->to_device, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0))),
       fz_scale(static_cast<float>(static_cast<double>(pw) / static_cast<double>(w)),
                static_cast<float>(static_cast<double>(ph) / static_cast<double>(h))));
-  if (d->page->list == nullptr ||
-      !DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
+  // At the printer's resolution a region is drawn without anti-aliasing, as the printer draws
+  // its own edges: a region of black text or line art stays black and white, and goes out at
+  // one bit a pixel. One drawn at a lower resolution keeps its smoothed edges.
+  const int aa_level = fz_aa_level(d->ctx);
+  if (scale == 1) fz_set_aa_level(d->ctx, 0);
+  const bool drawn = d->page->list != nullptr &&
+                     DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix);
+  fz_set_aa_level(d->ctx, aa_level);
+  if (!drawn) {
     fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region that cannot be drawn");
     return;
