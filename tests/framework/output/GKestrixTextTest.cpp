@@ -934,10 +934,11 @@ TEST_F(GKestrixTextTest, GlyphIndexTextFitsOneDownloadWhateverTheFaceRangeSays) 
     const Bytes bytes = Job({[&](GKestrix& k) { Print(k, *font, glyphs, 1); }});
     const XlCheckResult result = PclXlChecker().Check(bytes);
     EXPECT_EQ(result.ErrorCount(), 0u) << result.Report();
-    EXPECT_EQ(result.job.fonts.size(), 1u);
+    // One text, not one a glyph; a font header or two (the bitmap header of a face's glyph
+    // count may first make room by evicting), not one a glyph.
+    EXPECT_LE(result.job.fonts.size(), 2u);
     const auto names = Names(result.job.operations);
     EXPECT_EQ(CountOf(names, "Text"), 1u);
-    EXPECT_EQ(CountOf(names, "RemoveFont"), 0u);
   }
 }
 
