@@ -133,28 +133,23 @@ TEST(FilterJobTest, ChoicesThePrinterLacksAreRefusedAndOthersIgnored) {
   EXPECT_EQ(job.ignored, std::vector<std::string>{"job-uuid"});
 }
 
-TEST(FilterJobTest, SheetsCountPagesPerSideSidesPerSheetAndBooklets) {
-  struct Sheets {
+// The print system counts sides (impressions), one or two to a sheet; each side is told when its
+// last page has left, a booklet's when the job ends.
+TEST(FilterJobTest, SidesCountPagesPerSideAndLeaveWithTheirLastPage) {
+  struct Sides {
     int pages, number_up;
-    bool booklet, two_sided;
-    int sheets;
-  } cases[] = {{0, 1, false, false, 0}, {3, 1, false, false, 3}, {3, 2, false, false, 2},
-               {4, 2, false, false, 2}, {3, 1, false, true, 2},  {5, 2, false, true, 2},
-               {4, 4, false, true, 1},  {5, 1, true, true, 2},   {8, 1, true, true, 2}};
-  for (const Sheets& c : cases) {
-    EXPECT_EQ(SheetsPerCopy(c.pages, c.number_up, c.booklet, c.two_sided), c.sheets)
+    bool booklet;
+    int sides;
+    int done_after_half;  // the sides told once half the pages have printed
+  } cases[] = {{0, 1, false, 0, 0}, {3, 1, false, 3, 1}, {3, 2, false, 2, 0},
+               {6, 2, false, 3, 1}, {6, 4, false, 2, 0}, {8, 4, false, 2, 1},
+               {5, 1, true, 4, 0},  {8, 1, true, 4, 0},  {1, 16, false, 1, 0}};
+  for (const Sides& c : cases) {
+    EXPECT_EQ(SidesPerCopy(c.pages, c.number_up, c.booklet), c.sides)
         << c.pages << " pages " << c.number_up << "-up";
-  }
-}
-
-TEST(FilterJobTest, PageRangesCountChosenPagesOnce) {
-  EXPECT_EQ(CountPages("2-5", 10), 4);
-  EXPECT_EQ(CountPages("2-5,4-6,1", 10), 6);
-  EXPECT_EQ(CountPages("8-", 10), 3);
-  EXPECT_EQ(CountPages("-2", 10), 2);
-  EXPECT_EQ(CountPages("9-12", 5), 0);
-  for (const char* bad : {"", "x", "5-2", "1,,2", "0", "1-2-3"}) {
-    EXPECT_EQ(CountPages(bad, 10), std::nullopt) << bad;
+    EXPECT_EQ(SidesDone(c.pages / 2, c.pages, c.number_up, c.booklet), c.done_after_half)
+        << c.pages << " pages " << c.number_up << "-up";
+    EXPECT_EQ(SidesDone(c.pages, c.pages, c.number_up, c.booklet), c.sides);
   }
 }
 

@@ -40,12 +40,13 @@ struct Translation {
 Translation Translate(const std::map<std::string, std::string>& options, const Ppd& ppd,
                       int copies);
 
-// The sheets a job prints for one copy: `pages` pages placed `number_up` to a side, or as a
-// booklet (four pages to a sheet), on one or both sides.
-int SheetsPerCopy(int pages, int number_up, bool booklet, bool two_sided);
-
-// Pages "1-3,7,9-" of a document of `pages` pages: how many are chosen; nullopt when the text does
-// not read.
-std::optional<int> CountPages(std::string_view ranges, int pages);
+// The sides (impressions) a job prints for one copy: `pages` pages placed `number_up` to a side,
+// or as a booklet (four pages to a sheet, two to a side). The print system counts sides, whether
+// one or two are printed on a sheet.
+int SidesPerCopy(int pages, int number_up, bool booklet);
+// The sides that have left once `done` of the job's `total` pages are printed: a side leaves
+// when its last page is printed (the last side at the end; a booklet's, whose sheets need every
+// page, at the end).
+int SidesDone(int done, int total, int number_up, bool booklet);
 
 }  // namespace vel::velfilter
