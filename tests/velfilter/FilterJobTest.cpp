@@ -153,5 +153,49 @@ TEST(FilterJobTest, SidesCountPagesPerSideAndLeaveWithTheirLastPage) {
   }
 }
 
+
+// Each argument is what its position says: a title or a file that looks like an option is a
+// title or a file.
+TEST(FilterJobTest, ArgumentsAreReadByPosition) {
+  std::string error;
+  auto job = ReadArguments({"7", "ann", "https://example.com/view?id=5", "2", "number-up=2",
+                            "--data=x"},
+                           &error);
+  ASSERT_TRUE(job.has_value()) << error;
+  EXPECT_EQ(job->title, "https://example.com/view?id=5");
+  EXPECT_EQ(job->copies, 2);
+  EXPECT_EQ(job->options, "number-up=2");
+  EXPECT_TRUE(job->has_file);
+  EXPECT_EQ(job->file, "--data=x");
+  job = ReadArguments({"7", "ann", "t", "1", ""}, &error);
+  ASSERT_TRUE(job.has_value());
+  EXPECT_FALSE(job->has_file);
+  for (const char* copies : {"0", "", "10000", "-1", "2x", " 2"}) {
+    EXPECT_FALSE(ReadArguments({"7", "ann", "t", copies, ""}, &error).has_value()) << copies;
+    EXPECT_NE(error.find("copies"), std::string::npos);
+  }
+  EXPECT_FALSE(ReadArguments({"7", "ann", "t", "1"}, &error).has_value());
+  EXPECT_EQ(JobName("a \"b\"/c\\d\x01e"), "a bcde");
+  EXPECT_EQ(JobName("\"/"), "job");
+  EXPECT_EQ(JobName(std::string(100, 'x')).size(), 80u);
+}
+
+TEST(FilterJobTest, DocumentsAreToldByTheirFirstBytes) {
+  struct Case {
+    std::string_view head;
+    DocumentKind kind;
+  } cases[] = {
+      {"%PDF-1.7\n", DocumentKind::kPdf},
+      {"\n\n%PDF-1.4", DocumentKind::kPdf},
+      {"%!PS-Adobe-3.0\n", DocumentKind::kPostScript},
+      {"\x04%!PS\n", DocumentKind::kPostScript},
+      {"\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS\n", DocumentKind::kPostScript},
+      {"\x1b%-12345X@PJL JOB", DocumentKind::kOther},
+      {"GIF89a", DocumentKind::kOther},
+      {"", DocumentKind::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindOf(c.head), c.kind) << c.head;
+}
+
 }  // namespace
 }  // namespace vel::velfilter

@@ -11,6 +11,25 @@
 
 namespace vel::velfilter {
 
+// The filter's command line, each argument read by its position only: job-id user title copies
+// options [file]. nullopt with a one-line *error when the count of arguments or the copies are
+// wrong.
+struct Arguments {
+  std::string job_id, user, title, options, file;
+  bool has_file = false;  // else the document comes on standard input
+  int copies = 1;
+};
+std::optional<Arguments> ReadArguments(const std::vector<std::string>& args, std::string* error);
+
+// The job's name as the driver hands it to the printer (the PJL job name): the title, printable,
+// without quotes or path separators, at most 80 characters; "job" when nothing is left.
+std::string JobName(std::string_view title);
+
+// What a document is, by its first bytes: PostScript ("%!", after a ^D or a PJL header), PDF
+// ("%PDF-" near the start), or neither (left to velpdf to name).
+enum class DocumentKind { kPdf, kPostScript, kOther };
+DocumentKind KindOf(std::string_view head);
+
 // "name=value name2='a b' name3 noname4": names with their values; a bare name is "true", a bare
 // "noNAME" is NAME "false". Quotes (single or double) and backslash escapes are taken out. A later
 // value of a name replaces an earlier one.

@@ -11,18 +11,22 @@
 // error. Exit status 0 printed (a damaged document that printed whole has a WARNING: line), 1
 // pages or the job could not print (with an ERROR: line that says which).
 //
-// The job runs in a child process; this process only waits for it, so that on SIGTERM (a
-// cancelled job) it ends the child and everything the child started (Ghostscript) at once, and
-// removes the job's temporary folder, which holds every file of the job.
+// The job runs in a child process; this process only waits for it and passes its messages on,
+// so that on SIGTERM (a cancelled job) it ends the child and everything the child started
+// (Ghostscript) at once, and removes the job's temporary folder, which holds every file of the
+// job. A message of a library that is not the print system's line gets a WARNING: prefix.
 //
 // velfilter links MuPDF through velpdf and is therefore under the GNU AGPL.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -121,31 +125,15 @@ bool CopyTo(int from, const std::string& path, std::string* why) {
   return ok;
 }
 
-enum class Kind { kPdf, kPostScript, kOther };
-
 // What the document is, by its first bytes (the print system may name it otherwise: it hands on
 // the PDF its own filter made of PostScript with the PostScript's type).
-Kind KindOf(const std::string& path) {
+DocumentKind KindOfFile(const std::string& path) {
   char head[1024] = {};
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Kind::kOther;
+  if (file == nullptr) return DocumentKind::kOther;
   const std::size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  const std::string_view start(head, got);
-  std::size_t at = 0;
-  // A PJL header ahead of the language (UEL, then @PJL lines) is passed over.
-  if (start.substr(0, 9) == "\x1b%-12345X") {
-    at = 9;
-    while (at < start.size() && start.substr(at, 4) == "@PJL") {
-      const std::size_t end = start.find('\n', at);
-      if (end == std::string_view::npos) return Kind::kOther;
-      at = end + 1;
-    }
-  }
-  if (at < start.size() && start[at] == '\x04') ++at;  // a ^D ahead of PostScript
-  if (start.substr(at, 2) == "%!") return Kind::kPostScript;
-  if (start.find("%PDF-") != std::string_view::npos) return Kind::kPdf;
-  return Kind::kOther;
+  return KindOf(std::string_view(head, got));
 }
 
 // Ghostscript's lines as the print system's: its errors as ERROR:, the rest as DEBUG:.
@@ -158,7 +146,7 @@ void PassOn(const std::string& line) {
 // The pages Ghostscript completed: a PDF it wrote before it stopped.
 bool UsablePdf(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && info.st_size > 0 && KindOf(path) == Kind::kPdf;
+  return stat(path.c_str(), &info) == 0 && info.st_size > 0 && KindOfFile(path) == DocumentKind::kPdf;
 }
 
 // PostScript to PDF by Ghostscript's PDF writer, its messages passed on as lines. 0 converted;
@@ -209,16 +197,6 @@ int ToPdf(const std::string& postscript, const std::string& pdf) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
-// The job's name as the driver hands it to the printer (the PJL job name): the job's title,
-// printable and without quotes or path separators.
-std::string JobName(const std::string& title) {
-  std::string name;
-  for (const char c : title) {
-    if (name.size() < 80 && c >= ' ' && c <= '~' && c != '"' && c != '/' && c != '\\') name += c;
-  }
-  return name.empty() ? "job" : name;
-}
-
 // The value of velpdf argument NAME=..., or "".
 std::string Argument(const std::vector<std::string>& args, const std::string& name) {
   for (const std::string& arg : args) {
@@ -238,7 +216,7 @@ std::string WithoutFolder(std::string text, const std::string& folder) {
 
 // The job itself, in the child process: the document where it lies (standard input copied into
 // the job's folder), PostScript made a PDF, and velpdf with the job's options. Its exit status.
-int PrintJob(char** argv, int argc, long copies, const std::string& folder) {
+int PrintJob(const Arguments& job_arguments, const std::string& folder) {
   std::string why;
   const std::string ppd_path = Environment("PPD");
   if (ppd_path.empty()) return Fail("no PPD (the environment's PPD names none)");
@@ -246,7 +224,7 @@ int PrintJob(char** argv, int argc, long copies, const std::string& folder) {
   if (!ppd_text) return Fail("cannot read the PPD " + ppd_path + " (" + why + ")");
   const Ppd ppd = ParsePpd(*ppd_text);
   if (ppd.model.empty()) return Fail("the PPD " + ppd_path + " names no driver data (*velModel)");
-  const Translation job = Translate(ParseOptions(argv[5]), ppd, static_cast<int>(copies));
+  const Translation job = Translate(ParseOptions(job_arguments.options), ppd, job_arguments.copies);
   if (!job.error.empty()) return Fail(job.error);
   for (const std::string& name : job.ignored) {
     std::fprintf(stderr, "DEBUG: option %s is not the driver's; left to the print system\n",
@@ -254,8 +232,8 @@ int PrintJob(char** argv, int argc, long copies, const std::string& folder) {
   }
 
   std::string document;
-  if (argc == 7) {
-    document = argv[6];
+  if (job_arguments.has_file) {
+    document = job_arguments.file;
     why = Unreadable(document);
     if (!why.empty()) return Fail("cannot read " + document + " (" + why + ")");
   } else {
@@ -263,7 +241,7 @@ int PrintJob(char** argv, int argc, long copies, const std::string& folder) {
     if (!CopyTo(0, document, &why)) return Fail("cannot read the job's document (" + why + ")");
   }
   bool postscript_failed = false;
-  if (KindOf(document) == Kind::kPostScript) {
+  if (KindOfFile(document) == DocumentKind::kPostScript) {
     std::fprintf(stderr, "INFO: Reading PostScript with Ghostscript\n");
     std::fflush(stderr);
     const std::string pdf = folder + "/document.pdf";
@@ -278,7 +256,7 @@ int PrintJob(char** argv, int argc, long copies, const std::string& folder) {
     document = pdf;
   }
 
-  std::vector<std::string> args = {"--data", ppd.model, "--job-name", JobName(argv[3])};
+  std::vector<std::string> args = {"--data", ppd.model, "--job-name", JobName(job_arguments.title)};
   args.insert(args.end(), job.args.begin(), job.args.end());
   args.push_back("--");
   args.push_back(document);
@@ -295,7 +273,7 @@ int PrintJob(char** argv, int argc, long copies, const std::string& folder) {
   int sides_told = 0;
   auto tell_sides = [&](int sides) {
     for (; sides_told < sides; ++sides_told) {
-      std::fprintf(stderr, "PAGE: %d %ld\n", sides_told + 1, copies);
+      std::fprintf(stderr, "PAGE: %d %d\n", sides_told + 1, job_arguments.copies);
     }
     std::fflush(stderr);
   };
@@ -317,7 +295,8 @@ int PrintJob(char** argv, int argc, long copies, const std::string& folder) {
   constexpr int kPrinted = 0;
   constexpr int kDamaged = 1;  // velpdf: a damaged document, printed in part or whole
   if (status == kPrinted || status == kDamaged) {
-    tell_sides(SidesPerCopy(report.pages, number_up, booklet));
+    const int printed = report.pages - static_cast<int>(report.failed.size());
+    tell_sides(std::max(sides_told, SidesPerCopy(printed, number_up, booklet)));
   }
   if (status == kDamaged && !report.failed.empty()) {
     std::string pages;
@@ -344,19 +323,51 @@ void EndJob(pid_t child) {
   }
 }
 
+// The job's standard error passed on line by line: the print system's lines as they are, any
+// other line (a library's own message) as a WARNING:.
+class LineRelay {
+ public:
+  // Reads what the pipe holds; false at its end.
+  bool Read(int from) {
+    char block[4096];
+    const ssize_t got = read(from, block, sizeof block);
+    if (got < 0 && errno == EINTR) return true;
+    if (got <= 0) return false;
+    for (ssize_t k = 0; k < got; ++k) {
+      if (block[k] == '\n') {
+        Pass();
+      } else if (line_.size() < 8192) {
+        line_ += block[k];
+      }
+    }
+    std::fflush(stderr);
+    return true;
+  }
+  void Finish() {
+    if (!line_.empty()) Pass();
+    std::fflush(stderr);
+  }
+
+ private:
+  void Pass() {
+    static const char* const kPrefixes[] = {"DEBUG:", "DEBUG2:", "INFO:", "NOTICE:", "WARNING:",
+                                            "ERROR:", "CRIT:", "ALERT:", "EMERG:", "PAGE:",
+                                            "ATTR:", "STATE:", "PPD:"};
+    bool known = false;
+    for (const char* prefix : kPrefixes) known = known || line_.rfind(prefix, 0) == 0;
+    if (!line_.empty()) std::fprintf(stderr, "%s%s\n", known ? "" : "WARNING: ", line_.c_str());
+    line_.clear();
+  }
+  std::string line_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6 || argc > 7) {
-    std::fprintf(stderr, "ERROR: usage: velfilter job-id user title copies options [file]\n");
-    return 1;
-  }
-  char* end = nullptr;
-  errno = 0;
-  const long copies = std::strtol(argv[4], &end, 10);
-  if (*argv[4] == '\0' || *end != '\0' || errno != 0 || copies < 1 || copies > 9999) {
-    return Fail(std::string("copies ") + argv[4] + " is no count of 1 to 9999");
-  }
+  std::string error;
+  const std::optional<Arguments> arguments =
+      ReadArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!arguments) return Fail(error);
 
   // The job's folder, in the print system's temporary folder: every file of the job (the copy
   // of standard input, Ghostscript's PDF, velpdf's own folders) is made in it.
@@ -369,44 +380,82 @@ int main(int argc, char** argv) {
   setenv("TMPDIR", folder.c_str(), 1);
 
   // The signals that end a job, and the child's end, are waited for, never handled: the job
-  // runs in its own process group, which a cancel ends whole.
+  // runs in its own process group, which a cancel ends whole. The job's standard error comes
+  // through here, so that a library's own line (libjpeg's "Corrupt JPEG data") reaches the print
+  // system with a prefix too.
   sigset_t waited;
   sigemptyset(&waited);
   for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&waited, number);
   sigset_t before;
   sigprocmask(SIG_BLOCK, &waited, &before);
+  const int signals = signalfd(-1, &waited, SFD_CLOEXEC);
+  int messages[2] = {-1, -1};
+  if (signals < 0 || pipe2(messages, O_CLOEXEC) != 0) {
+    std::error_code removing;
+    std::filesystem::remove_all(folder, removing);
+    return Fail("cannot start the job (" + std::string(std::strerror(errno)) + ")");
+  }
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
+    std::error_code removing;
+    std::filesystem::remove_all(folder, removing);
     return Fail("cannot start the job (" + std::string(std::strerror(errno)) + ")");
   }
   if (child == 0) {
     setpgid(0, 0);
+    dup2(messages[1], 2);
+    close(messages[0]);
+    close(messages[1]);
+    close(signals);
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    const int status = PrintJob(argv, argc, copies, folder);
+    const int status = PrintJob(*arguments, folder);
     std::fflush(nullptr);
     _exit(status);
   }
   setpgid(child, child);
+  close(messages[1]);
 
+  LineRelay relay;
   int status = 0;
   bool cancelled = false;
-  for (;;) {
-    if (waitpid(child, &status, WNOHANG) == child) break;
-    const int number = sigwaitinfo(&waited, nullptr);
-    if (number == SIGTERM || number == SIGINT || number == SIGHUP) {
-      EndJob(child);
-      std::fprintf(stderr, "INFO: the job is cancelled\n");
-      cancelled = true;
+  bool ended = false;
+  bool messages_open = true;
+  while (!ended) {
+    pollfd watched[2] = {{signals, POLLIN, 0}, {messages[0], POLLIN, 0}};
+    if (poll(watched, messages_open ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
       break;
     }
+    if (messages_open && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      messages_open = relay.Read(messages[0]);
+    }
+    if ((watched[0].revents & POLLIN) != 0) {
+      signalfd_siginfo info {};
+      if (read(signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+      if (info.ssi_signo == SIGCHLD) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+      } else {
+        EndJob(child);
+        relay.Finish();
+        std::fprintf(stderr, "INFO: the job is cancelled\n");
+        cancelled = true;
+        ended = true;
+      }
+    }
   }
+  // What the job wrote last, up to the end of the pipe (nothing else of the job writes to it).
+  if (!cancelled) {
+    while (messages_open && relay.Read(messages[0])) {
+    }
+    relay.Finish();
+  }
+  close(messages[0]);
+  close(signals);
   // Whatever the job left in its process group (a Ghostscript of a job that crashed) ends too.
   kill(-child, SIGKILL);
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
+  std::error_code removing;
+  std::filesystem::remove_all(folder, removing);
   if (cancelled) return 0;
   if (WIFSIGNALED(status)) {
     return Fail("the job ends unexpectedly (signal " + std::to_string(WTERMSIG(status)) + ")");
