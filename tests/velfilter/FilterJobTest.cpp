@@ -175,7 +175,7 @@ TEST(FilterJobTest, ArgumentsAreReadByPosition) {
     EXPECT_NE(error.find("copies"), std::string::npos);
   }
   EXPECT_FALSE(ReadArguments({"7", "ann", "t", "1"}, &error).has_value());
-  EXPECT_EQ(JobName("a \"b\"/c\\d\x01e"), "a bcde");
+  EXPECT_EQ(JobName("a \"b\"/c\\d\x01" "e"), "a bcde");
   EXPECT_EQ(JobName("\"/"), "job");
   EXPECT_EQ(JobName(std::string(100, 'x')).size(), 80u);
 }
