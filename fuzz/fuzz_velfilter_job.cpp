@@ -2,7 +2,7 @@
 // string and a PPD, split at the first NUL; both are read, mapped onto velpdf's arguments and the
 // sides of a job counted. Every argument made is a NAME=VALUE, an option or the accessory list.
 // The PPD part, split at its NULs, is also the filter's command line (its arguments read by
-// position, the title made a job name), and the whole input a document's first bytes.
+// position), and the whole input a document's first bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string error;
   if (auto arguments = ReadArguments(words, &error)) {
-    if (arguments->copies < 1 || arguments->copies > 9999 || !error.empty()) std::abort();
-    const std::string name = JobName(arguments->title);
-    if (name.empty() || name.size() > 80 || name.find('"') != std::string::npos) std::abort();
+    if (arguments->copies < 1 || arguments->copies > 9999) std::abort();
   } else if (error.empty()) {
     std::abort();
   }

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "tools/velfilter/FilterJob.h"
+#include "tools/velfilter/JobName.h"
 #include "tools/velpdf/Velpdf.h"
 
 extern char** environ;
@@ -226,6 +227,9 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
   if (ppd.model.empty()) return Fail("the PPD " + ppd_path + " names no driver data (*velModel)");
   const Translation job = Translate(ParseOptions(job_arguments.options), ppd, job_arguments.copies);
   if (!job.error.empty()) return Fail(job.error);
+  for (const std::string& warning : job.warnings) {
+    std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
+  }
   for (const std::string& name : job.ignored) {
     std::fprintf(stderr, "DEBUG: option %s is not the driver's; left to the print system\n",
                  name.c_str());
@@ -256,7 +260,8 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
     document = pdf;
   }
 
-  std::vector<std::string> args = {"--data", ppd.model, "--job-name", JobName(job_arguments.title)};
+  std::vector<std::string> args = {"--data", ppd.model, "--job-name",
+                                   PjlJobName(job_arguments.title)};
   args.insert(args.end(), job.args.begin(), job.args.end());
   args.push_back("--");
   args.push_back(document);
