@@ -461,7 +461,11 @@ int main(int argc, char** argv) {
   kill(-child, SIGKILL);
   std::error_code removing;
   std::filesystem::remove_all(folder, removing);
-  if (cancelled) return 0;
+  if (cancelled) {
+    // Nothing is left to do: the process ends at once, without the exit handlers' work.
+    std::fflush(stderr);
+    _exit(0);
+  }
   if (WIFSIGNALED(status)) {
     return Fail("the job ends unexpectedly (signal " + std::to_string(WTERMSIG(status)) + ")");
   }
