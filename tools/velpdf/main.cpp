@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,7 @@ constexpr int kNoDriver = 3;
 constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
     "Prints a PDF (FILE, or standard input) through the printer driver and writes the printer's\n"
-    "bytes to -o FILE or to standard output.\n"
+    "bytes to -o FILE or to standard output (a pipe or a file, never a terminal).\n"
     "  -o FILE          the output file (default: standard output)\n"
     "  --data FILE|@NAME  the printer's model: a driver data file, or @pclxl, @postscript\n"
     "                   (default @pclxl)\n"
@@ -167,17 +168,36 @@ int Refuse(const std::string& message) {
   return kUsage;
 }
 
+// Why a file that cannot be opened cannot be: the words for what a user can mend (no such file,
+// a folder, no permission), else the system's own.
+std::string WhyUnreadable(const std::filesystem::file_status& status, std::error_code error) {
+  if (status.type() == std::filesystem::file_type::not_found) return "not found";
+  if (status.type() == std::filesystem::file_type::directory) return "it is a folder";
+  if (error == std::errc::permission_denied) return "no permission to read it";
+  return error ? error.message() : "it cannot be opened";
+}
+
 // The whole input: a regular file in one read of its size, anything else (standard input, a
-// pipe) in blocks to its end. Null when it cannot be read (no such file, a folder).
-std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
+// pipe) in blocks to its end. Null when it cannot be read, with the reason in `why`.
+std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std::string* why) {
   std::vector<std::uint8_t> bytes;
   const bool standard_input = name.empty() || name == "-";
   std::ifstream file;
   if (!standard_input) {
-    file.open(name, std::ios::binary);
-    if (!file) return std::nullopt;
     std::error_code error;
-    if (std::filesystem::is_regular_file(name, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    // A folder opens as a stream on this system and fails only at its first read.
+    if (error || status.type() == std::filesystem::file_type::directory) {
+      *why = WhyUnreadable(status, error);
+      return std::nullopt;
+    }
+    errno = 0;
+    file.open(name, std::ios::binary);
+    if (!file) {
+      *why = WhyUnreadable(status, std::error_code(errno, std::generic_category()));
+      return std::nullopt;
+    }
+    if (std::filesystem::is_regular_file(status)) {
       const std::uintmax_t size = std::filesystem::file_size(name, error);
       if (!error && size > 0) {
         bytes.resize(static_cast<std::size_t>(size));
@@ -195,7 +215,10 @@ std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
     in.read(reinterpret_cast<char*>(bytes.data() + at), kBlock);
     bytes.resize(at + static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) {
+    *why = "a read failed";
+    return std::nullopt;
+  }
   return bytes;
 }
 
@@ -213,14 +236,15 @@ int Print(const Request& request) {
       !pdfin::InstalledAccessories(request.installed, &problem)) {
     return Refuse(problem);
   }
-  auto bytes = ReadInput(request.input);
+  const std::string name = request.input.empty() ? "standard input" : request.input;
+  std::string why;
+  auto bytes = ReadInput(request.input, &why);
   if (!bytes) {
-    return Refuse(request.input + ": cannot read the file");
+    return Refuse(name + ": cannot read the file: " + why);
   }
   pdfin::OpenStatus open_status{};
   std::string reason;
   auto document = pdfin::PdfDocument::Open(std::move(*bytes), request.password, &open_status, &reason);
-  const std::string name = request.input.empty() ? "standard input" : request.input;
   if (!document) {
     return Refuse(name + ": " + reason);
   }
@@ -493,6 +517,10 @@ int vel::velpdf::Run(const std::vector<std::string>& args) {
       request.input = arg == "-" ? "" : arg;
       have_input = true;
     }
+  }
+  // The printer's bytes (escape sequences among them) would garble the terminal and print nowhere.
+  if (request.output.empty() && isatty(STDOUT_FILENO) != 0) {
+    return Refuse("the job would go to a terminal; use -o FILE or a pipe");
   }
   request.driver = std::filesystem::absolute(request.driver).string();
   // The platform's root (its Windows folders: the driver folder, the spooler's) lives for the run.
