@@ -239,13 +239,15 @@ def probe_layout(velpdf_path, work):
 
     each(run, [case[:4] + (data,) + case[5:] for case in cases for data in case[4]])
     # Page borders frame each page of the sheet: black outside the pages.
+    if not drawn('@pclxl', 'page-border=single frames the pages'):
+        return
     out = os.path.join(work, 'layout.prn')
     framed = []
-    for options in ([], ['page-border=single']) if drawn('@pclxl', 'page-border=single') else ():
+    for options in ([], ['page-border=single']):
         velpdf(velpdf_path, made['PPPP'], out, 'number-up=4', *options)
         sheets = render_all(out, os.path.join(work, 'border'))
         framed.append(sheet_pages(sheets[0])[3] if sheets else 0)
-    check(not framed or framed[1] > framed[0] + 200, 'page-border=single frames the pages: %d black pixels '
+    check(framed[1] > framed[0] + 200, 'page-border=single frames the pages: %d black pixels '
           'outside the pages, %d without' % (framed[1], framed[0]))
 
 
