@@ -566,15 +566,15 @@ def main():
     out = os.path.join(work, 'bad.prn')
     bad_inputs = [
         ('empty', empty, [], 'empty'),
-        ('not found', os.path.join(work, 'absent.pdf'), [], 'cannot read the file: not found'),
-        ('a folder', work, [], 'cannot read the file: it is a folder'),
+        ('not found', os.path.join(work, 'absent.pdf'), [], 'cannot read the file (No such file'),
+        ('a folder', work, [], 'cannot read the file (it is a folder)'),
         ('not a PDF', text, [], 'not a PDF'),
         ('encrypted', encrypted, [], 'encrypted'),
         ('page range with no page', pages, ['page-ranges=9-12'], 'names no page'),
         ('refused option', pages, ['sides=three-sided'], 'sides takes'),
         ('a number-up it has not', pages, ['number-up=3'], 'number-up takes 1, 2, 4, 6, 9, 16\n')]
     if not os.access(unreadable, os.R_OK):  # root reads it all the same
-        bad_inputs.append(('no permission', unreadable, [], 'cannot read the file: no permission'))
+        bad_inputs.append(('no permission', unreadable, [], 'cannot read the file (Permission denied)'))
     for name, pdf, options, reason in bad_inputs:
         status, errors = velpdf(velpdf_path, pdf, out, *options)
         check(status == 2, name + ': exit 2, not %d' % status)
