@@ -124,4 +124,52 @@ TEST_F(WatermarkQuickSetScriptsTest, AUserIsToldThatWatermarkEditsCannotBeKept) 
   EXPECT_EQ(StoredList(user.out), stored);
 }
 
+// Watermark texts outside the Western code page: Cyrillic and Greek are kept in their own code
+// page with the record's character set naming it, shown and drawn as typed; a text that no one
+// code page holds (CJK) is refused with a message and the text before it stays.
+TEST_F(WatermarkQuickSetScriptsTest, AWatermarkTextOfAnotherAlphabetIsKeptAndDrawnAsTyped) {
+  struct Case {
+    const char* typed;       // UTF-8
+    const char* stored;      // the record's bytes, as the dump quotes them
+    const char* char_set;    // 387
+  };
+  const Case cases[] = {
+      {"Конфиденциально", R"(\xCA\xEE\xED\xF4\xE8\xE4\xE5\xED\xF6\xE8\xE0\xEB\xFC\xED\xEE)",
+       "204"},
+      {"Εμπιστευτικό", R"(\xC5\xEC\xF0\xE9\xF3\xF4\xE5\xF5\xF4\xE9\xEA\xFC)", "161"},
+      {"Café", R"(Caf\xE9)", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string out = root_.File("alphabet.dm");
+    const std::string script = std::string("page \"Effects\"\non dialog 5000\n  click 5003\n") +
+                               "  set 5006 \"" + c.typed + "\"\n  show\n  ok\nend\nclick 6013\n" +
+                               "select 6011 \"" + c.typed + "\"\nok";
+    const ProgramRun sheet = Run({"document", kSheetPrinter, "-e", script, "--out", out});
+    ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
+    // The edit shows the text typed, not question marks.
+    EXPECT_TRUE(Has(sheet.out, std::string("5006 Edit \"") + c.typed + "\"")) << sheet.out;
+    const std::string devmode = From(sheet.out, "devmode:");
+    EXPECT_TRUE(Has(devmode, std::string(" 385 = \"") + c.stored + "\"\n")) << devmode;
+    EXPECT_TRUE(Has(devmode, std::string(" 383 = \"") + c.stored + "\"\n")) << devmode;
+    EXPECT_TRUE(Has(devmode, std::string(" 387 = ") + c.char_set + "\n")) << devmode;
+
+    const ProgramRun events = Run({"doc-events", kSheetPrinter, "--in", out});
+    ASSERT_EQ(events.status, 0) << events.err;
+    EXPECT_TRUE(Has(events.out, std::string("\"") + c.typed + "\") ->")) << events.out;
+    EXPECT_FALSE(Has(events.out, "\"???")) << events.out;
+  }
+
+  const ProgramRun refused = Run(
+      {"document", kSheetPrinter, "-e",
+       "page \"Effects\"\non dialog 5000\n  click 5003\n  set 5006 \"Draft\"\n"
+       "  expect box \"The watermark text cannot hold these characters: a watermark is printed "
+       "in one alphabet \\nat a time (Western, Central European, Cyrillic, Greek, Turkish or "
+       "Baltic).  \\nThe text stays as it was.\" \"For Your Information\" 0x30 ok\n"
+       "  set 5006 \"機密\"\n  show\n  ok\nend\nclick 6013\nok"});
+  ASSERT_EQ(refused.status, 0) << refused.err << refused.out;
+  EXPECT_TRUE(Has(refused.out, "5006 Edit \"Draft\"")) << refused.out;
+  EXPECT_FALSE(Has(refused.out, "\"??\"")) << refused.out;
+}
+
 }  // namespace
