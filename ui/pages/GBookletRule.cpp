@@ -2,10 +2,24 @@
 #include "ui/pages/GBookletRule.h"
 
 #include "framework/core/FrameworkIds.h"
+#include "framework/core/GAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "resources/ResourceIds.h"
+#include "winnt40/GUISession.h"
 
 void GBookletRule::Reset() {
   ResetPair(vel::key::kBookletTipState, vel::key::kBookletTipMessage);
+  asked_ = false;
+}
+
+bool GBookletRule::BookletWasOn() const {
+  for (const GUISession::ChangeRecord& record : session_->Changes()) {
+    if (record.key == vel::key::kBookletMode) {
+      std::int32_t before = 0;
+      return vel::ReadSetting(record.before.get(), before) && before != 0;
+    }
+  }
+  return false;
 }
 
 std::uint16_t GBookletRule::FirstMessage() const {
@@ -43,6 +57,22 @@ void GBookletRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*fo
     if (reason != IDS_NO_TIP) {
       Tell(reason);
       message = installed ? FirstMessage() : 0;
+    }
+  }
+  // A booklet chosen before, that a change of another setting in this update ends (Staple, pages
+  // per sheet, two-sided printing off, the scale, the paper), is not dropped without a word: the
+  // user is asked, and Cancel undoes the change. Unticking two-sided printing takes the booklet
+  // off on its way (its binding does): the booklet was on before the update.
+  const bool other_change = Changed(kStapling) || Changed(kPagesPerSheet) || Changed(kDuplex) ||
+                            Changed(kScalePercentage) || Changed(kSecondMediaRequest) ||
+                            Changed(kPaperId);
+  const bool ended_by_duplex =
+      Changed(kDuplex) && Value(kDuplex) == 0 && Value(kBookletMode) == 0 && BookletWasOn();
+  const bool ended_here = message != 0 && Value(kBookletMode) != 0 && !Changed(kBookletMode);
+  if (installed && !asked_ && other_change && (ended_here || ended_by_duplex)) {
+    asked_ = true;
+    if (!Ask(IDS_BOOKLET_TURNED_OFF)) {
+      message = FirstMessage();
     }
   }
   const std::uint16_t state = !installed ? 2 : message != 0 ? 1 : 0;
