@@ -3,8 +3,15 @@
 // Details dialog and chosen for the first page, written into the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "VelTargetPaths.h"
+#include "tests/support/Ghostscript.h"
+#include "tests/support/PclXlInterpreter.h"
 #include "tests/velsheet/VelsheetTestSupport.h"
 
 namespace {
@@ -170,6 +177,73 @@ TEST_F(WatermarkQuickSetScriptsTest, AWatermarkTextOfAnotherAlphabetIsKeptAndDra
   ASSERT_EQ(refused.status, 0) << refused.err << refused.out;
   EXPECT_TRUE(Has(refused.out, "5006 Edit \"Draft\"")) << refused.out;
   EXPECT_FALSE(Has(refused.out, "\"??\"")) << refused.out;
+}
+
+// A Cyrillic watermark printed as a printer prints it: the PCL XL interpreter and Ghostscript
+// draw the page of a job through velgr and velui. Two texts of as many Cyrillic letters give two
+// pictures that differ: letters kept as typed, not the same question marks twice.
+TEST_F(WatermarkQuickSetScriptsTest, ACyrillicWatermarkIsPrintedAsTyped) {
+  const bool interpreter = !vel::test::PclXlInterpreterPath().empty();
+  const bool ghostscript = vel::test::GhostscriptAvailable();
+  if (!interpreter && !ghostscript) {
+    GTEST_SKIP() << vel::test::kPclXlInterpreterMissing << "; no Ghostscript either";
+  }
+  const std::string fonts = " --fonts /usr/share/fonts/truetype/dejavu"
+                            " --fonts /usr/share/fonts/truetype/liberation2";
+  std::vector<vel::test::GsPage> xl_pages;
+  std::vector<vel::test::GsPage> ps_pages;
+  for (const char* text : {"Конфиденциально", "Секретныйотчётъ"}) {
+    SCOPED_TRACE(text);
+    const std::string devmode = root_.File("cyrillic.dm");
+    const ProgramRun sheet = Run(
+        {"document", kSheetPrinter, "--out", devmode, "-e",
+         std::string("page \"Effects\"\non dialog 5000\n  click 5003\n  set 5006 \"") + text +
+             "\"\n  ok\nend\nclick 6013\nselect 6011 \"" + text + "\"\nok"});
+    ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
+    for (const std::string model : {"pclxl", "postscript"}) {
+      const std::string job = root_.File("cyrillic.vjob");
+      std::ofstream(job, std::ios::binary)
+          << "vjob 1\nprinter \"" << kSheetPrinter << "\" devmode=" << devmode
+          << "\ndc\ndoc \"Cyrillic\"\npage\nendpage\nenddoc\n";
+      const std::string out = root_.File("cyrillic." + model);
+      const std::string command = std::string(VEL_VELPRINT) + " -q" + fonts + " --state '" +
+                                  state_ + "' --root '" + root_.File("root") + "' --data @" +
+                                  model + " -o '" + out + "' '" + job + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      const std::string bytes = vel::test::ReadWholeFile(out);
+      if (model == "pclxl" && interpreter) {
+        vel::test::XlRenderOptions options;
+        options.resolution = 50;
+        const vel::test::XlRenderRun run =
+            vel::test::RenderPclXl(vel::test::Bytes(bytes.begin(), bytes.end()), options);
+        ASSERT_TRUE(run.Clean()) << run.Report();
+        ASSERT_EQ(run.pages.size(), 1u);
+        xl_pages.push_back(run.pages[0]);
+      }
+      if (model == "postscript" && ghostscript) {
+        vel::test::GsOptions options;
+        options.device = "ppmraw";
+        options.resolution = 50;
+        const vel::test::GsRun run = vel::test::RunGhostscript(bytes, options);
+        ASSERT_TRUE(run.Succeeded()) << run.output;
+        ASSERT_EQ(run.pages.size(), 1u);
+        ps_pages.push_back(run.pages[0]);
+      }
+    }
+  }
+  for (const auto* pages : {&xl_pages, &ps_pages}) {
+    if (pages->empty()) {
+      continue;
+    }
+    ASSERT_EQ(pages->size(), 2u);
+    // Each page has the watermark's grey, and the two texts draw differently.
+    for (const vel::test::GsPage& page : *pages) {
+      const auto inked = std::count_if(page.rgb.begin(), page.rgb.end(),
+                                       [](std::uint8_t channel) { return channel < 0xF0; });
+      EXPECT_GT(inked, 1000);
+    }
+    EXPECT_NE((*pages)[0].rgb, (*pages)[1].rgb);
+  }
 }
 
 }  // namespace

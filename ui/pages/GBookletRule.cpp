@@ -10,6 +10,7 @@
 void GBookletRule::Reset() {
   ResetPair(vel::key::kBookletTipState, vel::key::kBookletTipMessage);
   asked_ = false;
+  switched_off_ = false;
 }
 
 bool GBookletRule::BookletWasOn() const {
@@ -60,16 +61,17 @@ void GBookletRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*fo
     }
   }
   // A booklet chosen before, that a change of another setting in this update ends (Staple, pages
-  // per sheet, two-sided printing off, the scale, the paper), is not dropped without a word: the
-  // user is asked, and Cancel undoes the change. Unticking two-sided printing takes the booklet
-  // off on its way (its binding does): the booklet was on before the update.
-  const bool other_change = Changed(kStapling) || Changed(kPagesPerSheet) || Changed(kDuplex) ||
-                            Changed(kScalePercentage) || Changed(kSecondMediaRequest) ||
-                            Changed(kPaperId);
-  const bool ended_by_duplex =
-      Changed(kDuplex) && Value(kDuplex) == 0 && Value(kBookletMode) == 0 && BookletWasOn();
-  const bool ended_here = message != 0 && Value(kBookletMode) != 0 && !Changed(kBookletMode);
-  if (installed && !asked_ && other_change && (ended_here || ended_by_duplex)) {
+  // per sheet, the scale, "Print Document On"), is not dropped without a word: the user is asked,
+  // and Cancel undoes the change. Unticking two-sided printing takes the booklet off on its way
+  // (its binding does), so there the booklet was on before the update and this rule did not end
+  // it. Two-sided printing or the paper changed by another rule was asked about by that rule.
+  const bool ended_here = message != 0 && Value(kBookletMode) != 0 && !Changed(kBookletMode) &&
+                          (Changed(kStapling) || Changed(kPagesPerSheet) ||
+                           Changed(kScalePercentage) || Changed(kSecondMediaRequest));
+  const bool ended_by_duplex = !switched_off_ && Changed(kDuplex) && Value(kDuplex) == 0 &&
+                               Value(kBookletMode) == 0 && Changed(kBookletMode) &&
+                               BookletWasOn();
+  if (installed && !asked_ && (ended_here || ended_by_duplex)) {
     asked_ = true;
     if (!Ask(IDS_BOOKLET_TURNED_OFF)) {
       message = FirstMessage();
@@ -84,6 +86,7 @@ void GBookletRule::Evaluate(const GAttributeList& /*changed*/, std::int32_t /*fo
       SetMessage(kBookletTipMessage, message);
     }
     if (Value(kBookletMode) != 0) {
+      switched_off_ = true;
       Set(kBookletMode, 0);
       // Two-sided printing stays on as the ordinary long-edge kind, but only on a printer that
       // can print on both sides.
