@@ -202,6 +202,27 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     check(pages(lines) == 4, model + ' page-ranges=2-3 copies 2: four PAGE: lines, not %d'
           % pages(lines))
 
+    # Every other side and the last side first, chosen before the driver lays the pages out:
+    # page-set=odd of six pages prints 1, 3, 5; two to a side, even sides hold 3+4; reversed,
+    # pages 3, 2, 1. Options the driver does not print are refused, not dropped.
+    for options, expected in ((['page-set=odd'], [1, 3, 5]),
+                              (['number-up=2', 'page-set=even'], [7]),
+                              (['outputorder=reverse', 'page-ranges=1-3'], [3, 2, 1]),
+                              (['natural-scaling=100', 'page-ranges=2'], [2])):
+        status, lines = cups.print(ppd, document, out, options=options)
+        text = job_text(out, xlcheck, postscript)
+        name = model + ' ' + ' '.join(options)
+        check(status == 0 and text.count(per_page) == len(expected),
+              name + ': %d sides (%d: %s)' % (len(expected), status, lines))
+        pngs = render(out, prefix + '-set', postscript)
+        check(same_pages(pngs, expected, 1),
+              name + ': sides %s (squares %s)' % (expected, pngs and [squares(p) for p in pngs]))
+    for option, words in (('mirror', 'mirrored printing'), ('page-label=Secret', 'page labels'),
+                          ('orientation-requested=6', 'reverse portrait')):
+        status, lines = cups.print(ppd, document, out, options=[option])
+        check(status != 0 and any(l.startswith('ERROR: ') and words in l for l in lines),
+              model + ' ' + option + ': refused with its reason (%d: %s)' % (status, lines))
+
     # PostScript in: through Ghostscript's PDF writer, then as the PDF.
     status, lines = cups.print(ppd, source, out, options=['page-ranges=6'])
     pngs = render(out, prefix + '-ps', postscript)
@@ -210,7 +231,7 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
 
     # A combination the driver's rules refuse, and a damaged PDF: non-zero with ERROR: lines.
     status, lines = cups.print(ppd, document, out, options=['number-up=4', 'InputSlot=Tray3'])
-    check(status != 0 and any(line.startswith('ERROR: ') and 'InputSlot' in line for line in lines)
+    check(status != 0 and any(line.startswith('ERROR: ') and 'Tray 3' in line for line in lines)
           and os.path.getsize(out) == 0,
           model + ' Tray 3 not installed: refused with its ERROR: line (%d, %s)' % (status, lines))
     damaged = os.path.join(work, 'damaged.pdf')
@@ -275,8 +296,14 @@ def check_ppd(models, model, ppd, cups):
         return None
 
     def constrained(option, keyword, accessory):
-        return ('*UIConstraints: *%s False *%s %s' % (accessory, option, keyword) in lines and
-                '*UIConstraints: *%s %s *%s False' % (option, keyword, accessory) in lines)
+        """The choice is taken away while the accessory is not installed: by a pair of
+        constraints, or as one of the accessories of which it needs any."""
+        if ('*UIConstraints: *%s False *%s %s' % (accessory, option, keyword) in lines and
+                '*UIConstraints: *%s %s *%s False' % (option, keyword, accessory) in lines):
+            return True
+        return any(l.startswith('*cupsUIConstraints ') and
+                   l.endswith('*%s %s"' % (option, keyword)) and
+                   '*%s False' % accessory in l for l in lines)
 
     papers = [m for m in found['media'] if m['orientation'] == 0 and m['resolution'] == [600, 600]
               and m['name'] and m['name'] not in ('MinSize', 'MaxSize')]
@@ -287,15 +314,23 @@ def check_ppd(models, model, ppd, cups):
         if keyword is None:
             continue
         w, h = (v * 72 / 600 for v in paper['size'])
+        x, y = paper['printable_origin']
+        pw, ph = paper['printable_size']
+        size = paper['size']
+        if keyword == 'Quarto':
+            # The print systems' Quarto (8.5 x 10.83 in), within a millimetre of the driver's
+            # 215 x 275 mm, with the driver's margins.
+            check(abs(w - 612) < 3 and abs(h - 780) < 3, model + '.ppd: Quarto is Quarto')
+            pw, ph = pw + 5100 - size[0], ph + 6500 - size[1]
+            size = (5100, 6500)
+            w, h = 612, 780
         dimension = [l for l in lines if l.startswith('*PaperDimension %s/' % keyword)]
         check(dimension and all(abs(float(a) - b) < 0.01 for a, b in
                                 zip(dimension[0].split('"')[1].split(), (w, h))),
               model + '.ppd: size of ' + paper['name'])
-        x, y = paper['printable_origin']
-        pw, ph = paper['printable_size']
         area = [l for l in lines if l.startswith('*ImageableArea %s/' % keyword)]
-        expected = (x * 72 / 600, (paper['size'][1] - y - ph) * 72 / 600, (x + pw) * 72 / 600,
-                    (paper['size'][1] - y) * 72 / 600)
+        expected = (x * 72 / 600, (size[1] - y - ph) * 72 / 600, (x + pw) * 72 / 600,
+                    (size[1] - y) * 72 / 600)
         check(area and all(abs(float(a) - b) < 0.01 for a, b in
                            zip(area[0].split('"')[1].split(), expected)),
               model + '.ppd: imageable area of ' + paper['name'])
@@ -338,7 +373,7 @@ def check_ppd(models, model, ppd, cups):
                                        ('OutputBin', 'Stapler', 'OptionStapler'),
                                        ('Booklet', 'Left', 'OptionDuplex'),
                                        ('Staple', 'True', 'OptionStapler'),
-                                       ('JobRetention', 'On', 'OptionDisk')):
+                                       ('JobRetention', 'QuickCopy', 'OptionDisk')):
         check(constrained(option, keyword, accessory),
               model + '.ppd: %s %s needs %s' % (option, keyword, accessory))
     check('*velModel: "@%s"' % model in lines, model + '.ppd: names its driver data')

@@ -81,6 +81,32 @@ TEST(JobOptionsTest, PageRanges) {
   }
 }
 
+TEST(JobOptionsTest, SidesInOrderChoosesAndReversesWholeSides) {
+  const std::vector<int> pages = {0, 1, 2, 3, 4};  // five pages
+  const struct {
+    int per_side;
+    PageSet set;
+    bool reverse;
+    std::vector<int> expected;
+  } cases[] = {
+      {1, PageSet::kAll, false, {0, 1, 2, 3, 4}},
+      {1, PageSet::kOdd, false, {0, 2, 4}},
+      {1, PageSet::kEven, false, {1, 3}},
+      {1, PageSet::kAll, true, {4, 3, 2, 1, 0}},
+      {1, PageSet::kEven, true, {3, 1}},
+      // Two to a side: sides {0,1} {2,3} {4}; a side keeps its pages in their order.
+      {2, PageSet::kOdd, false, {0, 1, 4}},
+      {2, PageSet::kEven, false, {2, 3}},
+      {2, PageSet::kAll, true, {4, 2, 3, 0, 1}},
+      {4, PageSet::kEven, false, {4}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SidesInOrder(pages, c.per_side, c.set, c.reverse), c.expected)
+        << c.per_side << "-up set " << static_cast<int>(c.set) << " reverse " << c.reverse;
+  }
+  EXPECT_TRUE(SidesInOrder({0}, 1, PageSet::kEven, false).empty());
+}
+
 TEST(JobOptionsTest, MostlyLandscapeCountsReadablePages) {
   const Box portrait{0, 0, 612, 792};
   const Box landscape{0, 0, 792, 612};

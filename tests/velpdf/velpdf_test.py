@@ -295,14 +295,25 @@ def probe_job(velpdf_path, work, xlcheck):
     check(status == 0 and '/MediaPosition 5>>' in text and '/MediaPosition 1>>' not in text,
           'PostScript InputSlot=Tray3 with tray3: media position 5 (%d: %s)' % (status, errors))
     refusals = (
-        # options, accessories, the word the one-line reason names
-        (['sides=two-sided-long-edge'], '', 'sides'),
-        (['booklet=left'], '', 'booklet'),
-        (['job-retention=private'], '', 'job-retention'),
-        (['staple=true'], '', 'staple'),
-        (['InputSlot=Tray3'], '', 'InputSlot'),
-        (['InputSlot=Tray4'], 'tray3', 'InputSlot'),
-        (['number-up=4', 'booklet=left'], 'duplex', 'booklet'),
+        # options, accessories, what the one-line reason says: what was asked, why not, what
+        # to do, in the user's words (never the sheet's controls)
+        (['sides=two-sided-long-edge'], '',
+         'two-sided printing (sides=two-sided-long-edge) needs the duplex unit, which the printer '
+         'does not have installed; if it has, name it: --installed duplex'),
+        (['booklet=left'], '', 'booklet printing (booklet=left) needs the duplex unit'),
+        (['job-retention=private'], '', 'needs the printer hard disk'),
+        (['staple=true'], '', 'stapling (staple=true) needs the mailbox with stapler'),
+        (['InputSlot=Tray3'], '', 'paper from Tray 3 (InputSlot=Tray 3) needs an input accessory'),
+        (['InputSlot=Tray4'], 'tray3', '--installed tray4'),
+        (['number-up=4', 'booklet=left'], 'duplex',
+         'booklet printing (booklet=left) cannot be combined with the other options; the driver '
+         'says: To use this feature, set "Pages Per Sheet" to 1'),
+        (['orientation-requested=5'], '', 'reverse landscape (orientation-requested=5) cannot'),
+        (['mirror=true'], '', 'mirrored printing (mirror=true) is not offered'),
+        (['page-label=Secret'], '', 'page labels (page-label) are not printed'),
+        (['page-set=odd', 'booklet=left'], 'duplex', 'every other side (page-set) cannot be'),
+        (['outputorder=reverse', 'sides=two-sided-long-edge'], 'duplex',
+         'the last side first (outputorder=reverse) cannot be combined with two-sided'),
         ([], 'duplex,jetpack', 'no accessory jetpack'),
         ([], 'stapler,mailbox7', 'one output accessory'),
         (['job-retention-pin=12'], 'disk', 'go with job-retention'),
@@ -315,7 +326,8 @@ def probe_job(velpdf_path, work, xlcheck):
         extra = ['--installed', installed] if installed else []
         status, errors = velpdf(velpdf_path, pdf, out, *extra, *options)
         name = ' '.join(extra + options)
-        check(status == 2 and reason in errors and errors.count('\n') == 1,
+        check(status == 2 and reason in errors and errors.count('\n') == 1 and
+              'control ' not in errors and 'line ' not in errors,
               name + ': refused naming %s: %d %s' % (reason, status, errors))
         check(not os.path.exists(out), name + ': refused before anything prints')
 

@@ -24,6 +24,10 @@ struct Ppd {
   std::map<std::string, std::map<std::string, std::string>> choices;  // option -> choice -> text
   std::map<std::string, std::pair<double, double>> paper_sizes;  // PageSize choice -> width, height
   std::string model;  // *velModel: the driver data ("@pclxl", "@postscript" or a file)
+  std::map<std::string, std::string> option_texts;  // option keyword -> its text (*OpenUI)
+  // The constraints (*UIConstraints, *cupsUIConstraints): each a set of option choices that
+  // cannot all hold at once; an empty choice is any choice but None, Off and False.
+  std::vector<std::vector<std::pair<std::string, std::string>>> constraints;
 };
 // Reads PPD text; lines that do not read are skipped.
 Ppd ParsePpd(std::string_view text);
@@ -32,11 +36,15 @@ Ppd ParsePpd(std::string_view text);
 struct Translation {
   std::vector<std::string> args;
   std::vector<std::string> ignored;  // option names that are not the driver's (a DEBUG line each)
+  std::vector<std::string> warnings;  // what is printed otherwise than asked, and why
   std::string error;
 };
 // The job's options over the PPD's defaults (and installed accessories) as velpdf's: the paper,
 // trays, bins, media types, two-sided printing, quality and the driver's features, and the copies
-// of the job's command line.
+// of the job's command line. A choice the PPD's constraints take away for an accessory that is
+// not installed is refused, naming the accessory and the installable option that gives it;
+// two-sided printing without the duplex unit prints one-sided with a warning instead, as the
+// print system's own queues do, since desktop programs ask for it of any printer.
 Translation Translate(const std::map<std::string, std::string>& options, const Ppd& ppd,
                       int copies);
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tools/velfilter/FilterJob.h"
+#include "tools/velfilter/JobName.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/Velpdf.h"
 
@@ -69,12 +70,12 @@ class TempFolder {
   std::string path_;
 };
 
-// The file name the driver gives the job (the PJL job name): the job's title, printable and
-// without quotes or path separators.
+// The file name the driver gives the job (the PJL job name): the job's title as the printer's
+// PJL takes it, without path separators.
 std::string JobFileName(const std::string& title) {
-  std::string name;
-  for (const char c : title) {
-    if (name.size() < 80 && c >= ' ' && c <= '~' && c != '"' && c != '/' && c != '\\') name += c;
+  std::string name = PjlJobName(title);
+  for (char& c : name) {
+    if (c == '/' || c == '\\') c = '-';
   }
   return name.empty() || name == "." || name == ".." ? "job" : name;
 }
@@ -166,6 +167,9 @@ int main(int argc, char** argv) {
 
   const Translation job = Translate(ParseOptions(argv[5]), ppd, static_cast<int>(copies));
   if (!job.error.empty()) return Fail(job.error);
+  for (const std::string& warning : job.warnings) {
+    std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
+  }
   for (const std::string& name : job.ignored) {
     std::fprintf(stderr, "DEBUG: option %s is not the driver's; left to the print system\n",
                  name.c_str());

@@ -110,10 +110,13 @@ std::string SheetSource(const std::string& value) {
   }
   if (SameName(value, "Auto"))
     return "Auto Select";
-  if (SameName(value, "Manual"))
+  // The PPD's keywords (the names' letters) and the short names print systems use.
+  if (SameName(value, "Manual") || SameName(value, "ManualFeed"))
     return "Manual Feed";
-  if (SameName(value, "Middle"))
+  if (SameName(value, "Middle") || SameName(value, "MiddleTray"))
     return "Middle Tray";
+  if (SameName(value, "Envelope") || SameName(value, "EnvelopeFeeder"))
+    return "Envelope Feeder";
   return value;
 }
 
@@ -189,6 +192,16 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
       if (!settings->media)
         return refuse("media " + value + " is no paper name nor Custom.WxH size");
     } else if (key == "orientation-requested") {
+      if (value == "5" || value == "6") {
+        // The driver turns a document a quarter one way: the sheet's Rotated landscape would be
+        // reverse landscape, but the pages' own placement here does not turn with it.
+        return refuse(std::string(value == "5" ? "reverse landscape" : "reverse portrait") +
+                      " (orientation-requested=" + value +
+                      ") cannot be printed: this driver turns pages only one way; ask for " +
+                      (value == "5" ? "landscape (orientation-requested=4)"
+                                    : "portrait (orientation-requested=3)") +
+                      " and turn the paper");
+      }
       if (value != "3" && value != "4") {
         return refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
       }
@@ -221,6 +234,34 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
       (*sheet)[key] = value;
     } else if (key == "page-ranges") {
       *ranges = value;
+    } else if (key == "page-set") {
+      if (value != "all" && value != "odd" && value != "even") {
+        return refuse("page-set takes all, odd or even");
+      }
+      settings->page_set = value == "odd"    ? PageSet::kOdd
+                           : value == "even" ? PageSet::kEven
+                                             : PageSet::kAll;
+    } else if (key == "outputorder") {
+      if (value != "normal" && value != "reverse") {
+        return refuse("outputorder takes normal or reverse");
+      }
+      settings->reverse = value == "reverse";
+    } else if (key == "natural-scaling") {
+      // The page at a percentage of its own size: the driver's scaling on its Effects tab.
+      if (!Number(value, 25, 400)) {
+        return refuse("natural-scaling takes a percentage of 25 to 400 (the driver's scaling)");
+      }
+      if (value != "100") (*sheet)["scaling"] = value;
+    } else if (key == "mirror") {
+      if (value == "true") {
+        return refuse("mirrored printing (mirror=true) is not offered by this driver");
+      }
+      if (value != "false") return refuse("mirror takes true or false");
+    } else if (key == "page-label") {
+      if (!value.empty()) {
+        return refuse("page labels (page-label) are not printed by this driver; a watermark "
+                      "(watermark=NAME) prints a text on every page");
+      }
     } else {
       return refuse("unknown option " + key);
     }
@@ -372,6 +413,24 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
   return chosen;
 }
 
+std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
+                              bool reverse) {
+  const std::size_t size = static_cast<std::size_t>(std::max(per_side, 1));
+  std::vector<std::vector<int>> sides;
+  for (std::size_t i = 0; i < pages.size(); i += size) {
+    const std::size_t side = i / size + 1;  // counted from 1
+    if ((set == PageSet::kOdd && side % 2 == 0) || (set == PageSet::kEven && side % 2 == 1)) {
+      continue;
+    }
+    sides.emplace_back(pages.begin() + static_cast<std::ptrdiff_t>(i),
+                       pages.begin() + static_cast<std::ptrdiff_t>(std::min(i + size, pages.size())));
+  }
+  if (reverse) std::reverse(sides.begin(), sides.end());
+  std::vector<int> ordered;
+  for (const std::vector<int>& side : sides) ordered.insert(ordered.end(), side.begin(), side.end());
+  return ordered;
+}
+
 bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
   int landscape = 0;
   int portrait = 0;
@@ -472,6 +531,30 @@ int MakeJobSettings(const PrinterModules& printer,
     for (int i = 0; i < document.PageCount(); ++i)
       job.pages.push_back(i);
   }
+  // Every other side, or the sides last first: chosen here, before the driver lays pages out
+  // n-up, by the sides they will make. A booklet's and a two-sided job's sides are the
+  // driver's to pair: page-set and a reversed order are refused with them.
+  if (job.page_set != PageSet::kAll || job.reverse) {
+    const char* what = job.page_set != PageSet::kAll ? "printing every other side (page-set)"
+                                                     : "printing the last side first (outputorder=reverse)";
+    if (sheet_options.count("booklet") != 0 && sheet_options["booklet"] != "none") {
+      *message = std::string(what) + " cannot be combined with booklet printing, whose sheets "
+                 "the driver folds in order";
+      return kSettingsRefused;
+    }
+    if (sheet_options.count("sides") != 0 && sheet_options["sides"] != "one-sided") {
+      *message = std::string(what) + " cannot be combined with two-sided printing, whose "
+                 "sides the driver pairs on its sheets";
+      return kSettingsRefused;
+    }
+    const int per_side =
+        sheet_options.count("number-up") != 0 ? std::atoi(sheet_options["number-up"].c_str()) : 1;
+    job.pages = SidesInOrder(job.pages, per_side, job.page_set, job.reverse);
+    if (job.pages.empty()) {
+      *message = "page-set=even leaves nothing to print: the job has one side";
+      return kSettingsRefused;
+    }
+  }
   job.unreadable.resize(job.pages.size());
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
     job.boxes.push_back(document.PageBox(job.pages[i], &job.unreadable[i]));
@@ -504,6 +587,7 @@ int MakeJobSettings(const PrinterModules& printer,
   sheet.velui = printer.velui;
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
+  sheet.installed = printer.installed;
   if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message); status != 0) {
     return status == 2 ? kSettingsRefused : kNoDriverSetup;
   }

@@ -35,6 +35,10 @@ inline constexpr int kSettingsMade = 0;
 inline constexpr int kSettingsRefused = 2;  // an option or accessory refused (message says which)
 inline constexpr int kNoDriverSetup = 3;    // the modules or the printer store cannot be set up
 
+// The sides of a job that print: all, or every other one (page-set=odd|even, how a printer
+// without a duplex unit prints two-sided by hand).
+enum class PageSet { kAll, kOdd, kEven };
+
 // The job as the driver prints it.
 struct JobSettings {
   std::vector<std::uint8_t> devmode;  // the DEVMODE the sheet made (public and the driver's part)
@@ -48,6 +52,8 @@ struct JobSettings {
   bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
   bool upright = false;    // n-up or booklet: pages are never turned on the driver's cells
   int copies = 1;
+  PageSet page_set = PageSet::kAll;  // the sides that print (page-set)
+  bool reverse = false;              // the last side first (outputorder=reverse)
 };
 
 // "name=value name='a value' name=\"a value\" name" as print systems pass options: words apart by
@@ -78,6 +84,12 @@ struct Accessory {
 };
 std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list,
                                                            std::string* problem);
+
+// The pages of a job in the order they print, `per_side` to a side (n-up; 1 without): the sides
+// of `set` (counted from 1), the last side first when `reverse`. A side keeps its pages in their
+// order, so the driver lays them out as before.
+std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
+                              bool reverse);
 
 // Page ranges "1-3,7,9-" as the 0-based pages within `pages`, sorted, each once; nullopt when
 // the text does not read.

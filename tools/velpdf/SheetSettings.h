@@ -19,6 +19,7 @@ struct SheetJob {
   std::vector<BYTE> public_devmode;  // the public fields the options set outside the sheet
   std::map<std::string, std::string> options;  // the sheet's options, by name
   std::string paper;      // the sheet's name of the job's paper ("" to leave it)
+  std::string installed;  // the printer's accessories, --installed's list, for the messages
 };
 
 // Stores the printer's installed accessories as its device sheet does: the Configure tab's check

@@ -21,7 +21,6 @@
 #include <tuple>
 #include <vector>
 
-#include "VelTargetPaths.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
@@ -31,6 +30,7 @@
 #include "platform/print/PrintDc.h"
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tools/velpdf/DriverFiles.h"
 #include "tools/velpdf/EngineSink.h"
 #include "tools/velpdf/GlyphPainting.h"
 #include "tools/velpdf/JobOptions.h"
@@ -57,7 +57,7 @@ constexpr const char* kHelp =
     "  -o FILE          the output file (default: standard output)\n"
     "  --data FILE|@NAME  the printer's model: a driver data file, or @pclxl, @postscript\n"
     "                   (default @pclxl)\n"
-    "  --driver PATH    the render module (default: the build's velgr)\n"
+    "  --driver PATH    the render module (default: the installed velgr, else the build's)\n"
     "  --installed LIST the printer's installed accessories, a comma list (default: none, as the\n"
     "                   model comes): duplex, envelope-feeder, disk, font-dimm; one output\n"
     "                   accessory: stapler (or finisher), mailbox7, mailbox8, booklet-maker,\n"
@@ -78,6 +78,10 @@ constexpr const char* kHelp =
     "  media=NAME (Letter, A4, Legal, ... or Custom.WxH with in, mm, cm or pt)\n"
     "  orientation-requested=3|4 (portrait, landscape)\n"
     "  print-color-mode=color|monochrome  page-ranges=1-3,7\n"
+    "  page-set=all|odd|even (every other side, for two-sided printing by hand)\n"
+    "  outputorder=normal|reverse (the last side first; one-sided, not a booklet)\n"
+    "  natural-scaling=PERCENT (as scaling=)  mirror=false  (mirror=true and page-label are\n"
+    "  refused: the driver prints neither)\n"
     "The driver's own settings, set on its document sheet, whose rules judge them:\n"
     "  sides=one-sided|two-sided-long-edge|two-sided-short-edge  number-up=1|2|4|6|9|16\n"
     "  number-up-layout=lrtb|tblr|rltb|tbrl  page-border=single|none  booklet=left|right|none\n"
@@ -201,7 +205,8 @@ std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
 
 std::string DataFile(const std::string& data) {
   if (!data.empty() && data[0] == '@') {
-    return (std::filesystem::path(VEL_MODELS_DIR) / (data.substr(1) + ".dat")).string();
+    return (std::filesystem::path(velpdf::RunningDriverFiles().models) / (data.substr(1) + ".dat"))
+        .string();
   }
   return std::filesystem::absolute(data).string();
 }
@@ -234,8 +239,9 @@ int Print(const Request& request) {
   // the document events of the job and draws the watermark the job's settings choose.
   pdfin::PrinterModules printer;
   printer.data_file = data_file;
-  printer.velui = VELUI_MODULE;
-  printer.velres = VELRES_MODULE;
+  const velpdf::DriverFiles files = velpdf::RunningDriverFiles();
+  printer.velui = files.velui;
+  printer.velres = files.velres;
   printer.velgr = request.driver;
   printer.installed = request.installed;
   std::string message;
@@ -446,7 +452,7 @@ int Print(const Request& request) {
 
 int vel::velpdf::Run(const std::vector<std::string>& args) {
   Request request;
-  request.driver = VELGR_MODULE;
+  request.driver = RunningDriverFiles().velgr;
   bool have_input = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
