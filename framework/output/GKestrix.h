@@ -366,10 +366,11 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
                               const std::uint16_t* chars, const std::uint16_t* codes,
                               std::uint32_t count, std::uint32_t text_code,
                               std::uint32_t missing);
-  void WriteBitmapHeader(GFont& font, GDownloadedFont& downloaded);
+  void WriteBitmapHeader(GFont& font, GDownloadedFont& downloaded, std::uint32_t text_code);
   void DownloadBitmapGlyphs(GFont& font, GDownloadedFont& downloaded,
                             const std::uint16_t* chars, const std::uint16_t* codes,
-                            std::uint32_t count, std::uint32_t missing);
+                            std::uint32_t count, std::uint32_t text_code,
+                            std::uint32_t missing);
   // The number of `codes` (each occurrence) that the font does not hold.
   static std::uint32_t CountMissing(GDownloadedFont& downloaded, const std::uint16_t* codes,
                                     std::uint32_t count);

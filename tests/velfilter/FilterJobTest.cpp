@@ -202,29 +202,65 @@ TEST(FilterJobTest, ChoicesWithoutTheirAccessoryAreRefusedInTheUsersWords) {
                 "one-sided"});
 }
 
-TEST(FilterJobTest, SheetsCountPagesPerSideSidesPerSheetAndBooklets) {
-  struct Sheets {
+// The print system counts sides (impressions), one or two to a sheet; each side is told when its
+// last page has left, a booklet's when the job ends.
+TEST(FilterJobTest, SidesCountPagesPerSideAndLeaveWithTheirLastPage) {
+  struct Sides {
     int pages, number_up;
-    bool booklet, two_sided;
-    int sheets;
-  } cases[] = {{0, 1, false, false, 0}, {3, 1, false, false, 3}, {3, 2, false, false, 2},
-               {4, 2, false, false, 2}, {3, 1, false, true, 2},  {5, 2, false, true, 2},
-               {4, 4, false, true, 1},  {5, 1, true, true, 2},   {8, 1, true, true, 2}};
-  for (const Sheets& c : cases) {
-    EXPECT_EQ(SheetsPerCopy(c.pages, c.number_up, c.booklet, c.two_sided), c.sheets)
+    bool booklet;
+    int sides;
+    int done_after_half;  // the sides told once half the pages have printed
+  } cases[] = {{0, 1, false, 0, 0}, {3, 1, false, 3, 1}, {3, 2, false, 2, 0},
+               {6, 2, false, 3, 1}, {6, 4, false, 2, 0}, {8, 4, false, 2, 1},
+               {5, 1, true, 4, 0},  {8, 1, true, 4, 0},  {1, 16, false, 1, 0}};
+  for (const Sides& c : cases) {
+    EXPECT_EQ(SidesPerCopy(c.pages, c.number_up, c.booklet), c.sides)
         << c.pages << " pages " << c.number_up << "-up";
+    EXPECT_EQ(SidesDone(c.pages / 2, c.pages, c.number_up, c.booklet), c.done_after_half)
+        << c.pages << " pages " << c.number_up << "-up";
+    EXPECT_EQ(SidesDone(c.pages, c.pages, c.number_up, c.booklet), c.sides);
   }
 }
 
-TEST(FilterJobTest, PageRangesCountChosenPagesOnce) {
-  EXPECT_EQ(CountPages("2-5", 10), 4);
-  EXPECT_EQ(CountPages("2-5,4-6,1", 10), 6);
-  EXPECT_EQ(CountPages("8-", 10), 3);
-  EXPECT_EQ(CountPages("-2", 10), 2);
-  EXPECT_EQ(CountPages("9-12", 5), 0);
-  for (const char* bad : {"", "x", "5-2", "1,,2", "0", "1-2-3"}) {
-    EXPECT_EQ(CountPages(bad, 10), std::nullopt) << bad;
+
+// Each argument is what its position says: a title or a file that looks like an option is a
+// title or a file; the copies are a count.
+TEST(FilterJobTest, ArgumentsAreReadByPosition) {
+  std::string error;
+  auto job = ReadArguments({"7", "ann", "https://example.com/view?id=5", "2", "number-up=2",
+                            "--data=x"},
+                           &error);
+  ASSERT_TRUE(job.has_value()) << error;
+  EXPECT_EQ(job->title, "https://example.com/view?id=5");
+  EXPECT_EQ(job->copies, 2);
+  EXPECT_EQ(job->options, "number-up=2");
+  EXPECT_TRUE(job->has_file);
+  EXPECT_EQ(job->file, "--data=x");
+  job = ReadArguments({"7", "ann", "t", "1", ""}, &error);
+  ASSERT_TRUE(job.has_value());
+  EXPECT_FALSE(job->has_file);
+  for (const char* copies : {"0", "", "10000", "-1", "2x", " 2"}) {
+    EXPECT_FALSE(ReadArguments({"7", "ann", "t", copies, ""}, &error).has_value()) << copies;
+    EXPECT_NE(error.find("copies"), std::string::npos);
   }
+  EXPECT_FALSE(ReadArguments({"7", "ann", "t", "1"}, &error).has_value());
+}
+
+TEST(FilterJobTest, DocumentsAreToldByTheirFirstBytes) {
+  struct Case {
+    std::string_view head;
+    DocumentKind kind;
+  } cases[] = {
+      {"%PDF-1.7\n", DocumentKind::kPdf},
+      {"\n\n%PDF-1.4", DocumentKind::kPdf},
+      {"%!PS-Adobe-3.0\n", DocumentKind::kPostScript},
+      {"\x04%!PS\n", DocumentKind::kPostScript},
+      {"\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS\n", DocumentKind::kPostScript},
+      {"\x1b%-12345X@PJL JOB", DocumentKind::kOther},
+      {"GIF89a", DocumentKind::kOther},
+      {"", DocumentKind::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindOf(c.head), c.kind) << c.head;
 }
 
 }  // namespace

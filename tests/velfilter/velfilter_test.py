@@ -83,7 +83,7 @@ class Cups:
         with open(output, 'wb') as out:
             run = subprocess.run(args + [document], stdout=out, stderr=subprocess.PIPE, text=True)
         lines = [line for line in run.stderr.splitlines()
-                 if line.split(':')[0] in ('INFO', 'ERROR', 'PAGE', 'DEBUG')
+                 if line.split(':')[0] in ('INFO', 'WARNING', 'ERROR', 'PAGE', 'DEBUG')
                  and not line.startswith(('DEBUG: argv', 'DEBUG: envp'))]
         return run.returncode, lines
 
@@ -151,7 +151,8 @@ def same_pages(pngs, expected, copies):
 
 
 def pages(lines):
-    return sum(1 for line in lines if line.startswith('PAGE: '))
+    """The impressions the PAGE: lines tell: one line a side, with its copies."""
+    return sum(int(line.split()[2]) for line in lines if line.startswith('PAGE: '))
 
 
 def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
@@ -177,9 +178,7 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
           name + ': Tray 2 in the job')
     check('@PJL SET QTY=2' in text or 'PageCopies=uint16:2' in text or '/#copies 2 def' in text,
           name + ': two copies asked of the printer once')
-    sheets_per_copy = 1 if accessories else 2
-    check(pages(lines) == 2 * sheets_per_copy,
-          name + ': one PAGE: line a sheet (%d)' % pages(lines))
+    check(pages(lines) == 4, name + ': two sides of two copies told (%d)' % pages(lines))
     if accessories:
         # Two portrait pages side by side on a landscape side: the pages' long edge runs along
         # the sheet's short edge, so the driver turns the binding with the sheet.
@@ -229,7 +228,7 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     check(status == 0 and same_pages(pngs, [6], 1),
           model + ' PostScript input: page 6 printed (%d, %s)' % (status, lines))
 
-    # A combination the driver's rules refuse, and a damaged PDF: non-zero with ERROR: lines.
+    # A combination the driver's rules refuse: non-zero with its ERROR: line.
     status, lines = cups.print(ppd, document, out, options=['number-up=4', 'InputSlot=Tray3'])
     check(status != 0 and any(line.startswith('ERROR: ') and 'Tray 3' in line for line in lines)
           and os.path.getsize(out) == 0,
@@ -238,15 +237,17 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     with open(document, 'rb') as full, open(damaged, 'wb') as cut:
         cut.write(full.read()[:-600])
     status, lines = cups.print(ppd, damaged, out)
-    check(status != 0 and any(line.startswith('ERROR: ') and 'damaged' in line for line in lines),
-          model + ' damaged PDF: its ERROR: line (%d, %s)' % (status, lines))
+    # Its table is rebuilt and every page prints: a printed job, with a WARNING: line.
+    check(status == 0 and any(line.startswith('WARNING: ') and 'damaged' in line for line in lines)
+          and pages(lines) == 6,
+          model + ' damaged PDF printed whole: its WARNING: line (%d, %s)' % (status, lines))
 
     if not accessories:
         return
     # A booklet: six pages on two sheets, both sides.
     status, lines = cups.print(ppd, document, out, options=['OptionDuplex=True', 'Booklet=Left'])
     text = job_text(out, xlcheck, postscript)
-    check(status == 0 and text.count(per_page) == 4 and pages(lines) == 2,
+    check(status == 0 and text.count(per_page) == 4 and pages(lines) == 4,
           model + ' booklet: four sides on two sheets (%d, %s)' % (status, lines))
     # Collated copies of a two-sided job of three pages: each copy starts on a new sheet, so
     # every copy's first page is on a front side.
@@ -258,7 +259,7 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     repeated = '@PJL SET QTY=2' in text
     check(status == 0 and ((repeated and sides == 3) or sides == 8),
           model + ' collated two-sided copies: a new sheet for each copy (%d sides)' % sides)
-    check(pages(lines) == 4, model + ' collated two-sided copies: four sheets (%d)' % pages(lines))
+    check(pages(lines) == 6, model + ' collated two-sided copies: three sides a copy (%d)' % pages(lines))
 
 
 def check_ppd(models, model, ppd, cups):

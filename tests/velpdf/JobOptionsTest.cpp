@@ -2,6 +2,7 @@
 // sheet runs; and the orientation n-up takes from the pages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,12 +73,32 @@ TEST(JobOptionsTest, InstalledAccessoriesByNameOrEntry) {
   EXPECT_NE(problem.find("output accessory"), std::string::npos);
 }
 
+// The one reader of page ranges (the print-system filter hands them on as they are).
 TEST(JobOptionsTest, PageRanges) {
-  EXPECT_EQ(PageRanges("1-3,7,9-", 10), (std::vector<int>{0, 1, 2, 6, 8, 9}));
-  EXPECT_EQ(PageRanges("-2,2,12", 5), (std::vector<int>{0, 1}));
-  EXPECT_EQ(PageRanges("9-12", 3), std::vector<int>{});
-  for (const char* bad : {"0", "3-1", "a", "1-2-3", "1,,2"}) {
-    EXPECT_FALSE(PageRanges(bad, 5).has_value()) << bad;
+  struct Case {
+    const char* text;
+    int pages;
+    std::optional<std::vector<int>> chosen;
+  } cases[] = {
+      {"1-3,7,9-", 10, std::vector<int>{0, 1, 2, 6, 8, 9}},
+      {"-2,2,12", 5, std::vector<int>{0, 1}},
+      {"9-12", 3, std::vector<int>{}},
+      {"2-5,4-6,1", 10, std::vector<int>{0, 1, 2, 3, 4, 5}},
+      // The print system's open range and page numbers far past the end.
+      {"2-2147483647", 4, std::vector<int>{1, 2, 3}},
+      {"3-", 4, std::vector<int>{2, 3}},
+      {"2147483647", 4, std::vector<int>{}},
+      {"1-2,", 5, std::vector<int>{0, 1}},
+      {"0", 5, std::nullopt},
+      {"3-1", 5, std::nullopt},
+      {"a", 5, std::nullopt},
+      {"1-2-3", 5, std::nullopt},
+      {"1,,2", 5, std::nullopt},
+      {"2147483648", 5, std::nullopt},
+      {"1-99999999999999999999", 5, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageRanges(c.text, c.pages), c.chosen) << c.text;
   }
 }
 

@@ -35,14 +35,6 @@ std::optional<double> Number(std::string_view text) {
   return value;
 }
 
-std::optional<long> Whole(std::string_view text, long low, long high) {
-  const std::string digits(text);
-  char* end = nullptr;
-  const long value = std::strtol(digits.c_str(), &end, 10);
-  if (digits.empty() || *end != '\0' || value < low || value > high) return std::nullopt;
-  return value;
-}
-
 // The papers velpdf knows by name (others go to it as custom sizes of the PPD's dimensions).
 bool VelpdfPaperName(std::string_view name) {
   static const char* const kNames[] = {"letter", "tabloid", "ledger",     "legal", "statement",
@@ -232,6 +224,45 @@ std::optional<Refusal> Conflict(const Ppd& ppd, const std::map<std::string, std:
 }
 
 }  // namespace
+
+std::optional<Arguments> ReadArguments(const std::vector<std::string>& args, std::string* error) {
+  if (args.size() < 5 || args.size() > 6) {
+    *error = "usage: velfilter job-id user title copies options [file]";
+    return std::nullopt;
+  }
+  Arguments out;
+  out.job_id = args[0];
+  out.user = args[1];
+  out.title = args[2];
+  const std::string& copies = args[3];
+  if (copies.empty() || copies.size() > 4 ||
+      copies.find_first_not_of("0123456789") != std::string::npos || std::stoi(copies) < 1) {
+    *error = "copies " + copies + " is no count of 1 to 9999";
+    return std::nullopt;
+  }
+  out.copies = std::stoi(copies);
+  out.options = args[4];
+  out.has_file = args.size() == 6;
+  if (out.has_file) out.file = args[5];
+  return out;
+}
+
+DocumentKind KindOf(std::string_view head) {
+  std::size_t at = 0;
+  // A PJL header ahead of the language (the UEL, then @PJL lines) is passed over.
+  if (head.substr(0, 9) == "\x1b%-12345X") {
+    at = 9;
+    while (head.substr(at, 4) == "@PJL") {
+      const std::size_t end = head.find('\n', at);
+      if (end == std::string_view::npos) return DocumentKind::kOther;
+      at = end + 1;
+    }
+  }
+  if (at < head.size() && head[at] == '\x04') ++at;  // a ^D ahead of PostScript
+  if (head.substr(at, 2) == "%!") return DocumentKind::kPostScript;
+  if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos) return DocumentKind::kPdf;
+  return DocumentKind::kOther;
+}
 
 std::map<std::string, std::string> ParseOptions(std::string_view text) {
   std::map<std::string, std::string> options;
@@ -532,36 +563,17 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
   return out;
 }
 
-int SheetsPerCopy(int pages, int number_up, bool booklet, bool two_sided) {
+int SidesPerCopy(int pages, int number_up, bool booklet) {
   if (pages <= 0) return 0;
-  if (booklet) return (pages + 3) / 4;
-  const int sides = (pages + std::max(number_up, 1) - 1) / std::max(number_up, 1);
-  return two_sided ? (sides + 1) / 2 : sides;
+  if (booklet) return 2 * ((pages + 3) / 4);
+  const int up = std::max(number_up, 1);
+  return pages / up + (pages % up != 0 ? 1 : 0);
 }
 
-std::optional<int> CountPages(std::string_view ranges, int pages) {
-  std::vector<bool> chosen(static_cast<std::size_t>(std::max(pages, 0)), false);
-  std::size_t at = 0;
-  while (at <= ranges.size()) {
-    std::size_t comma = ranges.find(',', at);
-    if (comma == std::string_view::npos) comma = ranges.size();
-    const std::string_view part = ranges.substr(at, comma - at);
-    at = comma + 1;
-    const std::size_t dash = part.find('-');
-    std::optional<long> first, last;
-    if (dash == std::string_view::npos) {
-      first = last = Whole(part, 1, 1000000);
-    } else {
-      first = dash == 0 ? 1 : Whole(part.substr(0, dash), 1, 1000000);
-      last = dash + 1 == part.size() ? std::optional<long>(1000000)
-                                     : Whole(part.substr(dash + 1), 1, 1000000);
-    }
-    if (!first || !last || *first > *last) return std::nullopt;
-    for (long p = *first; p <= std::min<long>(*last, pages); ++p) {
-      chosen[static_cast<std::size_t>(p - 1)] = true;
-    }
-  }
-  return static_cast<int>(std::count(chosen.begin(), chosen.end(), true));
+int SidesDone(int done, int total, int number_up, bool booklet) {
+  if (done >= total) return SidesPerCopy(total, number_up, booklet);
+  if (booklet || done <= 0) return 0;
+  return done / std::max(number_up, 1);
 }
 
 }  // namespace vel::velfilter

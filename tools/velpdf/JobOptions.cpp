@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -394,12 +395,15 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
   while (std::getline(in, part, ',')) {
     const std::size_t dash = part.find('-');
     std::optional<long> first, last;
+    // Any page number of the integer's range: the print system writes an open range "2-" as
+    // "2-2147483647". Pages past the document's end are no pages.
+    constexpr long kLast = std::numeric_limits<int>::max();
     if (dash == std::string::npos) {
-      first = last = Number(part, 1, 1000000);
+      first = last = Number(part, 1, kLast);
     } else {
-      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, 1000000);
-      last = dash + 1 == part.size() ? std::optional<long>(1000000)
-                                     : Number(part.substr(dash + 1), 1, 1000000);
+      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, kLast);
+      last = dash + 1 == part.size() ? std::optional<long>(kLast)
+                                     : Number(part.substr(dash + 1), 1, kLast);
     }
     if (!first || !last || *first > *last) {
       return std::nullopt;

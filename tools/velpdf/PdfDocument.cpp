@@ -423,8 +423,15 @@ void FlushRegion(SinkDevice* d) {
       fz_concat(d->page->to_device, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0))),
       fz_scale(static_cast<float>(static_cast<double>(pw) / static_cast<double>(w)),
                static_cast<float>(static_cast<double>(ph) / static_cast<double>(h))));
-  if (d->page->list == nullptr ||
-      !DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
+  // At the printer's resolution a region is drawn without anti-aliasing, as the printer draws
+  // its own edges: a region of black text or line art stays black and white, and goes out at
+  // one bit a pixel. One drawn at a lower resolution keeps its smoothed edges.
+  const int aa_level = fz_aa_level(d->ctx);
+  if (scale == 1) fz_set_aa_level(d->ctx, 0);
+  const bool drawn = d->page->list != nullptr &&
+                     DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix);
+  fz_set_aa_level(d->ctx, aa_level);
+  if (!drawn) {
     fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region that cannot be drawn");
     return;
@@ -1293,7 +1300,7 @@ struct PdfDocument::Impl {
   fz_alloc_context allocator{&budget, BudgetMalloc, BudgetRealloc, BudgetFree};
   fz_context* ctx = nullptr;
   fz_document* doc = nullptr;
-  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // shared by the job's documents
   Messages messages;
   std::map<const fz_font*, Face> faces;
   // Glyph painters live for the document, so a face at a size is one raster font for the job;
@@ -1418,6 +1425,15 @@ bool LooksLikePdf(const std::vector<std::uint8_t>& bytes) {
 std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
                                                const std::string& password, OpenStatus* status,
                                                std::string* reason) {
+  return Open(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), password, status,
+              reason);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::Open(
+    std::shared_ptr<const std::vector<std::uint8_t>> shared, const std::string& password,
+    OpenStatus* status, std::string* reason) {
+  if (shared == nullptr) shared = std::make_shared<const std::vector<std::uint8_t>>();
+  const std::vector<std::uint8_t>& bytes = *shared;
   if (bytes.empty()) {
     *status = OpenStatus::kEmpty;
     *reason = "the file is empty";
@@ -1430,7 +1446,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   }
   std::unique_ptr<PdfDocument> document(new PdfDocument());
   auto impl = std::make_unique<Impl>();
-  impl->bytes = std::move(bytes);
+  impl->bytes = std::move(shared);
   // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
   // need not grow with the document.
   impl->ctx = fz_new_context(&impl->allocator, nullptr, kStoreBytes);
@@ -1442,7 +1458,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   fz_set_warning_callback(impl->ctx, OnWarning, &impl->messages);
   fz_set_error_callback(impl->ctx, OnError, &impl->messages);
   fz_register_document_handlers(impl->ctx);
-  if (OpenIn(impl->ctx, impl->bytes.data(), impl->bytes.size(), &impl->doc) != 0 ||
+  if (OpenIn(impl->ctx, impl->bytes->data(), impl->bytes->size(), &impl->doc) != 0 ||
       impl->doc == nullptr) {
     *status = OpenStatus::kUnreadable;
     *reason = "the PDF cannot be read" +
@@ -1472,7 +1488,9 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
 
 PdfDocument::~PdfDocument() = default;
 
-const std::vector<std::uint8_t>& PdfDocument::Bytes() const { return impl_->bytes; }
+const std::shared_ptr<const std::vector<std::uint8_t>>& PdfDocument::Bytes() const {
+  return impl_->bytes;
+}
 
 void PdfDocument::ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_ahead) {
   impl_->face_table = std::move(table);

@@ -38,13 +38,17 @@ class PdfDocument {
   static std::unique_ptr<PdfDocument> Open(std::vector<std::uint8_t> bytes,
                                            const std::string& password, OpenStatus* status,
                                            std::string* reason);
+  // The same on bytes that other documents of the job may share (each reads them, none copies).
+  static std::unique_ptr<PdfDocument> Open(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                           const std::string& password, OpenStatus* status,
+                                           std::string* reason);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   int PageCount() const { return pages_; }
-  // The document's bytes, as opened.
-  const std::vector<std::uint8_t>& Bytes() const;
+  // The document's bytes, as opened: a document of the same job opens them without a copy.
+  const std::shared_ptr<const std::vector<std::uint8_t>>& Bytes() const;
   // The reader rebuilt a damaged cross-reference table to open the document.
   bool Repaired() const { return repaired_; }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,8 @@ constexpr const char* kHelp =
     "                   needs it (two-sided printing, booklet, staple, job retention, a tray or\n"
     "                   bin it adds) is refused\n"
     "  --password TEXT  the password of an encrypted PDF\n"
+    "  --job-name TEXT  the job's name as the printer shows it (default: the file's name)\n"
+    "  --               the next argument is the file, whatever it looks like\n"
     "  -n N             copies (the same as copies=N)\n"
     "  -q               no progress line and no notes on what was left out\n"
     "  --workers N      threads that read pages ahead while the driver prints (default:\n"
@@ -100,6 +103,7 @@ struct Request {
   std::string data = "@pclxl";
   std::string driver;
   std::string password;
+  std::string job_name;  // the document's name the printer shows; else the file's name
   std::string installed;
   bool quiet = false;
   int workers = 0;  // 0: VELPDF_WORKERS, else the cores
@@ -166,21 +170,49 @@ bool SameTransform(const pdfin::Matrix& m, const pdfin::Matrix& n) {
 using PaperKey = std::tuple<int, double, double>;
 PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper.height}; }
 
+// The run's caller: where its messages and pages go, and what it is told at the end.
+const velpdf::Hooks* g_hooks = nullptr;
+velpdf::Report* g_report = nullptr;
+bool g_progress_line = false;  // a progress line stands on standard error, to be ended first
+
+// A message of the job: to the caller's hook, else to standard error after the program's name.
+void Say(velpdf::Level level, const std::string& message) {
+  if (g_hooks != nullptr && g_hooks->message) {
+    g_hooks->message(level, message);
+    return;
+  }
+  std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
+}
+
 int Refuse(const std::string& message) {
-  std::cerr << "velpdf: " << message << "\n";
+  Say(velpdf::Level::kError, message);
   return kUsage;
 }
 
+// A page that could not print, for the caller's report.
+void Failed(int number) {
+  if (g_report != nullptr) g_report->failed.push_back(number);
+}
+
 // The whole input: a regular file in one read of its size, anything else (standard input, a
-// pipe) in blocks to its end. Null when it cannot be read (no such file, a folder).
-std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
+// pipe) in blocks to its end. Null, with why in *why, when it cannot be read (no such file, a
+// folder).
+std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std::string* why) {
   std::vector<std::uint8_t> bytes;
   const bool standard_input = name.empty() || name == "-";
   std::ifstream file;
   if (!standard_input) {
-    file.open(name, std::ios::binary);
-    if (!file) return std::nullopt;
     std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+      *why = "it is a folder";
+      return std::nullopt;
+    }
+    errno = 0;
+    file.open(name, std::ios::binary);
+    if (!file) {
+      *why = errno != 0 ? std::strerror(errno) : "it cannot be opened";
+      return std::nullopt;
+    }
     if (std::filesystem::is_regular_file(name, error)) {
       const std::uintmax_t size = std::filesystem::file_size(name, error);
       if (!error && size > 0) {
@@ -199,7 +231,10 @@ std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
     in.read(reinterpret_cast<char*>(bytes.data() + at), kBlock);
     bytes.resize(at + static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) {
+    *why = "a read fails";
+    return std::nullopt;
+  }
   return bytes;
 }
 
@@ -218,13 +253,17 @@ int Print(const Request& request) {
       !pdfin::InstalledAccessories(request.installed, &problem)) {
     return Refuse(problem);
   }
-  auto bytes = ReadInput(request.input);
+  std::string why;
+  auto bytes = ReadInput(request.input, &why);
   if (!bytes) {
-    return Refuse(request.input + ": cannot read the file");
+    return Refuse((request.input.empty() ? std::string("standard input") : request.input) +
+                  ": cannot read the file (" + why + ")");
   }
   pdfin::OpenStatus open_status{};
   std::string reason;
-  auto document = pdfin::PdfDocument::Open(std::move(*bytes), request.password, &open_status, &reason);
+  auto document = pdfin::PdfDocument::Open(
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), request.password,
+      &open_status, &reason);
   const std::string name = request.input.empty() ? "standard input" : request.input;
   if (!document) {
     return Refuse(name + ": " + reason);
@@ -253,8 +292,8 @@ int Print(const Request& request) {
                                                 &message);
       status != pdfin::kSettingsMade) {
     const bool refused = status == pdfin::kSettingsRefused;
-    std::cerr << "velpdf: " << (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "")
-              << message << "\n";
+    Say(velpdf::Level::kError,
+        (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "") + message);
     return refused ? kUsage : kNoDriver;
   }
   const std::u16string printer_name = platform::ToUtf16(printer.name);
@@ -262,16 +301,20 @@ int Print(const Request& request) {
   pdfin::Paper paper = settings.paper;
   const std::vector<BYTE>& job_devmode = settings.devmode;
   HANDLE handle = platform::spooler::OpenPrinterHandle(printer_name, 8);
+  // The printer's port writes through, to the file or to standard output: each page's bytes
+  // leave as the driver makes them, and the job is never held whole.
   if (handle == nullptr ||
-      (!request.output.empty() && !platform::spooler::SetOutputFile(handle, request.output))) {
-    return Refuse("cannot write " + request.output);
+      (!request.output.empty() && !platform::spooler::SetOutputFile(handle, request.output)) ||
+      (request.output.empty() && !platform::spooler::SetOutputDescriptor(handle, 1))) {
+    return Refuse("cannot write " + (request.output.empty() ? "standard output" : request.output));
   }
+  if (g_report != nullptr) g_report->pages = static_cast<int>(pages.size());
   platform::engine::DriverHostOptions host_options;
   host_options.log_calls = false;
   std::string error;
   auto host = DriverHost::Load(request.driver, host_options, &error);
   if (!host) {
-    std::cerr << "velpdf: cannot load the driver " << request.driver << ": " << error << "\n";
+    Say(velpdf::Level::kError, "cannot load the driver " + request.driver + ": " + error);
     platform::spooler::ClosePrinterHandle(handle);
     return kNoDriver;
   }
@@ -283,8 +326,8 @@ int Print(const Request& request) {
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
     if (load_error != 0) {
-      std::cerr << "velpdf: the printer's configuration module does not load (error " << load_error
-                << ")\n";
+      Say(velpdf::Level::kError, "the printer's configuration module does not load (error " +
+                                     std::to_string(load_error) + ")");
       return kNoDriver;
     }
     return Refuse("the driver refuses the job's settings");
@@ -299,11 +342,14 @@ int Print(const Request& request) {
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
   int status = kPrinted;
-  const bool progress = !request.quiet && isatty(2) != 0;
+  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->message;
   const bool started =
-      dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1) != 0;
+      dc->StartDoc(platform::ToUtf16(request.job_name.empty()
+                                         ? std::filesystem::path(name).filename().string()
+                                         : request.job_name),
+                   1) != 0;
   if (!started) {
-    std::cerr << "velpdf: the driver refuses to start the document\n";
+    Say(velpdf::Level::kError, "the driver refuses to start the document");
     status = kDamaged;
   }
   // Pages read ahead: while the driver prints a page, worker threads read the next ones, each
@@ -358,10 +404,12 @@ int Print(const Request& request) {
     if (progress) {
       std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
                 << std::flush;
+      g_progress_line = true;
     }
     if (!settings.boxes[i]) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
-                << " cannot be read: " << settings.unreadable[i] << "\n";
+      Say(velpdf::Level::kError,
+          "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i]);
+      Failed(number);
       status = std::max(status, kDamaged);
       continue;
     }
@@ -369,8 +417,9 @@ int Print(const Request& request) {
     if ((page_paper.id != paper.id || page_paper.width != paper.width ||
                                 page_paper.height != paper.height)) {
       if (!dc->ResetDC(pdfin::PageDevmode(settings, page_paper))) {
-        std::cerr << "velpdf: page " << number << ": the driver refuses its paper "
-                  << page_paper.name << "; it prints on " << paper.name << "\n";
+        Say(velpdf::Level::kWarning, "page " + std::to_string(number) +
+                                         ": the driver refuses its paper " + page_paper.name +
+                                         "; it prints on " + paper.name);
       } else {
         paper = page_paper;
       }
@@ -380,7 +429,8 @@ int Print(const Request& request) {
     surfaces[KeyOf(paper)] = surface;
     ask_ahead(i, i + look_ahead);
     if (!dc->StartPage()) {
-      std::cerr << "velpdf: the driver refuses page " << number << "\n";
+      Say(velpdf::Level::kError, "the driver refuses page " + std::to_string(number));
+      for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
       status = kDamaged;
       break;
     }
@@ -403,46 +453,55 @@ int Print(const Request& request) {
     // The platform's call log would otherwise grow with every page.
     platform::ClearCallLog();
     if (!dc->EndPage()) {
-      std::cerr << "velpdf: the driver fails page " << number << "\n";
+      Say(velpdf::Level::kError, "the driver fails page " + std::to_string(number));
+      for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
       status = kDamaged;
       break;
     }
+    // What the driver made of the page leaves now, as a port sends it on.
+    platform::spooler::FlushOutput(handle);
+    const std::string page = "page " + std::to_string(number);
     if (!report.drawn) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
-                << " cannot be read: " << report.problem << "\n";
+      Say(velpdf::Level::kError, page + " cannot be read: " + report.problem);
+      Failed(number);
       status = std::max(status, kDamaged);
     } else if (report.damaged) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
-                << " is damaged; what could be read printed (" << report.problem << ")\n";
+      Say(velpdf::Level::kWarning,
+          page + " is damaged; what could be read printed (" + report.problem + ")");
       status = std::max(status, kDamaged);
     }
     if (!report.left_out.empty() && !request.quiet) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << " leaves out ";
+      std::string text = page + " leaves out ";
       for (std::size_t k = 0; k < report.left_out.size(); ++k) {
-        std::cerr << (k == 0 ? "" : ", ") << report.left_out[k];
+        text += (k == 0 ? "" : ", ") + report.left_out[k];
       }
-      std::cerr << "\n";
+      Say(velpdf::Level::kInfo, text);
     }
     for (const std::string& note : report.notes) {
-      if (!request.quiet) std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << ": " << note << "\n";
+      if (!request.quiet) Say(velpdf::Level::kInfo, page + ": " + note);
+    }
+    if (g_hooks != nullptr && g_hooks->page_done) {
+      g_hooks->page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
     }
   }
   ahead.reset();
   if (progress) std::cerr << "\n";
+  g_progress_line = false;
   if (!dc->EndDoc()) {
-    std::cerr << "velpdf: the driver fails the end of the document\n";
+    Say(velpdf::Level::kError, "the driver fails the end of the document");
     status = kDamaged;
   }
   sink.reset();
   dc.reset();
-  if (request.output.empty()) {
-    const std::vector<BYTE> out = platform::spooler::OutputBytes(handle);
-    std::cout.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    std::cout.flush();
+  if (!platform::spooler::FlushOutput(handle)) {
+    Say(velpdf::Level::kError, "cannot write " +
+                                   (request.output.empty() ? "standard output" : request.output));
+    status = std::max(status, kDamaged);
   }
   platform::spooler::ClosePrinterHandle(handle);
   if (document->Repaired()) {
-    std::cerr << "velpdf: " << name << " is damaged: its cross-reference table was rebuilt\n";
+    if (g_report != nullptr) g_report->repaired = true;
+    Say(velpdf::Level::kWarning, name + " is damaged: its cross-reference table was rebuilt");
     status = std::max(status, kDamaged);
   }
   return status;
@@ -450,18 +509,35 @@ int Print(const Request& request) {
 
 }  // namespace
 
-int vel::velpdf::Run(const std::vector<std::string>& args) {
+int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, Report* report) {
+  g_hooks = &hooks;
+  g_report = report;
+  struct Forget {
+    ~Forget() {
+      g_hooks = nullptr;
+      g_report = nullptr;
+    }
+  } forget;
   Request request;
   request.driver = RunningDriverFiles().velgr;
   bool have_input = false;
+  bool options_end = false;  // after "--" every argument is the file
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options_end) {
+      if (have_input) return Refuse("one PDF at a time");
+      request.input = arg == "-" ? "" : arg;
+      have_input = true;
+      continue;
+    }
     auto value = [&](std::string* out) {
       if (i + 1 >= args.size()) return false;
       *out = args[++i];
       return true;
     };
-    if (arg == "--help") {
+    if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help") {
       std::cout << kHelp;
       return kPrinted;
     } else if (arg == "-o") {
@@ -472,6 +548,8 @@ int vel::velpdf::Run(const std::vector<std::string>& args) {
       if (!value(&request.driver)) return Refuse("--driver needs a path");
     } else if (arg == "--installed") {
       if (!value(&request.installed)) return Refuse("--installed needs a list of accessories");
+    } else if (arg == "--job-name") {
+      if (!value(&request.job_name)) return Refuse("--job-name needs a name");
     } else if (arg == "--password") {
       if (!value(&request.password)) return Refuse("--password needs a value");
     } else if (arg == "-n") {
@@ -489,7 +567,8 @@ int vel::velpdf::Run(const std::vector<std::string>& args) {
     } else if (arg == "-q") {
       request.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      std::cerr << "velpdf: unknown option " << arg << "\n" << kHelp;
+      Say(velpdf::Level::kError, "unknown option " + arg);
+      if (!hooks.message) std::cerr << kHelp;
       return kUsage;
     } else if (arg.find('=') != std::string::npos) {
       const std::size_t eq = arg.find('=');
