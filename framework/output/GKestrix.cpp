@@ -68,7 +68,7 @@ std::uint8_t OrientationOf(std::uint16_t degrees) {
   }
 }
 
-// A length of `units` at `per_inch` units per inch in tenths of a millimetre, truncated and held
+// A length of `units` at `per_inch` units per inch in tenths of a millimetre, rounded and held
 // to 16 bits. A resolution of 0 counts as 600 units per inch.
 std::uint16_t TenthsOfMillimetre(std::int16_t units, std::uint16_t per_inch) {
   const double tenths =
@@ -76,7 +76,9 @@ std::uint16_t TenthsOfMillimetre(std::int16_t units, std::uint16_t per_inch) {
   if (tenths <= 0.0) {
     return 0;
   }
-  return tenths >= 65535.0 ? 65535 : static_cast<std::uint16_t>(tenths);
+  // Rounded to the nearest: the dots of a size typed in millimetres come out a fraction of a
+  // tenth short, which cutting would turn into a whole tenth.
+  return tenths >= 65534.5 ? 65535 : static_cast<std::uint16_t>(tenths + 0.5);
 }
 
 // The stream header's comment: the copyright notice and the driver version "4.1.1.5".

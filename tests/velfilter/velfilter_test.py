@@ -6,8 +6,10 @@
 cupsfilter runs the filter named by the PPD's *cupsFilter2 lines (-e) from a private ServerBin
 (a cups-files.conf of the test's own, -c), so nothing is installed system-wide. Page N of the test
 document carries N black squares, so a rendered sheet tells which pages it holds by the count of
-its squares. Jobs are rendered by the PCL XL interpreter (../shared/tools/pclxl) and Ghostscript.
-Exit 77 (skipped) without cupsfilter or cupstestppd.
+its squares. Jobs are rendered by the PCL XL interpreter ($VEL_PXL2PNG, else
+../shared/tools/pclxl/pxl2png beside the checkout) and Ghostscript. Exit 77 (skipped) without
+cupsfilter or cupstestppd, and without an interpreter once every other check has passed (the PCL
+XL sheets are then not looked at).
 """
 import os
 import shutil
@@ -18,9 +20,9 @@ from importlib.machinery import SourceFileLoader
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, '..', '..')
 COMPARE = SourceFileLoader('compare', os.path.join(ROOT, 'tools', 'velpdf', 'compare')).load_module()
-PXL2PNG = os.environ.get('VEL_PXL2PNG') or os.environ.get(
-    'PXL2PNG', os.path.join(ROOT, '..', 'shared', 'tools', 'pclxl', 'pxl2png'))
+PXL2PNG = COMPARE.interpreter()
 FAILURES = []
+UNDRAWN = []
 DPI = 50
 
 
@@ -125,10 +127,10 @@ def render(job, prefix, postscript):
         subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=png16m',
                         '-r%d' % DPI, '-o', prefix + '-%03d.png', job],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    elif os.path.exists(PXL2PNG):
+    elif PXL2PNG is not None:
         subprocess.run([PXL2PNG, '-r', str(DPI), job, prefix], stdout=subprocess.DEVNULL)
     else:
-        print('NOTE: no PCL XL interpreter at %s: %s is not rendered' % (PXL2PNG, job))
+        UNDRAWN.append(job)
         return None
     return sorted(os.path.join(folder, name) for name in os.listdir(folder)
                   if name.startswith(os.path.basename(prefix) + '-') and name.endswith('.png'))
@@ -402,7 +404,13 @@ def main():
         check_ppd(models, model, ppd, cups)
         check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories)
     print('%d failures' % len(FAILURES))
-    return 1 if FAILURES else 0
+    if FAILURES:
+        return 1
+    if UNDRAWN:
+        print('SKIPPED: %d PCL XL jobs not drawn, the other checks passed: %s'
+              % (len(UNDRAWN), COMPARE.interpreter_missing()))
+        return 77
+    return 0
 
 
 if __name__ == '__main__':

@@ -6,7 +6,7 @@ rendering where the page is the same.
 
     paper_test.py VELPDF VELPRINT WORKDIR
 
-Exit 77 (skipped) when the PCL XL interpreter is missing: $VEL_PXL2PNG, $PXL2PNG, else
+Exit 77 (skipped) when the PCL XL interpreter is missing: $VEL_PXL2PNG, else
 ../shared/tools/pclxl/pxl2png beside the checkout.
 """
 import os
@@ -24,7 +24,7 @@ FAILURES = []
 
 
 def interpreter():
-    for name in ('VEL_PXL2PNG', 'PXL2PNG'):
+    for name in ('VEL_PXL2PNG',):
         if os.environ.get(name):
             return os.environ[name]
     return os.path.join(HERE, '..', '..', '..', 'shared', 'tools', 'pclxl', 'pxl2png')
@@ -149,7 +149,7 @@ def even_odd_clips(work):
         '306 596 m 406 596 486 516 486 416 c 486 316 406 236 306 236 c 206 236 126 316 126 416 c '
         '126 516 206 596 306 596 c h 256 366 100 100 re W* n 0 0 1 rg 0 0 612 792 re f',
     )
-    env = dict(os.environ, PXL2PNG=PXL2PNG)
+    env = dict(os.environ, VEL_PXL2PNG=PXL2PNG)
     for index, content in enumerate(pages):
         pdf = page_pdf(os.path.join(work, 'even-odd-%d.pdf' % index), 612, 792, content)
         for data in ('@pclxl', '@postscript'):

@@ -100,9 +100,9 @@ constexpr AccessoryName kAccessories[] = {
     {"input-tower", kInputAccessory, "7x500-Sheet Feedspire 77"},
 };
 
-// The options the document sheet sets, and their values.
-const std::map<std::string, std::set<std::string>>& ChoiceOptions() {
-  static const std::map<std::string, std::set<std::string>> choices = {
+// The options the document sheet sets, and their values in the order a refusal lists them.
+const std::map<std::string, std::vector<std::string>>& ChoiceOptions() {
+  static const std::map<std::string, std::vector<std::string>> choices = {
       {"sides", {"one-sided", "two-sided-long-edge", "two-sided-short-edge"}},
       {"number-up", {"1", "2", "4", "6", "9", "16"}},
       {"number-up-layout", {"lrtb", "tblr", "rltb", "tbrl"}},
@@ -175,7 +175,7 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
   };
   for (const auto& [key, value] : options) {
     if (auto choice = ChoiceOptions().find(key); choice != ChoiceOptions().end()) {
-      if (choice->second.count(value) == 0) {
+      if (std::find(choice->second.begin(), choice->second.end(), value) == choice->second.end()) {
         std::string list;
         for (const std::string& v : choice->second)
           list += (list.empty() ? "" : ", ") + v;

@@ -54,7 +54,7 @@ constexpr int kNoDriver = 3;
 constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
     "Prints a PDF (FILE, or standard input) through the printer driver and writes the printer's\n"
-    "bytes to -o FILE or to standard output.\n"
+    "bytes to -o FILE or to standard output (a pipe or a file, never a terminal).\n"
     "  -o FILE          the output file (default: standard output)\n"
     "  --data FILE|@NAME  the printer's model: a driver data file, or @pclxl, @postscript\n"
     "                   (default @pclxl)\n"
@@ -611,6 +611,10 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
       request.input = arg == "-" ? "" : arg;
       have_input = true;
     }
+  }
+  // The printer's bytes (escape sequences among them) would garble the terminal and print nowhere.
+  if (request.output.empty() && isatty(STDOUT_FILENO) != 0) {
+    return Refuse("the job would go to a terminal; use -o FILE or a pipe");
   }
   request.driver = std::filesystem::absolute(request.driver).string();
   // The platform's root (its Windows folders: the driver folder, the spooler's) lives for the run.
