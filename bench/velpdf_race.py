@@ -21,6 +21,17 @@ page than pxlcolor, with no more bytes (the office and vector documents); the Te
     cmake --preset release && cmake --build --preset release --target velpdf
     python3 bench/velpdf_race.py [--velpdf build/release/tools/velpdf/velpdf] [--runs 3] [--corpus]
                                  [--only tex-paper,office] [--cpus 2,3]
+
+With --real DIR it races instead the documents of bench/velpdf_real_corpus.py (fetched into DIR
+and checked by checksum): each document whole, velpdf to PCL XL beside Ghostscript's pxlcolor and
+velpdf to PostScript beside ps2write, every racer in turn, --runs times; the table gives each
+document's best wall time and its bytes, velpdf's peak memory at a quarter of the pages and at
+all of them (flat memory: the two are close), and the verdict against the targets: on every
+document no more bytes and no more time than the peer, over the corpus at least 5 times faster
+and at most a quarter of the peer's bytes. --pages also compares every page that velpdf prints
+with MuPDF's rendering (tools/velpdf/compare, limit 2 %).
+
+    python3 bench/velpdf_race.py --real /tmp/corpus --cpus 2,3,4,5,6,7 [--pages]
 """
 import argparse
 import os
@@ -144,6 +155,85 @@ def verdict(name, results):
                               velpdf[3], velpdf[4]))
 
 
+def real_race(folder, velpdf, runs, cpus, pages_check, only):
+    """The real corpus, document by document, against the targets; False when one is missed."""
+    sys.path.insert(0, str(ROOT / 'bench'))
+    import velpdf_real_corpus  # noqa: E402
+    documents = velpdf_real_corpus.fetch(folder)
+    out = str(Path(folder) / 'race.out')
+    racers = [
+        ('pclxl', lambda pdf, n: [velpdf, '-q', '--data', '@pclxl', '-o', out,
+                                  'page-ranges=1-%d' % n, pdf]),
+        ('pxlcolor', lambda pdf, n: ['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-r600',
+                                     '-sDEVICE=pxlcolor', '-dLastPage=%d' % n, '-o', out, pdf]),
+        ('postscript', lambda pdf, n: [velpdf, '-q', '--data', '@postscript', '-o', out,
+                                       'page-ranges=1-%d' % n, pdf]),
+        ('ps2write', lambda pdf, n: ['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH',
+                                     '-sDEVICE=ps2write', '-dLastPage=%d' % n, '-o', out, pdf]),
+    ]
+    print('processors %s, best of %d runs, load %.1f %.1f %.1f'
+          % (','.join(map(str, sorted(cpus))), runs, *os.getloadavg()))
+    print('%-16s %5s | %9s %9s %10s %10s | %9s %9s %10s %10s | %8s %8s | %s'
+          % ('document', 'pages', 'xl s', 'pxl s', 'xl bytes', 'pxl bytes', 'ps s', 'ps2w s',
+             'ps bytes', 'ps2w bytes', 'KB@1/4', 'KB@all', 'verdict'))
+    totals = {name: [0.0, 0] for name, _ in racers}
+    missed = []
+    for name, pdf in documents.items():
+        if only and name not in only:
+            continue
+        pages = int(re.search(r'^Pages:\s+(\d+)', subprocess.run(
+            ['pdfinfo', pdf], capture_output=True, text=True).stdout, re.MULTILINE).group(1))
+        best = {racer: [float('inf'), 0] for racer, _ in racers}
+        for _ in range(runs):
+            for racer, command in racers:
+                wall, _, _, size = run_once(command(pdf, pages), out, cpus,
+                                            racer in ('pclxl', 'postscript'))
+                best[racer][0] = min(best[racer][0], wall)
+                best[racer][1] = size
+        quarter = max(1, pages // 4)
+        memory = [run_once(racers[0][1](pdf, n), out, cpus, True)[2] for n in (quarter, pages)]
+        lost = []
+        for ours, peer in (('pclxl', 'pxlcolor'), ('postscript', 'ps2write')):
+            if best[ours][1] > best[peer][1]:
+                lost.append('%s bytes' % ours)
+            if best[ours][0] > best[peer][0]:
+                lost.append('%s time' % ours)
+        if pages_check:
+            for data in ('@pclxl', '@postscript'):
+                check = subprocess.run([str(ROOT / 'tools' / 'velpdf' / 'compare'), '--velpdf',
+                                        velpdf, '--data', data, '--limit', '2', '--out',
+                                        str(Path(folder) / ('compare-' + name + data[1:])), pdf],
+                                       capture_output=True, text=True)
+                if check.returncode != 0:
+                    failing = [line for line in check.stdout.splitlines() if 'FAILS' in line]
+                    lost.append('%s pages: %s' % (data[1:], '; '.join(failing[:3]) or
+                                                  check.stderr.strip()[-200:]))
+        for racer, _ in racers:
+            totals[racer][0] += best[racer][0]
+            totals[racer][1] += best[racer][1]
+        print('%-16s %5d | %9.3f %9.3f %10d %10d | %9.3f %9.3f %10d %10d | %8d %8d | %s'
+              % (name, pages, best['pclxl'][0], best['pxlcolor'][0], best['pclxl'][1],
+                 best['pxlcolor'][1], best['postscript'][0], best['ps2write'][0],
+                 best['postscript'][1], best['ps2write'][1], memory[0], memory[1],
+                 'wins' if not lost else 'loses: ' + ', '.join(lost)))
+        sys.stdout.flush()
+        if lost:
+            missed.append(name)
+    print('%-16s %5s | %9.3f %9.3f %10d %10d | %9.3f %9.3f %10d %10d |'
+          % ('all', '', totals['pclxl'][0], totals['pxlcolor'][0], totals['pclxl'][1],
+             totals['pxlcolor'][1], totals['postscript'][0], totals['ps2write'][0],
+             totals['postscript'][1], totals['ps2write'][1]))
+    ok = not missed
+    for ours, peer in (('pclxl', 'pxlcolor'), ('postscript', 'ps2write')):
+        speed = totals[peer][0] / max(totals[ours][0], 1e-9)
+        share = totals[ours][1] / max(totals[peer][1], 1)
+        ok = ok and speed >= 5 and share <= 0.25
+        print('%s over the corpus: %.1f times as fast as %s (target >= 5), %.3f of its bytes '
+              '(target <= 0.25)' % (ours, speed, peer, share))
+    print('documents that lose: %s' % (', '.join(missed) if missed else 'none'))
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--velpdf', default=str(ROOT / 'build' / 'release' / 'tools' / 'velpdf' / 'velpdf'))
@@ -157,11 +247,19 @@ def main():
                              'transparency)')
     parser.add_argument('--only', default='', help='race only these documents (comma-separated '
                         'names: hundred, tex-paper, office, scanned, vector, transparency)')
+    parser.add_argument('--real', metavar='DIR', default=None,
+                        help='race the real documents of bench/velpdf_real_corpus.py, fetched '
+                             'into DIR, against pxlcolor and ps2write')
+    parser.add_argument('--pages', action='store_true',
+                        help='with --real, also compare every printed page with MuPDF\'s')
     args = parser.parse_args()
     if args.cpus is None:
         cpus = set(os.sched_getaffinity(0))
     else:
         cpus = {int(c) for c in args.cpus.split(',')}
+    if args.real:
+        only = set(args.only.split(',')) if args.only else set()
+        sys.exit(0 if real_race(args.real, args.velpdf, args.runs, cpus, args.pages, only) else 1)
     folder = Path(tempfile.mkdtemp(prefix='velpdf-race-'))
     out = str(folder / 'out')
     documents = [('hundred', make_pdf(folder), 25, 100)]

@@ -74,6 +74,8 @@ inline constexpr std::uint32_t kDriverExtraOffset = 70;
 inline constexpr std::uint32_t kFieldsOffset = 72;
 inline constexpr std::uint32_t kOrientationOffset = 76;
 inline constexpr std::uint32_t kPaperSizeOffset = 78;
+inline constexpr std::uint32_t kPaperLengthOffset = 80;  // tenths of a millimetre
+inline constexpr std::uint32_t kPaperWidthOffset = 82;
 inline constexpr std::uint32_t kCopiesOffset = 86;
 inline constexpr std::uint32_t kDefaultSourceOffset = 88;
 inline constexpr std::uint32_t kPrintQualityOffset = 90;
@@ -96,6 +98,8 @@ static_assert(offsetof(DEVMODEW, dmDriverExtra) == kDriverExtraOffset);
 static_assert(offsetof(DEVMODEW, dmFields) == kFieldsOffset);
 static_assert(offsetof(DEVMODEW, dmOrientation) == kOrientationOffset);
 static_assert(offsetof(DEVMODEW, dmPaperSize) == kPaperSizeOffset);
+static_assert(offsetof(DEVMODEW, dmPaperLength) == kPaperLengthOffset);
+static_assert(offsetof(DEVMODEW, dmPaperWidth) == kPaperWidthOffset);
 static_assert(offsetof(DEVMODEW, dmCopies) == kCopiesOffset);
 static_assert(offsetof(DEVMODEW, dmDefaultSource) == kDefaultSourceOffset);
 static_assert(offsetof(DEVMODEW, dmPrintQuality) == kPrintQualityOffset);

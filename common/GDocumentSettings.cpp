@@ -2,6 +2,7 @@
 #include "common/GDocumentSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -42,6 +43,11 @@ void PutU32(std::uint8_t* p, std::uint32_t value) {
   p[1] = static_cast<std::uint8_t>(value >> 8);
   p[2] = static_cast<std::uint8_t>(value >> 16);
   p[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+// Micrometres in tenths of a millimetre, rounded to the nearest (halves up).
+std::int32_t TenthsOfMillimetre(std::int32_t micrometres) {
+  return micrometres < 0 ? -((50 - micrometres) / 100) : (micrometres + 50) / 100;
 }
 
 // A name of 32 wide characters: at most 31 of `text`, the rest zero.
@@ -773,8 +779,12 @@ std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* settings,
       fail(DM_PRINTQUALITY | DM_YRESOLUTION);
     }
   }
-  // 3. Paper length and width are never taken.
-  if (go_on() && (in.Has(DM_PAPERLENGTH) || in.Has(DM_PAPERWIDTH))) {
+  // 3. Paper length and width are taken only as this driver writes them: together, beside the
+  // paper size of a custom form, and that form's own size (within a tenth of a millimetre).
+  if (go_on() && (in.Has(DM_PAPERLENGTH) || in.Has(DM_PAPERWIDTH)) &&
+      !(in.Has(DM_PAPERLENGTH) && in.Has(DM_PAPERWIDTH) && in.Has(DM_PAPERSIZE) &&
+        MatchesCustomForm(static_cast<std::uint16_t>(in.Short(dm::kPaperSizeOffset)),
+                          in.Short(dm::kPaperWidthOffset), in.Short(dm::kPaperLengthOffset)))) {
     fail(DM_PAPERLENGTH | DM_PAPERWIDTH);
   }
   // 4. Paper size: a form of the spooler that fits.
@@ -1135,6 +1145,41 @@ void GDocumentSettings::SettingsToPublic(const GAttributeComposite* settings, DE
     }
   }
   record->dmFields = named ? record->dmFields | DM_FORMNAME : record->dmFields & ~DM_FORMNAME;
+  // A custom size (a form that is not built in) also gives its width and length, in tenths of a
+  // millimetre rounded to the nearest, so that a reader of the public part knows the paper
+  // without the spooler's form.
+  vel::SpoolerForm form;
+  const bool custom = named && (record->dmFields & DM_PAPERSIZE) != 0 &&
+                      CustomForm(static_cast<std::uint16_t>(record->dmPaperSize), &form);
+  record->dmPaperWidth = custom ? static_cast<SHORT>(TenthsOfMillimetre(form.cx)) : 0;
+  record->dmPaperLength = custom ? static_cast<SHORT>(TenthsOfMillimetre(form.cy)) : 0;
+  record->dmFields = custom ? record->dmFields | DM_PAPERWIDTH | DM_PAPERLENGTH
+                            : record->dmFields & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
+}
+
+bool GDocumentSettings::MatchesCustomForm(std::uint16_t paper_id, std::int16_t width,
+                                          std::int16_t length) {
+  vel::SpoolerForm form;
+  if (!CustomForm(paper_id, &form)) {
+    return false;
+  }
+  return std::abs(TenthsOfMillimetre(form.cx) - width) <= 1 &&
+         std::abs(TenthsOfMillimetre(form.cy) - length) <= 1;
+}
+
+bool GDocumentSettings::CustomForm(std::uint16_t paper_id, vel::SpoolerForm* form) {
+  const std::vector<vel::SpoolerForm>* forms = owner_ != nullptr ? owner_->Forms() : nullptr;
+  if (forms == nullptr || paper_id < 1 || paper_id > forms->size()) {
+    return false;
+  }
+  const vel::SpoolerForm& found = (*forms)[paper_id - 1];
+  if ((found.flags & FORM_BUILTIN) != 0 || TenthsOfMillimetre(found.cx) <= 0 ||
+      TenthsOfMillimetre(found.cy) <= 0 || TenthsOfMillimetre(found.cx) > 0x7FFF ||
+      TenthsOfMillimetre(found.cy) > 0x7FFF) {
+    return false;
+  }
+  *form = found;
+  return true;
 }
 
 std::int32_t GDocumentSettings::PublicToSettings(const DEVMODEW* record,

@@ -33,6 +33,8 @@ class RWCollectable;
 
 namespace vel {
 
+struct SpoolerForm;
+
 // A bounded view of a record from outside the driver.
 class DevModeView {
  public:
@@ -185,6 +187,12 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   virtual std::int32_t LoadPrinterDefault(HANDLE printer);
   // 1 when the record is of this driver's format and size.
   virtual std::int32_t MatchesRecord(const DEVMODEW* record);
+  // True when the paper id names a custom form (not built in) of that width and length in tenths
+  // of a millimetre, within one tenth. Without the spooler's forms: false.
+  virtual bool MatchesCustomForm(std::uint16_t paper_id, std::int16_t width, std::int16_t length) {
+    (void)paper_id, (void)width, (void)length;
+    return false;
+  }
 
  protected:
   DEVMODEW& Public() { return *reinterpret_cast<DEVMODEW*>(record_); }
@@ -201,6 +209,9 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   void WriteSetting(GAttributeComposite* settings, std::uint32_t key, std::int32_t value);
 };
 
+// A custom paper (a spooler form that is not built in) also fills dmPaperWidth and dmPaperLength
+// with the form's size in tenths of a millimetre (DM_PAPERWIDTH | DM_PAPERLENGTH); other papers
+// leave them 0 and their bits clear.
 class GDocumentSettings : public GDocumentSettingsBase {
  public:
   // With a printer handle the printer's stored record is taken when it is sound; otherwise the
@@ -224,7 +235,13 @@ class GDocumentSettings : public GDocumentSettingsBase {
   std::int32_t FindFormIndex(const RWWString& name, std::uint16_t* index, std::int16_t x,
                              std::int16_t y, std::int32_t rotation) override;
   std::int32_t LoadPrinterDefault(HANDLE printer) override;
+  bool MatchesCustomForm(std::uint16_t paper_id, std::int16_t width,
+                         std::int16_t length) override;
 
  private:
+  // The form of a paper id when it is a custom one (not built in) whose size the public fields
+  // can carry.
+  bool CustomForm(std::uint16_t paper_id, vel::SpoolerForm* form);
+
   GDriverObject* owner_;
 };

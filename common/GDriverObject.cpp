@@ -12,6 +12,7 @@
 
 #include "common/DevModeLayout.h"
 #include "common/GDocumentSettings.h"
+#include "common/InstalledOptions.h"
 #include "common/SettingsAccess.h"
 #include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
@@ -248,7 +249,10 @@ std::int32_t GDriverObject::MergeRecord(const DEVMODEW* incoming) {
     merged->Add(printer_parts[i].release());
     replaced = true;
   }
-  if (replaced) {
+  // What the record asks of accessories the printer no longer has (two sides, a tray, finishing)
+  // goes as the sheet's rules would take it away.
+  const bool fitted = vel::installed::FitToInstalled(*merged);
+  if (replaced || fitted) {
     // Written without the parts: the printer's data is not touched by a document's record.
     (void)SaveSettings(merged.get(), 0);
   }

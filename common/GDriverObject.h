@@ -121,7 +121,9 @@ class GDriverObject : public virtual GDeviceSession {
   // the device parts 365, 367 and 368 of the time it was written; those are replaced by the
   // printer's (its stored named parts, else the parts the settings held before the merge), and
   // the record is written again when any differed, so that the record only chooses among what the
-  // printer has. 1 when the record was merged, else 0.
+  // printer has. What the settings then ask of accessories that are not installed is taken away
+  // (vel::installed::FitToInstalled), and the record written again for that too. 1 when the
+  // record was merged, else 0.
   std::int32_t MergeRecord(const DEVMODEW* incoming);
   // Puts the printer's stored parts 365, 367 and 368 (the device sheet's) into default settings
   // in place of the configuration's; the next SaveSettings writes them into the record but does

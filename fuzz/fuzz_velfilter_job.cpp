@@ -1,10 +1,14 @@
 // Fuzz target: the print-system filter's readers of foreign text. The input is a job's option
 // string and a PPD, split at the first NUL; both are read, mapped onto velpdf's arguments and the
-// page ranges counted. Every argument made is a NAME=VALUE, an option or the accessory list.
+// sides of a job counted. Every argument made is a NAME=VALUE, an option or the accessory list.
+// The PPD part, split at its NULs, is also the filter's command line (its arguments read by
+// position), and the whole input a document's first bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/velfilter/FilterJob.h"
 
@@ -22,9 +26,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& arg : job.args) {
     if (arg.empty()) std::abort();
   }
-  if (auto ranges = parsed.find("page-ranges"); ranges != parsed.end()) {
-    const auto count = CountPages(ranges->second, static_cast<int>(size % 1000));
-    if (count && (*count < 0 || *count > static_cast<int>(size % 1000))) std::abort();
+  const int pages = static_cast<int>(size % 1000);
+  const int up = 1 + static_cast<int>(size % 16);
+  const int sides = SidesPerCopy(pages, up, size % 3 == 0);
+  if (sides < 0 || sides > 2 * pages + 2) std::abort();
+  for (int done = 0; done <= pages; done += 1 + pages / 8) {
+    if (SidesDone(done, pages, up, size % 3 == 0) > sides) std::abort();
   }
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at <= ppd_text.size() && words.size() < 8;) {
+    std::size_t end = ppd_text.find('\0', at);
+    if (end == std::string_view::npos) end = ppd_text.size();
+    words.emplace_back(ppd_text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string error;
+  if (auto arguments = ReadArguments(words, &error)) {
+    if (arguments->copies < 1 || arguments->copies > 9999) std::abort();
+  } else if (error.empty()) {
+    std::abort();
+  }
+  (void)KindOf(input);
   return 0;
 }

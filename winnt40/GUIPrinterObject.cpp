@@ -168,7 +168,9 @@ LONG GUIPrinterObject::SilentDocumentProperties(const DOCUMENTPROPERTYHEADER* he
 std::int32_t GUIPrinterObject::PrinterProperties(HWND window, HANDLE printer) {
   DEVICEPROPERTYHEADER header{};
   header.cbSize = sizeof(DEVICEPROPERTYHEADER);
-  header.Flags = 0;
+  // A user who may not administer the printer sees its sheet with every control disabled: what
+  // it shows is kept in the printer's data, which only an administrator may write.
+  header.Flags = MayAdministerPrinter() ? 0 : DPS_NOPERMISSION;
   header.hPrinter = printer;
   header.pszPrinterName = nullptr;
   DWORD result = 1;
@@ -219,6 +221,21 @@ std::int32_t GUIPrinterObject::AddPages() {
 void GUIPrinterObject::RemovePages() {
   (void)GCPSOSUI::RemovePages(host_.get(), sheet_record_.get());
   host_.reset();
+}
+
+bool GUIPrinterObject::MayAdministerPrinter() {
+  const RWWString& name = GetPrinterName();
+  if (name.Length() == 0) {
+    return true;
+  }
+  const std::u16string text(name.Data(), name.Length());
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  HANDLE probe = nullptr;
+  if (!OpenPrinterW(text.c_str(), &probe, &defaults) || probe == nullptr) {
+    return false;
+  }
+  ClosePrinter(probe);
+  return true;
 }
 
 std::int32_t GUIPrinterObject::SheetPermission() const {
@@ -462,10 +479,19 @@ LONG GUIPrinterObject::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lpara
       if (result == nullptr) {
         return 0;
       }
-      if ((SheetPermission() & kNoPermission) == 0 && SaveSheetSettings(*result, 1) != 0) {
-        (void)SetPrinterDefaultDevMode();
+      LONG answer = result->Result;
+      if ((SheetPermission() & kNoPermission) == 0 && result->Result == CPSUI_OK &&
+          GCPSOSUI::SavesResult(sheet_record_.get(), result->hSetResult)) {
+        if (SaveSheetSettings(*result, 1) != 0) {
+          (void)SetPrinterDefaultDevMode();
+        } else {
+          // The printer's data refused the settings (a user without the right to change them,
+          // whose sheet was opened as if he had it): said, and the sheet ends as cancelled.
+          TellNotSaved(IDS_DEVICE_SETTINGS_NOT_SAVED);
+          answer = CPSUI_CANCEL;
+        }
       }
-      info->Result = static_cast<ULONG_PTR>(result->Result);
+      info->Result = static_cast<ULONG_PTR>(answer);
       return 1;
     }
     default:

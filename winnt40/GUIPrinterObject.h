@@ -95,6 +95,8 @@ class GUIPrinterObject : public GUIDriverObject {
   // Releases the pages and the plug-in host.
   virtual void RemovePages();
   std::int32_t SheetPermission() const;
+  // True when the printer opens for administration (a user who may change its settings).
+  bool MayAdministerPrinter();
   // The open sheet's record (null outside a sheet).
   GSheetRecord* SheetRecord() const { return sheet_record_.get(); }
 

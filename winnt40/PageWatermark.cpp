@@ -7,6 +7,7 @@
 
 #include "common/PrivateEscapes.h"
 #include "common/SettingsAccess.h"
+#include "framework/core/CharSetText.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GBaseObject.h"
 #include "framework/core/GStringAttribute.h"
@@ -137,7 +138,12 @@ std::int32_t PageWatermark::BuildText(const GBaseObject* watermark) {
   r.font.lfOutPrecision = kTrueTypePrecision;
   r.text = RWWString();
   if (const GStringAttribute* text = FindString(watermark, vel::key::kWatermarkText)) {
-    WidenString(text->GetValue(), r.text);
+    // Kept in the code page of the record's character set.
+    const std::u16string wide = vel::charset::Decode(
+        std::string_view(text->GetValue().Data(), text->GetValue().Length()),
+        static_cast<std::uint8_t>(
+            vel::SettingOr(watermark, vel::key::kWatermarkCharSet, vel::charset::kDefault)));
+    r.text = RWWString(wide.data(), wide.size());
   }
   r.length = static_cast<std::int32_t>(r.text.Length());
   if (const GStringAttribute* face = FindString(watermark, vel::key::kWatermarkFontName)) {

@@ -68,7 +68,7 @@ std::uint8_t OrientationOf(std::uint16_t degrees) {
   }
 }
 
-// A length of `units` at `per_inch` units per inch in tenths of a millimetre, truncated and held
+// A length of `units` at `per_inch` units per inch in tenths of a millimetre, rounded and held
 // to 16 bits. A resolution of 0 counts as 600 units per inch.
 std::uint16_t TenthsOfMillimetre(std::int16_t units, std::uint16_t per_inch) {
   const double tenths =
@@ -76,7 +76,9 @@ std::uint16_t TenthsOfMillimetre(std::int16_t units, std::uint16_t per_inch) {
   if (tenths <= 0.0) {
     return 0;
   }
-  return tenths >= 65535.0 ? 65535 : static_cast<std::uint16_t>(tenths);
+  // Rounded to the nearest: the dots of a size typed in millimetres come out a fraction of a
+  // tenth short, which cutting would turn into a whole tenth.
+  return tenths >= 65534.5 ? 65535 : static_cast<std::uint16_t>(tenths + 0.5);
 }
 
 // The stream header's comment: the copyright notice and the driver version "4.1.1.5".
@@ -551,14 +553,21 @@ std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
     // The open page never prints: what of it waits in the buffer is dropped. When its start has
     // already left, no XL may follow the half page: the session ends at the envelope's UEL.
     end_session = page_mark_ >= 0;
-    const std::int32_t keep = end_session ? page_mark_ : 0;
-    stream_->write_ptr = stream_->buffer + keep;
-    stream_->free_bytes = stream_->size - keep;
+    if (end_session) {
+      stream_->write_ptr = stream_->buffer + page_mark_;
+      stream_->free_bytes = stream_->size - page_mark_;
+    } else {
+      // What waits in the buffer finishes the operator whose first bytes have left: the stream
+      // stops after a whole one, not inside it (which a printer reports on an error page).
+      FlushStream();
+    }
   }
   page_mark_ = -1;
   SetIdle();
   if (GetInDocument() != 0) {
+    fonts_dropped_silently_ = true;
     EndFontJob();
+    fonts_dropped_silently_ = false;
     // The job ends: the printer forgets the job's streams.
     images_.Start(Budget().Limit());
     if (stream_ != nullptr && end_session) {
@@ -567,6 +576,11 @@ std::uint16_t GKestrix::HandleJobAbort(GJobAbort& object) {
       FlushStream();
     }
     ForgetDocument();
+  }
+  if (!end_session && stream_ != nullptr) {
+    // The half page's session is over: nothing written for it since may reach the next one.
+    stream_->write_ptr = stream_->buffer;
+    stream_->free_bytes = stream_->size;
   }
   current_media_ = nullptr;
   (void)GPeripheral::HandleJobAbort(object);

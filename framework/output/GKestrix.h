@@ -26,8 +26,11 @@
 //
 // A job abort inside a page takes the page back when none of its bytes has left the buffer yet,
 // and ends the session as a document end does; a page whose start has already gone out cannot be
-// called back, so the stream stops where it is and the PJL envelope's closing UEL ends the session
-// on the printer. Either way the page is never ended, so it does not print.
+// called back, so the stream stops after the last whole operator (what waits in the buffer goes
+// out with it), nothing more is written for it (so that none of it reaches the next document) and
+// the PJL envelope's closing UEL ends the session on the printer. Either way the page is never ended, so it does not print,
+// and no RemoveFont is written: the session's end drops its fonts, and a font sent in the page
+// taken back never reached the printer.
 //
 // Command order: a page end and a document end reach the children first and then this stage, so
 // the page's and the document's end are written after them; every other command reaches this stage
@@ -366,10 +369,11 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
                               const std::uint16_t* chars, const std::uint16_t* codes,
                               std::uint32_t count, std::uint32_t text_code,
                               std::uint32_t missing);
-  void WriteBitmapHeader(GFont& font, GDownloadedFont& downloaded);
+  void WriteBitmapHeader(GFont& font, GDownloadedFont& downloaded, std::uint32_t text_code);
   void DownloadBitmapGlyphs(GFont& font, GDownloadedFont& downloaded,
                             const std::uint16_t* chars, const std::uint16_t* codes,
-                            std::uint32_t count, std::uint32_t missing);
+                            std::uint32_t count, std::uint32_t text_code,
+                            std::uint32_t missing);
   // The number of `codes` (each occurrence) that the font does not hold.
   static std::uint32_t CountMissing(GDownloadedFont& downloaded, const std::uint16_t* codes,
                                     std::uint32_t count);
@@ -487,6 +491,9 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   std::int32_t page_mark_ = -1;
   TextState text_;
   bool stream_error_answered_ = false;
+  // While an aborted job lets go of its fonts: no RemoveFont is written (the session's end, or
+  // the envelope's, drops them on the printer; some never reached it).
+  bool fonts_dropped_silently_ = false;
   std::uint32_t dropped_texts_ = 0;
   // Counts the font objects made: the printer codes a downloaded font keeps for converted texts
   // hold for one glyph-code map.

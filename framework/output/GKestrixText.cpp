@@ -52,6 +52,9 @@ constexpr std::uint32_t kBitmapHeaderBytes = 24;
 // The name the text state takes when its font was removed, so that the next text selects again.
 constexpr const char* kNoFont = "No Font";
 
+// The text code of glyph-index text.
+constexpr std::uint32_t kGlyphIndexText = 1;
+
 bool IsDownloadCodeSet(std::uint32_t code) {
   return code == 1 || (code >= 16 && code <= 23);
 }
@@ -248,7 +251,7 @@ GDownloadedFont* GKestrix::CreateDownloadedFont(GFont& font,
       downloaded->SetLastUse(use_counter_++);
     }
   } else {
-    WriteBitmapHeader(font, *downloaded);
+    WriteBitmapHeader(font, *downloaded, text_code);
   }
   if (GFontDownloader* list = FontDownloader()) {
     (void)list->Add(font.GetMetricBlock(), font.GetTransform(), downloaded->Clone());
@@ -287,7 +290,8 @@ bool GKestrix::WriteTrueTypeHeader(GFont& font,
                                    std::uint32_t text_code) {
   GTTFontSource* source = SourceOf(font);
   vel::XLTrueTypeHeader header;
-  if (source == nullptr || !header.Prepare(*source, font.GetMetricBlock())) {
+  if (source == nullptr ||
+      !header.Prepare(*source, font.GetMetricBlock(), text_code == kGlyphIndexText)) {
     return false;
   }
   if (header.VerticalGlyphs()) {
@@ -402,8 +406,23 @@ void GKestrix::DownloadTrueTypeGlyphs(GFont& font,
   }
 }
 
-void GKestrix::WriteBitmapHeader(GFont& font, GDownloadedFont& downloaded) {
-  const std::uint16_t count = vel::XLCharacterCount(font.GetMetricBlock());
+void GKestrix::WriteBitmapHeader(GFont& font,
+                                 GDownloadedFont& downloaded,
+                                 std::uint32_t text_code) {
+  std::uint16_t count = vel::XLCharacterCount(font.GetMetricBlock());
+  if (text_code == kGlyphIndexText) {
+    // Glyph-index text: its codes are glyphs, not characters of the face's range (a subset face
+    // often names a range of one character or none), so the header declares a character for
+    // each glyph of the face, up to 1,024; a face that does not tell how many it has, a block.
+    std::uint16_t glyphs = 256;
+    if (GTTFontSource* source = SourceOf(font); source != nullptr) {
+      std::uint16_t known = 0;
+      if (source->GetNumGlyphs(known) != 0 && known > 0) {
+        glyphs = known;
+      }
+    }
+    count = std::max<std::uint16_t>(count, std::min<std::uint16_t>(glyphs, 1024));
+  }
   const std::uint32_t blocks = (count + 255) / 256 + (count >= 256 ? 1 : 0);
   MakeRoom(1024 * blocks + kBitmapHeaderNeed);
   (void)vel::XLWriteBitmapHeader(stream_, downloaded.GetName(),
@@ -420,6 +439,7 @@ void GKestrix::DownloadBitmapGlyphs(GFont& font,
                                     const std::uint16_t* chars,
                                     const std::uint16_t* codes,
                                     std::uint32_t count,
+                                    std::uint32_t text_code,
                                     std::uint32_t missing) {
   if (missing == kUncounted) {
     missing = CountMissing(downloaded, codes, count);
@@ -435,7 +455,7 @@ void GKestrix::DownloadBitmapGlyphs(GFont& font,
   const std::int32_t per_glyph = (size / 8) * size;
   MakeRoom(per_glyph > 0 ? static_cast<std::uint32_t>(per_glyph) * missing : 0);
   if (downloaded.GetByteCount() == 0) {
-    WriteBitmapHeader(font, downloaded);
+    WriteBitmapHeader(font, downloaded, text_code);
   }
   bool begun = false;
   std::uint32_t bytes = 0;
@@ -750,7 +770,7 @@ std::uint16_t GKestrix::PrintText(GFont& font,
       }
     } else {
       DownloadBitmapGlyphs(font, *downloaded, chars + start, codes + start, end - start,
-                           end == length ? missing : kUncounted);
+                           text_code, end == length ? missing : kUncounted);
     }
     SelectFont(downloaded->GetName(), char_size, vel::XLSymbolSetOf(code_set), wanted);
     WriteText(codes + start, end - start, wide,
@@ -806,7 +826,7 @@ void GKestrix::SelectNoFont(const RWCString& font_name) {
   if (font_name.Length() == 0) {
     return;
   }
-  if (stream_ != nullptr) {
+  if (stream_ != nullptr && !fonts_dropped_silently_) {
     XLRemoveFont(stream_, reinterpret_cast<const std::uint8_t*>(font_name.Data()),
                  static_cast<std::uint32_t>(font_name.Length()));
   }

@@ -409,10 +409,11 @@ class GPostScript : public GLanguagePeripheral {
   // The rest of an image whose gsave, placement and colour space are written: its samples
   // coded for the printer's language level; an image kept in the printer's memory is drawn from
   // there, one not kept yet is kept first when it fits the budget (the oldest forgotten to make
-  // room), else sent inline. Ends with the grestore.
+  // room), else sent inline; one not to be kept (`keep` false: too large to keep) is sent
+  // inline at once. Ends with the grestore.
   bool WriteCodedImage(const std::vector<std::uint8_t>& samples, std::int32_t width,
                        std::int32_t height, std::int32_t colour, std::int32_t bits,
-                       std::int32_t indexed);
+                       std::int32_t indexed, bool keep);
   // Defines the pattern `number` from a raster paint's bitmap, inside gsave ... grestore; false
   // when the bitmap is empty.
   bool DefinePattern(GRasterPaint& paint, std::int32_t number);

@@ -44,8 +44,9 @@ namespace {
 constexpr std::uint32_t kBlockSize = 16384;
 // A pattern's samples stand in one PostScript string, which holds at most this many bytes.
 constexpr std::uint32_t kMaxPatternBytes = 65535;
-// Images of up to this many bytes of samples are coded whole (compressed and kept for drawing
-// again); larger ones stream as hexadecimal data.
+// Images of up to this many bytes of samples are kept for drawing again once coded; larger ones
+// are coded and drawn in place. Below Level 2, which has no decode filters, every image streams
+// as hexadecimal data.
 constexpr std::uint64_t kMaxCodedImage = std::uint64_t{16} << 20;
 // What the printer's memory holds for a kept image besides its coded bytes (the array and its
 // strings).
@@ -294,7 +295,7 @@ bool GPostScript::WriteBitmap(const GBitmap& bitmap,
   const std::int32_t image_indexed = indexed ? 1 : 0;
   const std::uint64_t sample_bytes =
       static_cast<std::uint64_t>(chain.row_bytes) * static_cast<std::uint64_t>(height);
-  if (language_level_ < 2 || sample_bytes > kMaxCodedImage) {
+  if (language_level_ < 2) {
     (void)w.BeginImage(width, height, image_colour, bits, image_indexed);
     const bool ok = chain.ForEachRow([&](const std::uint8_t* row) { put(row, chain.row_bytes); });
     end_block();
@@ -311,7 +312,8 @@ bool GPostScript::WriteBitmap(const GBitmap& bitmap,
     (void)w.GRestore();
     return false;
   }
-  return WriteCodedImage(samples, width, height, image_colour, bits, image_indexed);
+  return WriteCodedImage(samples, width, height, image_colour, bits, image_indexed,
+                         sample_bytes <= kMaxCodedImage);
 }
 
 bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
@@ -319,8 +321,23 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
                                   std::int32_t height,
                                   std::int32_t colour,
                                   std::int32_t bits,
-                                  std::int32_t indexed) {
+                                  std::int32_t indexed,
+                                  bool keep) {
   GPSLibWriter& w = *writer_;
+  if (!keep) {
+    std::vector<std::uint8_t> coded;
+    const vel::ps::PSDataFilter filter =
+        vel::ps::ChooseAndEncode(language_level_, static_cast<std::uint32_t>(bits),
+                                 samples.data(), samples.size(), coded);
+    std::string text;
+    text.reserve(coded.size() * 5 / 4 + coded.size() / 38 + 8);
+    vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+    (void)w.BeginCodedImage(width, height, colour, bits, indexed,
+                            vel::ps::DecodeFilterName(filter));
+    (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
+    (void)w.GRestore();
+    return true;
+  }
   const GImageStore::Key key = GImageStore::KeyOf(
       samples.data(), samples.size(),
       {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
@@ -381,7 +398,9 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
   }
   GRect allowed;
   if (current_media_ != nullptr) {
-    current_media_->GetPrintableRect(&allowed.left, &allowed.top, &allowed.right, &allowed.bottom);
+    // The page's pixels start at the printable area's corner: it reaches from 0 to its size.
+    const std::int16_t* printable = current_media_->GetPrintableSize();
+    allowed = GRect{0, 0, printable[0], printable[1]};
   } else {
     // Without a media the whole Letter page is open.
     allowed = GRect{0, 0, static_cast<std::int16_t>(612 * resolution_x_ / 72),

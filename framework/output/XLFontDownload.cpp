@@ -255,7 +255,8 @@ void XLTrueTypeHeader::Release() {
   }
 }
 
-bool XLTrueTypeHeader::Prepare(GTTFontSource& source, const GFontFaceRecord& face) {
+bool XLTrueTypeHeader::Prepare(GTTFontSource& source, const GFontFaceRecord& face,
+                               bool glyph_codes) {
   Release();
   if (source.GetTableSize(tt::kHhea) == 0 || source.GetTableSize(tt::kHmtx) == 0 ||
       source.GetNumGlyphs(num_glyphs_) == 0) {
@@ -291,6 +292,10 @@ bool XLTrueTypeHeader::Prepare(GTTFontSource& source, const GFontFaceRecord& fac
   }
   gt_size_ += 12 + 16u * num_tables_;
   num_chars_ = XLCharacterCount(face);
+  if (glyph_codes) {
+    num_chars_ = std::max<std::uint16_t>(
+        num_chars_, static_cast<std::uint16_t>(std::min<std::uint32_t>(num_glyphs_, 1024)));
+  }
   return true;
 }
 

@@ -68,8 +68,11 @@ class XLTrueTypeHeader {
 
   // Reads the tables and values the header needs. False (nothing to write) when 'head', 'maxp',
   // 'hhea' or 'hmtx' is empty or unreadable, when the glyph count cannot be read, or for a
-  // vertical face whose typographic descender cannot be read.
-  bool Prepare(GTTFontSource& source, const GFontFaceRecord& face);
+  // vertical face whose typographic descender cannot be read. A font for glyph-index text
+  // (`glyph_codes`) declares a character for each of its glyphs, up to 1,024, however few
+  // characters its face's range names: the text's codes are glyphs, not characters of that
+  // range, and a subset face often names a range of one character or none.
+  bool Prepare(GTTFontSource& source, const GFontFaceRecord& face, bool glyph_codes = false);
 
   // The 'GT' segment's size (without its id and size field).
   std::uint32_t GtSize() const { return gt_size_; }

@@ -25,6 +25,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/CallLog.h"
+#include "platform/engine/CompositeGlyphs.h"
 #include "platform/engine/EngineLedger.h"
 #include "platform/engine/EngineObjects.h"
 
@@ -624,7 +625,10 @@ FONTOBJ* CreateFontObject(const FontSpec& spec) {
     font->units_per_em = detail::kRasterHeight;
     detail::BuildRasterMetrics(*font);
   } else {
-    if (!detail::MapFile(*font) || FT_Init_FreeType(&font->library) != 0 ||
+    // A face whose composite glyphs cost without bound is refused before FreeType loads one.
+    if (!detail::MapFile(*font) ||
+        !CompositeGlyphsBounded(font->file, font->file_size, spec.face_index) ||
+        FT_Init_FreeType(&font->library) != 0 ||
         FT_New_Memory_Face(font->library, font->file, static_cast<FT_Long>(font->file_size),
                            static_cast<FT_Long>(spec.face_index), &font->face) != 0 ||
         !FT_IS_SFNT(font->face) || font->face->units_per_EM == 0) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/WideText.h"
 #include "platform/spooler/BuiltinForms.h"
 #include "platform/spooler/StoreState.h"
@@ -524,6 +526,37 @@ bool SetOutputFile(HANDLE handle, const std::string& path) {
   }
   open->file = file;
   return true;
+}
+
+bool SetOutputDescriptor(HANDLE handle, int descriptor) {
+  std::shared_ptr<OpenHandle> open = FindHandle(handle);
+  if (open == nullptr) {
+    return false;
+  }
+  const int copy = dup(descriptor);
+  if (copy < 0) {
+    return false;
+  }
+  std::FILE* file = fdopen(copy, "wb");
+  if (file == nullptr) {
+    close(copy);
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(open->mutex);
+  if (open->file != nullptr) {
+    std::fclose(open->file);
+  }
+  open->file = file;
+  return true;
+}
+
+bool FlushOutput(HANDLE handle) {
+  std::shared_ptr<OpenHandle> open = FindHandle(handle);
+  if (open == nullptr) {
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(open->mutex);
+  return open->file == nullptr || std::fflush(open->file) == 0;
 }
 
 std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::size_t size) {

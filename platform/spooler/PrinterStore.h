@@ -133,6 +133,13 @@ std::optional<DWORD> HandleAccess(HANDLE handle);
 // Sends the handle's later output to a host file (created or truncated). false when the file
 // cannot be opened or the handle is unknown.
 bool SetOutputFile(HANDLE handle, const std::string& path);
+// Sends the handle's later output to an open descriptor (standard output, a pipe), as a printer
+// port writes through: the bytes leave as they are written, at the latest by FlushOutput, and
+// nothing of the job is kept. The descriptor stays the caller's (the handle writes to a copy of it).
+// false when the descriptor cannot be used or the handle is unknown.
+bool SetOutputDescriptor(HANDLE handle, int descriptor);
+// Sends what the handle's file or descriptor sink still buffers; false when that fails.
+bool FlushOutput(HANDLE handle);
 // Appends bytes to the handle's sink; the bytes taken (fewer under the short-write switch, or
 // nullopt when the handle is unknown or the sink failed).
 std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::size_t size);

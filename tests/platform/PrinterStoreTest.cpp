@@ -3,6 +3,7 @@
 #include "platform/spooler/PrinterStore.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -228,6 +229,28 @@ TEST_F(PrinterStoreTest, HandlesCarryTheirPrinterAccessAndSink) {
   EXPECT_FALSE(WriteOutput(file, "x", 1).has_value());
   EXPECT_FALSE(ClosePrinterHandle(file));
   EXPECT_TRUE(ClosePrinterHandle(memory));
+}
+
+// A descriptor sink writes through as a port does: what is flushed can be read at once, before
+// the job ends, and nothing is kept in memory.
+TEST_F(PrinterStoreTest, DescriptorSinkWritesThrough) {
+  PutPrinter(SamplePrinter(u"P"));
+  HANDLE handle = OpenPrinterHandle(u"P", 8);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_TRUE(SetOutputDescriptor(handle, ends[1]));
+  close(ends[1]);  // the handle writes to its own copy
+  EXPECT_EQ(WriteOutput(handle, "page1", 5), 5u);
+  ASSERT_TRUE(FlushOutput(handle));
+  char got[8] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 5);
+  EXPECT_EQ(std::string(got, 5), "page1");
+  EXPECT_TRUE(OutputBytes(handle).empty());
+  EXPECT_TRUE(ClosePrinterHandle(handle));
+  EXPECT_EQ(read(ends[0], got, sizeof got), 0);  // closing the handle closed its copy
+  close(ends[0]);
+  EXPECT_FALSE(SetOutputDescriptor(handle, 1));
+  EXPECT_FALSE(FlushOutput(handle));
 }
 
 TEST_F(PrinterStoreTest, ShortWriteSwitchTakesOnlyWhatRemains) {

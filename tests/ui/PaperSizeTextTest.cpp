@@ -36,6 +36,12 @@ TEST(CustomSizeTextTest, ParsesTypedNumbersWideBeforeTheRangeTest) {
       {u"8,505", kUnitHundredthInch, u",", 851},
       {u"8.505", kUnitHundredthInch, u".", 851},
       {u"8.5", kUnitHundredthInch, u",", 850},  // the point is no separator here: "8"
+      // A separator that is not the user's leaves digits unread: refused, never 7.00 or 210 mm.
+      {u"7,5", kUnitHundredthInch, u".", std::nullopt},
+      {u"7,5", kUnitHundredthInch, u",", 750},
+      {u"8.5 in.", kUnitHundredthInch, u".", 850},
+      {u"210.5", kUnitMicrometre, u".", std::nullopt},
+      {u"210,5", kUnitMicrometre, u",", std::nullopt},
       {u"  14", kUnitHundredthInch, u".", 1400},
       {u"17.004", kUnitHundredthInch, u".", 1700},
       {u"17.01", kUnitHundredthInch, u".", std::nullopt},

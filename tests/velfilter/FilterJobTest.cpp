@@ -19,6 +19,12 @@ constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
 *OpenUI *OptionTray3/Tray 3: Boolean
 *DefaultOptionTray3: True
 *CloseUI: *OptionTray3
+*OpenUI *OptionInputTower/Input Tower: Boolean
+*DefaultOptionInputTower: False
+*CloseUI: *OptionInputTower
+*OpenUI *OptionDisk/Printer Hard Disk: Boolean
+*DefaultOptionDisk: False
+*CloseUI: *OptionDisk
 *OpenUI *PageSize/Media Size: PickOne
 *DefaultPageSize: Letter
 *PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
@@ -51,7 +57,16 @@ constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
 *DefaultBooklet: None
 *Booklet None/Off: ""
 *Booklet Left/Left Binding: ""
+*DefaultJobRetention: Off
+*JobRetention Off/Off: ""
+*JobRetention QuickCopy/Quick Copy: ""
+*JobRetention ProofAndHold/Proof and Hold: ""
+*JobRetention Stored/Stored Job: ""
+*JobRetention Private/Private Job: ""
 *UIConstraints: *OptionDuplex False *Duplex DuplexTumble
+*UIConstraints: *OptionDisk False *JobRetention QuickCopy
+*UIConstraints: *JobRetention QuickCopy *OptionDisk False
+*cupsUIConstraints needs1: "*OptionTray3 False *OptionInputTower False *InputSlot Tray3"
 )";
 
 TEST(FilterJobTest, OptionStringsReadAsThePrintSystemWritesThem) {
@@ -82,6 +97,13 @@ TEST(FilterJobTest, PpdGivesDefaultsChoicesSizesAndTheModel) {
   // The line inside the custom size's string is no choice.
   EXPECT_EQ(ppd.choices.at("Watermark").at("None"), "(none)");
   EXPECT_EQ(ppd.choices.count("UIConstraints"), 0u);
+  EXPECT_EQ(ppd.option_texts.at("OptionInputTower"), "Input Tower");
+  using Terms = std::vector<std::pair<std::string, std::string>>;
+  ASSERT_EQ(ppd.constraints.size(), 4u);
+  EXPECT_EQ(ppd.constraints[0], (Terms{{"OptionDuplex", "False"}, {"Duplex", "DuplexTumble"}}));
+  EXPECT_EQ(ppd.constraints[3], (Terms{{"OptionTray3", "False"},
+                                       {"OptionInputTower", "False"},
+                                       {"InputSlot", "Tray3"}}));
 }
 
 struct Case {
@@ -106,8 +128,23 @@ TEST(FilterJobTest, JobOptionsOverPpdDefaultsBecomeVelpdfArguments) {
        {"--installed", "tray3", "media=Custom.283.46x425.2"}},
       // IPP names, bins, booklet, collation and the choices left at the driver's default.
       {"sides=two-sided-short-edge output-bin=face-up Booklet=Left collate=false "
-       "number-up=1 orientation-requested=5 OptionTray3=False",
-       1, {"OutputBin=Left", "sides=two-sided-short-edge", "booklet=left", "collate=false"}},
+       "number-up=1 orientation-requested=5 OptionTray3=False OptionDuplex=True",
+       1, {"--installed", "duplex", "OutputBin=Left", "sides=two-sided-short-edge", "booklet=left",
+           "collate=false", "orientation-requested=5"}},
+      // Paper sources by their IPP names; job retention with its name and PIN as custom values.
+      {"media-source=tray-2 Duplex=None", 1, {"--installed", "tray3", "InputSlot=Tray 2"}},
+      {"media-source=tray-3 Duplex=None OptionTray3=False OptionInputTower=True", 1,
+       {"--installed", "tray9", "InputSlot=Tray 3"}},
+      {"JobRetention=Private RetainedJobName=Custom.REPORT RetainedJobPIN=Custom.0123 "
+       "Duplex=None",
+       1, {"--installed", "tray3", "job-retention=private", "job-retention-name=REPORT",
+           "job-retention-pin=0123"}},
+      {"JobRetention=On OptionDisk=True Duplex=None", 1,
+       {"--installed", "tray3,disk", "job-retention=quick-copy"}},
+      {"JobRetention=ProofAndHold RetainedJobName=None Duplex=None", 1,
+       {"--installed", "tray3", "job-retention=proof-and-hold"}},
+      {"JobRetention=Stored RetainedJobName=Custom.Q4 OptionDisk=True Duplex=None", 1,
+       {"--installed", "tray3,disk", "job-retention=stored", "job-retention-name=Q4"}},
       {"OutputBin=Stapler MediaType=letterhead print-quality=high OptionDuplex=True "
        "OptionInputTower=True "
        "multiple-document-handling=separate-documents-collated-copies print-scaling=fit",
@@ -133,29 +170,97 @@ TEST(FilterJobTest, ChoicesThePrinterLacksAreRefusedAndOthersIgnored) {
   EXPECT_EQ(job.ignored, std::vector<std::string>{"job-uuid"});
 }
 
-TEST(FilterJobTest, SheetsCountPagesPerSideSidesPerSheetAndBooklets) {
-  struct Sheets {
+TEST(FilterJobTest, ChoicesWithoutTheirAccessoryAreRefusedInTheUsersWords) {
+  const Ppd ppd = ParsePpd(kPpd);
+  struct Refused {
+    const char* options;
+    const char* error;
+  } cases[] = {
+      {"InputSlot=Tray3 OptionTray3=False",
+       "paper from Tray 3 needs the Tray 3 or the input tower, which are not installed on this "
+       "printer; if one is installed, set OptionTray3=True or OptionInputTower=True with lpadmin"},
+      {"media-source=tray-3 OptionTray3=False",
+       "paper from Tray 3 needs the Tray 3 or the input tower, which are not installed on this "
+       "printer; if one is installed, set OptionTray3=True or OptionInputTower=True with lpadmin"},
+      {"JobRetention=QuickCopy",
+       "job retention as Quick Copy needs the printer hard disk, which is not installed on this "
+       "printer; if it is installed, set OptionDisk=True with lpadmin"},
+  };
+  for (const Refused& c : cases) {
+    const Translation job = Translate(ParseOptions(c.options), ppd, 1);
+    EXPECT_EQ(job.error, c.error) << c.options;
+    EXPECT_TRUE(job.args.empty()) << c.options;
+  }
+  // Two-sided printing without the duplex unit prints one-sided, with a warning.
+  const Translation job = Translate(ParseOptions("sides=two-sided-short-edge"), ppd, 1);
+  EXPECT_EQ(job.error, "");
+  EXPECT_EQ(job.args, (std::vector<std::string>{"--installed", "tray3"}));
+  EXPECT_EQ(job.warnings,
+            std::vector<std::string>{
+                "two-sided printing needs the duplex unit, which is not installed on this "
+                "printer; if it is installed, set OptionDuplex=True with lpadmin; printed "
+                "one-sided"});
+}
+
+// The print system counts sides (impressions), one or two to a sheet; each side is told when its
+// last page has left, a booklet's when the job ends.
+TEST(FilterJobTest, SidesCountPagesPerSideAndLeaveWithTheirLastPage) {
+  struct Sides {
     int pages, number_up;
-    bool booklet, two_sided;
-    int sheets;
-  } cases[] = {{0, 1, false, false, 0}, {3, 1, false, false, 3}, {3, 2, false, false, 2},
-               {4, 2, false, false, 2}, {3, 1, false, true, 2},  {5, 2, false, true, 2},
-               {4, 4, false, true, 1},  {5, 1, true, true, 2},   {8, 1, true, true, 2}};
-  for (const Sheets& c : cases) {
-    EXPECT_EQ(SheetsPerCopy(c.pages, c.number_up, c.booklet, c.two_sided), c.sheets)
+    bool booklet;
+    int sides;
+    int done_after_half;  // the sides told once half the pages have printed
+  } cases[] = {{0, 1, false, 0, 0}, {3, 1, false, 3, 1}, {3, 2, false, 2, 0},
+               {6, 2, false, 3, 1}, {6, 4, false, 2, 0}, {8, 4, false, 2, 1},
+               {5, 1, true, 4, 0},  {8, 1, true, 4, 0},  {1, 16, false, 1, 0}};
+  for (const Sides& c : cases) {
+    EXPECT_EQ(SidesPerCopy(c.pages, c.number_up, c.booklet), c.sides)
         << c.pages << " pages " << c.number_up << "-up";
+    EXPECT_EQ(SidesDone(c.pages / 2, c.pages, c.number_up, c.booklet), c.done_after_half)
+        << c.pages << " pages " << c.number_up << "-up";
+    EXPECT_EQ(SidesDone(c.pages, c.pages, c.number_up, c.booklet), c.sides);
   }
 }
 
-TEST(FilterJobTest, PageRangesCountChosenPagesOnce) {
-  EXPECT_EQ(CountPages("2-5", 10), 4);
-  EXPECT_EQ(CountPages("2-5,4-6,1", 10), 6);
-  EXPECT_EQ(CountPages("8-", 10), 3);
-  EXPECT_EQ(CountPages("-2", 10), 2);
-  EXPECT_EQ(CountPages("9-12", 5), 0);
-  for (const char* bad : {"", "x", "5-2", "1,,2", "0", "1-2-3"}) {
-    EXPECT_EQ(CountPages(bad, 10), std::nullopt) << bad;
+
+// Each argument is what its position says: a title or a file that looks like an option is a
+// title or a file; the copies are a count.
+TEST(FilterJobTest, ArgumentsAreReadByPosition) {
+  std::string error;
+  auto job = ReadArguments({"7", "ann", "https://example.com/view?id=5", "2", "number-up=2",
+                            "--data=x"},
+                           &error);
+  ASSERT_TRUE(job.has_value()) << error;
+  EXPECT_EQ(job->title, "https://example.com/view?id=5");
+  EXPECT_EQ(job->copies, 2);
+  EXPECT_EQ(job->options, "number-up=2");
+  EXPECT_TRUE(job->has_file);
+  EXPECT_EQ(job->file, "--data=x");
+  job = ReadArguments({"7", "ann", "t", "1", ""}, &error);
+  ASSERT_TRUE(job.has_value());
+  EXPECT_FALSE(job->has_file);
+  for (const char* copies : {"0", "", "10000", "-1", "2x", " 2"}) {
+    EXPECT_FALSE(ReadArguments({"7", "ann", "t", copies, ""}, &error).has_value()) << copies;
+    EXPECT_NE(error.find("copies"), std::string::npos);
   }
+  EXPECT_FALSE(ReadArguments({"7", "ann", "t", "1"}, &error).has_value());
+}
+
+TEST(FilterJobTest, DocumentsAreToldByTheirFirstBytes) {
+  struct Case {
+    std::string_view head;
+    DocumentKind kind;
+  } cases[] = {
+      {"%PDF-1.7\n", DocumentKind::kPdf},
+      {"\n\n%PDF-1.4", DocumentKind::kPdf},
+      {"%!PS-Adobe-3.0\n", DocumentKind::kPostScript},
+      {"\x04%!PS\n", DocumentKind::kPostScript},
+      {"\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS\n", DocumentKind::kPostScript},
+      {"\x1b%-12345X@PJL JOB", DocumentKind::kOther},
+      {"GIF89a", DocumentKind::kOther},
+      {"", DocumentKind::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindOf(c.head), c.kind) << c.head;
 }
 
 }  // namespace

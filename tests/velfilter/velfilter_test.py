@@ -6,8 +6,10 @@
 cupsfilter runs the filter named by the PPD's *cupsFilter2 lines (-e) from a private ServerBin
 (a cups-files.conf of the test's own, -c), so nothing is installed system-wide. Page N of the test
 document carries N black squares, so a rendered sheet tells which pages it holds by the count of
-its squares. Jobs are rendered by the PCL XL interpreter (../shared/tools/pclxl) and Ghostscript.
-Exit 77 (skipped) without cupsfilter or cupstestppd.
+its squares. Jobs are rendered by the PCL XL interpreter ($VEL_PXL2PNG, else
+../shared/tools/pclxl/pxl2png beside the checkout) and Ghostscript. Exit 77 (skipped) without
+cupsfilter or cupstestppd, and without an interpreter once every other check has passed (the PCL
+XL sheets are then not looked at).
 """
 import os
 import shutil
@@ -18,9 +20,9 @@ from importlib.machinery import SourceFileLoader
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, '..', '..')
 COMPARE = SourceFileLoader('compare', os.path.join(ROOT, 'tools', 'velpdf', 'compare')).load_module()
-PXL2PNG = os.environ.get('VEL_PXL2PNG') or os.environ.get(
-    'PXL2PNG', os.path.join(ROOT, '..', 'shared', 'tools', 'pclxl', 'pxl2png'))
+PXL2PNG = COMPARE.interpreter()
 FAILURES = []
+UNDRAWN = []
 DPI = 50
 
 
@@ -83,7 +85,7 @@ class Cups:
         with open(output, 'wb') as out:
             run = subprocess.run(args + [document], stdout=out, stderr=subprocess.PIPE, text=True)
         lines = [line for line in run.stderr.splitlines()
-                 if line.split(':')[0] in ('INFO', 'ERROR', 'PAGE', 'DEBUG')
+                 if line.split(':')[0] in ('INFO', 'WARNING', 'ERROR', 'PAGE', 'DEBUG')
                  and not line.startswith(('DEBUG: argv', 'DEBUG: envp'))]
         return run.returncode, lines
 
@@ -125,10 +127,10 @@ def render(job, prefix, postscript):
         subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=png16m',
                         '-r%d' % DPI, '-o', prefix + '-%03d.png', job],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    elif os.path.exists(PXL2PNG):
+    elif PXL2PNG is not None:
         subprocess.run([PXL2PNG, '-r', str(DPI), job, prefix], stdout=subprocess.DEVNULL)
     else:
-        print('NOTE: no PCL XL interpreter at %s: %s is not rendered' % (PXL2PNG, job))
+        UNDRAWN.append(job)
         return None
     return sorted(os.path.join(folder, name) for name in os.listdir(folder)
                   if name.startswith(os.path.basename(prefix) + '-') and name.endswith('.png'))
@@ -151,7 +153,8 @@ def same_pages(pngs, expected, copies):
 
 
 def pages(lines):
-    return sum(1 for line in lines if line.startswith('PAGE: '))
+    """The impressions the PAGE: lines tell: one line a side, with its copies."""
+    return sum(int(line.split()[2]) for line in lines if line.startswith('PAGE: '))
 
 
 def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
@@ -177,9 +180,7 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
           name + ': Tray 2 in the job')
     check('@PJL SET QTY=2' in text or 'PageCopies=uint16:2' in text or '/#copies 2 def' in text,
           name + ': two copies asked of the printer once')
-    sheets_per_copy = 1 if accessories else 2
-    check(pages(lines) == 2 * sheets_per_copy,
-          name + ': one PAGE: line a sheet (%d)' % pages(lines))
+    check(pages(lines) == 4, name + ': two sides of two copies told (%d)' % pages(lines))
     if accessories:
         # Two portrait pages side by side on a landscape side: the pages' long edge runs along
         # the sheet's short edge, so the driver turns the binding with the sheet.
@@ -202,30 +203,53 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     check(pages(lines) == 4, model + ' page-ranges=2-3 copies 2: four PAGE: lines, not %d'
           % pages(lines))
 
+    # Every other side and the last side first, chosen before the driver lays the pages out:
+    # page-set=odd of six pages prints 1, 3, 5; two to a side, even sides hold 3+4; reversed,
+    # pages 3, 2, 1. Options the driver does not print are refused, not dropped.
+    for options, expected in ((['page-set=odd'], [1, 3, 5]),
+                              (['number-up=2', 'page-set=even'], [7]),
+                              (['outputorder=reverse', 'page-ranges=1-3'], [3, 2, 1]),
+                              (['natural-scaling=100', 'page-ranges=2'], [2])):
+        status, lines = cups.print(ppd, document, out, options=options)
+        text = job_text(out, xlcheck, postscript)
+        name = model + ' ' + ' '.join(options)
+        check(status == 0 and text.count(per_page) == len(expected),
+              name + ': %d sides (%d: %s)' % (len(expected), status, lines))
+        pngs = render(out, prefix + '-set', postscript)
+        check(same_pages(pngs, expected, 1),
+              name + ': sides %s (squares %s)' % (expected, pngs and [squares(p) for p in pngs]))
+    for option, words in (('mirror', 'mirrored printing'), ('page-label=Secret', 'page labels'),
+                          ('orientation-requested=6', 'reverse portrait')):
+        status, lines = cups.print(ppd, document, out, options=[option])
+        check(status != 0 and any(l.startswith('ERROR: ') and words in l for l in lines),
+              model + ' ' + option + ': refused with its reason (%d: %s)' % (status, lines))
+
     # PostScript in: through Ghostscript's PDF writer, then as the PDF.
     status, lines = cups.print(ppd, source, out, options=['page-ranges=6'])
     pngs = render(out, prefix + '-ps', postscript)
     check(status == 0 and same_pages(pngs, [6], 1),
           model + ' PostScript input: page 6 printed (%d, %s)' % (status, lines))
 
-    # A combination the driver's rules refuse, and a damaged PDF: non-zero with ERROR: lines.
+    # A combination the driver's rules refuse: non-zero with its ERROR: line.
     status, lines = cups.print(ppd, document, out, options=['number-up=4', 'InputSlot=Tray3'])
-    check(status != 0 and any(line.startswith('ERROR: ') and 'InputSlot' in line for line in lines)
+    check(status != 0 and any(line.startswith('ERROR: ') and 'Tray 3' in line for line in lines)
           and os.path.getsize(out) == 0,
           model + ' Tray 3 not installed: refused with its ERROR: line (%d, %s)' % (status, lines))
     damaged = os.path.join(work, 'damaged.pdf')
     with open(document, 'rb') as full, open(damaged, 'wb') as cut:
         cut.write(full.read()[:-600])
     status, lines = cups.print(ppd, damaged, out)
-    check(status != 0 and any(line.startswith('ERROR: ') and 'damaged' in line for line in lines),
-          model + ' damaged PDF: its ERROR: line (%d, %s)' % (status, lines))
+    # Its table is rebuilt and every page prints: a printed job, with a WARNING: line.
+    check(status == 0 and any(line.startswith('WARNING: ') and 'damaged' in line for line in lines)
+          and pages(lines) == 6,
+          model + ' damaged PDF printed whole: its WARNING: line (%d, %s)' % (status, lines))
 
     if not accessories:
         return
     # A booklet: six pages on two sheets, both sides.
     status, lines = cups.print(ppd, document, out, options=['OptionDuplex=True', 'Booklet=Left'])
     text = job_text(out, xlcheck, postscript)
-    check(status == 0 and text.count(per_page) == 4 and pages(lines) == 2,
+    check(status == 0 and text.count(per_page) == 4 and pages(lines) == 4,
           model + ' booklet: four sides on two sheets (%d, %s)' % (status, lines))
     # Collated copies of a two-sided job of three pages: each copy starts on a new sheet, so
     # every copy's first page is on a front side.
@@ -237,7 +261,7 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     repeated = '@PJL SET QTY=2' in text
     check(status == 0 and ((repeated and sides == 3) or sides == 8),
           model + ' collated two-sided copies: a new sheet for each copy (%d sides)' % sides)
-    check(pages(lines) == 4, model + ' collated two-sided copies: four sheets (%d)' % pages(lines))
+    check(pages(lines) == 6, model + ' collated two-sided copies: three sides a copy (%d)' % pages(lines))
 
 
 def check_ppd(models, model, ppd, cups):
@@ -275,8 +299,14 @@ def check_ppd(models, model, ppd, cups):
         return None
 
     def constrained(option, keyword, accessory):
-        return ('*UIConstraints: *%s False *%s %s' % (accessory, option, keyword) in lines and
-                '*UIConstraints: *%s %s *%s False' % (option, keyword, accessory) in lines)
+        """The choice is taken away while the accessory is not installed: by a pair of
+        constraints, or as one of the accessories of which it needs any."""
+        if ('*UIConstraints: *%s False *%s %s' % (accessory, option, keyword) in lines and
+                '*UIConstraints: *%s %s *%s False' % (option, keyword, accessory) in lines):
+            return True
+        return any(l.startswith('*cupsUIConstraints ') and
+                   l.endswith('*%s %s"' % (option, keyword)) and
+                   '*%s False' % accessory in l for l in lines)
 
     papers = [m for m in found['media'] if m['orientation'] == 0 and m['resolution'] == [600, 600]
               and m['name'] and m['name'] not in ('MinSize', 'MaxSize')]
@@ -287,15 +317,23 @@ def check_ppd(models, model, ppd, cups):
         if keyword is None:
             continue
         w, h = (v * 72 / 600 for v in paper['size'])
+        x, y = paper['printable_origin']
+        pw, ph = paper['printable_size']
+        size = paper['size']
+        if keyword == 'Quarto':
+            # The print systems' Quarto (8.5 x 10.83 in), within a millimetre of the driver's
+            # 215 x 275 mm, with the driver's margins.
+            check(abs(w - 612) < 3 and abs(h - 780) < 3, model + '.ppd: Quarto is Quarto')
+            pw, ph = pw + 5100 - size[0], ph + 6500 - size[1]
+            size = (5100, 6500)
+            w, h = 612, 780
         dimension = [l for l in lines if l.startswith('*PaperDimension %s/' % keyword)]
         check(dimension and all(abs(float(a) - b) < 0.01 for a, b in
                                 zip(dimension[0].split('"')[1].split(), (w, h))),
               model + '.ppd: size of ' + paper['name'])
-        x, y = paper['printable_origin']
-        pw, ph = paper['printable_size']
         area = [l for l in lines if l.startswith('*ImageableArea %s/' % keyword)]
-        expected = (x * 72 / 600, (paper['size'][1] - y - ph) * 72 / 600, (x + pw) * 72 / 600,
-                    (paper['size'][1] - y) * 72 / 600)
+        expected = (x * 72 / 600, (size[1] - y - ph) * 72 / 600, (x + pw) * 72 / 600,
+                    (size[1] - y) * 72 / 600)
         check(area and all(abs(float(a) - b) < 0.01 for a, b in
                            zip(area[0].split('"')[1].split(), expected)),
               model + '.ppd: imageable area of ' + paper['name'])
@@ -338,7 +376,7 @@ def check_ppd(models, model, ppd, cups):
                                        ('OutputBin', 'Stapler', 'OptionStapler'),
                                        ('Booklet', 'Left', 'OptionDuplex'),
                                        ('Staple', 'True', 'OptionStapler'),
-                                       ('JobRetention', 'On', 'OptionDisk')):
+                                       ('JobRetention', 'QuickCopy', 'OptionDisk')):
         check(constrained(option, keyword, accessory),
               model + '.ppd: %s %s needs %s' % (option, keyword, accessory))
     check('*velModel: "@%s"' % model in lines, model + '.ppd: names its driver data')
@@ -366,7 +404,13 @@ def main():
         check_ppd(models, model, ppd, cups)
         check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories)
     print('%d failures' % len(FAILURES))
-    return 1 if FAILURES else 0
+    if FAILURES:
+        return 1
+    if UNDRAWN:
+        print('SKIPPED: %d PCL XL jobs not drawn, the other checks passed: %s'
+              % (len(UNDRAWN), COMPARE.interpreter_missing()))
+        return 77
+    return 0
 
 
 if __name__ == '__main__':

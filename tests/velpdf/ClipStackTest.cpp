@@ -114,5 +114,97 @@ TEST(ClipStackTest, TwoConcavePathsKeepTheInnerAndSaySo) {
   EXPECT_TRUE(clips.Approximated());
 }
 
+Path Join(const Path& a, const Path& b) {
+  Path joined = a;
+  joined.insert(joined.end(), b.begin(), b.end());
+  return joined;
+}
+
+bool InBoxes(const std::vector<Box>& boxes, double x, double y) {
+  for (const Box& b : boxes) {
+    if (x > b.left && x < b.right && y > b.top && y < b.bottom) return true;
+  }
+  return false;
+}
+
+double SignedArea(const std::vector<Point>& polygon) {
+  double area = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point& p = polygon[i];
+    const Point& q = polygon[(i + 1) % polygon.size()];
+    area += p.x * q.y - q.x * p.y;
+  }
+  return area / 2;
+}
+
+// A rectangle with a hole (re re W* n) is a frame of boxes: the hole stays out, under the
+// even-odd rule; under the non-zero rule two rectangles run the same way cover the outer one.
+// Frames nested in each other intersect as boxes, exactly.
+TEST(ClipStackTest, RectanglesResolveToTheBoxesTheirRuleCovers) {
+  const Path outer = Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  const Path hole = Polygon({{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+  const Path frame = Join(outer, hole);
+  {
+    ClipStack clips;
+    clips.PushPath(frame, FillRule::kEvenOdd);
+    const Clip& clip = clips.Current();
+    EXPECT_FALSE(clip.path);
+    ASSERT_GE(clip.boxes.size(), 2u);
+    EXPECT_FALSE(InBoxes(clip.boxes, 50, 50));
+    EXPECT_TRUE(InBoxes(clip.boxes, 10, 50));
+    EXPECT_TRUE(InBoxes(clip.boxes, 50, 90));
+  }
+  {
+    ClipStack clips;
+    clips.PushPath(frame, FillRule::kNonZero);
+    ASSERT_TRUE(clips.Current().box);
+    EXPECT_EQ(clips.Current().box->right, 100);
+  }
+  {
+    // The inner rectangle running the other way: a hole under the non-zero rule too.
+    ClipStack clips;
+    clips.PushPath(Join(outer, Polygon({{40, 40}, {40, 60}, {60, 60}, {60, 40}})),
+                   FillRule::kNonZero);
+    EXPECT_FALSE(InBoxes(clips.Current().boxes, 50, 50));
+  }
+  {
+    ClipStack clips;
+    clips.PushPath(frame, FillRule::kEvenOdd);
+    clips.PushPath(Join(Polygon({{10, 10}, {90, 10}, {90, 90}, {10, 90}}),
+                        Polygon({{15, 45}, {25, 45}, {25, 55}, {15, 55}})),
+                   FillRule::kEvenOdd);
+    const Clip& clip = clips.Current();
+    EXPECT_FALSE(InBoxes(clip.boxes, 50, 50));
+    EXPECT_FALSE(InBoxes(clip.boxes, 20, 50));
+    EXPECT_FALSE(InBoxes(clip.boxes, 5, 50));
+    EXPECT_TRUE(InBoxes(clip.boxes, 30, 50));
+    EXPECT_FALSE(clips.Approximated());
+    clips.Pop();
+    EXPECT_TRUE(InBoxes(clips.Current().boxes, 20, 50));
+  }
+}
+
+// A print job clips by the non-zero rule: an even-odd path's hole runs against its outline.
+TEST(ClipStackTest, EvenOddPathIsTurnedForTheNonZeroRule) {
+  ClipStack clips;
+  clips.PushPath(Join(Circle(50, 50, 40), Polygon({{40, 40}, {60, 40}, {60, 60}, {40, 60}})),
+                 FillRule::kEvenOdd);
+  const Clip& clip = clips.Current();
+  ASSERT_TRUE(clip.path);
+  EXPECT_EQ(clip.rule, FillRule::kNonZero);
+  const auto polygons = Flatten(*clip.path);
+  ASSERT_EQ(polygons.size(), 2u);
+  EXPECT_LT(SignedArea(polygons[0]) * SignedArea(polygons[1]), 0);
+}
+
+// A curve of any length flattens into a bounded number of pieces (its length once became an int
+// out of range).
+TEST(ClipStackTest, HugeCurveFlattensInBoundedPieces) {
+  Path path = Circle(0, 0, 1e11);
+  const auto polygons = Flatten(path);
+  ASSERT_EQ(polygons.size(), 1u);
+  EXPECT_LE(polygons[0].size(), 4u * 256 + 1);
+}
+
 }  // namespace
 }  // namespace vel::pdfin

@@ -75,3 +75,56 @@ TEST(EngineSinkTest, PathsBecomeFiguresAndRunsWithNothingLeftOfThePathBefore) {
 
 }  // namespace
 }  // namespace vel::velpdf
+
+namespace vel::velpdf {
+namespace {
+
+// A picture of 3 x 2 pixels from its six colours (0xRRGGBB).
+pdfin::Picture PictureOf(const std::vector<std::uint32_t>& pixels) {
+  pdfin::Picture picture;
+  picture.width = 3;
+  picture.height = 2;
+  for (std::uint32_t c : pixels) {
+    picture.rgb.push_back(static_cast<std::uint8_t>(c >> 16));
+    picture.rgb.push_back(static_cast<std::uint8_t>(c >> 8));
+    picture.rgb.push_back(static_cast<std::uint8_t>(c));
+  }
+  return picture;
+}
+
+// A picture goes out at the depth its pixels need: one bit for two colours (whatever they are,
+// the first pixel's colour index 0), eight for greys, RGB for anything else.
+TEST(EngineSinkTest, APictureGoesOutAtTheDepthItsPixelsNeed) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> pixels;
+    ULONG format;
+    std::uint32_t zero;  // the two colours of a one-bit picture
+    std::uint32_t one;
+  };
+  const Case cases[] = {
+      {"all white", {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, BMF_1BPP,
+       0xFFFFFF, 0xFFFFFF},
+      {"black text on white", {0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0xFFFFFF}, BMF_1BPP, 0xFFFFFF, 0},
+      {"two colours", {0xFF0000, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF}, BMF_1BPP,
+       0xFF0000, 0x0000FF},
+      {"three greys", {0xFFFFFF, 0, 0x808080, 0, 0, 0}, BMF_8BPP, 0, 0},
+      {"grey then colour late", {0xFFFFFF, 0, 0x808080, 0, 0, 0x808081}, BMF_24BPP, 0, 0},
+      {"colours", {0xFF0000, 0x00FF00, 0x0000FF, 0, 0, 0}, BMF_24BPP, 0, 0},
+  };
+  const auto colour = [](const std::uint8_t* c) {
+    return static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PictureDepth depth = DepthOf(PictureOf(c.pixels));
+    EXPECT_EQ(depth.format, c.format);
+    if (c.format == BMF_1BPP) {
+      EXPECT_EQ(colour(depth.colours[0]), c.zero);
+      EXPECT_EQ(colour(depth.colours[1]), c.one);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vel::velpdf

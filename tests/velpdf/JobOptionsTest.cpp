@@ -2,6 +2,7 @@
 // sheet runs; and the orientation n-up takes from the pages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,13 +73,59 @@ TEST(JobOptionsTest, InstalledAccessoriesByNameOrEntry) {
   EXPECT_NE(problem.find("output accessory"), std::string::npos);
 }
 
+// The one reader of page ranges (the print-system filter hands them on as they are).
 TEST(JobOptionsTest, PageRanges) {
-  EXPECT_EQ(PageRanges("1-3,7,9-", 10), (std::vector<int>{0, 1, 2, 6, 8, 9}));
-  EXPECT_EQ(PageRanges("-2,2,12", 5), (std::vector<int>{0, 1}));
-  EXPECT_EQ(PageRanges("9-12", 3), std::vector<int>{});
-  for (const char* bad : {"0", "3-1", "a", "1-2-3", "1,,2"}) {
-    EXPECT_FALSE(PageRanges(bad, 5).has_value()) << bad;
+  struct Case {
+    const char* text;
+    int pages;
+    std::optional<std::vector<int>> chosen;
+  } cases[] = {
+      {"1-3,7,9-", 10, std::vector<int>{0, 1, 2, 6, 8, 9}},
+      {"-2,2,12", 5, std::vector<int>{0, 1}},
+      {"9-12", 3, std::vector<int>{}},
+      {"2-5,4-6,1", 10, std::vector<int>{0, 1, 2, 3, 4, 5}},
+      // The print system's open range and page numbers far past the end.
+      {"2-2147483647", 4, std::vector<int>{1, 2, 3}},
+      {"3-", 4, std::vector<int>{2, 3}},
+      {"2147483647", 4, std::vector<int>{}},
+      {"1-2,", 5, std::vector<int>{0, 1}},
+      {"0", 5, std::nullopt},
+      {"3-1", 5, std::nullopt},
+      {"a", 5, std::nullopt},
+      {"1-2-3", 5, std::nullopt},
+      {"1,,2", 5, std::nullopt},
+      {"2147483648", 5, std::nullopt},
+      {"1-99999999999999999999", 5, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageRanges(c.text, c.pages), c.chosen) << c.text;
   }
+}
+
+TEST(JobOptionsTest, SidesInOrderChoosesAndReversesWholeSides) {
+  const std::vector<int> pages = {0, 1, 2, 3, 4};  // five pages
+  const struct {
+    int per_side;
+    PageSet set;
+    bool reverse;
+    std::vector<int> expected;
+  } cases[] = {
+      {1, PageSet::kAll, false, {0, 1, 2, 3, 4}},
+      {1, PageSet::kOdd, false, {0, 2, 4}},
+      {1, PageSet::kEven, false, {1, 3}},
+      {1, PageSet::kAll, true, {4, 3, 2, 1, 0}},
+      {1, PageSet::kEven, true, {3, 1}},
+      // Two to a side: sides {0,1} {2,3} {4}; a side keeps its pages in their order.
+      {2, PageSet::kOdd, false, {0, 1, 4}},
+      {2, PageSet::kEven, false, {2, 3}},
+      {2, PageSet::kAll, true, {4, 2, 3, 0, 1}},
+      {4, PageSet::kEven, false, {4}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SidesInOrder(pages, c.per_side, c.set, c.reverse), c.expected)
+        << c.per_side << "-up set " << static_cast<int>(c.set) << " reverse " << c.reverse;
+  }
+  EXPECT_TRUE(SidesInOrder({0}, 1, PageSet::kEven, false).empty());
 }
 
 TEST(JobOptionsTest, MostlyLandscapeCountsReadablePages) {

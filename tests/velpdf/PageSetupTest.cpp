@@ -1,4 +1,4 @@
-// Page set-up: paper names, the nearest paper, and where a page lands on the surface.
+// Page set-up: paper names, the paper a page prints on, and where a page lands on the surface.
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PageSink.h"
 
@@ -15,11 +15,18 @@ TEST(PageSetupTest, PapersByName) {
     double width, height;
   } cases[] = {
       {"A4", true, 9, 595.28, 841.89},         {"letter", true, 1, 612, 792},
-      {"Ledger", true, 3, 792, 1224},          {"Custom.5x7in", true, 256, 360, 504},
-      {"Custom.7x5in", true, 256, 360, 504},   {"Custom.100x150mm", true, 256, 283.46, 425.2},
-      {"Custom.200x300", true, 256, 200, 300}, {"Custom.5in", false, 0, 0, 0},
-      {"Custom.0x7in", false, 0, 0, 0},        {"Custom.5x7yd", false, 0, 0, 0},
-      {"Custom.99x99in", false, 0, 0, 0},      {"Napkin", false, 0, 0, 0},
+      {"Ledger", true, 17, 792, 1224},         {"11x17", true, 17, 792, 1224},
+      {"Tabloid", true, 17, 792, 1224},        {"Folio", true, 14, 612, 936},
+      {"EnvC6", true, 31, 323.15, 459.21},     {"10x14", true, 16, 720, 1008},
+      {"Custom.5x7in", true, 256, 360, 504},   {"Custom.7x5in", true, 256, 360, 504},
+      {"Custom.100x150mm", true, 256, 283.46, 425.2},
+      {"Custom.200x300", true, 256, 200, 300},
+      // A custom size of a paper the printer has is that paper (print systems name some papers
+      // by their size).
+      {"Custom.720x1008", true, 16, 720, 1008}, {"Custom.210x297mm", true, 9, 595.28, 841.89},
+      {"Custom.5in", false, 0, 0, 0},          {"Custom.0x7in", false, 0, 0, 0},
+      {"Custom.5x7yd", false, 0, 0, 0},        {"Custom.999x999in", false, 0, 0, 0},
+      {"Napkin", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     auto paper = PaperByName(c.name);
@@ -32,12 +39,33 @@ TEST(PageSetupTest, PapersByName) {
   }
 }
 
-TEST(PageSetupTest, NearestPaperEitherWayRound) {
-  EXPECT_EQ(NearestPaper(595, 842).name, "A4");
-  EXPECT_EQ(NearestPaper(842, 595).name, "A4");
-  EXPECT_EQ(NearestPaper(612, 792).name, "Letter");
-  EXPECT_EQ(NearestPaper(600, 1000).name, "Legal");
-  EXPECT_EQ(NearestPaper(100, 100).name, "EnvMonarch");
+// The paper a page prints on without media=: its own size's (an envelope only so), else the
+// smallest everyday paper that holds it either way round, else the one it shrinks least on.
+TEST(PageSetupTest, PaperForPage) {
+  struct Case {
+    double width, height;
+    const char* paper;
+    bool fits;
+  } cases[] = {
+      {595, 842, "A4", true},          {842, 595, "A4", true},
+      {612, 792, "Letter", true},      {792, 612, "Letter", true},
+      {612.5, 792.4, "Letter", true},  {297, 684, "Env10", true},
+      {279, 540, "EnvMonarch", true},  {720, 1008, "10x14", true},
+      // Small pages go on the smallest everyday paper that holds them, never an envelope.
+      {187, 242, "Statement", true},   {362.8, 272.1, "Statement", true},
+      {360, 504, "Statement", true},   {100, 100, "Statement", true},
+      // A 16:9 slide of 11 inches fits Letter turned, not Executive (10.5 inches).
+      {792, 445.5, "Letter", true},    {600, 800, "Legal", true},
+      {792, 1224, "Tabloid", true},    {1224, 792, "Tabloid", true},
+      {842, 1191, "A3", true},
+      // Larger than every paper: the one the page shrinks least to fit.
+      {1500, 1500, "A3", false},       {800, 1300, "Tabloid", false},
+  };
+  for (const Case& c : cases) {
+    bool fits = !c.fits;
+    EXPECT_EQ(PaperForPage(c.width, c.height, &fits).name, c.paper) << c.width << "x" << c.height;
+    EXPECT_EQ(fits, c.fits) << c.width << "x" << c.height;
+  }
 }
 
 Point At(const Matrix& m, double x, double y) {
@@ -92,6 +120,52 @@ TEST(PageSetupTest, UprightPlacementScalesDownInsteadOfTurning) {
   small.upright = true;
   const Matrix same = PageToDevice(small);
   EXPECT_NEAR(At(same, 300, 200).x - At(same, 0, 0).x, 300, 1e-9);
+}
+
+// print-scaling on a Letter surface whose printable area starts 18 points in (0.25 in at 72 dpi):
+// the size and corner each mode gives an A4 page, a small page and an oversized one.
+TEST(PageSetupTest, ScalingModes) {
+  struct Case {
+    Scaling scaling;
+    double page_width, page_height;
+    double placed_width, left, top;  // points from the paper's corner
+  } cases[] = {
+      // auto: a smaller page at its size, centred on the paper; a larger one fitted to the
+      // printable area (576 x 756), centred on it.
+      {Scaling::kAuto, 300, 400, 300, 156, 196},
+      {Scaling::kAuto, 612, 792, 612, 0, 0},
+      {Scaling::kAuto, 595.28, 841.89, 595.28 * 756 / 841.89, (612 - 595.28 * 756 / 841.89) / 2, 18},
+      {Scaling::kNone, 595.28, 841.89, 595.28, 8.36, -24.945},
+      {Scaling::kFit, 300, 400, 567, (612 - 567) / 2.0, 18},
+      {Scaling::kFill, 300, 400, 612, 0, -12},
+  };
+  for (const Case& c : cases) {
+    Placement p{0, 0, c.page_width, c.page_height, 612, 792, 72, 72, 18, 18};
+    p.scaling = c.scaling;
+    p.printable_width = 576;
+    p.printable_height = 756;
+    const Matrix m = PageToDevice(p);
+    const Point corner = At(m, 0, 0);
+    EXPECT_NEAR(At(m, c.page_width, 0).x - corner.x, c.placed_width, 0.01) << c.page_width;
+    // The device's pixels start at the printable area's corner.
+    EXPECT_NEAR(corner.x + 18, c.left, 0.01) << c.page_width;
+    EXPECT_NEAR(corner.y + 18, c.top, 0.01) << c.page_width;
+  }
+  // A landscape page larger than the paper is turned and then fitted.
+  Placement wide{0, 0, 1224, 792, 612, 792, 72, 72, 0, 0};
+  wide.scaling = Scaling::kAuto;
+  bool turned = false;
+  const Matrix m = PageToDevice(wide, &turned);
+  EXPECT_TRUE(turned);
+  EXPECT_NEAR(At(m, 0, 0).y - At(m, 1224, 0).y, 792, 0.01);
+}
+
+TEST(PageSetupTest, ScalingNames) {
+  EXPECT_EQ(ScalingByName("auto"), Scaling::kAuto);
+  EXPECT_EQ(ScalingByName("Fit"), Scaling::kFit);
+  EXPECT_EQ(ScalingByName("fill"), Scaling::kFill);
+  EXPECT_EQ(ScalingByName("none"), Scaling::kNone);
+  EXPECT_FALSE(ScalingByName("auto-fit").has_value());
 }
 
 }  // namespace

@@ -9,19 +9,21 @@ The PDFs come from the PostScript beside this script through Ghostscript's PDF w
 TrueType face from the fonts-dejavu-core package) and from handmade.py (what PostScript cannot
 make: shadings of every type, masks, blending groups, colour spaces, embedded Type 1 and CFF), and
 the numbered pages of the option probes from MuPDF's writer (mutool create). Fidelity is judged by
-tools/velpdf/compare.
+tools/velpdf/compare. The PCL XL pages are drawn by the PCL XL interpreter ($VEL_PXL2PNG, else
+../shared/tools/pclxl/pxl2png beside the checkout); without one the checks of drawn PCL XL pages
+are left out, the others run, and the test exits 77 (skipped) when they pass.
 """
 import concurrent.futures
 import glob
 import os
+import pty
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
-PXL2PNG = os.environ.get('PXL2PNG', os.path.join(HERE, '..', '..', '..', 'shared', 'tools', 'pclxl',
-                                                 'pxl2png'))
 FAILURES = []
+SKIPPED = []
 
 
 def check(condition, message):
@@ -48,6 +50,28 @@ def dump(xlcheck, job):
     return subprocess.run([xlcheck, job, '--dump'], capture_output=True, text=True).stdout
 
 
+def drawn(data, what):
+    """Whether the pages of `data` (@pclxl or @postscript) can be drawn for the check `what`; a
+    PCL XL check without an interpreter is noted as skipped."""
+    if data == '@postscript' or PXL2PNG is not None:
+        return True
+    SKIPPED.append(what)
+    return False
+
+
+def fidelity(velpdf_path, work, pdf, data, name):
+    """Compares what velpdf prints of `pdf` with MuPDF's rendering (tools/velpdf/compare, into
+    WORK/compare-NAME-MODEL): velpdf's messages, and whether every page passes when it can be
+    drawn."""
+    run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
+                          os.path.join(work, 'compare-%s-%s' % (name, data[1:])), pdf],
+                         capture_output=True, text=True)
+    print('%s %s: %s' % (name, data, run.stdout), end='')
+    if drawn(data, '%s: fidelity with %s' % (name, data)):
+        check(run.returncode == 0, '%s: fidelity with %s' % (name, data))
+    return run
+
+
 def each(work, items):
     """work(index, item) for each item, three at a time (each velpdf run has a platform root of its
     own); the results in order."""
@@ -60,13 +84,17 @@ def load_compare():
     return SourceFileLoader('compare', COMPARE).load_module()
 
 
+PXL2PNG = load_compare().interpreter()
+
+
 def render(job, prefix, postscript=False):
     """The first page of a job at 100 dpi: PCL XL by the interpreter, PostScript by Ghostscript."""
     if postscript:
         subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=png16m', '-r100',
                         '-dLastPage=1', '-o', prefix + '-001.png', job], stdout=subprocess.DEVNULL)
         return prefix + '-001.png'
-    subprocess.run([PXL2PNG, job, prefix], stdout=subprocess.DEVNULL)
+    if PXL2PNG is not None:
+        subprocess.run([PXL2PNG, job, prefix], stdout=subprocess.DEVNULL)
     return prefix + '-001.png'
 
 
@@ -107,7 +135,7 @@ def render_all(job, prefix, postscript=False, dpi=50):
     if postscript:
         subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pnggray',
                         '-r%d' % dpi, '-o', prefix + '-%03d.png', job], stdout=subprocess.DEVNULL)
-    else:
+    elif PXL2PNG is not None:
         subprocess.run([PXL2PNG, '-r', str(dpi), job, prefix], stdout=subprocess.DEVNULL)
     return sorted(glob.glob(prefix + '-*.png'))
 
@@ -200,6 +228,8 @@ def probe_layout(velpdf_path, work):
         extra = ['--installed', installed] if installed else []
         status, errors = velpdf(velpdf_path, made[kinds], out, '--data', data, *extra, *options)
         check(status == 0, label + ': prints (%d: %s)' % (status, errors))
+        if not drawn(data, label + ': where the pages land'):
+            return
         sheets = render_all(out, os.path.join(work, 'layout-%d' % index),
                             postscript=data == '@postscript')
         seen = [reading_order(png) for png in sheets]
@@ -209,6 +239,8 @@ def probe_layout(velpdf_path, work):
 
     each(run, [case[:4] + (data,) + case[5:] for case in cases for data in case[4]])
     # Page borders frame each page of the sheet: black outside the pages.
+    if not drawn('@pclxl', 'page-border=single frames the pages'):
+        return
     out = os.path.join(work, 'layout.prn')
     framed = []
     for options in ([], ['page-border=single']):
@@ -224,18 +256,24 @@ def probe_fit_and_scale(velpdf_path, work, xlcheck):
     a4 = numbered_pdf('A', os.path.join(work, 'numbered-A.pdf'))
     out = os.path.join(work, 'fit.pxl')
     widths = []
+    measured = drawn('@pclxl', 'fit-to-page and scaling measured on the page')
     for options in ([], ['fit-to-page=true', 'media=Letter'], ['scaling=50']):
         status, errors = velpdf(velpdf_path, a4, out, *options)
         check(status == 0, ' '.join(options) + ': prints (%d: %s)' % (status, errors))
         text = dump(xlcheck, out)
+        if 'fit-to-page=true' in options:
+            check('MediaSize=ubyte_array:"LETTER"' in text, 'fit-to-page prints on Letter')
+        elif not options:
+            check('MediaSize=ubyte_array:"A4"' in text, 'an A4 page prints on A4')
+        if not measured:
+            continue
         sheets = render_all(out, os.path.join(work, 'fit'))
         width, height, pages, _ = sheet_pages(sheets[0]) if sheets else (0, 0, {}, 0)
         widths.append(pages[1][3] if 1 in pages else 0)
         if 'fit-to-page=true' in options:
-            check('MediaSize=ubyte_array:"LETTER"' in text and width < 430,
-                  'fit-to-page prints on Letter: %s' % (width,))
-        elif not options:
-            check('MediaSize=ubyte_array:"A4"' in text, 'an A4 page prints on A4')
+            check(width < 430, 'fit-to-page draws a Letter sheet: %s wide' % (width,))
+    if not measured:
+        return
     # Letter is 612 x 792 points, A4 595 x 842: the page fits at 792 / 842.
     check(widths[0] and abs(widths[1] / widths[0] - 792 / 842) < 0.02,
           'fit-to-page scales A4 to Letter by 0.94: %s' % (widths,))
@@ -295,14 +333,25 @@ def probe_job(velpdf_path, work, xlcheck):
     check(status == 0 and '/MediaPosition 5>>' in text and '/MediaPosition 1>>' not in text,
           'PostScript InputSlot=Tray3 with tray3: media position 5 (%d: %s)' % (status, errors))
     refusals = (
-        # options, accessories, the word the one-line reason names
-        (['sides=two-sided-long-edge'], '', 'sides'),
-        (['booklet=left'], '', 'booklet'),
-        (['job-retention=private'], '', 'job-retention'),
-        (['staple=true'], '', 'staple'),
-        (['InputSlot=Tray3'], '', 'InputSlot'),
-        (['InputSlot=Tray4'], 'tray3', 'InputSlot'),
-        (['number-up=4', 'booklet=left'], 'duplex', 'booklet'),
+        # options, accessories, what the one-line reason says: what was asked, why not, what
+        # to do, in the user's words (never the sheet's controls)
+        (['sides=two-sided-long-edge'], '',
+         'two-sided printing (sides=two-sided-long-edge) needs the duplex unit, which the printer '
+         'does not have installed; if it has, name it: --installed duplex'),
+        (['booklet=left'], '', 'booklet printing (booklet=left) needs the duplex unit'),
+        (['job-retention=private'], '', 'needs the printer hard disk'),
+        (['staple=true'], '', 'stapling (staple=true) needs the mailbox with stapler'),
+        (['InputSlot=Tray3'], '', 'paper from Tray 3 (InputSlot=Tray 3) needs an input accessory'),
+        (['InputSlot=Tray4'], 'tray3', '--installed tray4'),
+        (['number-up=4', 'booklet=left'], 'duplex',
+         'booklet printing (booklet=left) cannot be combined with the other options; the driver '
+         'says: To use this feature, set "Pages Per Sheet" to 1'),
+        (['orientation-requested=5'], '', 'reverse landscape (orientation-requested=5) cannot'),
+        (['mirror=true'], '', 'mirrored printing (mirror=true) is not offered'),
+        (['page-label=Secret'], '', 'page labels (page-label) are not printed'),
+        (['page-set=odd', 'booklet=left'], 'duplex', 'every other side (page-set) cannot be'),
+        (['outputorder=reverse', 'sides=two-sided-long-edge'], 'duplex',
+         'the last side first (outputorder=reverse) cannot be combined with two-sided'),
         ([], 'duplex,jetpack', 'no accessory jetpack'),
         ([], 'stapler,mailbox7', 'one output accessory'),
         (['job-retention-pin=12'], 'disk', 'go with job-retention'),
@@ -315,7 +364,8 @@ def probe_job(velpdf_path, work, xlcheck):
         extra = ['--installed', installed] if installed else []
         status, errors = velpdf(velpdf_path, pdf, out, *extra, *options)
         name = ' '.join(extra + options)
-        check(status == 2 and reason in errors and errors.count('\n') == 1,
+        check(status == 2 and reason in errors and errors.count('\n') == 1 and
+              'control ' not in errors and 'line ' not in errors,
               name + ': refused naming %s: %d %s' % (reason, status, errors))
         check(not os.path.exists(out), name + ': refused before anything prints')
 
@@ -343,9 +393,10 @@ def probe_watermark(velpdf_path, work, pages):
                   % (status, errors))
             png = render(out, prefix, postscript=data == '@postscript')
             counts.append(grey_pixels(png, 0.3, 0.7) if os.path.exists(png) else 0)
-        check(counts[1] > counts[0] + 10000,
-              data + ' watermark=Confidential: grey across the page (%d grey pixels, %d without)'
-              % (counts[1], counts[0]))
+        if drawn(data, data + ' watermark=Confidential: grey across the page'):
+            check(counts[1] > counts[0] + 10000,
+                  data + ' watermark=Confidential: grey across the page (%d grey pixels, %d '
+                  'without)' % (counts[1], counts[0]))
     # On a 2-up sheet each page's watermark is page content placed with its page: both languages
     # print it whole (PostScript once cut it at the sheet's height in the page's coordinates).
     added = {}
@@ -362,8 +413,9 @@ def probe_watermark(velpdf_path, work, pages):
             counts.append(grey_pixels(png, 0.0, 1.0) if os.path.exists(png) else 0)
         added[data] = counts[1] - counts[0]
     ratio = added['@postscript'] / added['@pclxl'] if added['@pclxl'] > 0 else 0
-    check(0.9 < ratio < 1.1, 'number-up=2 watermark=Confidential: as much watermark in PostScript '
-          'as in PCL XL (%s grey pixels)' % added)
+    if drawn('@pclxl', 'number-up=2 watermark=Confidential: PostScript against PCL XL'):
+        check(0.9 < ratio < 1.1, 'number-up=2 watermark=Confidential: as much watermark in PostScript '
+              'as in PCL XL (%s grey pixels)' % added)
 
 
 def faces_and_regions(velpdf_path, work, xlcheck):
@@ -379,11 +431,7 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     for pdf in documents:
         name = os.path.basename(pdf)
         for data in ('@pclxl', '@postscript'):
-            run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
-                                  os.path.join(work, 'compare-%s-%s' % (name[:-4], data[1:])), pdf],
-                                 capture_output=True, text=True)
-            print(name + ' ' + data + ': ' + run.stdout, end='')
-            check(run.returncode == 0, name + ': fidelity with ' + data)
+            run = fidelity(velpdf_path, work, pdf, data, name[:-4])
             # velpdf's own messages: nothing left out, no damage met.
             check('leaves out' not in run.stderr and 'damaged' not in run.stderr,
                   name + ': prints whole with ' + data + ': ' + run.stderr)
@@ -397,6 +445,8 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     # The CID-keyed face's glyphs print (a face read without its charset would print nothing,
     # and match MuPDF's blank page as well).
     for data in ('pclxl', 'postscript'):
+        if not drawn('@' + data, 'cid-keyed-faces.pdf: the glyphs print with ' + data):
+            continue
         printed = os.path.join(work, 'compare-cid-keyed-faces-' + data, 'printed-001.png')
         dark = 0
         if os.path.exists(printed):
@@ -407,6 +457,8 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     # Glyphs too large for a bitmap font print as outlines, not as nothing: the page of the
     # embedded faces has about MuPDF's ink (its 72-point word is a tenth of the page's ink).
     for data in ('pclxl', 'postscript'):
+        if not drawn('@' + data, 'embedded-faces.pdf: the ink printed with ' + data):
+            continue
         ink = []
         for picture in ('printed-001.png', 'mupdf-001.png'):
             path = os.path.join(work, 'compare-embedded-faces-' + data, picture)
@@ -448,7 +500,8 @@ def workers_alike(velpdf_path, work, xlcheck):
         if pdf == mixed:
             check(serial[0] == 1 and serial[1] ==
                   'velpdf: page 5 is damaged; what could be read printed (syntax error in '
-                  'content stream)\nvelpdf: page 7 cannot be read: the page has no usable size\n',
+                  'content stream)\nvelpdf: page 7 cannot be read: the page has no usable size '
+                  '(none, or over 14400 points a side)\n',
                   '%s: the damaged page and the unreadable one named in turn: %r' % (name, serial[1]))
         if pdf == mixed and data == '@pclxl':
             job = os.path.join(work, 'workers-serial.prn')
@@ -468,11 +521,7 @@ def main():
 
     # Fidelity of every page, both models.
     for data in ('@pclxl', '@postscript'):
-        run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
-                              os.path.join(work, 'compare' + data[1:]), pages],
-                             capture_output=True, text=True)
-        print(run.stdout, end='')
-        check(run.returncode == 0, 'fidelity with ' + data)
+        fidelity(velpdf_path, work, pages, data, 'pages')
 
     # A hundred pages print, one page a sheet.
     hundred_ps = os.path.join(work, 'hundred.ps')
@@ -511,20 +560,44 @@ def main():
     encrypted = os.path.join(work, 'encrypted.pdf')
     make_pdf(os.path.join(HERE, 'pages.ps'), encrypted,
              ['-sOwnerPassword=owner', '-sUserPassword=user', '-dEncryptionR=3', '-dKeyLength=128'])
+    unreadable = os.path.join(work, 'unreadable.pdf')
+    with open(unreadable, 'wb') as out:
+        out.write(open(pages, 'rb').read())
+    os.chmod(unreadable, 0)
     out = os.path.join(work, 'bad.prn')
-    for name, pdf, options, reason in (
-            ('empty', empty, [], 'empty'),
-            ('a folder', work, [], 'cannot read'),
-            ('not a PDF', text, [], 'not a PDF'),
-            ('encrypted', encrypted, [], 'encrypted'),
-            ('page range with no page', pages, ['page-ranges=9-12'], 'names no page'),
-            ('refused option', pages, ['sides=three-sided'], 'sides takes')):
+    bad_inputs = [
+        ('empty', empty, [], 'empty'),
+        ('not found', os.path.join(work, 'absent.pdf'), [], 'cannot read the file (No such file'),
+        ('a folder', work, [], 'cannot read the file (it is a folder)'),
+        ('not a PDF', text, [], 'not a PDF'),
+        ('encrypted', encrypted, [], 'encrypted'),
+        ('page range with no page', pages, ['page-ranges=9-12'], 'names no page'),
+        ('refused option', pages, ['sides=three-sided'], 'sides takes'),
+        ('a number-up it has not', pages, ['number-up=3'], 'number-up takes 1, 2, 4, 6, 9, 16\n')]
+    if not os.access(unreadable, os.R_OK):  # root reads it all the same
+        bad_inputs.append(('no permission', unreadable, [], 'cannot read the file (Permission denied)'))
+    for name, pdf, options, reason in bad_inputs:
         status, errors = velpdf(velpdf_path, pdf, out, *options)
         check(status == 2, name + ': exit 2, not %d' % status)
         check(reason in errors and errors.count('\n') == 1, name + ': one line naming why: ' + errors)
         check(not os.path.exists(out) or os.path.getsize(out) == 0, name + ': no printer bytes')
     status, _ = velpdf(velpdf_path, encrypted, out, '--password', 'user')
     check(status == 0, 'encrypted with its password prints')
+    # Without -o, on a terminal: refused, and nothing reaches the terminal.
+    leader, follower = pty.openpty()
+    run = subprocess.run([velpdf_path, '-q', pages], stdout=follower, stderr=subprocess.PIPE,
+                         text=True)
+    os.close(follower)
+    os.set_blocking(leader, False)
+    try:
+        shown = os.read(leader, 4096)
+    except OSError:  # nothing written (EAGAIN), or the terminal already gone (EIO)
+        shown = b''
+    os.close(leader)
+    check(run.returncode == 2 and run.stderr == 'velpdf: the job would go to a terminal; use -o '
+          'FILE or a pipe\n' and shown == b'',
+          'to a terminal: refused (%d: %s), nothing shown (%r)' % (run.returncode, run.stderr,
+                                                                    shown[:40]))
 
     # Damaged files: the pages that can be read print, exit 1.
     whole = open(pages, 'rb').read()
@@ -552,7 +625,14 @@ def main():
     probe_job(velpdf_path, work, xlcheck)
     probe_watermark(velpdf_path, work, pages)
     print('%d failures' % len(FAILURES))
-    return 1 if FAILURES else 0
+    if FAILURES:
+        return 1
+    if SKIPPED:
+        print('SKIPPED: %d checks of drawn PCL XL pages (%s), the others passed: %s'
+              % (len(SKIPPED), '; '.join(SKIPPED[:3]) + ('; ...' if len(SKIPPED) > 3 else ''),
+                 load_compare().interpreter_missing()))
+        return 77
+    return 0
 
 
 if __name__ == '__main__':

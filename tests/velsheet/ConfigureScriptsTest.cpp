@@ -75,4 +75,23 @@ TEST_F(ConfigureScriptsTest, OutputAccessoryIsStoredInTheDevicePart) {
             0);
 }
 
+// A user who may not administer the printer: the Configure tab's controls are disabled, so that
+// nothing can be unticked and lost; OK writes nothing into the printer's data.
+TEST_F(ConfigureScriptsTest, AUserWithoutRightsFindsTheDeviceSheetDisabled) {
+  const ProgramRun run =
+      Run({"--user", "device", vel::test::kSheetPrinter, "-e", "page \"Configure\"\nshow\nok"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  for (const char* line : {"\n7023 Button \"Duplexing Unit\" disabled",
+                           "\n7022 Button \"Envelope Feeder\" disabled",
+                           "\n7037 ComboBox ", "\n7046 Button \"Printer Hard Disk\" disabled"}) {
+    EXPECT_TRUE(Has(run.out, line)) << line << "\n" << run.out;
+  }
+  EXPECT_FALSE(Has(run.out, "\n7037 ComboBox \"(None)\" enabled")) << run.out;
+  EXPECT_FALSE(Has(run.out, "SetPrinterDataW")) << run.out;
+  // Unticking is refused as a disabled control.
+  const ProgramRun untick = Run({"--user", "device", vel::test::kSheetPrinter, "-e",
+                                 "page \"Configure\"\nuncheck 7023\nok"});
+  EXPECT_EQ(untick.status, 1) << untick.err << untick.out;
+}
+
 }  // namespace

@@ -81,4 +81,43 @@ TEST_F(FinishingScriptsTest, FinishingWithCustomQuality) {
   EXPECT_TRUE(std::filesystem::exists(pictures + "/dialog-9000.png"));
 }
 
+// A booklet ended by another setting the user changes says so, as a booklet refused for a setting
+// does: Staple, four pages per sheet, or two-sided printing unticked ask before the booklet goes;
+// OK ends it, Cancel keeps it and undoes the change.
+TEST_F(FinishingScriptsTest, ASettingThatEndsABookletSaysSo) {
+  const ProgramRun configured =
+      Run({"device", vel::test::kSheetPrinter, "-e",
+           "page \"Configure\"\ncheck 7023\nselect 7033 \"5-Bin Mailbox with Stapler\"\nok"});
+  ASSERT_EQ(configured.status, 0) << configured.err << configured.out;
+  struct Case {
+    const char* change;
+    const char* answer;
+    const char* booklet;  // the Booklet Printing entry afterwards
+    const char* after;    // a line of the Finishing tab afterwards
+  };
+  const Case cases[] = {
+      {"check 3027", "ok", "\"Off\"",
+       "\n3027 Button \"Staple\" enabled visible focus kind=autocheck checked=1"},
+      {"check 3027", "cancel", "\"A4 (Left Binding)\"",
+       "\n3027 Button \"Staple\" enabled visible focus kind=autocheck checked=0"},
+      {"set 3015 \"4\"\nleave 3015", "ok", "\"Off\"", "\n3015 Edit \"4\""},
+      {"uncheck 3011", "ok", "\"Off\"", "\n3011 Button \"Print on Both Sides\" enabled visible"},
+      {"uncheck 3011", "cancel", "\"A4 (Left Binding)\"", "checked=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.change) + " " + c.answer);
+    const ProgramRun run = Run(
+        {"document", vel::test::kSheetPrinter, "-e",
+         std::string("page \"Paper\"\nselect 2015 \"A4\"\npage \"Finishing\"\n"
+                     "select 3025 \"A4 (Left Binding)\"\n"
+                     "expect box \"\\\"Booklet Printing\\\" cannot be used with this setting: it "
+                     "will be turned off \\n(see \\\"Finishing\\\" tab).\" \"Incompatible Options\" "
+                     "0x41 ") +
+             c.answer + "\n" + c.change + "\nshow\nok"});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_TRUE(Has(run.out, std::string("\n3025 ComboBox ") + c.booklet)) << run.out;
+    EXPECT_TRUE(Has(run.out, c.after)) << run.out;
+  }
+}
+
 }  // namespace

@@ -107,4 +107,68 @@ TEST_F(StaleRecordTest, AnOldRecordNeitherOffersNorReinstallsRemovedAccessories)
   EXPECT_FALSE(Has(page, "MediaSource=ubyte:6")) << page;
 }
 
+// The job's bytes through velgr, one page, with `devmode` as the printer's DEVMODE.
+std::string PrintWith(const vel::test::TempDir& root, const std::string& state,
+                      const std::string& devmode, const std::string& model) {
+  const std::string job = root.File("old.vjob");
+  std::ofstream(job, std::ios::binary)
+      << "vjob 1\n"
+      << "printer \"" << kSheetPrinter << "\" devmode=" << devmode << "\n"
+      << "dc\ndoc \"Old\"\npage\nrect 1in 1in 2in 2in fill\nendpage\nenddoc\n";
+  const std::string out = root.File("old." + model + ".prn");
+  const std::string command = std::string(VEL_VELPRINT) + " -q --state '" + state + "' --root '" +
+                              root.File("root") + "' --data @" + model + " -o '" + out + "' '" +
+                              job + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  return ReadWholeFile(out);
+}
+
+TEST_F(StaleRecordTest, AnOldRecordPrintsWithoutTheDuplexUnitAndTrayRemovedSince) {
+  const ProgramRun installed = Run({"device", kSheetPrinter, "-e",
+                                    "page \"Configure\"\ncheck 7023\n"
+                                    "select 7037 \"2x500-Sheet Input Tray\"\nok"});
+  ASSERT_EQ(installed.status, 0) << installed.err << installed.out;
+  const std::string old = root_.File("old.dm");
+  const ProgramRun chosen =
+      Run({"document", kSheetPrinter, "--out", old, "-e",
+           "page \"Paper\"\nselect 2020 \"Tray 3\"\npage \"Finishing\"\ncheck 3011\nok"});
+  ASSERT_EQ(chosen.status, 0) << chosen.err << chosen.out;
+  ASSERT_TRUE(Has(chosen.out, " 253 = 2\n")) << chosen.out;
+  ASSERT_TRUE(Has(chosen.out, " 258 = 13\n")) << chosen.out;
+  // While the accessories are there, the record prints two-sided from Tray 3.
+  const std::string before = PrintWith(root_, state_, old, "pclxl");
+  ASSERT_TRUE(Has(before, "@PJL SET DUPLEX=ON\r\n"));
+  ASSERT_EQ(Run({"add-printer", kSheetPrinter, "--data", data_}).status, 0);
+
+  const ProgramRun removed = Run({"device", kSheetPrinter, "-e",
+                                  "page \"Configure\"\nuncheck 7023\nselect 7037 \"(None)\"\nok"});
+  ASSERT_EQ(removed.status, 0) << removed.err << removed.out;
+
+  // The spooler's conversion hands back a record without two sides and without the tray.
+  const std::string converted = root_.File("converted.dm");
+  const ProgramRun convert = Run({"convert", kSheetPrinter, "--in", old, "--out", converted});
+  ASSERT_EQ(convert.status, 0) << convert.err << convert.out;
+  const std::string settings = From(convert.out, "devmode:");
+  EXPECT_TRUE(Has(settings, "dmDuplex = 1\n")) << settings;
+  EXPECT_TRUE(Has(settings, " 253 = 0\n")) << settings;
+  EXPECT_TRUE(Has(settings, " 258 = 19\n")) << settings;
+
+  // The DC's set-up with the old record: one-sided, from no tray that is gone, in both languages.
+  const std::string xl = PrintWith(root_, state_, old, "pclxl");
+  EXPECT_FALSE(Has(xl, "DUPLEX=ON")) << xl.substr(0, 600);
+  EXPECT_FALSE(Has(xl, "BINDING=")) << xl.substr(0, 600);
+  const std::string dump = root_.File("old.txt");
+  (void)std::system((std::string(VEL_XLCHECK) + " --dump '" + root_.File("old.pclxl.prn") +
+                     "' > '" + dump + "' 2>&1")
+                        .c_str());
+  const std::string listing = ReadWholeFile(dump);
+  EXPECT_TRUE(Has(listing, "BeginPage")) << listing;
+  EXPECT_FALSE(Has(listing, "MediaSource=ubyte:5")) << listing;
+  EXPECT_FALSE(Has(listing, "DuplexPageMode")) << listing;
+  const std::string ps = PrintWith(root_, state_, old, "postscript");
+  EXPECT_FALSE(Has(ps, "/Duplex true")) << ps.substr(0, 600);
+  EXPECT_FALSE(Has(ps, "/MediaPosition 5")) << ps.substr(0, 600);
+}
+
 }  // namespace

@@ -3,8 +3,15 @@
 // Details dialog and chosen for the first page, written into the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "VelTargetPaths.h"
+#include "tests/support/Ghostscript.h"
+#include "tests/support/PclXlInterpreter.h"
 #include "tests/velsheet/VelsheetTestSupport.h"
 
 namespace {
@@ -122,6 +129,121 @@ TEST_F(WatermarkQuickSetScriptsTest, AUserIsToldThatWatermarkEditsCannotBeKept) 
   EXPECT_EQ(user.out.rfind("result: OK\n", 0), 0U) << user.out;
   EXPECT_TRUE(Has(user.out, "dmFormName = \"Letter\"\n")) << user.out;
   EXPECT_EQ(StoredList(user.out), stored);
+}
+
+// Watermark texts outside the Western code page: Cyrillic and Greek are kept in their own code
+// page with the record's character set naming it, shown and drawn as typed; a text that no one
+// code page holds (CJK) is refused with a message and the text before it stays.
+TEST_F(WatermarkQuickSetScriptsTest, AWatermarkTextOfAnotherAlphabetIsKeptAndDrawnAsTyped) {
+  struct Case {
+    const char* typed;       // UTF-8
+    const char* stored;      // the record's bytes, as the dump quotes them
+    const char* char_set;    // 387
+  };
+  const Case cases[] = {
+      {"Конфиденциально", R"(\xCA\xEE\xED\xF4\xE8\xE4\xE5\xED\xF6\xE8\xE0\xEB\xFC\xED\xEE)",
+       "204"},
+      {"Εμπιστευτικό", R"(\xC5\xEC\xF0\xE9\xF3\xF4\xE5\xF5\xF4\xE9\xEA\xFC)", "161"},
+      {"Café", R"(Caf\xE9)", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string out = root_.File("alphabet.dm");
+    const std::string script = std::string("page \"Effects\"\non dialog 5000\n  click 5003\n") +
+                               "  set 5006 \"" + c.typed + "\"\n  show\n  ok\nend\nclick 6013\n" +
+                               "select 6011 \"" + c.typed + "\"\nok";
+    const ProgramRun sheet = Run({"document", kSheetPrinter, "-e", script, "--out", out});
+    ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
+    // The edit shows the text typed, not question marks.
+    EXPECT_TRUE(Has(sheet.out, std::string("5006 Edit \"") + c.typed + "\"")) << sheet.out;
+    const std::string devmode = From(sheet.out, "devmode:");
+    EXPECT_TRUE(Has(devmode, std::string(" 385 = \"") + c.stored + "\"\n")) << devmode;
+    EXPECT_TRUE(Has(devmode, std::string(" 383 = \"") + c.stored + "\"\n")) << devmode;
+    EXPECT_TRUE(Has(devmode, std::string(" 387 = ") + c.char_set + "\n")) << devmode;
+
+    const ProgramRun events = Run({"doc-events", kSheetPrinter, "--in", out});
+    ASSERT_EQ(events.status, 0) << events.err;
+    EXPECT_TRUE(Has(events.out, std::string("\"") + c.typed + "\") ->")) << events.out;
+    EXPECT_FALSE(Has(events.out, "\"???")) << events.out;
+  }
+
+  const ProgramRun refused = Run(
+      {"document", kSheetPrinter, "-e",
+       "page \"Effects\"\non dialog 5000\n  click 5003\n  set 5006 \"Draft\"\n"
+       "  expect box \"The watermark text cannot hold these characters: a watermark is printed "
+       "in one alphabet \\nat a time (Western, Central European, Cyrillic, Greek, Turkish or "
+       "Baltic).  \\nThe text stays as it was.\" \"For Your Information\" 0x30 ok\n"
+       "  set 5006 \"機密\"\n  show\n  ok\nend\nclick 6013\nok"});
+  ASSERT_EQ(refused.status, 0) << refused.err << refused.out;
+  EXPECT_TRUE(Has(refused.out, "5006 Edit \"Draft\"")) << refused.out;
+  EXPECT_FALSE(Has(refused.out, "\"??\"")) << refused.out;
+}
+
+// A Cyrillic watermark printed as a printer prints it: the PCL XL interpreter and Ghostscript
+// draw the page of a job through velgr and velui. Two texts of as many Cyrillic letters give two
+// pictures that differ: letters kept as typed, not the same question marks twice.
+TEST_F(WatermarkQuickSetScriptsTest, ACyrillicWatermarkIsPrintedAsTyped) {
+  const bool interpreter = !vel::test::PclXlInterpreterPath().empty();
+  const bool ghostscript = vel::test::GhostscriptAvailable();
+  if (!interpreter && !ghostscript) {
+    GTEST_SKIP() << vel::test::kPclXlInterpreterMissing << "; no Ghostscript either";
+  }
+  const std::string fonts = " --fonts /usr/share/fonts/truetype/dejavu"
+                            " --fonts /usr/share/fonts/truetype/liberation2";
+  std::vector<vel::test::GsPage> xl_pages;
+  std::vector<vel::test::GsPage> ps_pages;
+  for (const char* text : {"Конфиденциально", "Секретныйотчётъ"}) {
+    SCOPED_TRACE(text);
+    const std::string devmode = root_.File("cyrillic.dm");
+    const ProgramRun sheet = Run(
+        {"document", kSheetPrinter, "--out", devmode, "-e",
+         std::string("page \"Effects\"\non dialog 5000\n  click 5003\n  set 5006 \"") + text +
+             "\"\n  ok\nend\nclick 6013\nselect 6011 \"" + text + "\"\nok"});
+    ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
+    for (const std::string model : {"pclxl", "postscript"}) {
+      const std::string job = root_.File("cyrillic.vjob");
+      std::ofstream(job, std::ios::binary)
+          << "vjob 1\nprinter \"" << kSheetPrinter << "\" devmode=" << devmode
+          << "\ndc\ndoc \"Cyrillic\"\npage\nendpage\nenddoc\n";
+      const std::string out = root_.File("cyrillic." + model);
+      const std::string command = std::string(VEL_VELPRINT) + " -q" + fonts + " --state '" +
+                                  state_ + "' --root '" + root_.File("root") + "' --data @" +
+                                  model + " -o '" + out + "' '" + job + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      const std::string bytes = vel::test::ReadWholeFile(out);
+      if (model == "pclxl" && interpreter) {
+        vel::test::XlRenderOptions options;
+        options.resolution = 50;
+        const vel::test::XlRenderRun run =
+            vel::test::RenderPclXl(vel::test::Bytes(bytes.begin(), bytes.end()), options);
+        ASSERT_TRUE(run.Clean()) << run.Report();
+        ASSERT_EQ(run.pages.size(), 1u);
+        xl_pages.push_back(run.pages[0]);
+      }
+      if (model == "postscript" && ghostscript) {
+        vel::test::GsOptions options;
+        options.device = "ppmraw";
+        options.resolution = 50;
+        const vel::test::GsRun run = vel::test::RunGhostscript(bytes, options);
+        ASSERT_TRUE(run.Succeeded()) << run.output;
+        ASSERT_EQ(run.pages.size(), 1u);
+        ps_pages.push_back(run.pages[0]);
+      }
+    }
+  }
+  for (const auto* pages : {&xl_pages, &ps_pages}) {
+    if (pages->empty()) {
+      continue;
+    }
+    ASSERT_EQ(pages->size(), 2u);
+    // Each page has the watermark's grey, and the two texts draw differently.
+    for (const vel::test::GsPage& page : *pages) {
+      const auto inked = std::count_if(page.rgb.begin(), page.rgb.end(),
+                                       [](std::uint8_t channel) { return channel < 0xF0; });
+      EXPECT_GT(inked, 1000);
+    }
+    EXPECT_NE((*pages)[0].rgb, (*pages)[1].rgb);
+  }
 }
 
 }  // namespace

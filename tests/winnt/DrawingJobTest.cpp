@@ -19,6 +19,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/core/SettingRead.h"
 #include "platform/PathMap.h"
 #include "platform/engine/EngineFixture.h"
 #include "winnt/GDeviceNT40.h"
@@ -259,6 +260,12 @@ std::string DevmodeRecord(GAttributeComposite* part, const vel::test::TempDir& r
       GBaseObject* setting = part->RemoveObject(part->ChildAt(0));
       delete document->RemoveByKey(setting->GetKey());
       document->Add(setting);
+    }
+    // The record is the printer's default: the printer has the duplex unit, which booklets and
+    // two-sided printing need (without it the record's two sides are dropped at print time).
+    if (auto* unit = dynamic_cast<GValueAttribute*>(
+            vel::FindSetting(defaults.get(), vel::key::kDuplexUnitInstalled))) {
+      unit->SetValue(1);
     }
     EXPECT_EQ(settings->StoreSettings(defaults.get()), 1);
     const auto* bytes = reinterpret_cast<const char*>(settings->GetRecord());

@@ -158,7 +158,12 @@ TEST_F(ConfigureSheetTest, UserWithoutAdministerAccessStoresNothing) {
   bool shown = false;
   user_.OnSheet([&](ScriptedUser& user) {
     shown = true;
-    ConfigureScript(user);
+    // Nothing the user changed could be kept: the controls are disabled.
+    const std::string state = user.State();
+    for (const char* line : {"\n7023 Button \"Duplexing Unit\" disabled",
+                             "\n7046 Button \"Printer Hard Disk\" disabled"}) {
+      EXPECT_NE(state.find(line), std::string::npos) << line << "\n" << state;
+    }
     EXPECT_TRUE(user.Ok());
   });
   PrinterProperties(nullptr, OpenPrinter(false));

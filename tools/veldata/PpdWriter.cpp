@@ -67,7 +67,6 @@ struct PaperEntry {
 
 struct TrayEntry {
   std::string keyword, name;
-  std::string accessory;  // the installable option of an optional device, else ""
 };
 
 class Writer {
@@ -97,12 +96,27 @@ class Writer {
   std::string text_;
 };
 
-}  // namespace
 
-std::string WritePpd(const GConfiguration& configuration, const PpdModel& model) {
-  // The papers: the media of one orientation at kDpi; MinSize and MaxSize bound custom sizes.
+// What the PPD lists of a configuration: papers, trays, bins and installable options.
+struct Listing {
   std::vector<PaperEntry> papers;
   PaperEntry min_size, max_size;
+  std::vector<TrayEntry> trays;
+  std::vector<TrayEntry> bins;
+  std::vector<PpdInstallable> installables;
+  bool has_duplex = false;
+};
+
+// The Configure tab's controls that install the accessories.
+constexpr int kEnvelopeFeederBox = 7022;
+constexpr int kDuplexUnitBox = 7023;
+constexpr int kOutputAccessoryList = 7033;
+constexpr int kInputAccessoryList = 7037;
+constexpr int kHardDiskBox = 7046;
+
+Listing ListModel(const GConfiguration& configuration) {
+  Listing listing;
+  // The papers: the media of one orientation at kDpi; MinSize and MaxSize bound custom sizes.
   vel::ForEachChild(configuration.FindByKey(vel::key::kMediaPool), [&](GBaseObject* child) {
     const auto* media = dynamic_cast<const GMedia*>(child);
     if (media == nullptr || media->GetOrientation() != 0 || media->GetResolutionX() != kDpi ||
@@ -118,38 +132,53 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
     entry.top = media->GetPrintableOrigin()[1];
     entry.printable_width = media->GetPrintableSize()[0];
     entry.printable_height = media->GetPrintableSize()[1];
+    // Quarto is 215 x 275 mm in the driver's forms, within a millimetre of the 8.5 x 10.83 in
+    // that print systems know by the name: the PPD gives the print systems' size, so that they
+    // take the paper for theirs, with the driver's margins.
+    if (entry.keyword == "Quarto") {
+      constexpr int kWidth = 612 * kDpi / 72, kHeight = 780 * kDpi / 72;
+      entry.printable_width += kWidth - entry.width;
+      entry.printable_height += kHeight - entry.height;
+      entry.width = kWidth;
+      entry.height = kHeight;
+    }
     if (entry.name == "MinSize") {
-      min_size = entry;
+      listing.min_size = entry;
     } else if (entry.name == "MaxSize") {
-      max_size = entry;
+      listing.max_size = entry;
     } else {
-      papers.push_back(entry);
+      listing.papers.push_back(entry);
     }
     return true;
   });
-  // The trays of the paper-handling devices (type 0), an optional device's under its option.
-  // Of the input accessories (named by their configuration strings) the PPD offers the smallest,
-  // Tray 3, and the largest, the input tower, under the names its installable options have always
-  // had; a tray is listed once, under the first offered device that gives it.
+  const auto* duplex =
+      dynamic_cast<const GRangeAttribute*>(configuration.FindByKey(vel::key::kDuplexRange));
+  listing.has_duplex = duplex != nullptr && duplex->GetMax() > 0;
+  if (listing.has_duplex) {
+    listing.installables.push_back({"OptionDuplex", "Duplex Unit", kDuplexUnitBox, ""});
+  }
+  // The trays of the paper-handling devices (type 0). Of the input accessories (named by their
+  // configuration strings) the PPD offers the smallest, Tray 3, and the largest, the input
+  // tower, under the names their installable options have always had; the others give no
+  // installable option of their own. A tray is listed once; which accessories offer it is the
+  // sheets' to say.
   struct InstallableName {
     const char* device;
     const char* keyword;
     const char* text;
+    int control;
+    const char* entry;
   };
-  static constexpr InstallableName kInputAccessories[] = {
-      {"X5101", "OptionTray3", "Tray 3"},
-      {"X5102", nullptr, nullptr},
-      {"FEEDSPIRE 3-BIN", nullptr, nullptr},
-      {"FEEDSPIRE 4-BIN", nullptr, nullptr},
-      {"FEEDSPIRE 6-BIN", nullptr, nullptr},
-      {"FEEDSPIRE 7-BIN", "OptionInputTower", "Input Tower"},
+  static constexpr InstallableName kOptionalDevices[] = {
+      {"X5101", "OptionTray3", "Tray 3", kInputAccessoryList, "2000-Sheet Input Tray"},
+      {"X5102", nullptr, nullptr, 0, nullptr},
+      {"FEEDSPIRE 3-BIN", nullptr, nullptr, 0, nullptr},
+      {"FEEDSPIRE 4-BIN", nullptr, nullptr, 0, nullptr},
+      {"FEEDSPIRE 6-BIN", nullptr, nullptr, 0, nullptr},
+      {"FEEDSPIRE 7-BIN", "OptionInputTower", "Input Tower", kInputAccessoryList,
+       "7x500-Sheet Feedspire 77"},
+      {"Envelope Feeder", "OptionEnvelopeFeeder", "Envelope Feeder", kEnvelopeFeederBox, ""},
   };
-  std::vector<TrayEntry> trays;
-  // The printer's own bins, and the stapler's, under its option.
-  const std::vector<TrayEntry> bins = {{"Top", "Top Bin (Face-Down)", ""},
-                                       {"Left", "Left Bin (Face-Up)", ""},
-                                       {"Stapler", "Stapler", "OptionStapler"}};
-  std::vector<std::pair<std::string, std::string>> accessories;  // option keyword, its text
   const GBaseObject* group = configuration.FindByKey(vel::key::kDeviceGroup);
   vel::ForEachChild(
       group == nullptr ? nullptr : group->FindByKey(vel::key::kPaperHandlingDevices),
@@ -160,41 +189,94 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
         if (device == nullptr || device->GetDeviceType() != 0) return true;
         RWCString device_name;
         device->GetName(device_name);
-        std::string accessory;
         if (device->IsOptional() != 0) {
-          std::string text = Text(device_name);
-          accessory = "Option" + Keyword(text);
-          for (const InstallableName& input : kInputAccessories) {
-            if (text != input.device) continue;
-            if (input.keyword == nullptr) return true;
-            accessory = input.keyword;
-            text = input.text;
+          const std::string name = Text(device_name);
+          PpdInstallable installable{"Option" + Keyword(name), name, 0, ""};
+          for (const InstallableName& known : kOptionalDevices) {
+            if (name != known.device) continue;
+            if (known.keyword != nullptr) {
+              installable = {known.keyword, known.text, known.control, known.entry};
+            } else {
+              installable.keyword.clear();
+            }
           }
-          accessories.emplace_back(accessory, text);
+          if (!installable.keyword.empty()) listing.installables.push_back(installable);
         }
         vel::ForEachChild(device->GetOption(1), [&](GBaseObject* item) {
           if (const auto* tray = dynamic_cast<const GTray*>(item)) {
             const std::string name = Text(tray->GetName());
-            TrayEntry entry{TrayKeyword(name), name, accessory};
-            if (std::any_of(trays.begin(), trays.end(),
+            TrayEntry entry{TrayKeyword(name), name};
+            if (std::any_of(listing.trays.begin(), listing.trays.end(),
                             [&](const TrayEntry& t) { return t.keyword == entry.keyword; })) {
               return true;
             }
-            (entry.keyword == "Auto" ? trays.insert(trays.begin(), entry)
-                                     : trays.insert(trays.end(), entry));
+            (entry.keyword == "Auto" ? listing.trays.insert(listing.trays.begin(), entry)
+                                     : listing.trays.insert(listing.trays.end(), entry));
           }
           return true;
         });
         return true;
       });
-  const auto* duplex = dynamic_cast<const GRangeAttribute*>(configuration.FindByKey(vel::key::kDuplexRange));
-  const bool has_duplex = duplex != nullptr && duplex->GetMax() > 0;
+  // The printer's own bins, and the stapler's.
+  listing.bins = {{"Top", "Top Bin (Face-Down)"}, {"Left", "Left Bin (Face-Up)"},
+                  {"Stapler", "Stapler"}};
+  listing.installables.push_back(
+      {"OptionStapler", "Stapler", kOutputAccessoryList, "5-Bin Mailbox with Stapler"});
+  listing.installables.push_back({"OptionDisk", "Printer Hard Disk", kHardDiskBox, ""});
+  return listing;
+}
 
+// The job retention modes: the PPD's keyword, its text, and the filter's (velpdf's) name.
+struct RetentionMode {
+  const char* keyword;
+  const char* text;
+};
+constexpr RetentionMode kRetentionModes[] = {{"QuickCopy", "Quick Copy"},
+                                             {"ProofAndHold", "Proof and Hold"},
+                                             {"Stored", "Stored Job"},
+                                             {"Private", "Private Job"}};
+
+}  // namespace
+
+std::vector<PpdInstallable> PpdInstallables(const GConfiguration& configuration) {
+  return ListModel(configuration).installables;
+}
+
+std::vector<PpdChoice> PpdConstrainableChoices(const GConfiguration& configuration) {
+  const Listing listing = ListModel(configuration);
+  std::vector<PpdChoice> choices;
+  for (const TrayEntry& tray : listing.trays) {
+    choices.push_back({"InputSlot", tray.keyword, tray.name});
+  }
+  if (listing.has_duplex) {
+    choices.push_back({"Duplex", "DuplexNoTumble", ""});
+    choices.push_back({"Duplex", "DuplexTumble", ""});
+  }
+  choices.push_back({"Booklet", "Left", ""});
+  choices.push_back({"Booklet", "Right", ""});
+  choices.push_back({"Staple", "True", ""});
+  for (const TrayEntry& bin : listing.bins) {
+    choices.push_back({"OutputBin", bin.keyword, ""});
+  }
+  for (const RetentionMode& mode : kRetentionModes) {
+    choices.push_back({"JobRetention", mode.keyword, ""});
+  }
+  return choices;
+}
+
+std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
+                     const std::vector<PpdNeed>& needs) {
+  const Listing listing = ListModel(configuration);
+  const std::vector<PaperEntry>& papers = listing.papers;
+  const PaperEntry& min_size = listing.min_size;
+  const PaperEntry& max_size = listing.max_size;
+  const bool has_duplex = listing.has_duplex;
   Writer w;
   const std::string product = "Vel " + model.model + " " + model.language;
   w.Line("*PPD-Adobe: \"4.3\"");
-  w.Line("*% The PPD of the printer model " + model.model + ", written by veldata --ppd from its");
-  w.Line("*% driver data. The filter velfilter prints through the driver with these options.");
+  w.Line("*% The PPD of the printer model " + model.model + ", written by velsheet ppd from its");
+  w.Line("*% driver data and its sheets. The filter velfilter prints through the driver with these");
+  w.Line("*% options.");
   w.Line("*FormatVersion: \"4.3\"");
   w.Line("*FileVersion: \"1.0\"");
   w.Line("*LanguageVersion: English");
@@ -216,19 +298,19 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
   w.Line("*% The driver does copies, collation, n-up, booklets and page ranges itself, from the PDF.");
   w.Line("*cupsVersion: 2.4");
   w.Line("*cupsManualCopies: False");
+  // The filter takes PDF, the PDF the print system makes of pictures and text
+  // (application/vnd.cups-pdf), and PostScript, so that nothing goes through raster first.
   w.Line("*cupsFilter2: \"application/pdf application/vnd.vel-printer 0 velfilter\"");
+  w.Line("*cupsFilter2: \"application/vnd.cups-pdf application/vnd.vel-printer 0 velfilter\"");
   w.Line("*cupsFilter2: \"application/postscript application/vnd.vel-printer 0 velfilter\"");
   w.Line("*velModel: \"" + model.driver_data + "\"");
   w.Line("");
 
   // Installable options first: the constraints below name them.
   w.Line("*OpenGroup: InstallableOptions/Installed Options");
-  std::vector<std::pair<std::string, std::string>> installable;
-  if (has_duplex) installable.emplace_back("OptionDuplex", "Duplex Unit");
-  installable.insert(installable.end(), accessories.begin(), accessories.end());
-  installable.emplace_back("OptionStapler", "Stapler");
-  installable.emplace_back("OptionDisk", "Printer Hard Disk");
-  for (const auto& [keyword, text] : installable) {
+  for (const PpdInstallable& installable : listing.installables) {
+    const std::string& keyword = installable.keyword;
+    const std::string& text = installable.text;
     w.Line("*OpenUI *" + keyword + "/" + text + ": Boolean");
     w.Line("*Default" + keyword + ": False");
     w.Line("*" + keyword + " True/Installed: \"\"");
@@ -285,10 +367,10 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
   }
 
   std::vector<std::pair<std::string, std::string>> slot_choices;
-  for (const TrayEntry& tray : trays) slot_choices.emplace_back(tray.keyword, tray.name);
+  for (const TrayEntry& tray : listing.trays) slot_choices.emplace_back(tray.keyword, tray.name);
   w.PickOne("InputSlot", "Paper Source", "Auto", slot_choices, 20);
   std::vector<std::pair<std::string, std::string>> bin_choices;
-  for (const TrayEntry& bin : bins) bin_choices.emplace_back(bin.keyword, bin.name);
+  for (const TrayEntry& bin : listing.bins) bin_choices.emplace_back(bin.keyword, bin.name);
   w.PickOne("OutputBin", "Destination Bin", "Top", bin_choices, 20);
   w.PickOne("MediaType", "Paper Type", "Auto",
             {{"Auto", "Auto Select"}, {"Plain", "Plain"}, {"Preprinted", "Preprinted"},
@@ -309,23 +391,51 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model)
   w.PickOne("Watermark", "Watermark", "None",
             {{"None", "(none)"}, {"Confidential", "Confidential"}, {"Draft", "Draft"}}, 20);
   w.PickOne("Staple", "Staple", "False", {{"True", "On"}, {"False", "Off"}}, 20, "Boolean");
-  w.PickOne("JobRetention", "Job Retention", "Off", {{"Off", "Off"}, {"On", "Quick Copy"}}, 20);
+  // Job retention: the mode, and the job's name and PIN as the sheet takes them (a name of up
+  // to 16 printable characters, the user's name when none is given; four digits, for a private
+  // job), as custom values: lp -o RetainedJobName=Custom.REPORT -o RetainedJobPIN=Custom.0123.
+  // No keyword may begin with another's, so they are not JobRetentionName and JobRetentionPin.
+  std::vector<std::pair<std::string, std::string>> modes = {{"Off", "Off"}};
+  for (const RetentionMode& mode : kRetentionModes) modes.emplace_back(mode.keyword, mode.text);
+  w.PickOne("JobRetention", "Job Retention", "Off", modes, 20);
+  w.Line("*OpenUI *RetainedJobName/Job Name: PickOne");
+  w.Line("*OrderDependency: 20 AnySetup *RetainedJobName");
+  w.Line("*DefaultRetainedJobName: None");
+  w.Line("*RetainedJobName None/User Name: \"\"");
+  w.Line("*CloseUI: *RetainedJobName");
+  // A custom value is declared outside its option's OpenUI, where the print system reads it.
+  w.Line("*CustomRetainedJobName True/Job Name: \"\"");
+  w.Line("*ParamCustomRetainedJobName Name/Job Name: 1 string 1 16");
+  w.Line("");
+  w.Line("*OpenUI *RetainedJobPIN/PIN: PickOne");
+  w.Line("*OrderDependency: 20 AnySetup *RetainedJobPIN");
+  w.Line("*DefaultRetainedJobPIN: None");
+  w.Line("*RetainedJobPIN None/None: \"\"");
+  w.Line("*CloseUI: *RetainedJobPIN");
+  w.Line("*CustomRetainedJobPIN True/PIN: \"\"");
+  w.Line("*ParamCustomRetainedJobPIN Pin/PIN: 1 passcode 1 4");
+  w.Line("");
 
-  // What each accessory's absence takes away.
-  for (const TrayEntry& tray : trays) {
-    if (!tray.accessory.empty()) w.Needs("InputSlot", tray.keyword, tray.accessory);
+  // What the sheets withhold while no accessory that offers a choice is installed: one
+  // accessory, as a pair of constraints; several, as one constraint that holds while none of
+  // them is installed.
+  int alternatives = 0;
+  for (const PpdNeed& need : needs) {
+    if (need.any_of.size() == 1) {
+      w.Needs(need.option, need.choice, need.any_of.front());
+      continue;
+    }
+    if (need.any_of.empty()) continue;
+    std::string condition;
+    for (const std::string& installable : need.any_of) condition += "*" + installable + " False ";
+    const std::string name = "needs" + std::to_string(++alternatives);
+    w.Line("*cupsUIConstraints " + name + ": \"" + condition + "*" + need.option + " " +
+           need.choice + "\"");
+    // The print system's way out of the conflict: the option back to its default.
+    w.Line("*cupsUIResolver " + name + ": \"*" + need.option + " " +
+           (need.option == "InputSlot" ? "Auto" : need.option == "OutputBin" ? "Top" : "None") +
+           "\"");
   }
-  for (const TrayEntry& bin : bins) {
-    if (!bin.accessory.empty()) w.Needs("OutputBin", bin.keyword, bin.accessory);
-  }
-  if (has_duplex) {
-    w.Needs("Duplex", "DuplexNoTumble", "OptionDuplex");
-    w.Needs("Duplex", "DuplexTumble", "OptionDuplex");
-    w.Needs("Booklet", "Left", "OptionDuplex");
-    w.Needs("Booklet", "Right", "OptionDuplex");
-  }
-  w.Needs("Staple", "True", "OptionStapler");
-  w.Needs("JobRetention", "On", "OptionDisk");
   w.Line("");
   w.Line("*DefaultFont: Courier");
   w.Line("*Font Courier: Standard \"(002.004S)\" Standard ROM");

@@ -1,8 +1,10 @@
-// The PPD of a printer model, written from its driver data: what a print system shows the user
-// and hands to the filter (velfilter) that prints through the driver.
+// The PPD of a printer model, written from its driver data and from what the driver's sheets
+// offer: what a print system shows the user and hands to the filter (velfilter) that prints
+// through the driver.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class GConfiguration;
 
@@ -15,12 +17,43 @@ struct PpdModel {
   std::string file_name;    // the PPD's 8.3 file name, e.g. "VELLPXL.PPD"
 };
 
+// An installable option of the PPD (an accessory the user tells the print system the printer
+// has), with the Configure tab's control that installs it: a check box (entry empty) or an entry
+// of a list.
+struct PpdInstallable {
+  std::string keyword;  // OptionDuplex, OptionTray3, ...
+  std::string text;     // Duplex Unit, Tray 3, ...
+  int control = 0;
+  std::string entry;
+};
+
+// The model's installable options, in the PPD's order.
+std::vector<PpdInstallable> PpdInstallables(const GConfiguration& configuration);
+
+// A choice of a PPD option and the installable options that offer it, as the sheets' rules
+// decide: the choice is offered while at least one of `any_of` is installed. A choice that needs
+// two accessories together comes as two entries.
+struct PpdNeed {
+  std::string option;  // InputSlot, Duplex, Booklet, Staple, OutputBin, JobRetention
+  std::string choice;  // the PPD's keyword of the choice
+  std::vector<std::string> any_of;  // installable keywords
+};
+
+// The choices of the PPD that the sheets may withhold, each as (option, choice, the sheets'
+// control that shows it), for whoever finds out what the sheets offer (velsheet ppd).
+struct PpdChoice {
+  std::string option, choice;
+  std::string sheet_name;  // the tray's name on the Paper tab; "" for the others
+};
+std::vector<PpdChoice> PpdConstrainableChoices(const GConfiguration& configuration);
+
 // The PPD text of a model from its printer configuration: the papers of its media pool with
-// their sizes and imageable areas, the custom size range, the trays of its paper-handling devices
-// (an optional device's trays constrained by its installable option), output bins, media types,
-// two-sided printing, quality and the driver's features (booklet, watermark, stapling, job
-// retention), with the accessories as installable options and the constraints that take an
-// option away when its accessory is not installed.
-std::string WritePpd(const GConfiguration& configuration, const PpdModel& model);
+// their sizes and imageable areas, the custom size range, the trays of its paper-handling devices,
+// output bins, media types, two-sided printing, quality and the driver's features (booklet,
+// watermark, stapling, job retention with its name and PIN), the accessories as installable
+// options, and the constraints of `needs` that take a choice away while no accessory that offers
+// it is installed.
+std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
+                     const std::vector<PpdNeed>& needs);
 
 }  // namespace vel::data

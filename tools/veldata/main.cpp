@@ -3,9 +3,6 @@
 //   veldata [--model NAME] [--language pclxl|postscript] -o FILE
 //                                    write the model's driver data file, its chain ending in the
 //                                    PCL XL (default) or the PostScript back end
-//   veldata [--model NAME] [--language pclxl|postscript] --ppd -o FILE
-//                                    write the model's PPD instead, for the print system's filter
-//                                    velfilter, its driver data named @pclxl or @postscript
 //   veldata --list                   the models it knows, one a line
 //   veldata --help
 // Exit status: 0 done, 1 the file could not be written, 2 usage error.
@@ -16,19 +13,17 @@
 
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/MPersistentComposite.h"
-#include "framework/core/GConfiguration.h"
 #include "tools/veldata/DriverData.h"
-#include "tools/veldata/PpdWriter.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: veldata [--model NAME] [--language pclxl|postscript] [--ppd] -o FILE\n"
+    "usage: veldata [--model NAME] [--language pclxl|postscript] -o FILE\n"
     "       veldata --list\n"
     "       veldata --help\n"
     "Writes the driver data file of a printer model (default vel-laser), its chain ending in\n"
-    "the PCL XL (default) or the PostScript back end; with --ppd, the model's PPD for the print\n"
-    "system's filter velfilter instead.\n";
+    "the PCL XL (default) or the PostScript back end. The model's PPD, whose constraints come\n"
+    "from the driver's sheets, is written by velsheet ppd.\n";
 
 int UsageError(const std::string& message) {
   std::cerr << "veldata: " << message << "\n" << kUsage;
@@ -42,7 +37,6 @@ int main(int argc, char** argv) {
   std::string output;
   std::string language = "pclxl";
   bool list = false;
-  bool ppd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -52,7 +46,8 @@ int main(int argc, char** argv) {
     if (arg == "--list") {
       list = true;
     } else if (arg == "--ppd") {
-      ppd = true;
+      return UsageError("the PPD's constraints come from the driver's sheets: velsheet --state DIR "
+                        "ppd MODEL --data FILE --language pclxl|postscript --out FILE.ppd");
     } else if (arg == "--model" || arg == "-o" || arg == "--language") {
       if (i + 1 >= argc) {
         return UsageError(arg + " needs a value");
@@ -75,24 +70,6 @@ int main(int argc, char** argv) {
     return UsageError("unknown language '" + language + "' (pclxl or postscript)");
   }
   GRegisterFrameworkClasses();
-  if (ppd) {
-    const std::unique_ptr<GConfiguration> configuration(
-        vel::data::BuildPrinterConfiguration(model));
-    if (!configuration) {
-      return UsageError("unknown model '" + model + "' (see --list)");
-    }
-    const bool pclxl = language == "pclxl";
-    const std::string text = vel::data::WritePpd(
-        *configuration, {model, pclxl ? "PCL XL" : "PostScript", pclxl ? "@pclxl" : "@postscript",
-                         pclxl ? "VELLPXL.PPD" : "VELLPS.PPD"});
-    std::ofstream out(output, std::ios::binary);
-    out << text;
-    if (!out.flush()) {
-      std::cerr << "veldata: cannot write " << output << "\n";
-      return 1;
-    }
-    return 0;
-  }
   const std::unique_ptr<MPersistentComposite> data(vel::data::BuildModel(
       model, language == "pclxl" ? vel::data::Language::kPclXl : vel::data::Language::kPostScript));
   if (!data) {

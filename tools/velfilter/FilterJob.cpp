@@ -35,14 +35,6 @@ std::optional<double> Number(std::string_view text) {
   return value;
 }
 
-std::optional<long> Whole(std::string_view text, long low, long high) {
-  const std::string digits(text);
-  char* end = nullptr;
-  const long value = std::strtol(digits.c_str(), &end, 10);
-  if (digits.empty() || *end != '\0' || value < low || value > high) return std::nullopt;
-  return value;
-}
-
 // The papers velpdf knows by name (others go to it as custom sizes of the PPD's dimensions).
 bool VelpdfPaperName(std::string_view name) {
   static const char* const kNames[] = {"letter", "tabloid", "ledger",     "legal", "statement",
@@ -126,13 +118,151 @@ bool IsTrue(const std::string& value) {
 // The accessories a PPD installs, by their installable option, as velpdf names them. The input
 // tower gives trays up to Tray 9 (velpdf's largest input accessory, which stands for the smaller
 // Tray 3 too: the printer takes one input accessory).
-constexpr std::pair<const char*, const char*> kAccessories[] = {
+struct PpdInstallableOption {
+  const char* option;
+  const char* velpdf;
+};
+constexpr PpdInstallableOption kAccessories[] = {
     {"OptionDuplex", "duplex"},   {"OptionEnvelopeFeeder", "envelope-feeder"},
     {"OptionInputTower", "tray9"}, {"OptionTray3", "tray3"},
     {"OptionStapler", "stapler"}, {"OptionDisk", "disk"},
 };
 
+// A paper source named as the print system's IPP names it (media-source: auto, tray-2, manual,
+// envelope) as the PPD's keyword; other names as they are.
+std::string PpdSource(const std::string& value) {
+  const std::string lower = Lower(value);
+  if (lower.rfind("tray-", 0) == 0 && lower.size() > 5 &&
+      lower.find_first_not_of("0123456789", 5) == std::string::npos) {
+    return "Tray" + lower.substr(5);
+  }
+  if (lower == "auto") return "Auto";
+  if (lower == "manual") return "Manual";
+  if (lower == "envelope") return "EnvelopeFeeder";
+  return value;
+}
+
+// A job retention mode of the PPD (or "On", an older PPD's Quick Copy) as velpdf's name and
+// the PPD's keyword.
+std::optional<std::pair<const char*, const char*>> RetentionMode(const std::string& value) {
+  static constexpr std::pair<const char*, const char*> kModes[] = {
+      {"quick-copy", "QuickCopy"}, {"proof-and-hold", "ProofAndHold"},
+      {"stored", "Stored"},        {"private", "Private"}};
+  const std::string lower = Lower(value);
+  if (lower == "on" || lower == "true") return kModes[0];
+  for (const auto& mode : kModes) {
+    if (lower == Lower(mode.second) || lower == mode.first) return mode;
+  }
+  return std::nullopt;
+}
+
+// What the user asked for, in words: "two-sided printing", "paper from Tray 3", ...
+std::string Asked(const Ppd& ppd, const std::string& option, const std::string& choice) {
+  std::string text = choice;
+  if (auto it = ppd.choices.find(option); it != ppd.choices.end()) {
+    if (auto label = it->second.find(choice); label != it->second.end()) text = label->second;
+  }
+  if (option == "Duplex") return "two-sided printing";
+  if (option == "Booklet") return "booklet printing";
+  if (option == "Staple") return "stapling";
+  if (option == "InputSlot") return "paper from " + text;
+  if (option == "OutputBin") return "the " + text + " bin";
+  if (option == "JobRetention") return "job retention as " + text;
+  auto named = ppd.option_texts.find(option);
+  return (named == ppd.option_texts.end() ? option : named->second) + " " + text;
+}
+
+struct Refusal {
+  std::string option;  // the option the user chose that cannot be
+  std::string message;
+};
+
+// The first constraint of the PPD that the job's choices (and the accessories as True or False)
+// all meet, as what the user asked, what it needs and how to say the printer has it.
+std::optional<Refusal> Conflict(const Ppd& ppd, const std::map<std::string, std::string>& chosen) {
+  auto holds = [&](const std::pair<std::string, std::string>& term) {
+    auto it = chosen.find(term.first);
+    if (it == chosen.end()) return false;
+    if (term.second.empty()) {
+      const std::string lower = Lower(it->second);
+      return lower != "none" && lower != "off" && lower != "false";
+    }
+    return Lower(it->second) == Lower(term.second);
+  };
+  for (const auto& constraint : ppd.constraints) {
+    if (!std::all_of(constraint.begin(), constraint.end(), holds)) continue;
+    std::vector<std::string> missing;
+    std::string option, choice;
+    for (const auto& term : constraint) {
+      const bool accessory = std::any_of(std::begin(kAccessories), std::end(kAccessories),
+                                         [&](const auto& a) { return term.first == a.option; });
+      if (accessory && Lower(term.second) == "false") {
+        missing.push_back(term.first);
+      } else if (option.empty()) {
+        option = term.first;
+        choice = chosen.at(term.first);
+      }
+    }
+    if (missing.empty() || option.empty()) continue;
+    std::string needs, settings;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      auto text = ppd.option_texts.find(missing[i]);
+      std::string name = text == ppd.option_texts.end() ? missing[i] : text->second;
+      // "Duplex Unit" reads "the duplex unit" in a sentence; "Tray 3" stays a name.
+      if (name.find_first_of("0123456789") == std::string::npos) name = Lower(name);
+      const char* joint = i == 0 ? "" : i + 1 == missing.size() ? " or " : ", ";
+      needs += joint + ("the " + name);
+      settings += joint + missing[i] + "=True";
+    }
+    return Refusal{option, Asked(ppd, option, choice) + " needs " + needs + ", which " +
+                               (missing.size() == 1 ? "is" : "are") +
+                               " not installed on this printer; if " +
+                               (missing.size() == 1 ? "it is" : "one is") + " installed, set " +
+                               settings + " with lpadmin"};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Arguments> ReadArguments(const std::vector<std::string>& args, std::string* error) {
+  if (args.size() < 5 || args.size() > 6) {
+    *error = "usage: velfilter job-id user title copies options [file]";
+    return std::nullopt;
+  }
+  Arguments out;
+  out.job_id = args[0];
+  out.user = args[1];
+  out.title = args[2];
+  const std::string& copies = args[3];
+  if (copies.empty() || copies.size() > 4 ||
+      copies.find_first_not_of("0123456789") != std::string::npos || std::stoi(copies) < 1) {
+    *error = "copies " + copies + " is no count of 1 to 9999";
+    return std::nullopt;
+  }
+  out.copies = std::stoi(copies);
+  out.options = args[4];
+  out.has_file = args.size() == 6;
+  if (out.has_file) out.file = args[5];
+  return out;
+}
+
+DocumentKind KindOf(std::string_view head) {
+  std::size_t at = 0;
+  // A PJL header ahead of the language (the UEL, then @PJL lines) is passed over.
+  if (head.substr(0, 9) == "\x1b%-12345X") {
+    at = 9;
+    while (head.substr(at, 4) == "@PJL") {
+      const std::size_t end = head.find('\n', at);
+      if (end == std::string_view::npos) return DocumentKind::kOther;
+      at = end + 1;
+    }
+  }
+  if (at < head.size() && head[at] == '\x04') ++at;  // a ^D ahead of PostScript
+  if (head.substr(at, 2) == "%!") return DocumentKind::kPostScript;
+  if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos) return DocumentKind::kPdf;
+  return DocumentKind::kOther;
+}
 
 std::map<std::string, std::string> ParseOptions(std::string_view text) {
   std::map<std::string, std::string> options;
@@ -202,6 +332,30 @@ Ppd ParsePpd(std::string_view text) {
     }
     const std::size_t space = head.find_first_of(" \t");
     const std::string keyword(head.substr(0, space));
+    if (keyword == "UIConstraints" || keyword == "cupsUIConstraints") {
+      // "*UIConstraints: *A a *B b"; "*cupsUIConstraints name: "*A a *B b *C c"".
+      std::vector<std::pair<std::string, std::string>> constraint;
+      std::string_view rest = value;
+      while (!rest.empty()) {
+        const std::size_t star = rest.find('*');
+        if (star == std::string_view::npos) break;
+        rest.remove_prefix(star + 1);
+        std::size_t end = rest.find_first_of(" \t*");
+        const std::string option(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+        rest = Trim(rest);
+        std::string choice;
+        if (!rest.empty() && rest[0] != '*') {
+          end = rest.find_first_of(" \t");
+          choice = std::string(rest.substr(0, end));
+          rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+          rest = Trim(rest);
+        }
+        constraint.emplace_back(option, choice);
+      }
+      if (constraint.size() >= 2) ppd.constraints.push_back(std::move(constraint));
+      continue;
+    }
     if (space == std::string_view::npos) {
       if (keyword.rfind("Default", 0) == 0 && keyword.size() > 7) {
         ppd.defaults[keyword.substr(7)] = std::string(value);
@@ -215,7 +369,12 @@ Ppd ParsePpd(std::string_view text) {
     const std::size_t slash = option.find('/');
     const std::string choice(option.substr(0, slash));
     const std::string label(slash == std::string_view::npos ? option : option.substr(slash + 1));
-    if (keyword == "PaperDimension") {
+    if (keyword == "OpenUI") {
+      const std::string_view name = option.substr(0, slash);
+      if (!name.empty() && name[0] == '*' && slash != std::string_view::npos) {
+        ppd.option_texts[std::string(name.substr(1))] = label;
+      }
+    } else if (keyword == "PaperDimension") {
       const std::string pair(value);
       double width = 0, height = 0;
       if (std::sscanf(pair.c_str(), "%lf %lf", &width, &height) == 2 && width > 0 && height > 0 &&
@@ -288,7 +447,8 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
     const char* neutral;
     const char* velpdf;
   };
-  for (const Named& named : {Named{{"InputSlot"}, "InputSlot", "Auto", "InputSlot"},
+  std::map<std::string, std::string> chosen_choices;  // PPD option -> the job's choice keyword
+  for (const Named& named : {Named{{"InputSlot", "media-source"}, "InputSlot", "Auto", "InputSlot"},
                              Named{{"MediaType", "media-type"}, "MediaType", "Auto", "MediaType"},
                              Named{{"OutputBin", "output-bin"}, "OutputBin", "Top", "OutputBin"},
                              Named{{"Watermark", "watermark"}, "Watermark", "None", "watermark"}}) {
@@ -297,12 +457,14 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
       if (chosen == "face-down" || chosen == "top") chosen = "Top";
       if (chosen == "face-up" || chosen == "left") chosen = "Left";
     }
+    if (named.ppd == std::string("InputSlot")) chosen = PpdSource(chosen);
     if (chosen.empty() || Lower(chosen) == Lower(named.neutral)) continue;
     std::string keyword;
     const std::string* text = FindChoice(ppd, named.ppd, chosen, &keyword);
     if (text == nullptr) {
       return fail(std::string(named.ppd) + " " + chosen + " is not offered by this printer");
     }
+    chosen_choices[named.ppd] = keyword;
     if (Lower(keyword) == Lower(named.neutral)) continue;
     // The printer's own bins go by keyword (Top, Left), the rest by the printer's names.
     const bool own_bin = keyword == "Top" || keyword == "Left" || keyword == "Stapler";
@@ -317,6 +479,9 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
             : duplex == "DuplexTumble" ? "two-sided-short-edge"
                                        : "";
   }
+  if (sides == "two-sided-long-edge") chosen_choices["Duplex"] = "DuplexNoTumble";
+  if (sides == "two-sided-short-edge") chosen_choices["Duplex"] = "DuplexTumble";
+  const std::size_t sides_at = args.size();
   if (!sides.empty() && sides != "one-sided") args.push_back("sides=" + sides);
   // Quality: 3 draft, 4 normal, 5 high.
   std::string quality = Lower(value({"print-quality", "cupsPrintQuality"}, "cupsPrintQuality"));
@@ -324,11 +489,34 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
   if (!quality.empty() && quality != "4") args.push_back("print-quality=" + quality);
   // The driver's features.
   const std::string booklet = Lower(value({"booklet", "Booklet"}, "Booklet"));
-  if (!booklet.empty() && booklet != "none") args.push_back("booklet=" + booklet);
-  if (IsTrue(value({"staple", "Staple"}, "Staple"))) args.push_back("staple=true");
-  const std::string retention = value({"job-retention", "JobRetention"}, "JobRetention");
+  if (!booklet.empty() && booklet != "none") {
+    args.push_back("booklet=" + booklet);
+    chosen_choices["Booklet"] = booklet == "right" ? "Right" : "Left";
+  }
+  if (IsTrue(value({"staple", "Staple"}, "Staple"))) {
+    args.push_back("staple=true");
+    chosen_choices["Staple"] = "True";
+  }
+  // Job retention: the PPD's modes, with the job's name and PIN as custom values of their
+  // options ("Custom.REPORT"); the print system passes no job-* option to a filter.
+  const std::string retention = value({"JobRetention", "job-retention"}, "JobRetention");
   if (!retention.empty() && Lower(retention) != "off" && Lower(retention) != "false") {
-    args.push_back("job-retention=" + Lower(retention));
+    const auto mode = RetentionMode(retention);
+    if (!mode) {
+      return fail("JobRetention " + retention +
+                  " is not offered by this printer (Off, QuickCopy, ProofAndHold, Stored, "
+                  "Private)");
+    }
+    args.push_back(std::string("job-retention=") + mode->first);
+    chosen_choices["JobRetention"] = mode->second;
+    for (const auto& [option, velpdf] : {std::pair<const char*, const char*>{
+                                             "RetainedJobName", "job-retention-name"},
+                                         {"RetainedJobPIN", "job-retention-pin"}}) {
+      std::string custom = value({option}, option);
+      if (Lower(custom).rfind("custom.", 0) == 0) custom.erase(0, 7);
+      if (custom.empty() || Lower(custom) == "none") continue;
+      args.push_back(std::string(velpdf) + "=" + custom);
+    }
   }
   // Collation, as the print system says it.
   std::string collate = value({"collate", "Collate"}, nullptr);
@@ -343,13 +531,31 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
   if (IsTrue(fit)) args.push_back("fit-to-page=true");
   // Options of the print system that velpdf takes as they are.
   for (const char* name : {"number-up", "number-up-layout", "page-border", "page-ranges", "scaling",
-                           "orientation-requested", "print-color-mode"}) {
+                           "orientation-requested", "print-color-mode", "page-set", "outputorder",
+                           "mirror", "page-label", "natural-scaling"}) {
     const std::string chosen = value({name}, nullptr);
     if (chosen.empty()) continue;
     if (std::string(name) == "number-up" && chosen == "1") continue;
-    if (std::string(name) == "orientation-requested" && chosen != "3" && chosen != "4") continue;
+    if (std::string(name) == "orientation-requested" && chosen == "3") continue;
     if (std::string(name) == "page-border" && chosen == "none") continue;
+    // The print system's defaults, which ask for nothing.
+    if ((std::string(name) == "page-set" && chosen == "all") ||
+        (std::string(name) == "outputorder" && chosen == "normal") ||
+        (std::string(name) == "mirror" && !IsTrue(chosen)) ||
+        (std::string(name) == "natural-scaling" && chosen == "100")) {
+      continue;
+    }
     args.push_back(std::string(name) + "=" + chosen);
+  }
+  // The PPD's constraints on what the job chose, with the accessories installed.
+  for (const PpdInstallableOption& accessory : kAccessories) {
+    chosen_choices[accessory.option] =
+        IsTrue(value({accessory.option}, accessory.option)) ? "True" : "False";
+  }
+  if (const auto conflict = Conflict(ppd, chosen_choices)) {
+    if (conflict->option != "Duplex") return fail(conflict->message);
+    out.warnings.push_back(conflict->message + "; printed one-sided");
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(sides_at));
   }
   for (const auto& [name, _] : options) {
     if (!used.count(name)) out.ignored.push_back(name);
@@ -357,36 +563,17 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
   return out;
 }
 
-int SheetsPerCopy(int pages, int number_up, bool booklet, bool two_sided) {
+int SidesPerCopy(int pages, int number_up, bool booklet) {
   if (pages <= 0) return 0;
-  if (booklet) return (pages + 3) / 4;
-  const int sides = (pages + std::max(number_up, 1) - 1) / std::max(number_up, 1);
-  return two_sided ? (sides + 1) / 2 : sides;
+  if (booklet) return 2 * ((pages + 3) / 4);
+  const int up = std::max(number_up, 1);
+  return pages / up + (pages % up != 0 ? 1 : 0);
 }
 
-std::optional<int> CountPages(std::string_view ranges, int pages) {
-  std::vector<bool> chosen(static_cast<std::size_t>(std::max(pages, 0)), false);
-  std::size_t at = 0;
-  while (at <= ranges.size()) {
-    std::size_t comma = ranges.find(',', at);
-    if (comma == std::string_view::npos) comma = ranges.size();
-    const std::string_view part = ranges.substr(at, comma - at);
-    at = comma + 1;
-    const std::size_t dash = part.find('-');
-    std::optional<long> first, last;
-    if (dash == std::string_view::npos) {
-      first = last = Whole(part, 1, 1000000);
-    } else {
-      first = dash == 0 ? 1 : Whole(part.substr(0, dash), 1, 1000000);
-      last = dash + 1 == part.size() ? std::optional<long>(1000000)
-                                     : Whole(part.substr(dash + 1), 1, 1000000);
-    }
-    if (!first || !last || *first > *last) return std::nullopt;
-    for (long p = *first; p <= std::min<long>(*last, pages); ++p) {
-      chosen[static_cast<std::size_t>(p - 1)] = true;
-    }
-  }
-  return static_cast<int>(std::count(chosen.begin(), chosen.end(), true));
+int SidesDone(int done, int total, int number_up, bool booklet) {
+  if (done >= total) return SidesPerCopy(total, number_up, booklet);
+  if (booklet || done <= 0) return 0;
+  return done / std::max(number_up, 1);
 }
 
 }  // namespace vel::velfilter

@@ -11,6 +11,21 @@
 
 namespace vel::velfilter {
 
+// The filter's command line, each argument read by its position only: job-id user title copies
+// options [file]. nullopt with a one-line *error when the count of arguments or the copies are
+// wrong.
+struct Arguments {
+  std::string job_id, user, title, options, file;
+  bool has_file = false;  // else the document comes on standard input
+  int copies = 1;
+};
+std::optional<Arguments> ReadArguments(const std::vector<std::string>& args, std::string* error);
+
+// What a document is, by its first bytes: PostScript ("%!", after a ^D or a PJL header), PDF
+// ("%PDF-" near the start), or neither (left to velpdf to name).
+enum class DocumentKind { kPdf, kPostScript, kOther };
+DocumentKind KindOf(std::string_view head);
+
 // "name=value name2='a b' name3 noname4": names with their values; a bare name is "true", a bare
 // "noNAME" is NAME "false". Quotes (single or double) and backslash escapes are taken out. A later
 // value of a name replaces an earlier one.
@@ -24,6 +39,10 @@ struct Ppd {
   std::map<std::string, std::map<std::string, std::string>> choices;  // option -> choice -> text
   std::map<std::string, std::pair<double, double>> paper_sizes;  // PageSize choice -> width, height
   std::string model;  // *velModel: the driver data ("@pclxl", "@postscript" or a file)
+  std::map<std::string, std::string> option_texts;  // option keyword -> its text (*OpenUI)
+  // The constraints (*UIConstraints, *cupsUIConstraints): each a set of option choices that
+  // cannot all hold at once; an empty choice is any choice but None, Off and False.
+  std::vector<std::vector<std::pair<std::string, std::string>>> constraints;
 };
 // Reads PPD text; lines that do not read are skipped.
 Ppd ParsePpd(std::string_view text);
@@ -32,20 +51,25 @@ Ppd ParsePpd(std::string_view text);
 struct Translation {
   std::vector<std::string> args;
   std::vector<std::string> ignored;  // option names that are not the driver's (a DEBUG line each)
+  std::vector<std::string> warnings;  // what is printed otherwise than asked, and why
   std::string error;
 };
 // The job's options over the PPD's defaults (and installed accessories) as velpdf's: the paper,
 // trays, bins, media types, two-sided printing, quality and the driver's features, and the copies
-// of the job's command line.
+// of the job's command line. A choice the PPD's constraints take away for an accessory that is
+// not installed is refused, naming the accessory and the installable option that gives it;
+// two-sided printing without the duplex unit prints one-sided with a warning instead, as the
+// print system's own queues do, since desktop programs ask for it of any printer.
 Translation Translate(const std::map<std::string, std::string>& options, const Ppd& ppd,
                       int copies);
 
-// The sheets a job prints for one copy: `pages` pages placed `number_up` to a side, or as a
-// booklet (four pages to a sheet), on one or both sides.
-int SheetsPerCopy(int pages, int number_up, bool booklet, bool two_sided);
-
-// Pages "1-3,7,9-" of a document of `pages` pages: how many are chosen; nullopt when the text does
-// not read.
-std::optional<int> CountPages(std::string_view ranges, int pages);
+// The sides (impressions) a job prints for one copy: `pages` pages placed `number_up` to a side,
+// or as a booklet (four pages to a sheet, two to a side). The print system counts sides, whether
+// one or two are printed on a sheet.
+int SidesPerCopy(int pages, int number_up, bool booklet);
+// The sides that have left once `done` of the job's `total` pages are printed: a side leaves
+// when its last page is printed (the last side at the end; a booklet's, whose sheets need every
+// page, at the end).
+int SidesDone(int done, int total, int number_up, bool booklet);
 
 }  // namespace vel::velfilter

@@ -4,28 +4,40 @@
 //
 //   velfilter job-id user title copies options [file]
 //
-// The PPD of the printer (the environment's PPD) names the driver data (*velModel) and gives the
-// defaults of its options and the installed accessories. The printer's bytes go to standard
-// output; DEBUG:, INFO:, ERROR: and PAGE: lines (one PAGE: a sheet) to standard error. Exit status
-// 0 printed, 1 failed (with an ERROR: line).
+// Each argument is read by its position only. The PPD of the printer (the environment's PPD)
+// names the driver data (*velModel) and gives the defaults of its options and the installed
+// accessories. The printer's bytes go to standard output as the driver makes them; DEBUG:, INFO:,
+// WARNING:, ERROR: and PAGE: lines (one PAGE: a side as it leaves, with its copies) to standard
+// error. Exit status 0 printed (a damaged document that printed whole has a WARNING: line), 1
+// pages or the job could not print (with an ERROR: line that says which).
+//
+// The job runs in a child process; this process only waits for it and passes its messages on,
+// so that on SIGTERM (a cancelled job) it ends the child and everything the child started
+// (Ghostscript) at once, and removes the job's temporary folder, which holds every file of the
+// job. A message of a library that is not the print system's line gets a WARNING: prefix.
 //
 // velfilter links MuPDF through velpdf and is therefore under the GNU AGPL.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/velfilter/FilterJob.h"
-#include "tools/velpdf/PdfDocument.h"
+#include "tools/velfilter/JobName.h"
 #include "tools/velpdf/Velpdf.h"
 
 extern char** environ;
@@ -44,71 +56,146 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string ReadAll(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Why a path cannot be read as a file, or "" when it can be opened for reading.
+std::string Unreadable(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  return "";
 }
 
-// The job's temporary folder, removed with what it holds when the job ends.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string folder = Environment("TMPDIR");
-    if (folder.empty()) folder = "/tmp";
-    path_ = folder + "/velfilter-XXXXXX";
-    if (mkdtemp(path_.data()) == nullptr) path_.clear();
+// A small file read whole (the PPD); nullopt with *why when it cannot be read.
+std::optional<std::string> ReadFile(const std::string& path, std::string* why) {
+  *why = Unreadable(path);
+  if (!why->empty()) return std::nullopt;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *why = std::strerror(errno);
+    return std::nullopt;
   }
-  ~TempFolder() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  std::string text;
+  char block[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    *why = "a read fails";
+    return std::nullopt;
   }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The file name the driver gives the job (the PJL job name): the job's title, printable and
-// without quotes or path separators.
-std::string JobFileName(const std::string& title) {
-  std::string name;
-  for (const char c : title) {
-    if (name.size() < 80 && c >= ' ' && c <= '~' && c != '"' && c != '/' && c != '\\') name += c;
-  }
-  return name.empty() || name == "." || name == ".." ? "job" : name;
+  return text;
 }
 
-bool IsPostScript(const std::string& bytes) {
-  const std::string type = Environment("CONTENT_TYPE");
-  if (!type.empty()) return type == "application/postscript";
-  const std::size_t start = !bytes.empty() && bytes[0] == '\x04' ? 1 : 0;
-  return bytes.compare(start, 2, "%!") == 0;
+// Copies a descriptor to a new file in blocks; false with *why.
+bool CopyTo(int from, const std::string& path, std::string* why) {
+  const int to = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (to < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  char block[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = read(from, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *why = std::string("standard input: ") + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const ssize_t put = write(to, block + at, static_cast<std::size_t>(got - at));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        *why = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      at += put;
+    }
+    if (!ok) break;
+  }
+  if (close(to) != 0 && ok) {
+    *why = std::strerror(errno);
+    ok = false;
+  }
+  return ok;
 }
 
-// PostScript to PDF by Ghostscript's PDF writer; its own output goes to standard error.
-bool ToPdf(const std::string& postscript, const std::string& pdf, std::string* problem) {
+// What the document is, by its first bytes (the print system may name it otherwise: it hands on
+// the PDF its own filter made of PostScript with the PostScript's type).
+DocumentKind KindOfFile(const std::string& path) {
+  char head[1024] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return DocumentKind::kOther;
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return KindOf(std::string_view(head, got));
+}
+
+// Ghostscript's lines as the print system's: its errors as ERROR:, the rest as DEBUG:.
+void PassOn(const std::string& line) {
+  if (line.empty()) return;
+  const bool error = line.rfind("Error", 0) == 0 || line.find("Unrecoverable error") == 0;
+  std::fprintf(stderr, "%s: Ghostscript: %s\n", error ? "ERROR" : "DEBUG", line.c_str());
+}
+
+// The pages Ghostscript completed: a PDF it wrote before it stopped.
+bool UsablePdf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && info.st_size > 0 && KindOfFile(path) == DocumentKind::kPdf;
+}
+
+// PostScript to PDF by Ghostscript's PDF writer, its messages passed on as lines. 0 converted;
+// 1 Ghostscript stopped with an error (what it wrote before may still be a PDF); -1 it cannot run.
+int ToPdf(const std::string& postscript, const std::string& pdf) {
   std::vector<std::string> words = {"gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH",
                                     "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf, "-f", postscript};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, 2, 1);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, "gs", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
   if (spawned != 0) {
-    *problem = "cannot run Ghostscript (gs) to read PostScript";
-    return false;
+    close(pipe_ends[0]);
+    return -1;
   }
+  std::string line;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = read(pipe_ends[0], block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t k = 0; k < got; ++k) {
+      if (block[k] == '\n') {
+        PassOn(line);
+        line.clear();
+      } else if (line.size() < 4096) {
+        line += block[k];
+      }
+    }
+  }
+  PassOn(line);
+  close(pipe_ends[0]);
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    *problem = "Ghostscript cannot read the PostScript";
-    return false;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
 // The value of velpdf argument NAME=..., or "".
@@ -119,108 +206,268 @@ std::string Argument(const std::vector<std::string>& args, const std::string& na
   return "";
 }
 
-}  // namespace
+// A message's text with the job folder's paths taken out: the job's files by their own names.
+std::string WithoutFolder(std::string text, const std::string& folder) {
+  const std::string prefix = folder + "/";
+  for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix)) {
+    text.erase(at, prefix.size());
+  }
+  return text;
+}
 
-int main(int argc, char** argv) {
-  if (argc < 6 || argc > 7) {
-    std::fprintf(stderr, "usage: velfilter job-id user title copies options [file]\n");
-    return 1;
-  }
-  char* end = nullptr;
-  const long copies = std::strtol(argv[4], &end, 10);
-  if (*argv[4] == '\0' || *end != '\0' || copies < 1 || copies > 9999) {
-    return Fail(std::string("copies ") + argv[4] + " is no count of 1 to 9999");
-  }
+// The job itself, in the child process: the document where it lies (standard input copied into
+// the job's folder), PostScript made a PDF, and velpdf with the job's options. Its exit status.
+int PrintJob(const Arguments& job_arguments, const std::string& folder) {
+  std::string why;
   const std::string ppd_path = Environment("PPD");
-  std::ifstream ppd_file(ppd_path, std::ios::binary);
-  if (ppd_path.empty() || !ppd_file) return Fail("no PPD (the environment's PPD names none)");
-  const Ppd ppd = ParsePpd(ReadAll(ppd_file));
-  if (ppd.model.empty()) return Fail("the PPD names no driver data (*velModel)");
-
-  // The job's document, in a file of its own.
-  std::string bytes;
-  if (argc == 7) {
-    std::ifstream in(argv[6], std::ios::binary);
-    if (!in) return Fail(std::string("cannot read ") + argv[6]);
-    bytes = ReadAll(in);
-  } else {
-    bytes = ReadAll(std::cin);
-  }
-  TempFolder folder;
-  if (folder.Path().empty()) return Fail("cannot make a temporary folder");
-  const std::string document = folder.Path() + "/" + JobFileName(argv[3]);
-  const bool postscript = IsPostScript(bytes);
-  const std::string input = postscript ? folder.Path() + "/input.ps" : document;
-  {
-    std::ofstream out(input, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return Fail("cannot write a temporary file");
-  }
-  if (postscript) {
-    std::fprintf(stderr, "INFO: Reading PostScript with Ghostscript\n");
-    std::string problem;
-    if (!ToPdf(input, document, &problem)) return Fail(problem);
-    std::ifstream in(document, std::ios::binary);
-    bytes = ReadAll(in);
-  }
-
-  const Translation job = Translate(ParseOptions(argv[5]), ppd, static_cast<int>(copies));
+  if (ppd_path.empty()) return Fail("no PPD (the environment's PPD names none)");
+  const std::optional<std::string> ppd_text = ReadFile(ppd_path, &why);
+  if (!ppd_text) return Fail("cannot read the PPD " + ppd_path + " (" + why + ")");
+  const Ppd ppd = ParsePpd(*ppd_text);
+  if (ppd.model.empty()) return Fail("the PPD " + ppd_path + " names no driver data (*velModel)");
+  const Translation job = Translate(ParseOptions(job_arguments.options), ppd, job_arguments.copies);
   if (!job.error.empty()) return Fail(job.error);
+  for (const std::string& warning : job.warnings) {
+    std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
+  }
   for (const std::string& name : job.ignored) {
     std::fprintf(stderr, "DEBUG: option %s is not the driver's; left to the print system\n",
                  name.c_str());
   }
-  std::vector<std::string> args = {"--data", ppd.model};
+
+  std::string document;
+  if (job_arguments.has_file) {
+    document = job_arguments.file;
+    why = Unreadable(document);
+    if (!why.empty()) return Fail("cannot read " + document + " (" + why + ")");
+  } else {
+    document = folder + "/input";
+    if (!CopyTo(0, document, &why)) return Fail("cannot read the job's document (" + why + ")");
+  }
+  bool postscript_failed = false;
+  if (KindOfFile(document) == DocumentKind::kPostScript) {
+    std::fprintf(stderr, "INFO: Reading PostScript with Ghostscript\n");
+    std::fflush(stderr);
+    const std::string pdf = folder + "/document.pdf";
+    const int converted = ToPdf(document, pdf);
+    if (converted < 0) return Fail("cannot run Ghostscript (gs) to read PostScript");
+    if (converted > 0) {
+      if (!UsablePdf(pdf)) return Fail("Ghostscript cannot read the PostScript; nothing printed");
+      // What Ghostscript wrote before the error prints; the job is still reported failed.
+      std::fprintf(stderr, "ERROR: the PostScript stops with an error; the pages before it print\n");
+      postscript_failed = true;
+    }
+    document = pdf;
+  }
+
+  std::vector<std::string> args = {"--data", ppd.model, "--job-name",
+                                   PjlJobName(job_arguments.title)};
   args.insert(args.end(), job.args.begin(), job.args.end());
+  args.push_back("--");
   args.push_back(document);
   std::string line = "DEBUG: velpdf";
   for (const std::string& arg : args) line += " " + arg;
   std::fprintf(stderr, "%s\n", line.c_str());
-
-  // The pages the job prints, for its sheets' PAGE: lines.
-  int pages = 0;
-  {
-    vel::pdfin::OpenStatus status{};
-    std::string reason;
-    auto pdf = vel::pdfin::PdfDocument::Open(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                                             "", &status, &reason);
-    if (pdf) {
-      pages = pdf->PageCount();
-      const std::string ranges = Argument(args, "page-ranges");
-      if (!ranges.empty()) pages = CountPages(ranges, pages).value_or(0);
-    }
-  }
-  std::fprintf(stderr, "INFO: Printing %d pages through the driver\n", pages);
   std::fflush(stderr);
 
-  // velpdf's messages become the print system's lines once its status is known.
-  std::ostringstream messages;
-  std::streambuf* const standard_error = std::cerr.rdbuf(messages.rdbuf());
-  const int status = vel::velpdf::Run(args);
-  std::cerr.rdbuf(standard_error);
-  std::cout.flush();
-  std::istringstream lines(messages.str());
-  while (std::getline(lines, line)) {
-    if (line.rfind("velpdf: ", 0) == 0) line.erase(0, 8);
-    // The job's file by its title, not by the temporary folder it is in.
-    for (std::size_t at = line.find(folder.Path() + "/"); at != std::string::npos;
-         at = line.find(folder.Path() + "/")) {
-      line.erase(at, folder.Path().size() + 1);
+  // PAGE: lines as the sides leave: a side has left when its last page has.
+  const std::string booklet_value = Argument(args, "booklet");
+  const bool booklet = !booklet_value.empty() && booklet_value != "none";
+  const std::string number_up_value = Argument(args, "number-up");
+  const int number_up = number_up_value.empty() ? 1 : std::atoi(number_up_value.c_str());
+  int sides_told = 0;
+  auto tell_sides = [&](int sides) {
+    for (; sides_told < sides; ++sides_told) {
+      std::fprintf(stderr, "PAGE: %d %d\n", sides_told + 1, job_arguments.copies);
     }
-    if (line.empty()) continue;
-    const bool note = line.find(" leaves out ") != std::string::npos;
-    std::fprintf(stderr, "%s: %s\n", status == 0 || note ? "INFO" : "ERROR", line.c_str());
+    std::fflush(stderr);
+  };
+  vel::velpdf::Hooks hooks;
+  hooks.message = [&](vel::velpdf::Level level, const std::string& text) {
+    const char* prefix = level == vel::velpdf::Level::kError     ? "ERROR"
+                         : level == vel::velpdf::Level::kWarning ? "WARNING"
+                                                                 : "INFO";
+    std::fprintf(stderr, "%s: %s\n", prefix, WithoutFolder(text, folder).c_str());
+    std::fflush(stderr);
+  };
+  hooks.page_done = [&](int done, int total) {
+    if (done == 1) std::fprintf(stderr, "INFO: Printing %d pages through the driver\n", total);
+    tell_sides(SidesDone(done, total, number_up, booklet));
+  };
+  vel::velpdf::Report report;
+  const int status = vel::velpdf::Run(args, hooks, &report);
+  std::fflush(stdout);
+  constexpr int kPrinted = 0;
+  constexpr int kDamaged = 1;  // velpdf: a damaged document, printed in part or whole
+  if (status == kPrinted || status == kDamaged) {
+    const int printed = report.pages - static_cast<int>(report.failed.size());
+    tell_sides(std::max(sides_told, SidesPerCopy(printed, number_up, booklet)));
   }
-  if (status != 0) {
-    if (messages.str().empty()) std::fprintf(stderr, "ERROR: the driver fails the job (%d)\n", status);
+  if (status == kDamaged && !report.failed.empty()) {
+    std::string pages;
+    for (std::size_t k = 0; k < report.failed.size() && k < 20; ++k) {
+      pages += (k == 0 ? "" : ", ") + std::to_string(report.failed[k]);
+    }
+    if (report.failed.size() > 20) pages += " and " + std::to_string(report.failed.size() - 20) + " more";
+    return Fail("page" + std::string(report.failed.size() == 1 ? " " : "s ") + pages +
+                " of the document could not print");
+  }
+  if (status != kPrinted && status != kDamaged) {
+    std::fprintf(stderr, "ERROR: the driver fails the job (%d)\n", status);
     return 1;
   }
-  const std::string booklet = Argument(args, "booklet");
-  const std::string sides = Argument(args, "sides");
-  const std::string number_up = Argument(args, "number-up");
-  const int sheets = SheetsPerCopy(pages, number_up.empty() ? 1 : std::atoi(number_up.c_str()),
-                                   !booklet.empty() && booklet != "none",
-                                   !sides.empty() && sides != "one-sided");
-  for (long n = 1; n <= sheets * copies; ++n) std::fprintf(stderr, "PAGE: %ld 1\n", n);
-  return 0;
+  return postscript_failed ? 1 : 0;
+}
+
+// Ends the job's process group and waits for the job: a cancelled job leaves nothing running.
+void EndJob(pid_t child) {
+  kill(-child, SIGKILL);
+  kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// The job's standard error passed on line by line: the print system's lines as they are, any
+// other line (a library's own message) as a WARNING:.
+class LineRelay {
+ public:
+  // Reads what the pipe holds; false at its end.
+  bool Read(int from) {
+    char block[4096];
+    const ssize_t got = read(from, block, sizeof block);
+    if (got < 0 && errno == EINTR) return true;
+    if (got <= 0) return false;
+    for (ssize_t k = 0; k < got; ++k) {
+      if (block[k] == '\n') {
+        Pass();
+      } else if (line_.size() < 8192) {
+        line_ += block[k];
+      }
+    }
+    std::fflush(stderr);
+    return true;
+  }
+  void Finish() {
+    if (!line_.empty()) Pass();
+    std::fflush(stderr);
+  }
+
+ private:
+  void Pass() {
+    static const char* const kPrefixes[] = {"DEBUG:", "DEBUG2:", "INFO:", "NOTICE:", "WARNING:",
+                                            "ERROR:", "CRIT:", "ALERT:", "EMERG:", "PAGE:",
+                                            "ATTR:", "STATE:", "PPD:"};
+    bool known = false;
+    for (const char* prefix : kPrefixes) known = known || line_.rfind(prefix, 0) == 0;
+    if (!line_.empty()) std::fprintf(stderr, "%s%s\n", known ? "" : "WARNING: ", line_.c_str());
+    line_.clear();
+  }
+  std::string line_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const std::optional<Arguments> arguments =
+      ReadArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!arguments) return Fail(error);
+
+  // The job's folder, in the print system's temporary folder: every file of the job (the copy
+  // of standard input, Ghostscript's PDF, velpdf's own folders) is made in it.
+  std::string temp = Environment("TMPDIR");
+  if (temp.empty()) temp = "/tmp";
+  std::string folder = temp + "/velfilter-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    return Fail("cannot make a temporary folder in " + temp + " (" + std::strerror(errno) + ")");
+  }
+  setenv("TMPDIR", folder.c_str(), 1);
+
+  // The signals that end a job, and the child's end, are waited for, never handled: the job
+  // runs in its own process group, which a cancel ends whole. The job's standard error comes
+  // through here, so that a library's own line (libjpeg's "Corrupt JPEG data") reaches the print
+  // system with a prefix too.
+  sigset_t waited;
+  sigemptyset(&waited);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&waited, number);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &waited, &before);
+  const int signals = signalfd(-1, &waited, SFD_CLOEXEC);
+  int messages[2] = {-1, -1};
+  if (signals < 0 || pipe2(messages, O_CLOEXEC) != 0) {
+    std::error_code removing;
+    std::filesystem::remove_all(folder, removing);
+    return Fail("cannot start the job (" + std::string(std::strerror(errno)) + ")");
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    std::error_code removing;
+    std::filesystem::remove_all(folder, removing);
+    return Fail("cannot start the job (" + std::string(std::strerror(errno)) + ")");
+  }
+  if (child == 0) {
+    setpgid(0, 0);
+    dup2(messages[1], 2);
+    close(messages[0]);
+    close(messages[1]);
+    close(signals);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    const int status = PrintJob(*arguments, folder);
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  setpgid(child, child);
+  close(messages[1]);
+
+  LineRelay relay;
+  int status = 0;
+  bool cancelled = false;
+  bool ended = false;
+  bool messages_open = true;
+  while (!ended) {
+    pollfd watched[2] = {{signals, POLLIN, 0}, {messages[0], POLLIN, 0}};
+    if (poll(watched, messages_open ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (messages_open && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      messages_open = relay.Read(messages[0]);
+    }
+    if ((watched[0].revents & POLLIN) != 0) {
+      signalfd_siginfo info {};
+      if (read(signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+      if (info.ssi_signo == SIGCHLD) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+      } else {
+        EndJob(child);
+        relay.Finish();
+        std::fprintf(stderr, "INFO: the job is cancelled\n");
+        cancelled = true;
+        ended = true;
+      }
+    }
+  }
+  // What the job wrote last, up to the end of the pipe (nothing else of the job writes to it).
+  if (!cancelled) {
+    while (messages_open && relay.Read(messages[0])) {
+    }
+    relay.Finish();
+  }
+  close(messages[0]);
+  close(signals);
+  // Whatever the job left in its process group (a Ghostscript of a job that crashed) ends too.
+  kill(-child, SIGKILL);
+  std::error_code removing;
+  std::filesystem::remove_all(folder, removing);
+  if (cancelled) {
+    // Nothing is left to do: the process ends at once, without the exit handlers' work.
+    std::fflush(stderr);
+    _exit(0);
+  }
+  if (WIFSIGNALED(status)) {
+    return Fail("the job ends unexpectedly (signal " + std::to_string(WTERMSIG(status)) + ")");
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -100,7 +100,136 @@ Box Bounds(const std::vector<std::vector<Point>>& polygons) {
   return box;
 }
 
+// The intersection of two sets of boxes apart from each other (the pieces stay apart).
+std::vector<Box> MeetAll(const std::vector<Box>& a, const std::vector<Box>& b) {
+  std::vector<Box> out;
+  for (const Box& x : a) {
+    for (const Box& y : b) {
+      const Box piece = Meet(x, y);
+      if (!piece.Empty()) out.push_back(piece);
+    }
+  }
+  return out;
+}
+
+// The most rectangles a path may have to be resolved as boxes, and the most boxes a clip keeps.
+constexpr std::size_t kMostRectangles = 64;
+constexpr std::size_t kMostBoxes = 4096;
+
+double Area(const std::vector<Point>& polygon) {
+  double area = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point& p = polygon[i];
+    const Point& q = polygon[(i + 1) % polygon.size()];
+    area += p.x * q.y - q.x * p.y;
+  }
+  return area / 2;
+}
+
+// Whether p lies inside the polygon by the even-odd rule.
+bool Inside(const std::vector<Point>& polygon, Point p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Point& a = polygon[i];
+    const Point& b = polygon[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
 }  // namespace
+
+std::optional<std::vector<Box>> PathAsBoxes(const Path& path, FillRule rule) {
+  // The path's figures, each an upright rectangle, with the way it runs round.
+  struct Rectangle {
+    Box box;
+    int turn = 1;
+  };
+  std::vector<Rectangle> rectangles;
+  Path figure;
+  auto take = [&]() {
+    if (figure.empty()) return true;
+    auto box = PathAsBox(figure);
+    if (!box || rectangles.size() == kMostRectangles) return false;
+    std::vector<Point> corners;
+    for (const PathPart& part : figure) {
+      if (part.kind != PathPart::Kind::kClose) corners.push_back(part.points[0]);
+    }
+    rectangles.push_back({*box, Area(corners) >= 0 ? 1 : -1});
+    figure.clear();
+    return true;
+  };
+  for (const PathPart& part : path) {
+    if (part.kind == PathPart::Kind::kMove && !take()) return std::nullopt;
+    figure.push_back(part);
+  }
+  if (!take() || rectangles.empty()) return std::nullopt;
+  // The grid of the rectangles' edges: each cell is in or out as a whole.
+  std::vector<double> xs, ys;
+  for (const Rectangle& r : rectangles) {
+    xs.insert(xs.end(), {r.box.left, r.box.right});
+    ys.insert(ys.end(), {r.box.top, r.box.bottom});
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<Box> boxes;
+  std::vector<std::pair<double, double>> spans, previous;
+  std::size_t previous_first = 0;
+  for (std::size_t row = 0; row + 1 < ys.size(); ++row) {
+    const double top = ys[row];
+    const double bottom = ys[row + 1];
+    spans.clear();
+    for (std::size_t column = 0; column + 1 < xs.size(); ++column) {
+      const double x = (xs[column] + xs[column + 1]) / 2;
+      const double y = (top + bottom) / 2;
+      int winding = 0;
+      int count = 0;
+      for (const Rectangle& r : rectangles) {
+        if (x > r.box.left && x < r.box.right && y > r.box.top && y < r.box.bottom) {
+          winding += r.turn;
+          ++count;
+        }
+      }
+      if (rule == FillRule::kEvenOdd ? count % 2 == 1 : winding != 0) {
+        if (!spans.empty() && spans.back().second == xs[column]) {
+          spans.back().second = xs[column + 1];
+        } else {
+          spans.emplace_back(xs[column], xs[column + 1]);
+        }
+      }
+    }
+    // A row with the spans of the row above grows that row's boxes.
+    if (!spans.empty() && spans == previous && !boxes.empty() && boxes.back().bottom == top) {
+      for (std::size_t i = previous_first; i < boxes.size(); ++i) boxes[i].bottom = bottom;
+      continue;
+    }
+    previous_first = boxes.size();
+    for (const auto& [left, right] : spans) boxes.push_back(Box{left, top, right, bottom});
+    previous = spans;
+  }
+  return boxes;
+}
+
+void OrientForNonZero(std::vector<std::vector<Point>>& polygons) {
+  std::vector<int> depths(polygons.size(), 0);
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    // A point just inside the figure's first edge stands for the figure.
+    const Point a = polygons[i][0];
+    const Point b = polygons[i][1];
+    const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    for (std::size_t j = 0; j < polygons.size(); ++j) {
+      if (j != i && Inside(polygons[j], mid)) ++depths[i];
+    }
+  }
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    const bool forward = Area(polygons[i]) >= 0;
+    if (forward != (depths[i] % 2 == 0)) std::reverse(polygons[i].begin(), polygons[i].end());
+  }
+}
 
 std::vector<std::vector<Point>> Flatten(const Path& path) {
   std::vector<std::vector<Point>> polygons;
@@ -122,7 +251,8 @@ std::vector<std::vector<Point>> Flatten(const Path& path) {
         const double length = std::hypot(p1.x - p0.x, p1.y - p0.y) +
                               std::hypot(p2.x - p1.x, p2.y - p1.y) +
                               std::hypot(p3.x - p2.x, p3.y - p2.y);
-        const int steps = std::clamp(static_cast<int>(length / 2), 4, 256);
+        // The length is clamped before it becomes a count: a curve may span any distance.
+        const int steps = static_cast<int>(std::clamp(length / 2, 4.0, 256.0));
         for (int i = 1; i <= steps; ++i) {
           const double t = static_cast<double>(i) / steps, u = 1 - t;
           const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
@@ -197,7 +327,7 @@ std::optional<Box> PathAsBox(const Path& path) {
 
 void ClipStack::PushBox(const Box& box) {
   Entry entry;
-  entry.box = box;
+  if (!box.Empty()) entry.boxes.push_back(box);
   entries_.push_back(std::move(entry));
   dirty_ = true;
 }
@@ -205,6 +335,13 @@ void ClipStack::PushBox(const Box& box) {
 void ClipStack::PushPath(const Path& path, FillRule rule) {
   if (auto box = PathAsBox(path)) {
     PushBox(*box);
+    return;
+  }
+  if (auto boxes = PathAsBoxes(path, rule)) {
+    Entry entry;
+    entry.boxes = std::move(*boxes);
+    entries_.push_back(std::move(entry));
+    dirty_ = true;
     return;
   }
   Entry entry;
@@ -239,27 +376,38 @@ const Clip& ClipStack::Current() {
 
 void ClipStack::Resolve() {
   current_ = Clip{};
-  std::optional<Box> box;
+  std::optional<std::vector<Box>> boxes;
   std::vector<const Entry*> paths;
   for (const Entry& entry : entries_) {
     if (entry.nothing) {
       continue;
     }
     if (entry.is_box) {
-      box = box ? Meet(*box, entry.box) : entry.box;
+      boxes = boxes ? MeetAll(*boxes, entry.boxes) : entry.boxes;
+      if (boxes->size() > kMostBoxes) {
+        // Too fine to follow: the boxes' bounds stand for them.
+        approximated_ = true;
+        std::vector<std::vector<Point>> corners;
+        for (const Box& b : *boxes) corners.push_back(BoxPolygon(b));
+        boxes = std::vector<Box>{Bounds(corners)};
+      }
     } else {
       paths.push_back(&entry);
     }
   }
-  if (box && box->Empty()) {
+  if (boxes && boxes->empty()) {
     current_.empty = true;
     return;
   }
   if (paths.empty()) {
-    current_.box = box;
+    if (boxes && boxes->size() == 1) {
+      current_.box = boxes->front();
+    } else if (boxes) {
+      current_.boxes = std::move(*boxes);
+    }
     return;
   }
-  // The innermost concave path (else the innermost) is the subject; the convex ones and the box
+  // The innermost concave path (else the innermost) is the subject; the convex ones and the boxes
   // cut it.
   const Entry* subject = paths.back();
   for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
@@ -279,11 +427,18 @@ void ClipStack::Resolve() {
       approximated_ = true;
     }
   }
-  if (box) {
+  if (boxes) {
     const Box bounds = Bounds(polygons);
-    if (bounds.left < box->left || bounds.top < box->top || bounds.right > box->right ||
-        bounds.bottom > box->bottom) {
-      polygons = CutByConvex(polygons, BoxPolygon(*box));
+    if (boxes->size() > 1) {
+      std::vector<std::vector<Point>> pieces;
+      for (const Box& box : *boxes) {
+        for (auto& piece : CutByConvex(polygons, BoxPolygon(box))) pieces.push_back(std::move(piece));
+      }
+      polygons = std::move(pieces);
+    } else if (const Box& box = boxes->front(); bounds.left < box.left || bounds.top < box.top ||
+                                                  bounds.right > box.right ||
+                                                  bounds.bottom > box.bottom) {
+      polygons = CutByConvex(polygons, BoxPolygon(box));
     }
   }
   if (polygons.empty()) {
@@ -296,8 +451,12 @@ void ClipStack::Resolve() {
       return;
     }
   }
-  current_.path = PolygonPath(polygons);
   current_.rule = subject->rule;
+  if (subject->rule == FillRule::kEvenOdd && polygons.size() > 1) {
+    OrientForNonZero(polygons);
+    current_.rule = FillRule::kNonZero;
+  }
+  current_.path = PolygonPath(polygons);
 }
 
 }  // namespace vel::pdfin

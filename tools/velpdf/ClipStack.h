@@ -1,8 +1,11 @@
 // The clip stack of a page: boxes and paths pushed by the document, resolved into the one clip
-// the print job takes. Boxes intersect exactly; a path is cut by the boxes and by a convex path
-// around it (polygon clipping of its flattened outline, which keeps its fill rule's meaning inside
-// the convex region). Two paths that are both concave cannot be intersected this way: the inner
-// one is kept, and Approximated() tells.
+// the print job takes. A path of upright rectangles is the boxes its fill rule covers (a frame of
+// two rectangles under the even-odd rule is four boxes), and boxes intersect exactly; any other
+// path is cut by the boxes and by a convex path around it (polygon clipping of its flattened
+// outline, which keeps its fill rule's meaning inside the convex region). Two paths that are both
+// concave cannot be intersected this way: the inner one is kept, and Approximated() tells. The
+// print job clips by the non-zero rule only: an even-odd path's figures are turned so that one
+// inside an odd number of others runs the other way round.
 #pragma once
 
 #include <vector>
@@ -28,7 +31,7 @@ class ClipStack {
  private:
   struct Entry {
     bool is_box = true;
-    Box box;
+    std::vector<Box> boxes;  // apart from each other
     std::vector<std::vector<Point>> polygons;  // flattened figures of a path
     FillRule rule = FillRule::kNonZero;
     bool convex = false;
@@ -48,5 +51,11 @@ std::vector<std::vector<Point>> Flatten(const Path& path);
 Path PolygonPath(const std::vector<std::vector<Point>>& polygons);
 // The box a path is, when it is one axis-aligned rectangle.
 std::optional<Box> PathAsBox(const Path& path);
+// The boxes, apart from each other, that a path of axis-aligned rectangles covers by the rule;
+// nullopt for a path of other figures (or of very many rectangles).
+std::optional<std::vector<Box>> PathAsBoxes(const Path& path, FillRule rule);
+// Turns the polygons (figures that do not cross each other) so that the non-zero rule covers
+// what the even-odd rule did: a figure inside an odd number of others runs against them.
+void OrientForNonZero(std::vector<std::vector<Point>>& polygons);
 
 }  // namespace vel::pdfin

@@ -114,7 +114,11 @@ bool ToClipSpec(const pdfin::Clip& clip, ClipSpec& spec) {
     if (r.left >= r.right || r.top >= r.bottom) return false;
     spec.rectangles.push_back(r);
   }
-  return true;
+  for (const pdfin::Box& box : clip.boxes) {
+    RECTL r{ToPixel(box.left), ToPixel(box.top), ToPixel(box.right), ToPixel(box.bottom)};
+    if (r.left < r.right && r.top < r.bottom) spec.rectangles.push_back(r);
+  }
+  return clip.boxes.empty() || !spec.rectangles.empty();
 }
 
 ULONG Bgr(pdfin::Rgb c) { return c.r | (c.g << 8) | (c.b << 16); }
@@ -252,30 +256,96 @@ bool EngineSink::SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const ClipSp
   return true;
 }
 
+PictureDepth DepthOf(const pdfin::Picture& picture) {
+  PictureDepth depth;
+  int known = 0;  // distinct colours met, up to 2
+  bool grey = true;
+  bool two = true;
+  for (std::int32_t y = 0; y < picture.height && (grey || two); ++y) {
+    const std::uint8_t* s = picture.Row(y);
+    for (std::int32_t x = 0; x < picture.width; ++x, s += 3) {
+      if (two) {
+        int i = 0;
+        while (i < known && std::memcmp(depth.colours[i], s, 3) != 0) ++i;
+        if (i == known) {
+          if (known == 2) {
+            two = false;
+          } else {
+            std::memcpy(depth.colours[known++], s, 3);
+          }
+        }
+      }
+      if (grey && (s[0] != s[1] || s[1] != s[2])) {
+        grey = false;
+        if (!two) break;
+      }
+    }
+  }
+  if (two) {
+    if (known == 1) std::memcpy(depth.colours[1], depth.colours[0], 3);
+    depth.format = BMF_1BPP;
+  } else if (grey) {
+    depth.format = BMF_8BPP;
+  }
+  return depth;
+}
+
+namespace {
+
+ULONG EngineColour(const std::uint8_t* rgb) { return rgb[0] | (rgb[1] << 8) | (rgb[2] << 16); }
+
+}  // namespace
+
 void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   if (!ToClipSpec(clip, clip_)) return;
+  const PictureDepth depth = DepthOf(picture);
   BitmapSpec bitmap;
-  bitmap.format = BMF_24BPP;
+  bitmap.format = depth.format;
   bitmap.width = picture.width;
   bitmap.height = picture.height;
   bitmap.top_down = true;
-  const ULONG stride = BitmapStride(BMF_24BPP, picture.width);
-  // Each row is turned to B, G, R (and padded with zeros) in a row of its own, then appended:
-  // the bitmap's bytes are written once.
+  XlateSpec xlate;
+  const ULONG stride = BitmapStride(depth.format, picture.width);
+  // Each row is turned to the bitmap's form (and padded with zeros) in a row of its own, then
+  // appended: the bitmap's bytes are written once.
   bitmap.bits.reserve(static_cast<std::size_t>(stride) * picture.height);
   std::vector<BYTE> row(stride, 0);
-  for (std::int32_t y = 0; y < picture.height; ++y) {
-    const std::uint8_t* s = picture.Row(y);
-    BYTE* t = row.data();
-    for (std::int32_t x = 0; x < picture.width; ++x, s += 3, t += 3) {
-      t[0] = s[2];
-      t[1] = s[1];
-      t[2] = s[0];
+  if (depth.format == BMF_1BPP) {
+    xlate.source_type = PAL_INDEXED;
+    xlate.entries = {EngineColour(depth.colours[0]), EngineColour(depth.colours[1])};
+    const std::uint8_t* one = depth.colours[1];
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+      const std::uint8_t* s = picture.Row(y);
+      std::fill(row.begin(), row.end(), 0);
+      for (std::int32_t x = 0; x < picture.width; ++x, s += 3) {
+        if (s[0] == one[0] && s[1] == one[1] && s[2] == one[2]) {
+          row[static_cast<std::size_t>(x) >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+        }
+      }
+      bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
     }
-    bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
+  } else if (depth.format == BMF_8BPP) {
+    xlate.source_type = PAL_INDEXED;
+    xlate.entries.resize(256);
+    for (ULONG i = 0; i < 256; ++i) xlate.entries[i] = i | (i << 8) | (i << 16);
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+      const std::uint8_t* s = picture.Row(y);
+      for (std::int32_t x = 0; x < picture.width; ++x, s += 3) row[static_cast<std::size_t>(x)] = s[0];
+      bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
+    }
+  } else {
+    xlate.source_type = PAL_BGR;
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+      const std::uint8_t* s = picture.Row(y);
+      BYTE* t = row.data();
+      for (std::int32_t x = 0; x < picture.width; ++x, s += 3, t += 3) {
+        t[0] = s[2];
+        t[1] = s[1];
+        t[2] = s[0];
+      }
+      bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
+    }
   }
-  XlateSpec xlate;
-  xlate.source_type = PAL_BGR;
   RECTL target{ToPixel(picture.target.left), ToPixel(picture.target.top),
                ToPixel(picture.target.right), ToPixel(picture.target.bottom)};
   if (target.right <= target.left) target.right = target.left + 1;

@@ -4,6 +4,7 @@
 // bitmaps, pictures as stretch blits).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,16 @@ namespace vel::velpdf {
 // A figure without a segment (a move that another move follows) is left out; a segment after a
 // close starts a figure at the closed one's start.
 void ToPathSpec(const pdfin::Path& path, platform::engine::PathSpec& spec);
+
+// What a picture's pixels need: two colours (one bit a pixel, the first pixel's colour index 0
+// unless it is the other's), grey levels (eight bits a pixel over a palette of greys) or RGB.
+// Pages and regions are mostly black text on white, or grey pictures: sent as they are, they take
+// a twenty-fourth or a third of the bytes of RGB.
+struct PictureDepth {
+  ULONG format = BMF_24BPP;  // BMF_1BPP, BMF_8BPP or BMF_24BPP
+  std::uint8_t colours[2][3] = {};  // of a two-colour picture, R G B: index 0, then 1
+};
+PictureDepth DepthOf(const pdfin::Picture& picture);
 
 class EngineSink : public pdfin::PageSink {
  public:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -40,8 +41,21 @@ std::optional<long> Number(const std::string& text, long low, long high) {
 // The sheet's name of a paper.
 std::string SheetPaperName(const Paper& paper) {
   static const std::map<std::string, std::string> names = {
-      {"Tabloid", "11x17"},     {"B5", "B5 (JIS)"},       {"Env10", "Envelope #10"},
-      {"EnvDL", "Envelope DL"}, {"EnvC5", "Envelope C5"}, {"EnvMonarch", "Envelope Monarch"}};
+      {"Tabloid", "11x17"},
+      {"B5", "B5 (JIS)"},
+      {"B4", "B4 (JIS)"},
+      {"FanFoldGermanLegal", "Folio"},
+      {"ISOB5Extra", "B5 (ISO) Extra"},
+      {"Env10", "Envelope #10"},
+      {"Env9", "Envelope #9"},
+      {"EnvMonarch", "Envelope Monarch"},
+      {"EnvPersonal", "Envelope 6 3/4"},
+      {"EnvDL", "Envelope DL"},
+      {"EnvC5", "Envelope C5"},
+      {"EnvC6", "Envelope C6"},
+      {"EnvC65", "Envelope C65"},
+      {"EnvISOB5", "Envelope B5"},
+      {"EnvItalian", "Envelope Italy"}};
   auto it = names.find(paper.name);
   return it == names.end() ? paper.name : it->second;
 }
@@ -86,9 +100,9 @@ constexpr AccessoryName kAccessories[] = {
     {"input-tower", kInputAccessory, "7x500-Sheet Feedspire 77"},
 };
 
-// The options the document sheet sets, and their values.
-const std::map<std::string, std::set<std::string>>& ChoiceOptions() {
-  static const std::map<std::string, std::set<std::string>> choices = {
+// The options the document sheet sets, and their values in the order a refusal lists them.
+const std::map<std::string, std::vector<std::string>>& ChoiceOptions() {
+  static const std::map<std::string, std::vector<std::string>> choices = {
       {"sides", {"one-sided", "two-sided-long-edge", "two-sided-short-edge"}},
       {"number-up", {"1", "2", "4", "6", "9", "16"}},
       {"number-up-layout", {"lrtb", "tblr", "rltb", "tbrl"}},
@@ -110,10 +124,13 @@ std::string SheetSource(const std::string& value) {
   }
   if (SameName(value, "Auto"))
     return "Auto Select";
-  if (SameName(value, "Manual"))
+  // The PPD's keywords (the names' letters) and the short names print systems use.
+  if (SameName(value, "Manual") || SameName(value, "ManualFeed"))
     return "Manual Feed";
-  if (SameName(value, "Middle"))
+  if (SameName(value, "Middle") || SameName(value, "MiddleTray"))
     return "Middle Tray";
+  if (SameName(value, "Envelope") || SameName(value, "EnvelopeFeeder"))
+    return "Envelope Feeder";
   return value;
 }
 
@@ -158,7 +175,7 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
   };
   for (const auto& [key, value] : options) {
     if (auto choice = ChoiceOptions().find(key); choice != ChoiceOptions().end()) {
-      if (choice->second.count(value) == 0) {
+      if (std::find(choice->second.begin(), choice->second.end(), value) == choice->second.end()) {
         std::string list;
         for (const std::string& v : choice->second)
           list += (list.empty() ? "" : ", ") + v;
@@ -189,6 +206,16 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
       if (!settings->media)
         return refuse("media " + value + " is no paper name nor Custom.WxH size");
     } else if (key == "orientation-requested") {
+      if (value == "5" || value == "6") {
+        // The driver turns a document a quarter one way: the sheet's Rotated landscape would be
+        // reverse landscape, but the pages' own placement here does not turn with it.
+        return refuse(std::string(value == "5" ? "reverse landscape" : "reverse portrait") +
+                      " (orientation-requested=" + value +
+                      ") cannot be printed: this driver turns pages only one way; ask for " +
+                      (value == "5" ? "landscape (orientation-requested=4)"
+                                    : "portrait (orientation-requested=3)") +
+                      " and turn the paper");
+      }
       if (value != "3" && value != "4") {
         return refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
       }
@@ -199,6 +226,10 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
         return refuse("print-color-mode takes color or monochrome");
       }
       dm->dmColor = value == "color" ? 2 : 1;
+    } else if (key == "print-scaling") {
+      auto scaling = ScalingByName(value);
+      if (!scaling) return refuse("print-scaling takes auto, fit, fill or none");
+      settings->scaling = *scaling;
     } else if (key == "fit-to-page") {
       if (value != "true" && value != "false")
         return refuse("fit-to-page takes true or false");
@@ -221,6 +252,34 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
       (*sheet)[key] = value;
     } else if (key == "page-ranges") {
       *ranges = value;
+    } else if (key == "page-set") {
+      if (value != "all" && value != "odd" && value != "even") {
+        return refuse("page-set takes all, odd or even");
+      }
+      settings->page_set = value == "odd"    ? PageSet::kOdd
+                           : value == "even" ? PageSet::kEven
+                                             : PageSet::kAll;
+    } else if (key == "outputorder") {
+      if (value != "normal" && value != "reverse") {
+        return refuse("outputorder takes normal or reverse");
+      }
+      settings->reverse = value == "reverse";
+    } else if (key == "natural-scaling") {
+      // The page at a percentage of its own size: the driver's scaling on its Effects tab.
+      if (!Number(value, 25, 400)) {
+        return refuse("natural-scaling takes a percentage of 25 to 400 (the driver's scaling)");
+      }
+      if (value != "100") (*sheet)["scaling"] = value;
+    } else if (key == "mirror") {
+      if (value == "true") {
+        return refuse("mirrored printing (mirror=true) is not offered by this driver");
+      }
+      if (value != "false") return refuse("mirror takes true or false");
+    } else if (key == "page-label") {
+      if (!value.empty()) {
+        return refuse("page labels (page-label) are not printed by this driver; a watermark "
+                      "(watermark=NAME) prints a text on every page");
+      }
     } else {
       return refuse("unknown option " + key);
     }
@@ -353,12 +412,15 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
   while (std::getline(in, part, ',')) {
     const std::size_t dash = part.find('-');
     std::optional<long> first, last;
+    // Any page number of the integer's range: the print system writes an open range "2-" as
+    // "2-2147483647". Pages past the document's end are no pages.
+    constexpr long kLast = std::numeric_limits<int>::max();
     if (dash == std::string::npos) {
-      first = last = Number(part, 1, 1000000);
+      first = last = Number(part, 1, kLast);
     } else {
-      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, 1000000);
-      last = dash + 1 == part.size() ? std::optional<long>(1000000)
-                                     : Number(part.substr(dash + 1), 1, 1000000);
+      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, kLast);
+      last = dash + 1 == part.size() ? std::optional<long>(kLast)
+                                     : Number(part.substr(dash + 1), 1, kLast);
     }
     if (!first || !last || *first > *last) {
       return std::nullopt;
@@ -370,6 +432,24 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
   std::sort(chosen.begin(), chosen.end());
   chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   return chosen;
+}
+
+std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
+                              bool reverse) {
+  const std::size_t size = static_cast<std::size_t>(std::max(per_side, 1));
+  std::vector<std::vector<int>> sides;
+  for (std::size_t i = 0; i < pages.size(); i += size) {
+    const std::size_t side = i / size + 1;  // counted from 1
+    if ((set == PageSet::kOdd && side % 2 == 0) || (set == PageSet::kEven && side % 2 == 1)) {
+      continue;
+    }
+    sides.emplace_back(pages.begin() + static_cast<std::ptrdiff_t>(i),
+                       pages.begin() + static_cast<std::ptrdiff_t>(std::min(i + size, pages.size())));
+  }
+  if (reverse) std::reverse(sides.begin(), sides.end());
+  std::vector<int> ordered;
+  for (const std::vector<int>& side : sides) ordered.insert(ordered.end(), side.begin(), side.end());
+  return ordered;
 }
 
 bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
@@ -401,7 +481,8 @@ int SetUpPrinter(const PrinterModules& printer, std::string* message) {
   return kSettingsMade;
 }
 
-Paper PagePaper(const JobSettings& settings, std::size_t i) {
+Paper PagePaper(const JobSettings& settings, std::size_t i, bool* fits) {
+  if (fits != nullptr) *fits = true;
   if (settings.one_paper) {
     return settings.paper;
   }
@@ -410,24 +491,23 @@ Paper PagePaper(const JobSettings& settings, std::size_t i) {
   if (i >= settings.boxes.size() || !settings.boxes[i])
     return StandardPapers().front();
   const Box& box = *settings.boxes[i];
-  return NearestPaper(box.right - box.left, box.bottom - box.top);
+  return PaperForPage(box.right - box.left, box.bottom - box.top, fits);
 }
 
 std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& paper) {
   std::vector<std::uint8_t> record = settings.devmode;
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
-  dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  dm->dmFields |= DM_ORIENTATION;
+  dm->dmOrientation = settings.landscape ? 2 : 1;
+  if (paper.id == kCustomPaper) {
+    // The user's custom size: the sheet saved it as a custom paper and chose it.
+    return record;
+  }
+  dm->dmFields |= DM_PAPERSIZE;
   // The paper number names the paper; a form name of an earlier paper would contradict it.
   dm->dmFields &= ~DM_FORMNAME;
   std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
   dm->dmPaperSize = static_cast<SHORT>(paper.id);
-  dm->dmOrientation = settings.landscape ? 2 : 1;
-  if (paper.id == 256) {
-    // A custom size, in tenths of a millimetre.
-    dm->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
-    dm->dmPaperWidth = static_cast<SHORT>(std::lround(paper.width / 72 * 254));
-    dm->dmPaperLength = static_cast<SHORT>(std::lround(paper.height / 72 * 254));
-  }
   return record;
 }
 
@@ -472,6 +552,30 @@ int MakeJobSettings(const PrinterModules& printer,
     for (int i = 0; i < document.PageCount(); ++i)
       job.pages.push_back(i);
   }
+  // Every other side, or the sides last first: chosen here, before the driver lays pages out
+  // n-up, by the sides they will make. A booklet's and a two-sided job's sides are the
+  // driver's to pair: page-set and a reversed order are refused with them.
+  if (job.page_set != PageSet::kAll || job.reverse) {
+    const char* what = job.page_set != PageSet::kAll ? "printing every other side (page-set)"
+                                                     : "printing the last side first (outputorder=reverse)";
+    if (sheet_options.count("booklet") != 0 && sheet_options["booklet"] != "none") {
+      *message = std::string(what) + " cannot be combined with booklet printing, whose sheets "
+                 "the driver folds in order";
+      return kSettingsRefused;
+    }
+    if (sheet_options.count("sides") != 0 && sheet_options["sides"] != "one-sided") {
+      *message = std::string(what) + " cannot be combined with two-sided printing, whose "
+                 "sides the driver pairs on its sheets";
+      return kSettingsRefused;
+    }
+    const int per_side =
+        sheet_options.count("number-up") != 0 ? std::atoi(sheet_options["number-up"].c_str()) : 1;
+    job.pages = SidesInOrder(job.pages, per_side, job.page_set, job.reverse);
+    if (job.pages.empty()) {
+      *message = "page-set=even leaves nothing to print: the job has one side";
+      return kSettingsRefused;
+    }
+  }
   job.unreadable.resize(job.pages.size());
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
     job.boxes.push_back(document.PageBox(job.pages[i], &job.unreadable[i]));
@@ -482,19 +586,31 @@ int MakeJobSettings(const PrinterModules& printer,
   if (job.upright && !orientation_given) {
     job.landscape = MostlyLandscape(job.boxes);
   }
-  // The job's paper: the user's, else the standard paper nearest to its first page. Fitted to the
-  // page, the job's paper is the document's and the user's paper is the one it prints on.
+  // Landscape asked for: the driver turns its landscape surface onto the paper, so the pages go
+  // on that surface as they are (a portrait page scaled down to fit, never turned itself: a turn
+  // of its own would undo the landscape, or put the page upside down).
+  if (orientation_given && job.landscape) {
+    job.upright = true;
+  }
+  // The job's paper: the user's, else the paper that holds its first page. Fitted to the page,
+  // the job's paper is the document's and the user's paper is the one it prints on.
   if (job.media && !job.fit_to_page) {
     job.paper = *job.media;
   } else if (!job.boxes.empty() && job.boxes.front()) {
     const Box& box = *job.boxes.front();
-    job.paper = NearestPaper(box.right - box.left, box.bottom - box.top);
+    job.paper = PaperForPage(box.right - box.left, box.bottom - box.top);
   } else {
     job.paper = StandardPapers().front();
   }
+  const bool custom = job.media && job.media->id == kCustomPaper;
+  std::string custom_name;
+  if (custom) {
+    // The sheet's name of the custom paper: its size as the user wrote it.
+    custom_name = job.media->name.substr(7, 31);
+  }
   if (job.fit_to_page) {
     sheet_options["fit-to-page"] =
-        SheetPaperName(job.media ? *job.media : StandardPapers().front());
+        custom ? custom_name : SheetPaperName(job.media ? *job.media : StandardPapers().front());
     job.one_paper = true;
   }
 
@@ -504,14 +620,42 @@ int MakeJobSettings(const PrinterModules& printer,
   sheet.velui = printer.velui;
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
+  sheet.installed = printer.installed;
   if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message); status != 0) {
     return status == 2 ? kSettingsRefused : kNoDriverSetup;
   }
+  if (custom) {
+    // A custom size prints on a custom paper saved on the Paper tab, in the range the printer
+    // takes.
+    sheet.custom_name = custom_name;
+    sheet.custom_width = static_cast<int>(std::lround(job.media->width / 72 * 100));
+    sheet.custom_height = static_cast<int>(std::lround(job.media->height / 72 * 100));
+    int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+    if (!velpdf::CustomSizeRange(sheet, &min_width, &min_height, &max_width, &max_height)) {
+      *message = "the printer takes no custom paper size";
+      return kSettingsRefused;
+    }
+    if (sheet.custom_width < min_width || sheet.custom_height < min_height ||
+        sheet.custom_width > max_width || sheet.custom_height > max_height) {
+      auto inches = [](int hundredths) {
+        std::string text = std::to_string(hundredths / 100);
+        if (hundredths % 100 != 0) {
+          text += "." + std::to_string(hundredths % 100 / 10);
+          if (hundredths % 10 != 0) text += std::to_string(hundredths % 10);
+        }
+        return text;
+      };
+      *message = "media " + job.media->name + " is outside the printer's custom sizes, " +
+                 inches(min_width) + "x" + inches(min_height) + " to " + inches(max_width) + "x" +
+                 inches(max_height) + " in";
+      return kSettingsRefused;
+    }
+  }
   std::vector<std::uint8_t> devmode = PageDevmode(job, job.paper);
-  if (!sheet_options.empty()) {
+  if (!sheet_options.empty() || custom) {
     sheet.public_devmode = devmode;
     sheet.options = sheet_options;
-    sheet.paper = job.paper.id == 256 ? std::string() : SheetPaperName(job.paper);
+    sheet.paper = job.paper.id == kCustomPaper ? std::string() : SheetPaperName(job.paper);
     const int status = velpdf::SettingsFromSheet(sheet, &devmode, message);
     if (status != 0) {
       return status == 2 ? kSettingsRefused : kNoDriverSetup;

@@ -35,6 +35,10 @@ inline constexpr int kSettingsMade = 0;
 inline constexpr int kSettingsRefused = 2;  // an option or accessory refused (message says which)
 inline constexpr int kNoDriverSetup = 3;    // the modules or the printer store cannot be set up
 
+// The sides of a job that print: all, or every other one (page-set=odd|even, how a printer
+// without a duplex unit prints two-sided by hand).
+enum class PageSet { kAll, kOdd, kEven };
+
 // The job as the driver prints it.
 struct JobSettings {
   std::vector<std::uint8_t> devmode;  // the DEVMODE the sheet made (public and the driver's part)
@@ -46,8 +50,11 @@ struct JobSettings {
   bool landscape = false;                 // the job's orientation
   bool fit_to_page = false;
   bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
-  bool upright = false;    // n-up or booklet: pages are never turned on the driver's cells
+  bool upright = false;    // n-up, booklet or landscape asked for: pages are never turned
+  Scaling scaling = Scaling::kAuto;  // how a page is sized to its paper (print-scaling)
   int copies = 1;
+  PageSet page_set = PageSet::kAll;  // the sides that print (page-set)
+  bool reverse = false;              // the last side first (outputorder=reverse)
 };
 
 // "name=value name='a value' name=\"a value\" name" as print systems pass options: words apart by
@@ -79,6 +86,12 @@ struct Accessory {
 std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list,
                                                            std::string* problem);
 
+// The pages of a job in the order they print, `per_side` to a side (n-up; 1 without): the sides
+// of `set` (counted from 1), the last side first when `reverse`. A side keeps its pages in their
+// order, so the driver lays them out as before.
+std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
+                              bool reverse);
+
 // Page ranges "1-3,7,9-" as the 0-based pages within `pages`, sorted, each once; nullopt when
 // the text does not read.
 std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
@@ -100,11 +113,13 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
                                   JobSettings* settings,
                                   std::string* message);
 
-// The paper printed page i (an index into settings.pages) prints on: the user's, else the
-// standard paper nearest to the page (with fit-to-page, the job's paper for every page).
-Paper PagePaper(const JobSettings& settings, std::size_t i);
+// The paper printed page i (an index into settings.pages) prints on: the user's, else the paper
+// that holds the page (PaperForPage; with n-up, a booklet or fit-to-page, the job's paper for
+// every page). *fits is false when the page is larger than every paper (it is then fitted).
+Paper PagePaper(const JobSettings& settings, std::size_t i, bool* fits = nullptr);
 
-// The job's DEVMODE with the paper a page prints on and the job's orientation.
+// The job's DEVMODE with the paper a page prints on and the job's orientation. A custom paper
+// is the user's, which the document sheet saved: the record keeps the sheet's paper.
 std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& paper);
 
 // The job's orientation from its pages: landscape when more of the readable pages are landscape

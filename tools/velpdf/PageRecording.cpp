@@ -31,7 +31,8 @@ bool SameClip(const Clip& a, const Clip& b) {
       a.path.has_value() != b.path.has_value()) {
     return false;
   }
-  return (!a.box || SameBox(*a.box, *b.box)) && (!a.path || SamePath(*a.path, *b.path));
+  return (!a.box || SameBox(*a.box, *b.box)) && (!a.path || SamePath(*a.path, *b.path)) &&
+         std::equal(a.boxes.begin(), a.boxes.end(), b.boxes.begin(), b.boxes.end(), SameBox);
 }
 
 }  // namespace

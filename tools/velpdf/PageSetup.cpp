@@ -1,10 +1,11 @@
-// Page set-up: paper names and sizes, the nearest paper, and page placement.
+// Page set-up: paper names and sizes, the paper a page prints on, and page placement.
 #include "tools/velpdf/PageSetup.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace vel::pdfin {
 namespace {
@@ -37,15 +38,33 @@ std::optional<double> Measure(std::string_view text, std::string_view unit) {
 }  // namespace
 
 const std::vector<Paper>& StandardPapers() {
-  // DEVMODE paper numbers of the standard sizes.
+  // The papers of the printer models with their DEVMODE paper numbers, by the names print
+  // systems give them; the everyday ones first, smallest first within a family.
   static const std::vector<Paper> papers = {
-      {"Letter", 1, 612, 792},           {"Tabloid", 3, 792, 1224},
-      {"Legal", 5, 612, 1008},           {"Statement", 6, 396, 612},
-      {"Executive", 7, 522, 756},        {"A3", 8, 297 * kMm, 420 * kMm},
-      {"A4", 9, 210 * kMm, 297 * kMm},   {"A5", 11, 148 * kMm, 210 * kMm},
-      {"B5", 13, 182 * kMm, 257 * kMm},  {"Env10", 20, 297, 684},
-      {"EnvDL", 27, 110 * kMm, 220 * kMm}, {"EnvC5", 28, 162 * kMm, 229 * kMm},
-      {"EnvMonarch", 37, 279, 540},
+      {"Letter", 1, 612, 792, true},
+      {"Legal", 5, 612, 1008, true},
+      {"Executive", 7, 522, 756, true},
+      {"Statement", 6, 396, 612, true},
+      {"Tabloid", 17, 792, 1224, true},
+      {"A3", 8, 297 * kMm, 420 * kMm, true},
+      {"A4", 9, 210 * kMm, 297 * kMm, true},
+      {"A5", 11, 148 * kMm, 210 * kMm, true},
+      {"B4", 12, 257 * kMm, 364 * kMm, true},
+      {"B5", 13, 182 * kMm, 257 * kMm, true},
+      {"FanFoldGermanLegal", 14, 8.5 * 72, 13 * 72, false},
+      {"Quarto", 15, 215 * kMm, 275 * kMm, false},
+      {"10x14", 16, 720, 1008, false},
+      {"ISOB5Extra", 65, 201 * kMm, 276 * kMm, false},
+      {"Env10", 20, 297, 684, false},
+      {"Env9", 19, 279, 639, false},
+      {"EnvMonarch", 37, 279, 540, false},
+      {"EnvPersonal", 38, 261, 468, false},
+      {"EnvDL", 27, 110 * kMm, 220 * kMm, false},
+      {"EnvC5", 28, 162 * kMm, 229 * kMm, false},
+      {"EnvC6", 31, 114 * kMm, 162 * kMm, false},
+      {"EnvC65", 32, 114 * kMm, 229 * kMm, false},
+      {"EnvISOB5", 34, 176 * kMm, 250 * kMm, false},
+      {"EnvItalian", 36, 110 * kMm, 230 * kMm, false},
   };
   return papers;
 }
@@ -56,8 +75,15 @@ std::optional<Paper> PaperByName(std::string_view name) {
       return paper;
     }
   }
-  if (SameName(name, "Ledger")) {
-    return PaperByName("Tabloid");
+  // Other names of the same papers.
+  static const std::pair<const char*, const char*> kOtherNames[] = {
+      {"Ledger", "Tabloid"}, {"11x17", "Tabloid"},       {"Folio", "FanFoldGermanLegal"},
+      {"EnvB5", "EnvISOB5"}, {"JISB5", "B5"},            {"JISB4", "B4"},
+      {"Env6.75", "EnvPersonal"}, {"EnvItaly", "EnvItalian"}};
+  for (const auto& [other, standard] : kOtherNames) {
+    if (SameName(name, other)) {
+      return PaperByName(standard);
+    }
   }
   if (name.size() < 7 || !SameName(name.substr(0, 7), "Custom.")) {
     return std::nullopt;
@@ -77,25 +103,63 @@ std::optional<Paper> PaperByName(std::string_view name) {
   }
   auto width = Measure(size.substr(0, x), unit);
   auto height = Measure(size.substr(x + 1), unit);
-  if (!width || !height || *width < 1 || *height < 1 || *width > 2000 || *height > 2000) {
+  if (!width || !height || *width < 1 || *height < 1 || *width > 14400 || *height > 14400) {
     return std::nullopt;
   }
-  return Paper{std::string(name), 256, std::min(*width, *height), std::max(*width, *height)};
+  const double short_side = std::min(*width, *height);
+  const double long_side = std::max(*width, *height);
+  // A custom size that is a standard paper's (a print system names some papers by their size)
+  // prints on that paper.
+  for (const Paper& paper : StandardPapers()) {
+    if (std::fabs(paper.width - short_side) < 1.5 && std::fabs(paper.height - long_side) < 1.5) {
+      return paper;
+    }
+  }
+  return Paper{std::string(name), kCustomPaper, short_side, long_side, false};
 }
 
-const Paper& NearestPaper(double width, double height) {
+const Paper& PaperForPage(double width, double height, bool* fits) {
   const double short_side = std::min(width, height);
   const double long_side = std::max(width, height);
-  const Paper* best = &StandardPapers().front();
-  double best_distance = 1e300;
+  // A point of slack: page sizes are often given to the nearest point of a size in millimetres.
+  constexpr double kSlack = 1.5;
+  if (fits != nullptr) *fits = true;
   for (const Paper& paper : StandardPapers()) {
-    const double distance = std::hypot(paper.width - short_side, paper.height - long_side);
-    if (distance < best_distance) {
+    if (std::fabs(paper.width - short_side) < kSlack &&
+        std::fabs(paper.height - long_side) < kSlack) {
+      return paper;
+    }
+  }
+  const Paper* best = nullptr;
+  for (const Paper& paper : StandardPapers()) {
+    if (paper.everyday && short_side <= paper.width + kSlack &&
+        long_side <= paper.height + kSlack &&
+        (best == nullptr || paper.width * paper.height < best->width * best->height)) {
       best = &paper;
-      best_distance = distance;
+    }
+  }
+  if (best != nullptr) return *best;
+  if (fits != nullptr) *fits = false;
+  double best_scale = 0;
+  for (const Paper& paper : StandardPapers()) {
+    const double scale = std::min(paper.width / short_side, paper.height / long_side);
+    if (paper.everyday && scale > best_scale) {
+      best = &paper;
+      best_scale = scale;
     }
   }
   return *best;
+}
+
+std::optional<Scaling> ScalingByName(std::string_view name) {
+  static const std::pair<const char*, Scaling> kNames[] = {{"auto", Scaling::kAuto},
+                                                          {"fit", Scaling::kFit},
+                                                          {"fill", Scaling::kFill},
+                                                          {"none", Scaling::kNone}};
+  for (const auto& [known, scaling] : kNames) {
+    if (SameName(name, known)) return scaling;
+  }
+  return std::nullopt;
 }
 
 Matrix PageToDevice(const Placement& p, bool* turned) {
@@ -108,19 +172,38 @@ Matrix PageToDevice(const Placement& p, bool* turned) {
   if (turned != nullptr) {
     *turned = turn;
   }
+  const double across = turn ? height : width;
+  const double down = turn ? width : height;
+  // The printable area in points, from the paper's corner.
+  const double area_width = p.printable_width > 0 ? p.printable_width : p.surface_width;
+  const double area_height = p.printable_height > 0 ? p.printable_height : p.surface_height;
+  const double area_left = p.printable_width > 0 ? p.offset_x * 72 / p.dpi_x : 0;
+  const double area_top = p.printable_height > 0 ? p.offset_y * 72 / p.dpi_y : 0;
   double scale = 1;
-  if (p.upright && width > 0 && height > 0) {
-    scale = std::min({1.0, p.surface_width / width, p.surface_height / height});
+  bool on_area = false;  // centred on the printable area rather than on the paper
+  if (width > 0 && height > 0) {
+    // Half a point of slack: a page of the paper's size given in millimetres is not larger.
+    const bool larger = across > p.surface_width + 0.5 || down > p.surface_height + 0.5;
+    if (p.upright) {
+      scale = std::min({1.0, p.surface_width / width, p.surface_height / height});
+    } else if (p.scaling == Scaling::kFit || (p.scaling == Scaling::kAuto && larger)) {
+      scale = std::min(area_width / across, area_height / down);
+      on_area = true;
+    } else if (p.scaling == Scaling::kFill) {
+      scale = std::max(p.surface_width / across, p.surface_height / down);
+    }
   }
-  const double placed_width = (turn ? height : width) * scale;
-  const double placed_height = (turn ? width : height) * scale;
-  const double left = (p.surface_width - placed_width) / 2;
-  const double top = (p.surface_height - placed_height) / 2;
+  const double placed_width = across * scale;
+  const double placed_height = down * scale;
+  const double left = on_area ? area_left + (area_width - placed_width) / 2
+                              : (p.surface_width - placed_width) / 2;
+  const double top = on_area ? area_top + (area_height - placed_height) / 2
+                             : (p.surface_height - placed_height) / 2;
   Matrix m;
   if (turn) {
     // A quarter turn counter-clockwise: the page's top edge goes to the left.
     // (x, y) -> (y - y0, x1 - x)
-    m = Matrix{0, -1, 1, 0, -p.page_y0, p.page_x1};
+    m = Matrix{0, -scale, scale, 0, -p.page_y0 * scale, p.page_x1 * scale};
   } else {
     m = Matrix{scale, 0, 0, scale, -p.page_x0 * scale, -p.page_y0 * scale};
   }

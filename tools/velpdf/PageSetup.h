@@ -1,5 +1,5 @@
-// Page set-up: the papers a page may print on, the paper nearest to a page's size, and the
-// transform that places a page (after its own rotation) whole on the paper's printable surface.
+// Page set-up: the papers a page may print on, the paper a page is printed on when none is asked
+// for, and the transform that places a page (after its own rotation) on the paper.
 #pragma once
 
 #include <optional>
@@ -20,32 +20,47 @@ struct Matrix {
 };
 
 // A paper in portrait, in points; `id` is its DEVMODE paper number (256 for a custom size).
+// `everyday`: a paper a page of another size may be put on (not an envelope, card or rare size).
 struct Paper {
   std::string name;
   int id = 0;
   double width = 0;
   double height = 0;
+  bool everyday = false;
 };
+inline constexpr int kCustomPaper = 256;
 
-// The standard papers, named as print systems name them (Letter, Legal, Executive, A3, A4, A5,
-// B5, Tabloid, ...).
+// The standard papers the printer models feed, named as print systems name them (Letter, Legal,
+// Executive, A3, A4, A5, B4, B5, Tabloid, the envelopes).
 const std::vector<Paper>& StandardPapers();
 
-// A paper by name, compared ignoring case: a standard one, or "Custom.WxH" with a unit (in, mm,
-// cm, pt; points without one), e.g. "Custom.5x7in". nullopt for a name of neither kind or a size
-// outside 1 to 2000 points.
+// A paper by name, compared ignoring case: a standard one (Ledger and 11x17 are Tabloid), a
+// common paper the models have no form of (Statement, B4 by its ISO size, ...) as a custom size
+// of its own size, or "Custom.WxH" with a unit (in, mm, cm, pt; points without one), e.g.
+// "Custom.5x7in". nullopt for a name of neither kind or a size outside 1 to 14400 points.
 std::optional<Paper> PaperByName(std::string_view name);
 
-// The standard paper whose size is nearest to a page of width × height points, either way round.
-const Paper& NearestPaper(double width, double height);
+// The paper a page of width × height points prints on when the user names none: a paper of the
+// page's own size (an envelope only so); else the smallest everyday paper that holds the page,
+// either way round (a landscape page turns onto it). When none holds the page, *fits is false
+// and the paper is the everyday one that the page shrinks least to fit.
+const Paper& PaperForPage(double width, double height, bool* fits = nullptr);
+
+// How a page is sized to its paper, as print systems ask for it: kAuto fits a page larger than
+// the paper into the printable area and prints a smaller one at its size; kFit scales every page
+// up or down to the printable area, kFill to cover the paper (the excess cut), kNone prints at
+// its size (what leaves the paper is cut).
+enum class Scaling { kAuto, kFit, kFill, kNone };
+std::optional<Scaling> ScalingByName(std::string_view name);
 
 // Where a page goes: the page's box (points, y down, as its reader bounds it after its rotation),
-// the surface (points, its width and height as the device sees them), the device resolution and
-// the surface's offset from the paper's corner (device pixels). The page is centred at its own
-// size; a page whose long side runs across the surface's long side is turned a quarter turn
-// counter-clockwise, as landscape pages are. An upright placement never turns the page: one larger
-// than the surface is scaled down to fit it, keeping its shape (pages that the driver lays out
-// several to a sheet, which turns the sheet's cells itself).
+// the surface (the paper, in points, its width and height as the device sees them), the device
+// resolution and the printable area's offset from the paper's corner (device pixels) and size
+// (points; 0: the whole surface). A page whose long side runs across the surface's long side is
+// turned a quarter turn counter-clockwise, as landscape pages are; it is sized as `scaling` says
+// and centred on the paper (fitted: on the printable area). An upright placement never turns the
+// page: one larger than the surface is scaled down to fit it, keeping its shape (pages that the
+// driver lays out several to a sheet, which turns the sheet's cells itself).
 struct Placement {
   double page_x0 = 0, page_y0 = 0, page_x1 = 0, page_y1 = 0;
   double surface_width = 0;
@@ -55,6 +70,9 @@ struct Placement {
   double offset_x = 0;
   double offset_y = 0;
   bool upright = false;
+  Scaling scaling = Scaling::kNone;
+  double printable_width = 0;
+  double printable_height = 0;
 };
 Matrix PageToDevice(const Placement& placement, bool* turned = nullptr);
 

@@ -43,10 +43,12 @@ struct Rgb {
   std::uint8_t b = 0;
 };
 
-// The clip in force: the whole page, a box, or a path (already intersected with the boxes
-// around it). `empty`: nothing shows.
+// The clip in force: the whole page, a box, boxes, or a path (already intersected with the boxes
+// around it; its figures turned so that the non-zero rule gives what the rule of the document's
+// clip gave, where they do not cross each other). `empty`: nothing shows.
 struct Clip {
   std::optional<Box> box;
+  std::vector<Box> boxes;  // two or more boxes apart from each other: the clip is all of them
   std::optional<Path> path;
   FillRule rule = FillRule::kNonZero;
   bool empty = false;

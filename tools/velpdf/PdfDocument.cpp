@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@ extern "C" {
 #include <memory>
 #include <set>
 #include <tuple>
+#include <vector>
 
+#include "platform/engine/CompositeGlyphs.h"
 #include "tools/velpdf/ClipStack.h"
 #include "tools/velpdf/GlyphPainting.h"
 #include "tools/velpdf/JpegDecoding.h"
@@ -335,6 +338,15 @@ fz_rect ClipBounds(SinkDevice* d) {
                                           static_cast<float>(clip.box->right),
                                           static_cast<float>(clip.box->bottom)));
   }
+  if (!clip.boxes.empty()) {
+    fz_rect all = fz_empty_rect;
+    for (const Box& box : clip.boxes) {
+      all = fz_union_rect(all, fz_make_rect(static_cast<float>(box.left), static_cast<float>(box.top),
+                                            static_cast<float>(box.right),
+                                            static_cast<float>(box.bottom)));
+    }
+    r = fz_intersect_rect(r, all);
+  }
   if (clip.path && !clip.path->empty()) {
     fz_rect p = fz_empty_rect;
     bool first = true;
@@ -423,8 +435,15 @@ void FlushRegion(SinkDevice* d) {
       fz_concat(d->page->to_device, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0))),
       fz_scale(static_cast<float>(static_cast<double>(pw) / static_cast<double>(w)),
                static_cast<float>(static_cast<double>(ph) / static_cast<double>(h))));
-  if (d->page->list == nullptr ||
-      !DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix)) {
+  // At the printer's resolution a region is drawn without anti-aliasing, as the printer draws
+  // its own edges: a region of black text or line art stays black and white, and goes out at
+  // one bit a pixel. One drawn at a lower resolution keeps its smoothed edges.
+  const int aa_level = fz_aa_level(d->ctx);
+  if (scale == 1) fz_set_aa_level(d->ctx, 0);
+  const bool drawn = d->page->list != nullptr &&
+                     DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix);
+  fz_set_aa_level(d->ctx, aa_level);
+  if (!drawn) {
     fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region that cannot be drawn");
     return;
@@ -1293,7 +1312,7 @@ struct PdfDocument::Impl {
   fz_alloc_context allocator{&budget, BudgetMalloc, BudgetRealloc, BudgetFree};
   fz_context* ctx = nullptr;
   fz_document* doc = nullptr;
-  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // shared by the job's documents
   Messages messages;
   std::map<const fz_font*, Face> faces;
   // Glyph painters live for the document, so a face at a size is one raster font for the job;
@@ -1337,12 +1356,84 @@ int OpenIn(fz_context* ctx, const unsigned char* data, std::size_t size, fz_docu
   return failed;
 }
 
+// The pages the page tree holds: its leaves, each page node walked once (a node met again, as in
+// a loop, adds nothing), so that the cost follows the file and not the counts it claims.
+int TreePages(fz_context* ctx, pdf_document* pdf) {
+  pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
+  if (root == nullptr) return 0;
+  std::set<int> walked;
+  std::vector<pdf_obj*> nodes{root};
+  long long leaves = 0;
+  while (!nodes.empty() && leaves < INT_MAX) {
+    pdf_obj* node = nodes.back();
+    nodes.pop_back();
+    if (pdf_is_indirect(ctx, node) && !walked.insert(pdf_to_num(ctx, node)).second) continue;
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    if (!pdf_is_array(ctx, kids) || pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)),
+                                               PDF_NAME(Page))) {
+      leaves += pdf_is_dict(ctx, node) ? 1 : 0;
+      continue;
+    }
+    const int count = pdf_array_len(ctx, kids);
+    for (int i = count - 1; i >= 0; --i) {
+      pdf_obj* kid = pdf_array_get(ctx, kids, i);
+      if (kid != nullptr) nodes.push_back(kid);
+    }
+  }
+  return static_cast<int>(std::min<long long>(leaves, INT_MAX));
+}
+
+// Takes the embedded TrueType faces whose composite glyphs cost without bound out of their font
+// descriptors, before MuPDF loads one (its glyph loader follows composites without a bound on
+// the total); MuPDF draws a substitute face instead. Their names into *refused.
+int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string>* refused) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr) return 0;
+  int failed = 0;
+  fz_try(ctx) {
+    const int objects = pdf_xref_len(ctx, pdf);
+    for (int num = 1; num < objects; ++num) {
+      pdf_obj* descriptor = nullptr;
+      fz_buffer* face = nullptr;
+      fz_var(face);
+      fz_try(ctx) {
+        descriptor = pdf_load_object(ctx, pdf, num);
+        pdf_obj* file = pdf_is_dict(ctx, descriptor)
+                            ? pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2))
+                            : nullptr;
+        if (pdf_is_stream(ctx, file)) {
+          face = pdf_load_stream(ctx, file);
+          unsigned char* data = nullptr;
+          const std::size_t size = fz_buffer_storage(ctx, face, &data);
+          if (!vel::platform::engine::CompositeGlyphsBounded(data, size)) {
+            const char* name = pdf_to_name(ctx, pdf_dict_get(ctx, descriptor, PDF_NAME(FontName)));
+            refused->push_back(name != nullptr && *name != '\0' ? name : "(unnamed)");
+            pdf_dict_del(ctx, descriptor, PDF_NAME(FontFile2));
+          }
+        }
+      }
+      fz_always(ctx) {
+        fz_drop_buffer(ctx, face);
+        pdf_drop_obj(ctx, descriptor);
+      }
+      fz_catch(ctx) {}  // an object that does not read is met, and reported, where it is used
+    }
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
 int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired) {
   int failed = 0;
   fz_try(ctx) {
     *pages = fz_count_pages(ctx, doc);
     pdf_document* pdf = pdf_specifics(ctx, doc);
     *repaired = pdf != nullptr && pdf_was_repaired(ctx, pdf) ? 1 : 0;
+    // A page tree may claim more pages than it has (a count of two thousand million in a file
+    // of a few hundred bytes): only the pages that are there count.
+    if (pdf != nullptr && *pages > 0) {
+      *pages = std::min(*pages, TreePages(ctx, pdf));
+    }
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
@@ -1418,6 +1509,15 @@ bool LooksLikePdf(const std::vector<std::uint8_t>& bytes) {
 std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
                                                const std::string& password, OpenStatus* status,
                                                std::string* reason) {
+  return Open(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), password, status,
+              reason);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::Open(
+    std::shared_ptr<const std::vector<std::uint8_t>> shared, const std::string& password,
+    OpenStatus* status, std::string* reason) {
+  if (shared == nullptr) shared = std::make_shared<const std::vector<std::uint8_t>>();
+  const std::vector<std::uint8_t>& bytes = *shared;
   if (bytes.empty()) {
     *status = OpenStatus::kEmpty;
     *reason = "the file is empty";
@@ -1430,7 +1530,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   }
   std::unique_ptr<PdfDocument> document(new PdfDocument());
   auto impl = std::make_unique<Impl>();
-  impl->bytes = std::move(bytes);
+  impl->bytes = std::move(shared);
   // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
   // need not grow with the document.
   impl->ctx = fz_new_context(&impl->allocator, nullptr, kStoreBytes);
@@ -1442,7 +1542,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   fz_set_warning_callback(impl->ctx, OnWarning, &impl->messages);
   fz_set_error_callback(impl->ctx, OnError, &impl->messages);
   fz_register_document_handlers(impl->ctx);
-  if (OpenIn(impl->ctx, impl->bytes.data(), impl->bytes.size(), &impl->doc) != 0 ||
+  if (OpenIn(impl->ctx, impl->bytes->data(), impl->bytes->size(), &impl->doc) != 0 ||
       impl->doc == nullptr) {
     *status = OpenStatus::kUnreadable;
     *reason = "the PDF cannot be read" +
@@ -1465,6 +1565,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
   }
   document->pages_ = pages;
   document->repaired_ = repaired != 0;
+  (void)RefuseCostlyFaces(impl->ctx, impl->doc, &document->refused_faces_);
   document->impl_ = std::move(impl);
   *status = OpenStatus::kOpened;
   return document;
@@ -1472,7 +1573,9 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(std::vector<std::uint8_t> bytes,
 
 PdfDocument::~PdfDocument() = default;
 
-const std::vector<std::uint8_t>& PdfDocument::Bytes() const { return impl_->bytes; }
+const std::shared_ptr<const std::vector<std::uint8_t>>& PdfDocument::Bytes() const {
+  return impl_->bytes;
+}
 
 void PdfDocument::ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_ahead) {
   impl_->face_table = std::move(table);
@@ -1488,7 +1591,7 @@ std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
   }
   if (!(box.x1 > box.x0 && box.y1 > box.y0) || box.x1 - box.x0 > 14400 ||
       box.y1 - box.y0 > 14400) {
-    *problem = "the page has no usable size";
+    *problem = "the page has no usable size (none, or over 14400 points a side)";
     return std::nullopt;
   }
   return Box{box.x0, box.y0, box.x1, box.y1};

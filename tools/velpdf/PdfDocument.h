@@ -38,15 +38,23 @@ class PdfDocument {
   static std::unique_ptr<PdfDocument> Open(std::vector<std::uint8_t> bytes,
                                            const std::string& password, OpenStatus* status,
                                            std::string* reason);
+  // The same on bytes that other documents of the job may share (each reads them, none copies).
+  static std::unique_ptr<PdfDocument> Open(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                           const std::string& password, OpenStatus* status,
+                                           std::string* reason);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   int PageCount() const { return pages_; }
-  // The document's bytes, as opened.
-  const std::vector<std::uint8_t>& Bytes() const;
+  // The document's bytes, as opened: a document of the same job opens them without a copy.
+  const std::shared_ptr<const std::vector<std::uint8_t>>& Bytes() const;
   // The reader rebuilt a damaged cross-reference table to open the document.
   bool Repaired() const { return repaired_; }
+  // The embedded TrueType faces left out because their composite glyphs cost without bound
+  // (nested too deep, in a loop, or drawing too many parts): their names; the text prints in a
+  // substitute face.
+  const std::vector<std::string>& RefusedFaces() const { return refused_faces_; }
 
   // The page's box in points, y down, after its own rotation; nullopt (with *problem) when the
   // page cannot be loaded.
@@ -66,6 +74,7 @@ class PdfDocument {
   std::unique_ptr<Impl> impl_;
   int pages_ = 0;
   bool repaired_ = false;
+  std::vector<std::string> refused_faces_;
 };
 
 }  // namespace vel::pdfin

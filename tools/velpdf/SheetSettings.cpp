@@ -1,7 +1,9 @@
 // The document sheet, scripted from the options.
 #include "tools/velpdf/SheetSettings.h"
 
+#include <cctype>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -115,8 +117,72 @@ struct SheetScript {
   }
 };
 
-// The first error of a failed script as "the driver's sheet refuses OPTION: reason".
-std::string Refusal(const SheetScript& script, const std::string& errors) {
+// What the user asked for with an option, in words.
+std::string Asked(const std::string& option, const std::string& raw) {
+  // A value is the user's: its control characters are shown, never written.
+  std::string value;
+  for (const char c : raw) {
+    value += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : std::string(1, c);
+  }
+  const std::string given = " (" + option + "=" + value + ")";
+  if (option == "sides") return "two-sided printing" + given;
+  if (option == "booklet") return "booklet printing" + given;
+  if (option == "staple") return "stapling" + given;
+  if (option == "job-retention") return "job retention" + given;
+  if (option == "InputSlot") return "paper from " + value + given;
+  if (option == "OutputBin") return "the output bin " + value + given;
+  if (option == "number-up") return value + " pages to a sheet" + given;
+  if (option == "watermark") return "the watermark " + value + given;
+  if (option == "MediaType") return "the paper type " + value + given;
+  return option + "=" + value;
+}
+
+// The accessory a choice needs, as --installed names it and in words; null when none.
+struct Needed {
+  std::string name, words;
+};
+std::optional<Needed> AccessoryOf(const std::string& option, const std::string& value) {
+  if (option == "sides" || option == "booklet") return Needed{"duplex", "the duplex unit"};
+  if (option == "staple" || (option == "OutputBin" && value == "Stapler")) {
+    return Needed{"stapler", "the mailbox with stapler"};
+  }
+  if (option == "OutputBin" && value.rfind("Mailbox", 0) == 0) {
+    return Needed{"mailbox8", "a mailbox"};
+  }
+  if (option == "job-retention") return Needed{"disk", "the printer hard disk"};
+  if (option == "InputSlot" && value == "Envelope Feeder") {
+    return Needed{"envelope-feeder", "the envelope feeder"};
+  }
+  if (option == "InputSlot" && value.rfind("Tray ", 0) == 0 && value.size() == 6 &&
+      value[5] >= '3' && value[5] <= '9') {
+    return Needed{"tray" + value.substr(5),
+                  "an input accessory that gives Tray " + value.substr(5)};
+  }
+  return std::nullopt;
+}
+
+// Whether the comma list `installed` names the accessory (an input accessory by the last tray
+// it gives, which gives the trays before it too).
+bool Installed(const std::string& installed, const std::string& name) {
+  std::istringstream in(installed);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    item.erase(0, item.find_first_not_of(' '));
+    item.erase(item.find_last_not_of(' ') + 1);
+    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (item == name) return true;
+    if (name.rfind("tray", 0) == 0 &&
+        (item == "input-tower" || (item.rfind("tray", 0) == 0 && item > name))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first error of a failed script, in the user's words: what the option asked for, why the
+// driver's sheet does not take it (an accessory the printer lacks, the sheet's own message for a
+// combination it refuses, a choice it does not offer), and what to do.
+std::string Refusal(const SheetScript& script, const SheetJob& job, const std::string& errors) {
   // "velpdf: line N: command: reason" names the option of line N.
   std::string first;
   std::getline(std::istringstream(errors), first);
@@ -127,16 +193,39 @@ std::string Refusal(const SheetScript& script, const std::string& errors) {
     if (line > 0 && static_cast<std::size_t>(line) < script.line_options.size()) {
       option_name = script.line_options[static_cast<std::size_t>(line)];
     }
-    const std::size_t reason = first.find(": ", first.find(": ", at) + 2);
-    first = reason == std::string::npos ? first : first.substr(reason + 2);
   }
-  return (option_name.empty() ? std::string("the driver's sheet refuses the options")
-                              : "the driver's sheet refuses " + option_name) +
-         (first.empty() ? std::string() : ": " + first);
+  auto value = job.options.find(option_name);
+  if (option_name.empty() || value == job.options.end()) {
+    return "the driver's settings refuse the options" +
+           (option_name.empty() ? std::string() : " (" + option_name + ")");
+  }
+  const std::string asked = Asked(option_name, value->second);
+  // A message box: the sheet's own reason, which says what to change.
+  const std::size_t box = first.find("unexpected message box \"");
+  if (box != std::string::npos) {
+    std::string text = first.substr(box + 24);
+    const std::size_t end = text.find("\" (caption");
+    text = text.substr(0, end);
+    for (std::size_t q = text.find("\\\""); q != std::string::npos; q = text.find("\\\"", q)) {
+      text.erase(q, 1);
+    }
+    return asked + " cannot be combined with the other options; the driver says: " + text;
+  }
+  if (auto needed = AccessoryOf(option_name, value->second);
+      needed && !Installed(job.installed, needed->name)) {
+    return asked + " needs " + needed->words +
+           ", which the printer does not have installed; if it has, name it: --installed " +
+           needed->name;
+  }
+  if (first.find(" has no entry ") != std::string::npos) {
+    return asked + " is not offered by this printer's driver";
+  }
+  return asked + " is not available with the other options";
 }
 
 // Whether the tabs, as `show` printed them, hold what the script expects; else *message.
-bool ShowsExpected(const SheetScript& script, const std::string& out, std::string* message) {
+bool ShowsExpected(const SheetScript& script, const SheetJob& job, const std::string& out,
+                   std::string* message) {
   const auto shown = ParseShows(out);
   for (const Expect& expect : script.expects) {
     auto page = shown.find(expect.page);
@@ -147,9 +236,14 @@ bool ShowsExpected(const SheetScript& script, const std::string& out, std::strin
     const bool holds = expect.text.empty() ? line.find("checked=1") != std::string::npos
                                            : ControlText(line) == expect.text;
     if (!holds) {
-      *message = "the driver's sheet refuses " + expect.option + " with the other options (tab " +
-                 expect.page + " shows " + Quote(ControlText(line)) +
-                 (expect.text.empty() ? " unchecked" : "") + ")";
+      // A rule of the sheet undid the choice for another option's sake.
+      auto value = job.options.find(expect.option);
+      const std::string asked = value == job.options.end() ? expect.option
+                                                           : Asked(expect.option, value->second);
+      *message = asked + " cannot be combined with the other options: the driver's " +
+                 expect.page + " tab turns it " +
+                 (expect.text.empty() ? std::string("off")
+                                      : "to " + Quote(ControlText(line)));
       return false;
     }
   }
@@ -210,10 +304,34 @@ int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory
   const BOOL result = PrinterProperties(nullptr, handle);
   ClosePrinter(handle);
   if (!runner.Succeeded() || !result) {
-    *message = Refusal(script, errors.str());
+    *message = Refusal(script, job, errors.str());
     return 2;
   }
-  return ShowsExpected(script, out.str(), message) ? 0 : 2;
+  return ShowsExpected(script, job, out.str(), message) ? 0 : 2;
+}
+
+bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* max_width,
+                     int* max_height) {
+  std::string message;
+  if (PrepareModules(job, &message) != 0) {
+    return false;
+  }
+  const std::u16string name = platform::ToUtf16(job.printer);
+  const std::u16string port = u"LPT1:";
+  // Each extent packs a width (low word) and a height in tenths of a millimetre.
+  const INT low = DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_MINEXTENT, nullptr, nullptr);
+  const INT high = DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_MAXEXTENT, nullptr, nullptr);
+  if (low <= 0 || high <= 0) {
+    return false;
+  }
+  auto hundredths = [](unsigned tenth_mm) {
+    return static_cast<int>((tenth_mm * 1000 / 254 + 5) / 10);
+  };
+  *min_width = hundredths(static_cast<unsigned>(low) & 0xFFFF);
+  *min_height = hundredths(static_cast<unsigned>(low) >> 16);
+  *max_width = hundredths(static_cast<unsigned>(high) & 0xFFFF);
+  *max_height = hundredths(static_cast<unsigned>(high) >> 16);
+  return *max_width > 0 && *max_height > 0;
 }
 
 int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message) {
@@ -234,6 +352,30 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
   };
   const std::string& paper = job.paper;
   add("", "page \"Paper\"");
+  if (!job.custom_name.empty()) {
+    // The Custom Paper Size dialog (inches, the system's measure): name, width, height, Save,
+    // and Close, which makes the saved paper the paper size.
+    auto hundredths = [](int value) {
+      std::string text = std::to_string(value / 100) + ".";
+      text += static_cast<char>('0' + value % 100 / 10);
+      text += static_cast<char>('0' + value % 10);
+      return text;
+    };
+    add("media", "on dialog 8000");
+    add("media", "  set 2050 " + Quote(job.custom_name));
+    add("media", "  leave 2050");
+    add("media", "  set 11411 " + Quote(hundredths(job.custom_width)));
+    add("media", "  leave 11411");
+    add("media", "  set 11421 " + Quote(hundredths(job.custom_height)));
+    add("media", "  leave 11421");
+    add("media", "  click 2051");
+    add("media", "  click 8");
+    add("media", "end");
+    add("media", "click 2016");
+    if (paper.empty()) {
+      expects.push_back({"Paper", 2015, job.custom_name, "media"});
+    }
+  }
   if (!paper.empty()) {
     add("media", "select 2015 " + Quote(paper));
     expects.push_back({"Paper", 2015, paper, "media"});
@@ -381,10 +523,10 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
       reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
   ClosePrinter(handle);
   if (!runner.Succeeded() || result != IDOK) {
-    *message = Refusal(sheet, errors.str());
+    *message = Refusal(sheet, job, errors.str());
     return 2;
   }
-  if (!ShowsExpected(sheet, out.str(), message)) {
+  if (!ShowsExpected(sheet, job, out.str(), message)) {
     return 2;
   }
   *devmode = std::move(output);

@@ -19,7 +19,19 @@ struct SheetJob {
   std::vector<BYTE> public_devmode;  // the public fields the options set outside the sheet
   std::map<std::string, std::string> options;  // the sheet's options, by name
   std::string paper;      // the sheet's name of the job's paper ("" to leave it)
+  std::string installed;  // the printer's accessories, --installed's list, for the messages
+  // A custom paper the user asks for, saved on the Paper tab's Custom Paper Size dialog under
+  // `custom_name` (width and height in hundredths of an inch, portrait). It becomes the job's
+  // paper unless `paper` names another (fit-to-page prints on it then).
+  std::string custom_name;
+  int custom_width = 0;
+  int custom_height = 0;
 };
+
+// The custom sizes the printer takes, in hundredths of an inch (from its device capabilities);
+// false when the driver does not say.
+[[nodiscard]] bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height,
+                                   int* max_width, int* max_height);
 
 // Stores the printer's installed accessories as its device sheet does: the Configure tab's check
 // boxes and entries set (the others left as the model has them) and OK. 0 when the tab shows each

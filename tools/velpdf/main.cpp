@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,6 @@
 #include <tuple>
 #include <vector>
 
-#include "VelTargetPaths.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
@@ -31,6 +31,7 @@
 #include "platform/print/PrintDc.h"
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tools/velpdf/DriverFiles.h"
 #include "tools/velpdf/EngineSink.h"
 #include "tools/velpdf/GlyphPainting.h"
 #include "tools/velpdf/JobOptions.h"
@@ -53,11 +54,11 @@ constexpr int kNoDriver = 3;
 constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
     "Prints a PDF (FILE, or standard input) through the printer driver and writes the printer's\n"
-    "bytes to -o FILE or to standard output.\n"
+    "bytes to -o FILE or to standard output (a pipe or a file, never a terminal).\n"
     "  -o FILE          the output file (default: standard output)\n"
     "  --data FILE|@NAME  the printer's model: a driver data file, or @pclxl, @postscript\n"
     "                   (default @pclxl)\n"
-    "  --driver PATH    the render module (default: the build's velgr)\n"
+    "  --driver PATH    the render module (default: the installed velgr, else the build's)\n"
     "  --installed LIST the printer's installed accessories, a comma list (default: none, as the\n"
     "                   model comes): duplex, envelope-feeder, disk, font-dimm; one output\n"
     "                   accessory: stapler (or finisher), mailbox7, mailbox8, booklet-maker,\n"
@@ -67,6 +68,8 @@ constexpr const char* kHelp =
     "                   needs it (two-sided printing, booklet, staple, job retention, a tray or\n"
     "                   bin it adds) is refused\n"
     "  --password TEXT  the password of an encrypted PDF\n"
+    "  --job-name TEXT  the job's name as the printer shows it (default: the file's name)\n"
+    "  --               the next argument is the file, whatever it looks like\n"
     "  -n N             copies (the same as copies=N)\n"
     "  -q               no progress line and no notes on what was left out\n"
     "  --workers N      threads that read pages ahead while the driver prints (default:\n"
@@ -75,9 +78,15 @@ constexpr const char* kHelp =
     "  --help\n"
     "Options, as print systems name them:\n"
     "  copies=N  collate=true|false\n"
-    "  media=NAME (Letter, A4, Legal, ... or Custom.WxH with in, mm, cm or pt)\n"
+    "  media=NAME (Letter, A4, Legal, Tabloid, ... or Custom.WxH with in, mm, cm or pt, in the\n"
+    "                   printer's custom range; default: the paper that holds each page)\n"
+    "  print-scaling=auto|fit|fill|none (auto: a page larger than its paper is fitted)\n"
     "  orientation-requested=3|4 (portrait, landscape)\n"
     "  print-color-mode=color|monochrome  page-ranges=1-3,7\n"
+    "  page-set=all|odd|even (every other side, for two-sided printing by hand)\n"
+    "  outputorder=normal|reverse (the last side first; one-sided, not a booklet)\n"
+    "  natural-scaling=PERCENT (as scaling=)  mirror=false  (mirror=true and page-label are\n"
+    "  refused: the driver prints neither)\n"
     "The driver's own settings, set on its document sheet, whose rules judge them:\n"
     "  sides=one-sided|two-sided-long-edge|two-sided-short-edge  number-up=1|2|4|6|9|16\n"
     "  number-up-layout=lrtb|tblr|rltb|tbrl  page-border=single|none  booklet=left|right|none\n"
@@ -96,6 +105,7 @@ struct Request {
   std::string data = "@pclxl";
   std::string driver;
   std::string password;
+  std::string job_name;  // the document's name the printer shows; else the file's name
   std::string installed;
   bool quiet = false;
   int workers = 0;  // 0: VELPDF_WORKERS, else the cores
@@ -124,6 +134,8 @@ struct Surface {
   double height = 0;
   double offset_x = 0;
   double offset_y = 0;
+  double printable_width = 0;  // points
+  double printable_height = 0;
 };
 
 Surface SurfaceOf(const GDIINFO& gdi) {
@@ -134,6 +146,8 @@ Surface SurfaceOf(const GDIINFO& gdi) {
   surface.height = gdi.szlPhysSize.cy * 72.0 / surface.dpi_y;
   surface.offset_x = gdi.ptlPhysOffset.x;
   surface.offset_y = gdi.ptlPhysOffset.y;
+  surface.printable_width = gdi.ulHorzRes * 72.0 / surface.dpi_x;
+  surface.printable_height = gdi.ulVertRes * 72.0 / surface.dpi_y;
   return surface;
 }
 
@@ -152,6 +166,9 @@ pdfin::Matrix PageTransform(const pdfin::JobSettings& settings, std::size_t i,
   placement.surface_height = surface.height;
   placement.offset_x = surface.offset_x;
   placement.offset_y = surface.offset_y;
+  placement.printable_width = surface.printable_width;
+  placement.printable_height = surface.printable_height;
+  placement.scaling = settings.scaling;
   return pdfin::PageToDevice(placement);
 }
 
@@ -162,21 +179,49 @@ bool SameTransform(const pdfin::Matrix& m, const pdfin::Matrix& n) {
 using PaperKey = std::tuple<int, double, double>;
 PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper.height}; }
 
+// The run's caller: where its messages and pages go, and what it is told at the end.
+const velpdf::Hooks* g_hooks = nullptr;
+velpdf::Report* g_report = nullptr;
+bool g_progress_line = false;  // a progress line stands on standard error, to be ended first
+
+// A message of the job: to the caller's hook, else to standard error after the program's name.
+void Say(velpdf::Level level, const std::string& message) {
+  if (g_hooks != nullptr && g_hooks->message) {
+    g_hooks->message(level, message);
+    return;
+  }
+  std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
+}
+
 int Refuse(const std::string& message) {
-  std::cerr << "velpdf: " << message << "\n";
+  Say(velpdf::Level::kError, message);
   return kUsage;
 }
 
+// A page that could not print, for the caller's report.
+void Failed(int number) {
+  if (g_report != nullptr) g_report->failed.push_back(number);
+}
+
 // The whole input: a regular file in one read of its size, anything else (standard input, a
-// pipe) in blocks to its end. Null when it cannot be read (no such file, a folder).
-std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
+// pipe) in blocks to its end. Null, with why in *why, when it cannot be read (no such file, a
+// folder).
+std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std::string* why) {
   std::vector<std::uint8_t> bytes;
   const bool standard_input = name.empty() || name == "-";
   std::ifstream file;
   if (!standard_input) {
-    file.open(name, std::ios::binary);
-    if (!file) return std::nullopt;
     std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+      *why = "it is a folder";
+      return std::nullopt;
+    }
+    errno = 0;
+    file.open(name, std::ios::binary);
+    if (!file) {
+      *why = errno != 0 ? std::strerror(errno) : "it cannot be opened";
+      return std::nullopt;
+    }
     if (std::filesystem::is_regular_file(name, error)) {
       const std::uintmax_t size = std::filesystem::file_size(name, error);
       if (!error && size > 0) {
@@ -195,13 +240,17 @@ std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name) {
     in.read(reinterpret_cast<char*>(bytes.data() + at), kBlock);
     bytes.resize(at + static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) {
+    *why = "a read fails";
+    return std::nullopt;
+  }
   return bytes;
 }
 
 std::string DataFile(const std::string& data) {
   if (!data.empty() && data[0] == '@') {
-    return (std::filesystem::path(VEL_MODELS_DIR) / (data.substr(1) + ".dat")).string();
+    return (std::filesystem::path(velpdf::RunningDriverFiles().models) / (data.substr(1) + ".dat"))
+        .string();
   }
   return std::filesystem::absolute(data).string();
 }
@@ -213,13 +262,17 @@ int Print(const Request& request) {
       !pdfin::InstalledAccessories(request.installed, &problem)) {
     return Refuse(problem);
   }
-  auto bytes = ReadInput(request.input);
+  std::string why;
+  auto bytes = ReadInput(request.input, &why);
   if (!bytes) {
-    return Refuse(request.input + ": cannot read the file");
+    return Refuse((request.input.empty() ? std::string("standard input") : request.input) +
+                  ": cannot read the file (" + why + ")");
   }
   pdfin::OpenStatus open_status{};
   std::string reason;
-  auto document = pdfin::PdfDocument::Open(std::move(*bytes), request.password, &open_status, &reason);
+  auto document = pdfin::PdfDocument::Open(
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), request.password,
+      &open_status, &reason);
   const std::string name = request.input.empty() ? "standard input" : request.input;
   if (!document) {
     return Refuse(name + ": " + reason);
@@ -234,8 +287,9 @@ int Print(const Request& request) {
   // the document events of the job and draws the watermark the job's settings choose.
   pdfin::PrinterModules printer;
   printer.data_file = data_file;
-  printer.velui = VELUI_MODULE;
-  printer.velres = VELRES_MODULE;
+  const velpdf::DriverFiles files = velpdf::RunningDriverFiles();
+  printer.velui = files.velui;
+  printer.velres = files.velres;
   printer.velgr = request.driver;
   printer.installed = request.installed;
   std::string message;
@@ -247,25 +301,44 @@ int Print(const Request& request) {
                                                 &message);
       status != pdfin::kSettingsMade) {
     const bool refused = status == pdfin::kSettingsRefused;
-    std::cerr << "velpdf: " << (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "")
-              << message << "\n";
+    Say(velpdf::Level::kError,
+        (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "") + message);
     return refused ? kUsage : kNoDriver;
+  }
+  // A document none of whose pages can be printed (a page larger than 200 inches, a page that
+  // does not load) is refused before anything is written.
+  if (std::none_of(settings.boxes.begin(), settings.boxes.end(),
+                   [](const std::optional<pdfin::Box>& box) { return box.has_value(); })) {
+    return Refuse(name + ": no page can be printed: page " +
+                  std::to_string(settings.pages.front() + 1) + ": " +
+                  settings.unreadable.front());
+  }
+  if (!request.quiet) {
+    for (const std::string& face : document->RefusedFaces()) {
+      std::cerr << "velpdf: " << name << ": the embedded face " << face
+                << " is left out (its composite glyphs nest without bound); its text prints in "
+                   "a substitute face\n";
+    }
   }
   const std::u16string printer_name = platform::ToUtf16(printer.name);
   const std::vector<int>& pages = settings.pages;
   pdfin::Paper paper = settings.paper;
   const std::vector<BYTE>& job_devmode = settings.devmode;
   HANDLE handle = platform::spooler::OpenPrinterHandle(printer_name, 8);
+  // The printer's port writes through, to the file or to standard output: each page's bytes
+  // leave as the driver makes them, and the job is never held whole.
   if (handle == nullptr ||
-      (!request.output.empty() && !platform::spooler::SetOutputFile(handle, request.output))) {
-    return Refuse("cannot write " + request.output);
+      (!request.output.empty() && !platform::spooler::SetOutputFile(handle, request.output)) ||
+      (request.output.empty() && !platform::spooler::SetOutputDescriptor(handle, 1))) {
+    return Refuse("cannot write " + (request.output.empty() ? "standard output" : request.output));
   }
+  if (g_report != nullptr) g_report->pages = static_cast<int>(pages.size());
   platform::engine::DriverHostOptions host_options;
   host_options.log_calls = false;
   std::string error;
   auto host = DriverHost::Load(request.driver, host_options, &error);
   if (!host) {
-    std::cerr << "velpdf: cannot load the driver " << request.driver << ": " << error << "\n";
+    Say(velpdf::Level::kError, "cannot load the driver " + request.driver + ": " + error);
     platform::spooler::ClosePrinterHandle(handle);
     return kNoDriver;
   }
@@ -277,8 +350,8 @@ int Print(const Request& request) {
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
     if (load_error != 0) {
-      std::cerr << "velpdf: the printer's configuration module does not load (error " << load_error
-                << ")\n";
+      Say(velpdf::Level::kError, "the printer's configuration module does not load (error " +
+                                     std::to_string(load_error) + ")");
       return kNoDriver;
     }
     return Refuse("the driver refuses the job's settings");
@@ -293,11 +366,14 @@ int Print(const Request& request) {
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
   int status = kPrinted;
-  const bool progress = !request.quiet && isatty(2) != 0;
+  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->message;
   const bool started =
-      dc->StartDoc(platform::ToUtf16(std::filesystem::path(name).filename().string()), 1) != 0;
+      dc->StartDoc(platform::ToUtf16(request.job_name.empty()
+                                         ? std::filesystem::path(name).filename().string()
+                                         : request.job_name),
+                   1) != 0;
   if (!started) {
-    std::cerr << "velpdf: the driver refuses to start the document\n";
+    Say(velpdf::Level::kError, "the driver refuses to start the document");
     status = kDamaged;
   }
   // Pages read ahead: while the driver prints a page, worker threads read the next ones, each
@@ -352,19 +428,31 @@ int Print(const Request& request) {
     if (progress) {
       std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
                 << std::flush;
+      g_progress_line = true;
     }
     if (!settings.boxes[i]) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
-                << " cannot be read: " << settings.unreadable[i] << "\n";
+      Say(velpdf::Level::kError,
+          "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i]);
+      Failed(number);
       status = std::max(status, kDamaged);
       continue;
     }
-    const pdfin::Paper page_paper = pdfin::PagePaper(settings, i);
+    bool fits = true;
+    const pdfin::Paper page_paper = pdfin::PagePaper(settings, i, &fits);
+    if (!fits) {
+      const pdfin::Box& box = *settings.boxes[i];
+      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << " ("
+                << std::lround(box.right - box.left) << " x " << std::lround(box.bottom - box.top)
+                << " pt) is larger than every paper of the printer; it is "
+                << (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ")
+                << page_paper.name << "\n";
+    }
     if ((page_paper.id != paper.id || page_paper.width != paper.width ||
                                 page_paper.height != paper.height)) {
       if (!dc->ResetDC(pdfin::PageDevmode(settings, page_paper))) {
-        std::cerr << "velpdf: page " << number << ": the driver refuses its paper "
-                  << page_paper.name << "; it prints on " << paper.name << "\n";
+        Say(velpdf::Level::kWarning, "page " + std::to_string(number) +
+                                         ": the driver refuses its paper " + page_paper.name +
+                                         "; it prints on " + paper.name);
       } else {
         paper = page_paper;
       }
@@ -374,7 +462,8 @@ int Print(const Request& request) {
     surfaces[KeyOf(paper)] = surface;
     ask_ahead(i, i + look_ahead);
     if (!dc->StartPage()) {
-      std::cerr << "velpdf: the driver refuses page " << number << "\n";
+      Say(velpdf::Level::kError, "the driver refuses page " + std::to_string(number));
+      for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
       status = kDamaged;
       break;
     }
@@ -397,46 +486,55 @@ int Print(const Request& request) {
     // The platform's call log would otherwise grow with every page.
     platform::ClearCallLog();
     if (!dc->EndPage()) {
-      std::cerr << "velpdf: the driver fails page " << number << "\n";
+      Say(velpdf::Level::kError, "the driver fails page " + std::to_string(number));
+      for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
       status = kDamaged;
       break;
     }
+    // What the driver made of the page leaves now, as a port sends it on.
+    platform::spooler::FlushOutput(handle);
+    const std::string page = "page " + std::to_string(number);
     if (!report.drawn) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
-                << " cannot be read: " << report.problem << "\n";
+      Say(velpdf::Level::kError, page + " cannot be read: " + report.problem);
+      Failed(number);
       status = std::max(status, kDamaged);
     } else if (report.damaged) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number
-                << " is damaged; what could be read printed (" << report.problem << ")\n";
+      Say(velpdf::Level::kWarning,
+          page + " is damaged; what could be read printed (" + report.problem + ")");
       status = std::max(status, kDamaged);
     }
     if (!report.left_out.empty() && !request.quiet) {
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << " leaves out ";
+      std::string text = page + " leaves out ";
       for (std::size_t k = 0; k < report.left_out.size(); ++k) {
-        std::cerr << (k == 0 ? "" : ", ") << report.left_out[k];
+        text += (k == 0 ? "" : ", ") + report.left_out[k];
       }
-      std::cerr << "\n";
+      Say(velpdf::Level::kInfo, text);
     }
     for (const std::string& note : report.notes) {
-      if (!request.quiet) std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << ": " << note << "\n";
+      if (!request.quiet) Say(velpdf::Level::kInfo, page + ": " + note);
+    }
+    if (g_hooks != nullptr && g_hooks->page_done) {
+      g_hooks->page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
     }
   }
   ahead.reset();
   if (progress) std::cerr << "\n";
+  g_progress_line = false;
   if (!dc->EndDoc()) {
-    std::cerr << "velpdf: the driver fails the end of the document\n";
+    Say(velpdf::Level::kError, "the driver fails the end of the document");
     status = kDamaged;
   }
   sink.reset();
   dc.reset();
-  if (request.output.empty()) {
-    const std::vector<BYTE> out = platform::spooler::OutputBytes(handle);
-    std::cout.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    std::cout.flush();
+  if (!platform::spooler::FlushOutput(handle)) {
+    Say(velpdf::Level::kError, "cannot write " +
+                                   (request.output.empty() ? "standard output" : request.output));
+    status = std::max(status, kDamaged);
   }
   platform::spooler::ClosePrinterHandle(handle);
   if (document->Repaired()) {
-    std::cerr << "velpdf: " << name << " is damaged: its cross-reference table was rebuilt\n";
+    if (g_report != nullptr) g_report->repaired = true;
+    Say(velpdf::Level::kWarning, name + " is damaged: its cross-reference table was rebuilt");
     status = std::max(status, kDamaged);
   }
   return status;
@@ -444,18 +542,35 @@ int Print(const Request& request) {
 
 }  // namespace
 
-int vel::velpdf::Run(const std::vector<std::string>& args) {
+int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, Report* report) {
+  g_hooks = &hooks;
+  g_report = report;
+  struct Forget {
+    ~Forget() {
+      g_hooks = nullptr;
+      g_report = nullptr;
+    }
+  } forget;
   Request request;
-  request.driver = VELGR_MODULE;
+  request.driver = RunningDriverFiles().velgr;
   bool have_input = false;
+  bool options_end = false;  // after "--" every argument is the file
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options_end) {
+      if (have_input) return Refuse("one PDF at a time");
+      request.input = arg == "-" ? "" : arg;
+      have_input = true;
+      continue;
+    }
     auto value = [&](std::string* out) {
       if (i + 1 >= args.size()) return false;
       *out = args[++i];
       return true;
     };
-    if (arg == "--help") {
+    if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help") {
       std::cout << kHelp;
       return kPrinted;
     } else if (arg == "-o") {
@@ -466,6 +581,8 @@ int vel::velpdf::Run(const std::vector<std::string>& args) {
       if (!value(&request.driver)) return Refuse("--driver needs a path");
     } else if (arg == "--installed") {
       if (!value(&request.installed)) return Refuse("--installed needs a list of accessories");
+    } else if (arg == "--job-name") {
+      if (!value(&request.job_name)) return Refuse("--job-name needs a name");
     } else if (arg == "--password") {
       if (!value(&request.password)) return Refuse("--password needs a value");
     } else if (arg == "-n") {
@@ -483,7 +600,8 @@ int vel::velpdf::Run(const std::vector<std::string>& args) {
     } else if (arg == "-q") {
       request.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      std::cerr << "velpdf: unknown option " << arg << "\n" << kHelp;
+      Say(velpdf::Level::kError, "unknown option " + arg);
+      if (!hooks.message) std::cerr << kHelp;
       return kUsage;
     } else if (arg.find('=') != std::string::npos) {
       const std::size_t eq = arg.find('=');
@@ -493,6 +611,10 @@ int vel::velpdf::Run(const std::vector<std::string>& args) {
       request.input = arg == "-" ? "" : arg;
       have_input = true;
     }
+  }
+  // The printer's bytes (escape sequences among them) would garble the terminal and print nowhere.
+  if (request.output.empty() && isatty(STDOUT_FILENO) != 0) {
+    return Refuse("the job would go to a terminal; use -o FILE or a pipe");
   }
   request.driver = std::filesystem::absolute(request.driver).string();
   // The platform's root (its Windows folders: the driver folder, the spooler's) lives for the run.

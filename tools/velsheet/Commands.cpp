@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "platform/CallLog.h"
@@ -17,8 +18,12 @@
 #include "platform/win32/spoolui.h"
 #include "platform/win32/text.h"
 #include "platform/win32/winspool.h"
+#include "framework/core/GConfiguration.h"
+#include "tools/veldata/DriverData.h"
+#include "tools/veldata/PpdWriter.h"
 #include "tools/velsheet/DriverDataCheck.h"
 #include "tools/velsheet/Dumps.h"
+#include "tools/velsheet/SheetRules.h"
 
 namespace vel::velsheet {
 
@@ -704,6 +709,52 @@ std::optional<std::uint32_t> ParseMode(const std::string& text) {
   return any ? std::optional<std::uint32_t>(mode) : std::nullopt;
 }
 
+// --- ppd --------------------------------------------------------------------------------------
+
+int Ppd(const Context& c) {
+  if (!Operands(c, 1, "ppd MODEL --data FILE --language pclxl|postscript --out FILE.ppd")) {
+    return kUsage;
+  }
+  const std::string& model = c.options.arguments[1];
+  const std::string& language = c.options.language;
+  if (c.options.data.empty() || c.options.out.empty() ||
+      (language != "pclxl" && language != "postscript")) {
+    c.errors << "velsheet: ppd needs --data FILE (the model's driver data), --language pclxl or "
+                "postscript, and --out FILE\n";
+    return kUsage;
+  }
+  const std::unique_ptr<GConfiguration> configuration(
+      vel::data::BuildPrinterConfiguration(model));
+  if (!configuration) {
+    c.errors << "velsheet: unknown model " << model << " (veldata --list)\n";
+    return kUsage;
+  }
+  if (const std::string fault = DriverDataFault(c.options.data); !fault.empty()) {
+    c.errors << "velsheet: " << c.options.data << " " << fault << "\n";
+    return kSetup;
+  }
+  std::vector<vel::data::PpdNeed> needs;
+  std::string message;
+  if (!SheetNeeds(c.options.data, vel::data::PpdInstallables(*configuration),
+                  vel::data::PpdConstrainableChoices(*configuration), &needs, &message)) {
+    c.errors << "velsheet: " << message << "\n";
+    return kSetup;
+  }
+  const bool pclxl = language == "pclxl";
+  const std::string text = vel::data::WritePpd(
+      *configuration,
+      {model, pclxl ? "PCL XL" : "PostScript", pclxl ? "@pclxl" : "@postscript",
+       pclxl ? "VELLPXL.PPD" : "VELLPS.PPD"},
+      needs);
+  std::ofstream out(c.options.out, std::ios::binary);
+  out << text;
+  if (!out.flush()) {
+    c.errors << "velsheet: cannot write " << c.options.out << "\n";
+    return kSetup;
+  }
+  return kDone;
+}
+
 int RunCommand(const Options& options, std::istream& terminal, std::ostream& out,
                std::ostream& errors) {
   const Context c{options, terminal, out, errors};
@@ -711,7 +762,7 @@ int RunCommand(const Options& options, std::istream& terminal, std::ostream& out
       {"add-printer", &AddPrinter}, {"printers", &Printers}, {"document", &Document},
       {"device", &Device},          {"caps", &Caps},         {"convert", &Convert},
       {"query", &Query},            {"upgrade", &Upgrade},   {"event", &Event},
-      {"doc-events", &DocEvents},
+      {"doc-events", &DocEvents},   {"ppd", &Ppd},
   };
   auto it = kCommands.find(options.arguments.empty() ? std::string() : options.arguments[0]);
   if (it == kCommands.end()) {

@@ -27,6 +27,7 @@ struct Options {
   std::string data;     // add-printer's driver data file
   std::string model = "vel-laser";  // add-printer's driver (model) name
   std::string port = "LPT1:";
+  std::string language;  // ppd: pclxl or postscript
   std::string in;       // a DEVMODE record file to hand in
   std::string out;      // where the resulting DEVMODE record goes
   std::optional<std::uint32_t> mode;  // DocumentPropertiesW or conversion mode

@@ -44,6 +44,11 @@ constexpr const char* kHelp =
     "  doc-events NAME [--in DEVMODE] [--pages N]\n"
     "                                 the document events of a job of N pages (default 1) on a\n"
     "                                 printer DC with a surface; prints the drawing journal\n"
+    "  ppd MODEL --data FILE --language pclxl|postscript --out FILE.ppd\n"
+    "                                 the model's PPD for the print system's filter velfilter,\n"
+    "                                 its driver data named @pclxl or @postscript; its\n"
+    "                                 constraints are what the document sheet offers with each\n"
+    "                                 accessory installed on new printers of FILE\n"
     "\n"
     "The sheets' user (document and device):\n"
     "  --script FILE    the commands of a script file\n"
@@ -160,7 +165,7 @@ int main(int argc, char** argv) {
       if (!options.mode) return Usage("unknown mode " + text);
     } else if (arg == "--state" || arg == "--root" || arg == "--module" || arg == "--velui" ||
                arg == "--velres" || arg == "--velgr" || arg == "--model" || arg == "--port" ||
-               arg == "--data" ||
+               arg == "--data" || arg == "--language" ||
                arg == "--in" ||
                arg == "--out" || arg == "--png" || arg == "--log" || arg == "--script") {
       if (!value(&text)) return Usage(arg + " needs a value");
@@ -173,6 +178,7 @@ int main(int argc, char** argv) {
       if (arg == "--model") options.model = text;
       if (arg == "--port") options.port = text;
       if (arg == "--data") options.data = text;
+      if (arg == "--language") options.language = text;
       if (arg == "--in") options.in = text;
       if (arg == "--out") options.out = text;
       if (arg == "--png") options.runner.png_folder = text;

@@ -1,6 +1,7 @@
 // GDestinationBinRule: the accessory's bins, job retention, and the paper in the accessory's bins.
 #include "ui/pages/GDestinationBinRule.h"
 
+#include "common/InstalledOptions.h"
 #include "framework/core/FrameworkIds.h"
 #include "resources/ResourceIds.h"
 
@@ -36,7 +37,7 @@ void GDestinationBinRule::Evaluate(const GAttributeList& changed, std::int32_t f
   using namespace vel::key;
   const RWCString accessory = Text(kOutputAccessory);
   if (Triggered(changed, force, {kOutputAccessory, kOutputBin}) &&
-      (accessory.Length() == 0 || accessory == "2500SHEET OUTPUT TRAY") &&
+      vel::installed::OnlyFaceBins(accessory) &&
       !IsFaceDownOrUp(Value(kOutputBin))) {
     Set(kOutputBin, kTopBin);
   }

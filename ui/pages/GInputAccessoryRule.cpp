@@ -1,51 +1,13 @@
 // GInputAccessoryRule: the offered paper sources.
 #include "ui/pages/GInputAccessoryRule.h"
 
+#include "common/InstalledOptions.h"
 #include "framework/core/ForEachChild.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttribute.h"
 #include "framework/core/GState.h"
 #include "framework/core/GValueAttribute.h"
 #include "winnt40/GUISession.h"
-
-namespace {
-
-// The first optional source that an input accessory does not have (it has the optional sources
-// 13, 20, 21, ... before it); 0 for an accessory this rule does not know.
-std::uint16_t FirstMissingSource(const RWCString& accessory) {
-  if (accessory.Length() == 0) {
-    return 13;
-  }
-  struct Tower {
-    const char* name;
-    std::uint16_t first_missing;
-  };
-  static constexpr Tower kTowers[] = {
-      {"X5101", 20},           {"X5102", 21},           {"FEEDSPIRE 3-BIN", 22},
-      {"FEEDSPIRE 4-BIN", 23}, {"FEEDSPIRE 6-BIN", 25}, {"FEEDSPIRE 7-BIN", 26},
-  };
-  for (const Tower& tower : kTowers) {
-    if (accessory == tower.name) {
-      return tower.first_missing;
-    }
-  }
-  return 0;
-}
-
-bool Removed(std::uint16_t source, std::uint16_t first_missing, bool envelope_feeder) {
-  if (source == 5) {
-    return !envelope_feeder;
-  }
-  if (first_missing == 0) {
-    return false;
-  }
-  if (source == 13) {
-    return first_missing == 13;
-  }
-  return source >= 20 && source <= 26 && source >= first_missing;
-}
-
-}  // namespace
 
 bool GInputAccessoryRule::StoredSources(GUISession& session, std::vector<std::uint16_t>* sources) {
   const GBaseObject* stored = session.FindUIStateItem(vel::key::kOfferedSources);
@@ -60,7 +22,7 @@ bool GInputAccessoryRule::StoredSources(GUISession& session, std::vector<std::ui
 }
 
 std::vector<std::uint16_t> GInputAccessoryRule::OfferedSources() {
-  const std::uint16_t first_missing = FirstMissingSource(Text(vel::key::kInputAccessory));
+  const RWCString accessory = Text(vel::key::kInputAccessory);
   const bool envelope_feeder = Value(vel::key::kEnvelopeFeeder) == 1;
   // The printer's sources, as copied into the UI state with the current source selected.
   GAttributeList sources;
@@ -71,7 +33,7 @@ std::vector<std::uint16_t> GInputAccessoryRule::OfferedSources() {
   std::vector<std::uint16_t> offered;
   for (const std::uint32_t source : sources) {
     const auto id = static_cast<std::uint16_t>(source);
-    if (!Removed(id, first_missing, envelope_feeder)) {
+    if (!vel::installed::SourceRemoved(id, accessory, envelope_feeder)) {
       offered.push_back(id);
     }
   }

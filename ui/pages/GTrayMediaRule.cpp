@@ -1,6 +1,7 @@
 // GTrayMediaRule: the offered sources, and the type and size checks of the paper source.
 #include "ui/pages/GTrayMediaRule.h"
 
+#include "common/InstalledOptions.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "resources/ResourceIds.h"
@@ -11,7 +12,7 @@ using vel::rules::IsOneOf;
 namespace {
 
 constexpr std::uint16_t kTray1 = 6;
-constexpr std::uint16_t kAutomaticSelection = 19;
+constexpr std::uint16_t kAutomaticSelection = vel::installed::kAutomaticSource;
 
 }  // namespace
 
@@ -110,6 +111,12 @@ void GTrayMediaRule::Evaluate(const GAttributeList& changed, std::int32_t force)
                  kOfferedSources}) &&
       !Offered(Value(kTraySelection))) {
     Set(kTraySelection, kAutomaticSelection);
+  }
+  // The later pages' source is no different: a tray that is gone feeds no page.
+  if (Triggered(changed, force,
+                {kInputAccessory, kLaterPagesTraySelection, kEnvelopeFeeder, kOfferedSources}) &&
+      !Offered(Value(kLaterPagesTraySelection, kAutomaticSelection))) {
+    Set(kLaterPagesTraySelection, kAutomaticSelection);
   }
 
   // The type question comes first; the size test runs only with its triggers.

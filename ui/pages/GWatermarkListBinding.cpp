@@ -2,9 +2,11 @@
 #include "ui/pages/GWatermarkListBinding.h"
 
 #include <new>
+#include <optional>
 
 #include "common/GDriverObject.h"
 #include "common/SettingsAccess.h"
+#include "framework/core/CharSetText.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GRangeAttribute.h"
@@ -33,6 +35,21 @@ GAttributeComposite* AsRecord(GBaseObject* object) {
   return dynamic_cast<GAttributeComposite*>(object);
 }
 
+std::uint16_t ValueOf(const GBaseObject* record, std::uint32_t k, std::uint16_t absent) {
+  std::int32_t value = 0;
+  return record != nullptr && vel::ReadSetting(record, k, value) ? static_cast<std::uint16_t>(value)
+                                                                 : absent;
+}
+
+// The record's character set: its text and name are kept in that set's code page.
+std::uint8_t SetOf(const GBaseObject* record) {
+  return static_cast<std::uint8_t>(ValueOf(record, key::kWatermarkCharSet, vel::charset::kDefault));
+}
+
+bool InRecordSet(std::uint32_t k) {
+  return k == key::kWatermarkText || k == key::kJobOptionsEntryName;
+}
+
 std::u16string StringOf(const GBaseObject* record, std::uint32_t k) {
   if (record == nullptr) {
     return {};
@@ -41,26 +58,20 @@ std::u16string StringOf(const GBaseObject* record, std::uint32_t k) {
   if (text == nullptr) {
     return {};
   }
-  return vel::platform::WidenAnsi(std::string_view(text->GetValue().Data(), text->GetValue().Length()));
+  const std::string_view bytes(text->GetValue().Data(), text->GetValue().Length());
+  return InRecordSet(k) ? vel::charset::Decode(bytes, SetOf(record))
+                        : vel::platform::WidenAnsi(bytes);
 }
 
 // The record's name, or nothing for an entry that is no named record.
 bool NameOf(const GBaseObject* entry, std::u16string* name) {
-  if (dynamic_cast<const GAttributeComposite*>(entry) == nullptr) {
+  if (dynamic_cast<const GAttributeComposite*>(entry) == nullptr ||
+      dynamic_cast<const GStringAttribute*>(entry->FindByKey(key::kJobOptionsEntryName)) ==
+          nullptr) {
     return false;
   }
-  const auto* text = dynamic_cast<const GStringAttribute*>(entry->FindByKey(key::kJobOptionsEntryName));
-  if (text == nullptr) {
-    return false;
-  }
-  *name = vel::platform::WidenAnsi(std::string_view(text->GetValue().Data(), text->GetValue().Length()));
+  *name = StringOf(entry, key::kJobOptionsEntryName);
   return true;
-}
-
-std::uint16_t ValueOf(const GBaseObject* record, std::uint32_t k, std::uint16_t absent) {
-  std::int32_t value = 0;
-  return record != nullptr && vel::ReadSetting(record, k, value) ? static_cast<std::uint16_t>(value)
-                                                                 : absent;
 }
 
 void Put(GAttributeComposite& record, GAttribute* attribute) {
@@ -74,6 +85,15 @@ void Put(GAttributeComposite& record, GAttribute* attribute) {
 RWCString Narrow(const std::u16string& text) {
   const std::string narrow = vel::platform::NarrowAnsi(text);
   return RWCString(narrow.c_str());
+}
+
+// The text in the set's code page (the caller chose a set that holds it).
+RWCString InSet(const std::u16string& text, std::uint8_t char_set) {
+  std::string bytes;
+  if (!vel::charset::Encode(text, char_set, &bytes)) {
+    return Narrow(text);
+  }
+  return RWCString(bytes.c_str());
 }
 
 std::uint16_t NumberString(UINT id, std::uint16_t fallback) {
@@ -91,10 +111,12 @@ GAttributeComposite* DefaultRecord(const std::u16string& text,
   if (record == nullptr) {
     return nullptr;
   }
-  record->Add(new GStringAttribute(Narrow(text), key::kJobOptionsEntryName));
-  record->Add(new GStringAttribute(Narrow(text), key::kWatermarkText));
+  const std::uint8_t char_set =
+      vel::charset::CharSetFor(text, font.char_set).value_or(font.char_set);
+  record->Add(new GStringAttribute(InSet(text, char_set), key::kJobOptionsEntryName));
+  record->Add(new GStringAttribute(InSet(text, char_set), key::kWatermarkText));
   record->Add(new GStringAttribute(Narrow(std::u16string(font.face)), key::kWatermarkFontName));
-  record->Add(new GValueAttribute(font.char_set, key::kWatermarkCharSet));
+  record->Add(new GValueAttribute(char_set, key::kWatermarkCharSet));
   record->Add(new GValueAttribute(0, key::kWatermarkStyle));
   record->Add(new GValueAttribute(size, key::kWatermarkSize));
   // Without a range of the configuration a record carries its own, so that the size stays bounded.
@@ -235,8 +257,23 @@ bool GWatermarkListBinding::Exists(const std::u16string& name) const {
 }
 
 std::u16string GWatermarkListBinding::SelectedName() const {
-  return session_ != nullptr ? session_->GetSettings().GetWideString(key::kJobOptionsName)
-                             : std::u16string();
+  if (session_ == nullptr) {
+    return {};
+  }
+  // The choice holds the chosen record's name as that record stores it (in its set's code page):
+  // the record of those bytes reads it.
+  const RWCString chosen = session_->GetSettings().GetString(key::kJobOptionsName);
+  std::u16string name = vel::platform::WidenAnsi(std::string_view(chosen.Data(), chosen.Length()));
+  vel::ForEachChild(List(), [&](GBaseObject* entry) {
+    const auto* stored = dynamic_cast<const GStringAttribute*>(
+        entry != nullptr ? entry->FindByKey(key::kJobOptionsEntryName) : nullptr);
+    if (stored != nullptr && stored->GetValue() == chosen) {
+      name = StringOf(entry, key::kJobOptionsEntryName);
+      return false;
+    }
+    return true;
+  });
+  return name;
 }
 
 std::u16string GWatermarkListBinding::NoneText() const {
@@ -294,7 +331,8 @@ void GWatermarkListBinding::SetRecordString(std::uint32_t k, const std::u16strin
   if (Edited() == nullptr) {
     return;
   }
-  Put(*Edited(), new (std::nothrow) GStringAttribute(Narrow(text), k));
+  Put(*Edited(), new (std::nothrow) GStringAttribute(
+                     InRecordSet(k) ? InSet(text, SetOf(Edited())) : Narrow(text), k));
 }
 
 std::u16string GWatermarkListBinding::GenerateName(const std::u16string& text) const {
@@ -318,11 +356,21 @@ std::u16string GWatermarkListBinding::GenerateName(const std::u16string& text) c
   return name;
 }
 
-void GWatermarkListBinding::SetText(const std::u16string& text) {
+bool GWatermarkListBinding::SetText(const std::u16string& text) {
   if (shared_ == nullptr || Edited() == nullptr) {
-    return;
+    return false;
   }
   const std::u16string name = GenerateName(text);
+  // The record keeps its text in one code page: the one of its set while that holds the text,
+  // else the first that does. A text that no code page holds is not taken.
+  const std::optional<std::uint8_t> char_set =
+      vel::charset::CharSetFor(text + name, SetOf(Edited()));
+  if (!char_set) {
+    return false;
+  }
+  if (*char_set != SetOf(Edited())) {
+    SetRecordValue(key::kWatermarkCharSet, *char_set);
+  }
   SetRecordString(key::kWatermarkText, text);
   SetRecordString(key::kJobOptionsEntryName, name);
   if (shared_->state == kNone || shared_->state == kNewUnchanged) {
@@ -330,6 +378,7 @@ void GWatermarkListBinding::SetText(const std::u16string& text) {
   } else {
     Modified();
   }
+  return true;
 }
 
 void GWatermarkListBinding::SetFont(const std::u16string& face) {
@@ -338,7 +387,21 @@ void GWatermarkListBinding::SetFont(const std::u16string& face) {
 }
 
 void GWatermarkListBinding::SetCharSet(std::uint16_t char_set) {
+  if (Edited() == nullptr || char_set > 0xFF) {
+    return;
+  }
+  // A font's set takes the text along only when its code page holds the text and the name: the
+  // set otherwise stays the one the text is kept in (the font is then asked for in that set).
+  const std::u16string text = Text();
+  const std::u16string name = Name();
+  const auto wanted = static_cast<std::uint8_t>(char_set);
+  const std::optional<std::uint8_t> holding = vel::charset::CharSetFor(text + name, wanted);
+  if (!holding || *holding != wanted) {
+    return;
+  }
   SetRecordValue(key::kWatermarkCharSet, char_set);
+  SetRecordString(key::kWatermarkText, text);
+  SetRecordString(key::kJobOptionsEntryName, name);
 }
 
 void GWatermarkListBinding::SetStyle(std::uint16_t style) {
@@ -434,7 +497,16 @@ void GWatermarkListBinding::SelectByName(const std::u16string& name) {
     (void)settings.SetValue(key::kJobOptionsMode, kNoWatermark);
     return;
   }
-  (void)settings.SetWideString(key::kJobOptionsName, name);
+  // The same bytes as the record's name, which is how the printed job finds the record.
+  const GAttributeComposite* record = FindRecord(name);
+  const auto* stored = dynamic_cast<const GStringAttribute*>(
+      record != nullptr ? record->FindByKey(key::kJobOptionsEntryName) : nullptr);
+  if (stored != nullptr) {
+    (void)settings.SetString(key::kJobOptionsName, std::string_view(stored->GetValue().Data(),
+                                                                    stored->GetValue().Length()));
+  } else {
+    (void)settings.SetWideString(key::kJobOptionsName, name);
+  }
   if (settings.ValueOr(key::kJobOptionsMode, 0) == kNoWatermark) {
     (void)settings.SetValue(key::kJobOptionsMode, 0);
   }

@@ -50,8 +50,11 @@ class GWatermarkListBinding : public GBinding {
   void SetSelectionState(std::uint16_t state);
 
   // Edits of the record; each turns state 3 into 4. A new text also moves 0 and 1 to 2 and
-  // renames the record.
-  void SetText(const std::u16string& text);
+  // renames the record. The text and the name are kept in the code page of the record's
+  // character set (387; framework/core/CharSetText.h): a text that the set cannot hold moves the
+  // record to a set that can, and one that no set here holds is refused (false, nothing changed).
+  // A font's set (SetCharSet) is taken only when it holds the text and the name.
+  bool SetText(const std::u16string& text);
   void SetFont(const std::u16string& face);
   void SetCharSet(std::uint16_t char_set);
   void SetStyle(std::uint16_t style);

@@ -205,7 +205,14 @@ std::int32_t GWatermarkListWrapper::HandleMessage(UINT message, WPARAM wparam, L
     const std::u16string text =
         ItemText(window_, GetItemId(3), GWatermarkListBinding::kTextLimit);
     if (text != model->Text()) {
-      model->SetText(text);
+      if (!model->SetText(text)) {
+        // Said at once, and the edit shows the text that is kept.
+        const std::u16string message = vel::LoadResourceString(IDS_WATERMARK_TEXT_REFUSED);
+        const std::u16string title = vel::LoadResourceString(IDS_FOR_YOUR_INFORMATION);
+        (void)MessageBoxW(window_, message.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(3)), model->Text());
+        return 1;
+      }
       FillList();
       return 1;
     }

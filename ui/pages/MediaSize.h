@@ -15,7 +15,8 @@ struct PaperInches {
 
 // The paper's width and height in inches: the dimensions in dots of the settings' medium of that
 // id (GSettingsRef::GetMediaItem: the settings' resolution and orientation, spooler forms through
-// the form mapping), each divided by its resolution. Not known when there is no such medium.
+// the form mapping), each divided by its resolution; a spooler form that no medium matches (a
+// custom size) by its own width and height. Not known when there is no such medium.
 PaperInches MediaSizeInInches(GUISession& session, std::uint16_t media_id);
 
 }  // namespace vel::rules

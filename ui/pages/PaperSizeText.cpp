@@ -31,6 +31,17 @@ std::string Narrow(std::u16string_view text) {
   return narrow;
 }
 
+// True when no digit follows position `at`: what follows the number is a unit ("216mm") or
+// nothing, never more of a number that was not read ("7,5" where the point is the separator).
+bool NoDigitFrom(const std::string& text, std::size_t at) {
+  for (; at < text.size(); ++at) {
+    if (text[at] >= '0' && text[at] <= '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::int64_t> ParseWholeNumber(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
@@ -50,6 +61,9 @@ std::optional<std::int64_t> ParseWholeNumber(const std::string& text) {
   std::int64_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     value = std::min(value * 10 + (text[i] - '0'), kLargest);
+  }
+  if (!NoDigitFrom(text, i)) {
+    return std::nullopt;
   }
   return negative ? -value : value;
 }
@@ -92,7 +106,9 @@ std::optional<std::uint32_t> ParseCustomSize(std::u16string_view text,
   const std::string narrow = Narrow(typed);
   char* end = nullptr;
   const double inches = std::strtod(narrow.c_str(), &end);
-  if (end == narrow.c_str() || !std::isfinite(inches) || inches < 0 || inches > kLargestInches) {
+  if (end == narrow.c_str() ||
+      !NoDigitFrom(narrow, static_cast<std::size_t>(end - narrow.c_str())) ||
+      !std::isfinite(inches) || inches < 0 || inches > kLargestInches) {
     return std::nullopt;
   }
   const double hundredths = static_cast<double>(static_cast<float>(inches) * 100.0F) + 0.5;

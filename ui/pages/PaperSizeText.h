@@ -25,10 +25,12 @@ std::u16string FormatCustomSize(std::uint32_t value, std::uint32_t unit,
                                 std::u16string_view decimal);
 
 // The typed text as a value of the unit, or none when it is no number or the value lies outside
-// [minimum, maximum]. Millimetres are read as a whole number ("%u" style: leading blanks, a sign,
-// digits, the rest ignored) times 1000; inches with the first decimal separator taken as the point
-// ("%f" style), times 100, rounded half up at single precision as the edit always has ("8,505"
-// gives 851).
+// [minimum, maximum]. Millimetres are read as a whole number (leading blanks, a sign, digits)
+// times 1000; inches with the first decimal separator taken as the point ("%f" style), times 100,
+// rounded half up at single precision as the edit always has ("8,505" gives 851 where the comma
+// is the separator). A digit after the number refuses the text (a unit may follow: "216mm"):
+// "7,5" where the point is the separator, or "210.5" millimetres, is no number rather than 7 or
+// 210.
 std::optional<std::uint32_t> ParseCustomSize(std::u16string_view text,
                                              std::uint32_t unit,
                                              std::u16string_view decimal,

@@ -11,18 +11,15 @@ namespace {
 
 using vel::ps::FirstFailure;
 
+// The comments the emitter knows a value for; a title, a date, a bounding box, requirements and
+// data kinds it does not know are left out rather than given a value a spooler would misread.
 constexpr char kHeaderComments[] =
     "%!PS-Adobe-3.0\r\n"
-    "%%Title: TBD?\r\n"
     "%%Creator: QZ Dorvo Driver, Version x.x\r\n"
-    "%%CreationDate: TBD?\r\n"
-    "%%BoundingBox: TBD?\r\n"
     "%%Pages: (atend)\r\n"
     "%%PageOrder: Ascend\r\n"
-    "%%Requirements: TBD?\r\n"
     "%%DocumentNeededFonts: (atend)\r\n"
-    "%%DocumentSuppliedFonts: (atend)\r\n"
-    "%%DocumentData: TBD?\r\n";
+    "%%DocumentSuppliedFonts: (atend)\r\n";
 
 // The procedure set: short names for the operators, rectangles, clips and fonts, in a dictionary of
 // its own that the setup opens.

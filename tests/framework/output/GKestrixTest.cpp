@@ -631,6 +631,41 @@ TEST(GKestrixAbortTest, AnAbortAfterThePageStartWentOutWritesNoMoreXl) {
   EXPECT_EQ(first.substr(first.size() - end.size()), end);
 }
 
+// An aborted job asks nothing of its fonts: a font sent in a page taken back never reached the
+// printer, and the session's end (or the envelope's) drops the others. When the page's start had
+// left, nothing written for the abort may reach the next job either: it starts with its own
+// envelope, clean.
+TEST(GKestrixAbortTest, AnAbortWritesNoRemoveFontAndTheNextJobStartsClean) {
+  for (const bool page_left : {false, true}) {
+    SCOPED_TRACE(page_left ? "the page's start had left" : "the page is taken back");
+    JobHarness harness;
+    ASSERT_EQ(harness.StartDocument(u"first"), 0);
+    ASSERT_EQ(harness.StartPage({0, 1}), 0);
+    GKestrix& kestrix = *harness.Kestrix();
+    auto* listed = new GXLDownloadedFont(&kestrix);
+    listed->SetState(3);
+    listed->SetName(RWCString("F1"));
+    listed->AddBytes(100);
+    ASSERT_EQ(kestrix.FontDownloader()->Add(GFontFaceRecord{}, GFontInstanceRecord{}, listed), 1);
+    if (page_left) {
+      static const std::uint8_t kRaw[] = {'R', 'A', 'W'};
+      ASSERT_EQ(harness.Send(new GPassThroughCommand(kRaw, std::uint16_t{3},
+                                                     vel::classid::kGKestrix, 0)),
+                0);
+    }
+    EXPECT_EQ(harness.AbortJob(), 0);
+    ASSERT_EQ(harness.RunJob({{0, 1}}, u"second"), 0);
+    const std::vector<JobOutput> jobs = harness.Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    const std::string first = jobs[0].Text();
+    EXPECT_EQ(first.find("F1"), std::string::npos) << "a RemoveFont of the aborted job's font";
+    const std::string second = jobs[1].Text();
+    EXPECT_EQ(second.rfind("\x1b%-12345X@PJL JOB NAME=\"second\"\r\n", 0), 0u);
+    EXPECT_EQ(second.find("F1"), std::string::npos) << "the first job's font in the second";
+    EXPECT_TRUE(PassesPclXlCheck(jobs[1].bytes));
+  }
+}
+
 TEST(GKestrixAbortTest, AnAbortOutsideAJobWritesNothing) {
   JobHarness harness;
   EXPECT_EQ(harness.AbortJob(), 0);

@@ -904,3 +904,43 @@ TEST_F(GKestrixTextTest, ATextOfMoreCodesThanTheFontDeclaresGoesOutInRuns) {
 
 }  // namespace
 }  // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+// Glyph-index text takes codes that are glyphs, not characters of the face's range: a subset
+// face whose range names one character (or none) still gets one download for all the glyphs a
+// text uses, and its text goes out whole, in a bitmap download and in a TrueType outline
+// download alike.
+TEST_F(GKestrixTextTest, GlyphIndexTextFitsOneDownloadWhateverTheFaceRangeSays) {
+  GFontFaceRecord face = FaceRecordOf(kDejaVuSans.path, 200, 16);
+  face.first_char = 0;
+  face.last_char = 0;
+  auto bitmap = std::make_unique<FwTestFont>(
+      FwTestFontImp::WithMetrics(new FwFreeTypeMetrics(kDejaVuSans.path), face,
+                                 InstanceRecord(1)),
+      nullptr);
+  GFont* outline = FontOf(kDejaVuSans, 2, [](GFontFaceRecord& f) {
+    f.first_char = 0;
+    f.last_char = 0;
+  });
+  FreeTypeFace reference(kDejaVuSans.path);
+  std::vector<std::uint16_t> glyphs;
+  for (char16_t c : std::u16string(u"The quick brown fox jumps over the lazy dog")) {
+    glyphs.push_back(static_cast<std::uint16_t>(reference.CharIndex(c)));
+  }
+  for (GFont* font : {outline, static_cast<GFont*>(bitmap.get())}) {
+    SCOPED_TRACE(font == outline ? "outline" : "bitmap");
+    const Bytes bytes = Job({[&](GKestrix& k) { Print(k, *font, glyphs, 1); }});
+    const XlCheckResult result = PclXlChecker().Check(bytes);
+    EXPECT_EQ(result.ErrorCount(), 0u) << result.Report();
+    // One text, not one a glyph; a font header or two (the bitmap header of a face's glyph
+    // count may first make room by evicting), not one a glyph.
+    EXPECT_LE(result.job.fonts.size(), 2u);
+    const auto names = Names(result.job.operations);
+    EXPECT_EQ(CountOf(names, "Text"), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace vel::test

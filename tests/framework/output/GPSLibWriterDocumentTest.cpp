@@ -19,16 +19,11 @@ using vel::test::PSTestSink;
 // Regenerate by hand from the lines below: each entry is one line, CR LF added.
 const std::string kHeader = CrLfLines({
     "%!PS-Adobe-3.0",
-    "%%Title: TBD?",
     "%%Creator: QZ Dorvo Driver, Version x.x",
-    "%%CreationDate: TBD?",
-    "%%BoundingBox: TBD?",
     "%%Pages: (atend)",
     "%%PageOrder: Ascend",
-    "%%Requirements: TBD?",
     "%%DocumentNeededFonts: (atend)",
     "%%DocumentSuppliedFonts: (atend)",
-    "%%DocumentData: TBD?",
     "%%LanguageLevel: 2",
     "%%Copyright: Copyright QZ 1996-1998",  // the maker's notice
     "%%EndComments",
