@@ -25,6 +25,10 @@ FUNCTION = re.compile(r'^(?:template\s*<.*?>\s*)?[\w:<>,*&\s]+?\b(\w+)\s*\(')
 FUNCTION_SKIP = re.compile(r'^(?:namespace|public|private|protected|class|struct|union|enum|using|'
                            r'typedef|friend|static_assert|return)\b')
 MACRO = re.compile(r'^\s*#\s*define\s+(\w+)')
+USING_DIRECTIVE = re.compile(r'^using\s+namespace\s+([\w:]+)\s*;')
+USING_DECLARATION = re.compile(r'^using\s+((?:[\w:]+::)?(\w+))\s*;')
+ALIAS = re.compile(r'^(?:using\s+(\w+)\s*=|namespace\s+(\w+)\s*=)\s*([^;]*)')
+
 
 
 class Scanner:
@@ -166,28 +170,90 @@ class Scanner:
 
     def own_names(self, path):
         """Names a source file keeps to itself: those of its unnamed namespaces, its static
-        declarations and its macros."""
-        return set(self.remembered('own', path, lambda: sorted(self.scan_own_names(path))))
+        declarations and its macros, each with what it stands for: None for a name the file
+        defines, the named entity for a using-declaration or an alias. Also the namespaces that the
+        file's using-directives (at the first column) open."""
+        own, directives = self.remembered('own-named', path, lambda: self.scan_own_names(path))
+        return {name: target for name, target in own}, frozenset(directives)
 
     def scan_own_names(self, path):
-        names = set()
+        names = {}
+        directives = set()
         depth = 0  # brace depth inside an unnamed namespace, 0 outside one
         for line in self.read(path):
             macro = MACRO.match(line)
             if macro:
-                names.add(macro.group(1))
+                names[macro.group(1)] = None
                 continue
             if depth == 0 and re.match(r'^namespace\s*\{', line):
                 depth = 1
                 continue
-            if (depth == 1 and line[:1].isalpha()) or line.startswith('static '):
-                name = self.declared(line)
-                if name:
-                    names.add(name)
+            directive = USING_DIRECTIVE.match(line)
+            if directive:
+                directives.add(directive.group(1))
+            elif (depth == 1 and line[:1].isalpha()) or line.startswith('static '):
+                declaration = USING_DECLARATION.match(line)
+                alias = ALIAS.match(line)
+                if declaration or alias:
+                    # Repeating a using-declaration or an alias of the same entity is allowed in
+                    # one scope; the same name for another entity is not (or would overload).
+                    if declaration:
+                        name, target = declaration.group(2), declaration.group(1).lstrip(':')
+                    else:
+                        name = alias.group(1) or alias.group(2)
+                        target = '= ' + re.sub(r'\s+', ' ', alias.group(3).strip())
+                        if ';' not in line:
+                            target = None  # the entity goes on past this line: not compared
+                    if target is None or names.get(name, target) != target:
+                        target = None
+                    names[name] = target
+                else:
+                    name = self.declared(line)
+                    if name:
+                        names[name] = None
             if depth > 0:
                 code = re.sub(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'', '', line.split('//')[0])
                 depth = max(0, depth + code.count('{') - code.count('}'))
-        return names
+        return [sorted(names.items(), key=lambda item: item[0]), sorted(directives)]
+
+
+def meets(own, batch_own, header, batch_header):
+    """Whether the file-scope names `own` of one file clash with those of a batch: the same name
+    defined twice, a name defined by one and declared by the other's headers, or one name standing
+    for two entities."""
+    for name, target in own.items():
+        if name in batch_own:
+            if target is None or batch_own[name] != target:
+                return True
+        elif target is None and name in batch_header:
+            return True
+    return any(target is None and name in header for name, target in batch_own.items())
+
+
+class Batch:
+    """The files of one unit and the names they bring into it."""
+
+    def __init__(self):
+        self.members = []
+        self.with_directives = set()
+        self.own = {}
+        self.directives = None
+        self.header = set()
+        self.declared_in = {}
+
+    def add(self, source, own, directives, header, declared_in):
+        self.members.append(source)
+        if directives:
+            self.with_directives.add(source)
+            self.directives = directives
+        self.own.update(own)
+        self.header |= header
+        for name, where in declared_in.items():
+            self.declared_in.setdefault(name, where)
+
+    def ordered(self):
+        return ([m for m in self.members if m not in self.with_directives] +
+                [m for m in self.members if m in self.with_directives])
 
 
 def main():
@@ -216,9 +282,9 @@ def main():
     units = []
     index = 0
     for flavoured in (False, True):
-        batches = []  # [members, own names, header names]
+        batches = []
         for source in groups[flavoured]:
-            own = scanner.own_names(source)
+            own, directives = scanner.own_names(source)
             # Each namespace-scope name the file sees, with the headers that declare it: where a
             # neighbour sees the same name declared by other headers, one unit would see both
             # declarations and a call could pick the other file's overload.
@@ -229,21 +295,25 @@ def main():
                 for name in scanner.functions_of_header(h):
                     declared_in.setdefault(name, set()).add(h)
             for batch in batches:
-                if len(batch[0]) >= args.size:
+                if len(batch.members) >= args.size:
                     continue
-                if own & (batch[1] | batch[2]) or batch[1] & header:
+                # A using-directive reaches every file after it in the unit: the files with
+                # directives go last, and only beside files that open the same namespaces.
+                if directives and batch.directives not in (None, directives):
                     continue
-                if any(batch[3].get(name, where) != where for name, where in declared_in.items()):
+                if meets(own, batch.own, header, batch.header):
                     continue
-                batch[0].append(source)
-                batch[1] |= own
-                batch[2] |= header
-                for name, where in declared_in.items():
-                    batch[3].setdefault(name, where)
+                if any(batch.declared_in.get(name, where) != where
+                       for name, where in declared_in.items()):
+                    continue
+                batch.add(source, own, directives, header, declared_in)
                 break
             else:
-                batches.append([[source], set(own), set(header), dict(declared_in)])
-        for members, _, _, _ in batches:
+                batch = Batch()
+                batch.add(source, own, directives, header, declared_in)
+                batches.append(batch)
+        for batch in batches:
+            members = batch.ordered()
             if len(members) == 1:
                 alone.append(members[0])
                 continue
