@@ -130,9 +130,9 @@ std::int32_t GPSLibWriter::AddBitmapGlyph(const char* name,
 std::int32_t GPSLibWriter::SelectBitmapFont(const char* name) {
   FirstFailure status;
   NoteFontSelection("", name, {});
-  status += Append("[1 0 0 -1 0 0] /");
+  status += Append("/");
   status += Append(name);
-  status += Append(" MF\r\n");
+  status += Append(" BS\r\n");
   return status.Status();
 }
 

@@ -84,6 +84,7 @@ const std::string kProcedures = CrLfLines({
     "    gf null eq{gd}{gd gf filter gw 7 add 8 idiv gh mul string readstring pop}ifelse",
     "    /imagemask load]cvx end put}bd",
     "  /BF{/FlateDecode BG}bd/BL{/LZWDecode BG}bd/BR{/RunLengthDecode BG}bd/BN{null BG}bd",
+    "  /BS{[1 0 0 -1 0 0]exch MF}bd",
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def ",  // trailing blank
     "  end def",
     " %%EndResource",  // a leading blank: not a DSC comment
@@ -143,7 +144,7 @@ std::string DocumentSetupText(std::int16_t x_resolution,
 }
 
 TEST(GPSLibWriterDocumentTest, DocumentSetupGolden) {
-  EXPECT_EQ(1784u, kProcedures.size());
+  EXPECT_EQ(1816u, kProcedures.size());
   EXPECT_EQ(751u, kReencodeProcedures.size());
   const std::string features = "<<" + CrLfLines({
                                           "/DeferredMediaSelection true",
