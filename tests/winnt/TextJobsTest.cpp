@@ -345,7 +345,7 @@ TEST_P(TextJobsTest, PostScriptHasInkOnlyInsideEachText) {
   // The printer holds none of the jobs' faces: each is sent as a bitmap font, none substituted.
   const std::string text(postscript.begin(), postscript.end());
   EXPECT_NE(text.find("/FontType 3 def"), std::string::npos);
-  EXPECT_NE(text.find(" findfont /Procs get "), std::string::npos);
+  EXPECT_NE(text.find("~> B"), std::string::npos);  // a glyph's coded rows and its definition
   EXPECT_EQ(text.find("/_Courier MF"), std::string::npos);
   ExpectInkOnlyInTextBoxes(*job, postscript);
 }

@@ -300,8 +300,8 @@ class GPSLibWriter {
                                             std::int32_t top,
                                             const std::uint8_t* rows,
                                             std::int32_t pitch);
-  // Selects the font `name` with glyph space y turned down onto the page's pixels:
-  // "[1 0 0 -1 0 0] /<name> MF".
+  // Selects the font `name` with glyph space y turned down onto the page's pixels: "/<name> BS",
+  // the procedure set's short form of "[1 0 0 -1 0 0] /<name> MF".
   [[nodiscard]] std::int32_t SelectBitmapFont(const char* name);
 
   // ---- Type 42 fonts (GPSLibWriterFonts.cpp) ---------------------------------------------------

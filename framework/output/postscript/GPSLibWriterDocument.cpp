@@ -73,6 +73,16 @@ constexpr char kProcedures[] =
     "    2 index 1 index 4 idiv get 42 sub 1 index 4 mod P3 exch get idiv 3 mod 1 sub\r\n"
     "    4 index 2 index get AW exch get add 2 index 3 1 roll put}for\r\n"
     "    exch pop xshow grestore}bd\r\n"
+    // /font code w h left top (coded rows) /filter BG: puts into the bitmap font's Procs the
+    // glyph's procedure with its rows decoded once (null: the string holds them as they are).
+    // Its own names, so that bind meets none of the short names above. BF, BL, BR and BN name the
+    // filter (Flate, LZW, RunLength, none) for it. /font BS selects a bitmap font, y turned down.
+    "  /BG{12 dict begin/gf ed/gd ed/gy ed/gx ed/gh ed/gw ed exch findfont/Procs get exch\r\n"
+    "    [0 0 gx gy gh sub gx gw add gy/setcachedevice load gw gh true[1 0 0 -1 gx neg gy]\r\n"
+    "    gf null eq{gd}{gd gf filter gw 7 add 8 idiv gh mul string readstring pop}ifelse\r\n"
+    "    /imagemask load]cvx end put}bd\r\n"
+    "  /BF{/FlateDecode BG}bd/BL{/LZWDecode BG}bd/BR{/RunLengthDecode BG}bd/BN{null BG}bd\r\n"
+    "  /BS{[1 0 0 -1 0 0]exch MF}bd\r\n"
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def \r\n"
     "  end def\r\n"
     " %%EndResource\r\n";

@@ -8,9 +8,15 @@
 // and a glyph:
 //   /<name> findfont /Procs get <code> {0 0 <l> <b> <r> <t> setcachedevice
 //   <w> <h> true [1 0 0 -1 <-left> <top>] {<rows>} imagemask} put
-// with one "w h true [...] {...} imagemask" a band when the rows exceed one string.
+// with one "w h true [...] {...} imagemask" a band when the rows exceed one string. From Level 2
+// a glyph whose rows fit one string is instead
+//   /<name> <code> <w> <h> <left> <top> <~<coded rows>~> BF
+// (BL, BR for LZW and RunLength, BN for rows sent as they are), which make the same procedure
+// with the decoded rows in it.
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/output/postscript/PSDataFilters.h"
 
@@ -51,6 +57,46 @@ std::int32_t GPSLibWriter::AddBitmapGlyph(const char* name,
     return kOk;
   }
   FirstFailure status;
+  if (language_level_ >= 2 && row_bytes * height <= kMaxString) {
+    // From Level 2 the rows travel coded, as ASCII85 text, and BF (BL, BR, BN) decodes them into
+    // the one string that the glyph's procedure paints: a fraction of the hexadecimal rows' bytes.
+    std::vector<std::uint8_t> packed;
+    packed.reserve(static_cast<std::size_t>(row_bytes * height));
+    for (std::int32_t row = 0; row < height; ++row) {
+      const std::uint8_t* start = rows + static_cast<std::int64_t>(row) * pitch;
+      packed.insert(packed.end(), start, start + row_bytes);
+    }
+    std::vector<std::uint8_t> coded;
+    const vel::ps::PSDataFilter filter =
+        vel::ps::ChooseAndEncode(language_level_, 1, packed.data(), packed.size(), coded);
+    std::string text;
+    vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+    status += Append("/");
+    status += Append(name);
+    status += Append(" ");
+    status += WriteInt(code);
+    status += WriteInt(width);
+    status += WriteInt(height);
+    status += WriteInt(left);
+    status += WriteInt(top);
+    status += Append(text.size() > 60 ? "<~\r\n" : "<~");
+    status += Append(text.data(), static_cast<std::uint32_t>(text.size()));
+    switch (filter) {
+      case vel::ps::PSDataFilter::kFlate:
+        status += Append(" BF\r\n");
+        break;
+      case vel::ps::PSDataFilter::kLZW:
+        status += Append(" BL\r\n");
+        break;
+      case vel::ps::PSDataFilter::kRunLength:
+        status += Append(" BR\r\n");
+        break;
+      case vel::ps::PSDataFilter::kNone:
+        status += Append(" BN\r\n");
+        break;
+    }
+    return status.Status();
+  }
   status += Append("/");
   status += Append(name);
   status += Append(" findfont /Procs get ");
@@ -84,9 +130,9 @@ std::int32_t GPSLibWriter::AddBitmapGlyph(const char* name,
 std::int32_t GPSLibWriter::SelectBitmapFont(const char* name) {
   FirstFailure status;
   NoteFontSelection("", name, {});
-  status += Append("[1 0 0 -1 0 0] /");
+  status += Append("/");
   status += Append(name);
-  status += Append(" MF\r\n");
+  status += Append(" BS\r\n");
   return status.Status();
 }
 

@@ -79,6 +79,12 @@ const std::string kProcedures = CrLfLines({
     "    2 index 1 index 4 idiv get 42 sub 1 index 4 mod P3 exch get idiv 3 mod 1 sub",
     "    4 index 2 index get AW exch get add 2 index 3 1 roll put}for",
     "    exch pop xshow grestore}bd",
+    "  /BG{12 dict begin/gf ed/gd ed/gy ed/gx ed/gh ed/gw ed exch findfont/Procs get exch",
+    "    [0 0 gx gy gh sub gx gw add gy/setcachedevice load gw gh true[1 0 0 -1 gx neg gy]",
+    "    gf null eq{gd}{gd gf filter gw 7 add 8 idiv gh mul string readstring pop}ifelse",
+    "    /imagemask load]cvx end put}bd",
+    "  /BF{/FlateDecode BG}bd/BL{/LZWDecode BG}bd/BR{/RunLengthDecode BG}bd/BN{null BG}bd",
+    "  /BS{[1 0 0 -1 0 0]exch MF}bd",
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def ",  // trailing blank
     "  end def",
     " %%EndResource",  // a leading blank: not a DSC comment
@@ -138,7 +144,7 @@ std::string DocumentSetupText(std::int16_t x_resolution,
 }
 
 TEST(GPSLibWriterDocumentTest, DocumentSetupGolden) {
-  EXPECT_EQ(1404u, kProcedures.size());
+  EXPECT_EQ(1816u, kProcedures.size());
   EXPECT_EQ(751u, kReencodeProcedures.size());
   const std::string features = "<<" + CrLfLines({
                                           "/DeferredMediaSelection true",

@@ -230,13 +230,15 @@ TEST(GPSLibWriterGhostscriptTest, AFilledRectangleLandsAtItsDevicePixels) {
   EXPECT_EQ(0x000000u, page.Pixel(372, 42));
 }
 
-// A page with a bitmap font of two glyphs: 'A' (65), 600 pixels square, its upper half black,
+// A page with a bitmap font of three glyphs: 'A' (65), 600 pixels square, its upper half black,
 // shown with its baseline at (1200, 1200); 'B' (66), 600 wide and 1200 tall (90,000 bytes of rows,
-// more than a string holds), its lower half black, shown at (2400, 2400); both 100 pixels right of
-// their origin. Code 67 has no glyph.
-std::string BitmapFontDocument() {
+// more than a string holds), its lower half black, shown at (2400, 2400); 'D' (68), 600 square of
+// noise that no filter makes shorter, shown at (3600, 1200); all 100 pixels right of their
+// origin. Code 67 has no glyph.
+std::string BitmapFontDocument(std::int32_t level) {
   PSTestSink sink;
   GPSLibWriter w(&sink);
+  w.SetLanguageLevel(level);
   Statuses s;
   s += w.DocumentSetup(600, 600, 0, 1, 1, 3, 0, 4);
   s += w.PageSetup(612, 792, 0, "", 0, 255);
@@ -247,12 +249,21 @@ std::string BitmapFontDocument() {
   std::vector<std::uint8_t> b(75 * 1200, 0);
   std::fill(b.begin() + 75 * 600, b.end(), 0xFF);
   s += w.AddBitmapGlyph("1BMTest-0", 66, 600, 1200, 100, 1200, b.data(), 75);
+  std::vector<std::uint8_t> noise(75 * 600);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& byte : noise) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(seed >> 16);
+  }
+  s += w.AddBitmapGlyph("1BMTest-0", 68, 600, 600, 100, 600, noise.data(), 75);
   s += w.SelectBitmapFont("1BMTest-0");
   const std::int16_t none[] = {0, 0};
   s += w.MoveTo(1200, 1200);
   s += w.XShow("AC", 2, none, 2);
   s += w.MoveTo(2400, 2400);
   s += w.XShow("B", 1, none, 1);
+  s += w.MoveTo(3600, 1200);
+  s += w.XShow("D", 1, none, 1);
   s += w.PageTrailer();
   s += w.DocumentTrailer();
   s += w.Flush();
@@ -260,37 +271,62 @@ std::string BitmapFontDocument() {
   return sink.text;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 TEST(GPSLibWriterGhostscriptTest, BitmapGlyphsLandOnTheirPixelsUpright) {
   VEL_SKIP_WITHOUT_GHOSTSCRIPT();
-  const std::string document = BitmapFontDocument();
-  // The larger glyph goes out in two bands.
-  std::size_t masks = 0;
-  for (std::size_t at = document.find(">} imagemask"); at != std::string::npos;
-       at = document.find(">} imagemask", at + 1)) {
-    ++masks;
+  // Level 2 codes the rows that fit one string with LZW (or RunLength), Level 3 with Flate; the
+  // noise goes as it is (BN); the larger glyph goes out in two bands of hexadecimal rows.
+  const struct {
+    std::int32_t level;
+    const char* coded;
+  } cases[] = {{2, " BL\r\n"}, {3, " BF\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    const std::string document = BitmapFontDocument(c.level);
+    EXPECT_EQ(2u, Occurrences(document, ">} imagemask"));
+    EXPECT_EQ(1u, Occurrences(document, c.coded));
+    EXPECT_EQ(1u, Occurrences(document, " BN\r\n"));
+    GsOptions options;
+    options.device = "ppmraw";
+    options.resolution = 72;  // 600 device pixels = 72 rendered pixels
+    const GsRun run = RunGhostscript(document, options);
+    ASSERT_TRUE(run.Succeeded()) << run.output;
+    ASSERT_EQ(1u, run.pages.size());
+    const vel::test::GsPage& page = run.pages[0];
+    // 'A' covers device x 1300..1900, y 600..1200 (rendered 156..228, 72..144): black above y 900.
+    EXPECT_EQ(0x000000u, page.Pixel(190, 80));
+    EXPECT_EQ(0x000000u, page.Pixel(158, 106));
+    EXPECT_EQ(0xFFFFFFu, page.Pixel(190, 110));
+    EXPECT_EQ(0xFFFFFFu, page.Pixel(153, 90));  // left of it
+    EXPECT_EQ(0xFFFFFFu, page.Pixel(231, 90));  // right of it
+    EXPECT_EQ(0xFFFFFFu, page.Pixel(190, 69));  // above it
+    // 'B' covers device x 2500..3100, y 1200..2400 (rendered 300..372, 144..288): black below
+    // y 1800 (rendered 216), across the band border at row 873 (rendered 249).
+    EXPECT_EQ(0xFFFFFFu, page.Pixel(336, 200));
+    for (int y : {220, 247, 251, 285}) {
+      EXPECT_EQ(0x000000u, page.Pixel(336, y)) << y;
+    }
+    EXPECT_EQ(0xFFFFFFu, page.Pixel(336, 291));  // below it
+    // 'D' covers device x 3700..4300, y 600..1200 (rendered 444..516, 72..144): at this
+    // resolution a rendered pixel that any of its noise touches is black, so all of them are.
+    for (int y : {74, 108, 141}) {
+      for (int x : {446, 480, 513}) {
+        EXPECT_EQ(0x000000u, page.Pixel(x, y)) << x << "," << y;
+      }
+    }
+    for (int y : {68, 148}) {
+      for (int x = 440; x < 520; x += 8) {
+        EXPECT_EQ(0xFFFFFFu, page.Pixel(x, y)) << x << "," << y;
+      }
+    }
   }
-  EXPECT_EQ(masks, 3u);
-  GsOptions options;
-  options.device = "ppmraw";
-  options.resolution = 72;  // 600 device pixels = 72 rendered pixels
-  const GsRun run = RunGhostscript(document, options);
-  ASSERT_TRUE(run.Succeeded()) << run.output;
-  ASSERT_EQ(1u, run.pages.size());
-  const vel::test::GsPage& page = run.pages[0];
-  // 'A' covers device x 1300..1900, y 600..1200 (rendered 156..228, 72..144): black above y 900.
-  EXPECT_EQ(0x000000u, page.Pixel(190, 80));
-  EXPECT_EQ(0x000000u, page.Pixel(158, 106));
-  EXPECT_EQ(0xFFFFFFu, page.Pixel(190, 110));
-  EXPECT_EQ(0xFFFFFFu, page.Pixel(153, 90));  // left of it
-  EXPECT_EQ(0xFFFFFFu, page.Pixel(231, 90));  // right of it
-  EXPECT_EQ(0xFFFFFFu, page.Pixel(190, 69));  // above it
-  // 'B' covers device x 2500..3100, y 1200..2400 (rendered 300..372, 144..288): black below
-  // y 1800 (rendered 216), across the band border at row 873 (rendered 249).
-  EXPECT_EQ(0xFFFFFFu, page.Pixel(336, 200));
-  for (int y : {220, 247, 251, 285}) {
-    EXPECT_EQ(0x000000u, page.Pixel(336, y)) << y;
-  }
-  EXPECT_EQ(0xFFFFFFu, page.Pixel(336, 291));  // below it
 }
 
 // Two pages of the same texts in Helvetica at 40 pixels: the first shown with xshow, the second

@@ -411,15 +411,15 @@ TEST(GPSLibWriterTest, PackedShowsUseTheFontsAdvanceTableWhereTheDifferencesAreS
   });
   EXPECT_EQ(
       "1 2 (Hello)(\\\\W99\\\\)X\r\n"
-      "[1 0 0 -1 0 0] /F MF\r\n"
+      "/F BS\r\n"
       "/W0 256 array def /AW W0 def 72 60 A 101 55 A 108 25 A 111 60 A "
       "1 2 (Hello)(R+)Y\r\n"
       // Differences +1 -1 0 +1 and 0: digits 2 0 1 2 and 1.
       "1 2 (Hello)(k+)Y\r\n"
       "1 2 (Hello)(fW99\\\\)X\r\n"
-      "[1 0 0 -1 0 0] /G MF\r\n"
+      "/G BS\r\n"
       "/W1 256 array def /AW W1 def 111 60 A 1 2 (o)(+)Y\r\n"
-      "[1 0 0 -1 0 0] /F MF\r\n"
+      "/F BS\r\n"
       "/AW W0 def 1 2 (o)(+)Y\r\n",
       shows);
   EXPECT_TRUE(GPSLibWriter::PackableAdvances(first, 5));

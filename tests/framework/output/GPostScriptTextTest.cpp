@@ -400,8 +400,8 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchIsSentAsBitmapGlyphsOnceAJob) {
     // no resident font, no encoding vector. The next job sends them all again.
     const std::string text = PostScript();
     EXPECT_EQ(Count(text, "BMDejaVuSans-0 8 dict dup begin /FontType 3 def"), 1u);
-    EXPECT_EQ(Count(text, " findfont /Procs get "), 4u);
-    EXPECT_EQ(Count(text, "[1 0 0 -1 0 0] /0BMDejaVuSans-0 MF\r\n"), 1u);
+    EXPECT_EQ(Count(text, "~> B"), 4u);  // each glyph's coded rows and its definition
+    EXPECT_EQ(Count(text, "/0BMDejaVuSans-0 BS\r\n"), 1u);
     EXPECT_EQ(Count(text, " reencode\r\n"), 0u);
     EXPECT_NE(text.find("600 600 ( !\"\"#)("), std::string::npos);
     EXPECT_NE(text.find("600 900 ( #\"!)("), std::string::npos);

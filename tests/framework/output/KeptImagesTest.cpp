@@ -221,7 +221,9 @@ TEST(KeptImagesTest, CodedAndKeptImagesRenderAsTheHexadecimalOnesDo) {
           EXPECT_NE(job.find("/FlateDecode filter"), std::string::npos);
           EXPECT_NE(job.find("%%LanguageLevel: 3"), std::string::npos);
         } else {
-          EXPECT_EQ(job.find("FlateDecode"), std::string::npos);
+          // The procedure set names Flate for the printers that take it; nothing uses it here.
+          EXPECT_EQ(job.find("/FlateDecode filter"), std::string::npos);
+          EXPECT_EQ(job.find(" BF\r\n"), std::string::npos);
           EXPECT_NE(job.find("%%LanguageLevel: 2"), std::string::npos);
         }
         if (memory == 100) {
