@@ -1383,44 +1383,49 @@ int TreePages(fz_context* ctx, pdf_document* pdf) {
   return static_cast<int>(std::min<long long>(leaves, INT_MAX));
 }
 
+// Takes object `num`'s embedded TrueType face out of it when the face is one of those (below).
+// Its own function, so that no variable of the caller's loop lives across MuPDF's jumps.
+void RefuseIfCostly(fz_context* ctx, pdf_document* pdf, int num, std::vector<std::string>* refused) {
+  pdf_obj* descriptor = nullptr;
+  fz_buffer* face = nullptr;
+  fz_var(descriptor);
+  fz_var(face);
+  fz_try(ctx) {
+    descriptor = pdf_load_object(ctx, pdf, num);
+    pdf_obj* file = pdf_is_dict(ctx, descriptor)
+                        ? pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2))
+                        : nullptr;
+    if (pdf_is_stream(ctx, file)) {
+      face = pdf_load_stream(ctx, file);
+      unsigned char* data = nullptr;
+      const std::size_t size = fz_buffer_storage(ctx, face, &data);
+      if (!vel::platform::engine::CompositeGlyphsBounded(data, size)) {
+        const char* name = pdf_to_name(ctx, pdf_dict_get(ctx, descriptor, PDF_NAME(FontName)));
+        refused->push_back(name != nullptr && *name != '\0' ? name : "(unnamed)");
+        pdf_dict_del(ctx, descriptor, PDF_NAME(FontFile2));
+      }
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_buffer(ctx, face);
+    pdf_drop_obj(ctx, descriptor);
+  }
+  fz_catch(ctx) {}  // an object that does not read is met, and reported, where it is used
+}
+
 // Takes the embedded TrueType faces whose composite glyphs cost without bound out of their font
 // descriptors, before MuPDF loads one (its glyph loader follows composites without a bound on
 // the total); MuPDF draws a substitute face instead. Their names into *refused.
 int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string>* refused) {
   pdf_document* pdf = pdf_specifics(ctx, doc);
   if (pdf == nullptr) return 0;
-  int failed = 0;
-  fz_try(ctx) {
-    const int objects = pdf_xref_len(ctx, pdf);
-    for (int num = 1; num < objects; ++num) {
-      pdf_obj* descriptor = nullptr;
-      fz_buffer* face = nullptr;
-      fz_var(face);
-      fz_try(ctx) {
-        descriptor = pdf_load_object(ctx, pdf, num);
-        pdf_obj* file = pdf_is_dict(ctx, descriptor)
-                            ? pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2))
-                            : nullptr;
-        if (pdf_is_stream(ctx, file)) {
-          face = pdf_load_stream(ctx, file);
-          unsigned char* data = nullptr;
-          const std::size_t size = fz_buffer_storage(ctx, face, &data);
-          if (!vel::platform::engine::CompositeGlyphsBounded(data, size)) {
-            const char* name = pdf_to_name(ctx, pdf_dict_get(ctx, descriptor, PDF_NAME(FontName)));
-            refused->push_back(name != nullptr && *name != '\0' ? name : "(unnamed)");
-            pdf_dict_del(ctx, descriptor, PDF_NAME(FontFile2));
-          }
-        }
-      }
-      fz_always(ctx) {
-        fz_drop_buffer(ctx, face);
-        pdf_drop_obj(ctx, descriptor);
-      }
-      fz_catch(ctx) {}  // an object that does not read is met, and reported, where it is used
-    }
+  int objects = 0;
+  fz_try(ctx) { objects = pdf_xref_len(ctx, pdf); }
+  fz_catch(ctx) { return 1; }
+  for (int num = 1; num < objects; ++num) {
+    RefuseIfCostly(ctx, pdf, num, refused);
   }
-  fz_catch(ctx) { failed = 1; }
-  return failed;
+  return 0;
 }
 
 int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired) {
