@@ -1,5 +1,6 @@
 // The mapping of Windows and NT names to host paths, with the case-insensitive fallback.
 #include "platform/PathMap.h"
+#include "platform/PathMapFigures.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -2,7 +2,6 @@
 // files by a name the system gives (engine modules, native files, Win32 files, module loading).
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,10 +27,5 @@ std::string PlatformRoot();
 // \Device\Harddisk0, an embedded NUL).
 std::string MapPlatformPath(std::string_view name);
 std::string MapPlatformPath(std::u16string_view name);
-
-// How many times, in this process, a folder was read whole to look names up in it. A folder is
-// read once and then known as it changes, so this stays the same however many files a job makes
-// in a folder it already knows; a figure for tests and benchmarks.
-std::uint64_t PlatformFolderReads();
 
 }  // namespace vel::platform

@@ -1,5 +1,6 @@
 // The mapping of Windows and NT names to host paths.
 #include "platform/PathMap.h"
+#include "platform/PathMapFigures.h"
 
 #include <gtest/gtest.h>
 
