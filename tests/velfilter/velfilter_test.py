@@ -202,6 +202,14 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
           model + ' page-ranges=2-3: pages 2 and 3 (squares %s)' % (pngs and [squares(p) for p in pngs]))
     check(pages(lines) == 4, model + ' page-ranges=2-3 copies 2: four PAGE: lines, not %d'
           % pages(lines))
+    # A range wholly past the end selects no page: nothing prints, a WARNING: says so, and the
+    # job is done, not failed.
+    status, lines = cups.print(ppd, document, out, copies=2, options=['page-ranges=7-'])
+    check(status == 0 and os.path.getsize(out) == 0 and pages(lines) == 0
+          and any(l.startswith('WARNING: ') and 'no page' in l for l in lines)
+          and not any(l.startswith('ERROR: ') for l in lines),
+          model + ' page-ranges=7- of six pages: nothing printed, a WARNING:, exit 0 (%d, %s)'
+          % (status, lines))
 
     # Every other side and the last side first, chosen before the driver lays the pages out:
     # page-set=odd of six pages prints 1, 3, 5; two to a side, even sides hold 3+4; reversed,
@@ -261,7 +269,15 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
     repeated = '@PJL SET QTY=2' in text
     check(status == 0 and ((repeated and sides == 3) or sides == 8),
           model + ' collated two-sided copies: a new sheet for each copy (%d sides)' % sides)
-    check(pages(lines) == 6, model + ' collated two-sided copies: three sides a copy (%d)' % pages(lines))
+    # The print system counts what the printer prints: three sides and a blank back a copy.
+    # One copy ends on its third side.
+    check(pages(lines) == 8, model + ' collated two-sided copies: four sides a copy, the blank '
+          'back too (%d)' % pages(lines))
+    status, lines = cups.print(ppd, document, out, copies=1,
+                               options=['OptionDuplex=True', 'sides=two-sided-long-edge',
+                                        'collate=true', 'page-ranges=1-3'])
+    check(status == 0 and pages(lines) == 3,
+          model + ' one copy two-sided: three sides, no blank back told (%d)' % pages(lines))
 
 
 def check_ppd(models, model, ppd, cups):

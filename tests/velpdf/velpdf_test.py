@@ -17,6 +17,7 @@ import concurrent.futures
 import glob
 import os
 import pty
+import signal
 import subprocess
 import sys
 
@@ -551,6 +552,27 @@ def main():
     check(dump(xlcheck, piped_out).count('BeginPage') == 100,
           'the 100-page job from standard input has 100 pages')
 
+    # However the job ends (printed, refused, killed while it prints), its temporary folder
+    # goes; a kill ends velpdf by the same signal.
+    private_temp = os.path.join(work, 'temp')
+    os.makedirs(private_temp, exist_ok=True)
+    environment = dict(os.environ, TMPDIR=private_temp)
+    for name, options, signal_sent in (('printed', [], None), ('refused', ['sides=three'], None),
+                                       ('SIGTERM', [], signal.SIGTERM),
+                                       ('SIGINT', [], signal.SIGINT)):
+        job = subprocess.Popen([velpdf_path, '-q', hundred] + options, env=environment,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if signal_sent is not None:
+            first = job.stdout.read(1)  # the job is under way, its folder made
+            job.send_signal(signal_sent)
+            check(first != b'', name + ': the first bytes come before the end')
+        job.stdout.read()
+        status = job.wait(timeout=60)
+        check(status == (-signal_sent if signal_sent else 2 if options else 0),
+              name + ': ends as it should (%d)' % status)
+        check(os.listdir(private_temp) == [],
+              name + ': no temporary folder left (%s)' % os.listdir(private_temp))
+
     # Bad inputs: exit 2, one line, no printer bytes.
     empty = os.path.join(work, 'empty.pdf')
     open(empty, 'wb').close()
@@ -571,7 +593,6 @@ def main():
         ('a folder', work, [], 'cannot read the file (it is a folder)'),
         ('not a PDF', text, [], 'not a PDF'),
         ('encrypted', encrypted, [], 'encrypted'),
-        ('page range with no page', pages, ['page-ranges=9-12'], 'names no page'),
         ('refused option', pages, ['sides=three-sided'], 'sides takes'),
         ('a number-up it has not', pages, ['number-up=3'], 'number-up takes 1, 2, 4, 6, 9, 16\n')]
     if not os.access(unreadable, os.R_OK):  # root reads it all the same
@@ -581,6 +602,18 @@ def main():
         check(status == 2, name + ': exit 2, not %d' % status)
         check(reason in errors and errors.count('\n') == 1, name + ': one line naming why: ' + errors)
         check(not os.path.exists(out) or os.path.getsize(out) == 0, name + ': no printer bytes')
+    # A selection of no page (a range wholly past the end, the even sides of one side) prints
+    # nothing and is done: exit 0, the file left empty, one line saying so.
+    for options in (['page-ranges=9-12'], ['page-ranges=4-2147483647'],
+                    ['page-set=even', 'page-ranges=1']):
+        with open(out, 'wb') as stale:
+            stale.write(b'an earlier job')
+        run = subprocess.run([velpdf_path, '-q', '-o', out, pages] + options,
+                             capture_output=True, text=True)
+        check(run.returncode == 0 and os.path.getsize(out) == 0 and
+              'nothing is printed' in run.stderr and run.stderr.count('\n') == 1,
+              ' '.join(options) + ': nothing printed, exit 0, one line (%d: %s)'
+              % (run.returncode, run.stderr))
     status, _ = velpdf(velpdf_path, encrypted, out, '--password', 'user')
     check(status == 0, 'encrypted with its password prints')
     # Without -o, on a terminal: refused, and nothing reaches the terminal.

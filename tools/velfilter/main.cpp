@@ -301,7 +301,11 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
   constexpr int kDamaged = 1;  // velpdf: a damaged document, printed in part or whole
   if (status == kPrinted || status == kDamaged) {
     const int printed = report.pages - static_cast<int>(report.failed.size());
-    tell_sides(std::max(sides_told, SidesPerCopy(printed, number_up, booklet)));
+    int sides = SidesPerCopy(printed, number_up, booklet);
+    // Collated copies printed two-sided: each copy starts on a new sheet, so a copy of an odd
+    // count of sides ends on a blank back, which the printer prints as a side of its own.
+    if (report.copies > 1 && report.collated && report.two_sided && sides % 2 == 1) ++sides;
+    tell_sides(std::max(sides_told, sides));
   }
   if (status == kDamaged && !report.failed.empty()) {
     std::string pages;

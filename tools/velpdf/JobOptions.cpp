@@ -481,6 +481,14 @@ int SetUpPrinter(const PrinterModules& printer, std::string* message) {
   return kSettingsMade;
 }
 
+void ReadBoxes(JobSettings& settings, PdfDocument& document, std::size_t count) {
+  count = std::min(count, settings.pages.size());
+  settings.unreadable.resize(settings.pages.size());
+  for (std::size_t i = settings.boxes.size(); i < count; ++i) {
+    settings.boxes.push_back(document.PageBox(settings.pages[i], &settings.unreadable[i]));
+  }
+}
+
 Paper PagePaper(const JobSettings& settings, std::size_t i, bool* fits) {
   if (fits != nullptr) *fits = true;
   if (settings.one_paper) {
@@ -542,10 +550,11 @@ int MakeJobSettings(const PrinterModules& printer,
       *message = "page-ranges takes ranges such as 1-3,7,9-";
       return kSettingsRefused;
     }
+    // Pages past the end are no pages: a range wholly past it chooses nothing, a job that
+    // prints no page (as the print system takes an empty selection), not a failed one.
     if (chosen->empty()) {
-      *message = "page-ranges " + *ranges + " names no page of its " +
-                 std::to_string(document.PageCount());
-      return kSettingsRefused;
+      *message = "page-ranges " + *ranges + " names no page of the document's " +
+                 std::to_string(document.PageCount()) + "; nothing is printed";
     }
     job.pages = *chosen;
   } else {
@@ -555,7 +564,7 @@ int MakeJobSettings(const PrinterModules& printer,
   // Every other side, or the sides last first: chosen here, before the driver lays pages out
   // n-up, by the sides they will make. A booklet's and a two-sided job's sides are the
   // driver's to pair: page-set and a reversed order are refused with them.
-  if (job.page_set != PageSet::kAll || job.reverse) {
+  if (!job.pages.empty() && (job.page_set != PageSet::kAll || job.reverse)) {
     const char* what = job.page_set != PageSet::kAll ? "printing every other side (page-set)"
                                                      : "printing the last side first (outputorder=reverse)";
     if (sheet_options.count("booklet") != 0 && sheet_options["booklet"] != "none") {
@@ -572,18 +581,19 @@ int MakeJobSettings(const PrinterModules& printer,
         sheet_options.count("number-up") != 0 ? std::atoi(sheet_options["number-up"].c_str()) : 1;
     job.pages = SidesInOrder(job.pages, per_side, job.page_set, job.reverse);
     if (job.pages.empty()) {
-      *message = "page-set=even leaves nothing to print: the job has one side";
-      return kSettingsRefused;
+      *message = "page-set=even chooses no side of a job of one side; nothing is printed";
     }
   }
+  // The pages' boxes are read as the job needs them, so that a long job's first sheet does not
+  // wait for its last page: here the first page's (the job's paper), and every page's only
+  // where the job's orientation is that of most of its pages.
   job.unreadable.resize(job.pages.size());
-  for (std::size_t i = 0; i < job.pages.size(); ++i) {
-    job.boxes.push_back(document.PageBox(job.pages[i], &job.unreadable[i]));
-  }
+  ReadBoxes(job, document, 1);
   // Several pages to a sheet: the sheet's cells take the orientation of most of the pages, so
   // that the driver turns the cells of landscape pages as it does for a landscape document and
   // every page reads upright in order.
   if (job.upright && !orientation_given) {
+    ReadBoxes(job, document, job.pages.size());
     job.landscape = MostlyLandscape(job.boxes);
   }
   // Landscape asked for: the driver turns its landscape surface onto the paper, so the pages go

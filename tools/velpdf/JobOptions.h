@@ -43,8 +43,9 @@ enum class PageSet { kAll, kOdd, kEven };
 struct JobSettings {
   std::vector<std::uint8_t> devmode;  // the DEVMODE the sheet made (public and the driver's part)
   std::vector<int> pages;             // the pages that print, from 0, in page order
-  std::vector<std::optional<Box>> boxes;  // each printed page's box in points; nullopt: unreadable
-  std::vector<std::string> unreadable;    // why, for those
+  // The boxes of the first printed pages read so far (ReadBoxes), in points; nullopt: unreadable.
+  std::vector<std::optional<Box>> boxes;
+  std::vector<std::string> unreadable;  // why, for those (one a printed page)
   std::optional<Paper> media;             // the paper the user chose
   Paper paper;                            // the job's paper (of its first page)
   bool landscape = false;                 // the job's orientation
@@ -105,15 +106,21 @@ std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
 // `document` on `printer`: stores the printer's accessories, then makes the job's DEVMODE on the
 // document sheet and chooses the pages, their papers and the job's orientation. kSettingsMade with
 // *settings; kSettingsRefused with a one-line *message (an unknown option or value, a page range
-// with no page, a choice the sheets refuse, such as a booklet without a duplex unit);
-// kNoDriverSetup when the modules cannot be set up.
+// that does not read, a choice the sheets refuse, such as a booklet without a duplex unit);
+// kNoDriverSetup when the modules cannot be set up. A selection of no page (a page range wholly
+// past the document's end, page-set=even of one side) is made, with no pages and *message
+// saying so: the job prints nothing.
 [[nodiscard]] int MakeJobSettings(const PrinterModules& printer,
                                   const std::string& options,
                                   PdfDocument& document,
                                   JobSettings* settings,
                                   std::string* message);
 
-// The paper printed page i (an index into settings.pages) prints on: the user's, else the paper
+// Reads the boxes of the first `count` printed pages (those not read yet), so that a page's box
+// is read when the job comes to it.
+void ReadBoxes(JobSettings& settings, PdfDocument& document, std::size_t count);
+
+// The paper printed page i (an index into settings.pages, its box read) prints on: the user's, else the paper
 // that holds the page (PaperForPage; with n-up, a booklet or fit-to-page, the job's paper for
 // every page). *fits is false when the page is larger than every paper (it is then fitted).
 Paper PagePaper(const JobSettings& settings, std::size_t i, bool* fits = nullptr);

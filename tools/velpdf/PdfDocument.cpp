@@ -1383,9 +1383,11 @@ int TreePages(fz_context* ctx, pdf_document* pdf) {
   return static_cast<int>(std::min<long long>(leaves, INT_MAX));
 }
 
-// Takes object `num`'s embedded TrueType face out of it when the face is one of those (below).
-// Its own function, so that no variable of the caller's loop lives across MuPDF's jumps.
-void RefuseIfCostly(fz_context* ctx, pdf_document* pdf, int num, std::vector<std::string>* refused) {
+// Takes object `num`'s embedded TrueType face out of its font descriptor when its composite
+// glyphs cost without bound, its name into *refused. An object that does not read is met, and
+// reported, where it is used.
+void RefuseCostlyFace(fz_context* ctx, pdf_document* pdf, int num,
+                      std::vector<std::string>* refused) {
   pdf_obj* descriptor = nullptr;
   fz_buffer* face = nullptr;
   fz_var(descriptor);
@@ -1410,7 +1412,7 @@ void RefuseIfCostly(fz_context* ctx, pdf_document* pdf, int num, std::vector<std
     fz_drop_buffer(ctx, face);
     pdf_drop_obj(ctx, descriptor);
   }
-  fz_catch(ctx) {}  // an object that does not read is met, and reported, where it is used
+  fz_catch(ctx) {}
 }
 
 // Takes the embedded TrueType faces whose composite glyphs cost without bound out of their font
@@ -1419,13 +1421,13 @@ void RefuseIfCostly(fz_context* ctx, pdf_document* pdf, int num, std::vector<std
 int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string>* refused) {
   pdf_document* pdf = pdf_specifics(ctx, doc);
   if (pdf == nullptr) return 0;
-  int objects = 0;
-  fz_try(ctx) { objects = pdf_xref_len(ctx, pdf); }
-  fz_catch(ctx) { return 1; }
-  for (int num = 1; num < objects; ++num) {
-    RefuseIfCostly(ctx, pdf, num, refused);
+  int failed = 0;
+  fz_try(ctx) {
+    const int objects = pdf_xref_len(ctx, pdf);
+    for (int num = 1; num < objects; ++num) RefuseCostlyFace(ctx, pdf, num, refused);
   }
-  return 0;
+  fz_catch(ctx) { failed = 1; }
+  return failed;
 }
 
 int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired) {

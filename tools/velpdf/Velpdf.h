@@ -28,6 +28,11 @@ struct Report {
   int pages = 0;            // the pages the job prints (after page ranges, one copy)
   std::vector<int> failed;  // the numbers of the document's pages that could not print
   bool repaired = false;    // the document was damaged and read by a rebuilt table
+  // How the driver was asked to print the job's copies (by its DEVMODE): collated, each copy
+  // starting on a new sheet, and on both sides of the sheet.
+  int copies = 1;
+  bool collated = false;
+  bool two_sided = false;
 };
 
 // Runs velpdf with its command-line arguments (without the program's name; see its --help): the

@@ -305,8 +305,30 @@ int Print(const Request& request) {
         (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "") + message);
     return refused ? kUsage : kNoDriver;
   }
+  // A selection of no page: nothing prints, and the job is done (the output, if a file, is
+  // left empty, as the job is).
+  if (settings.pages.empty()) {
+    Say(velpdf::Level::kWarning, name + ": " + message);
+    if (!request.output.empty()) {
+      std::ofstream empty(request.output, std::ios::binary | std::ios::trunc);
+      if (!empty) return Refuse("cannot write " + request.output);
+    }
+    return kPrinted;
+  }
+  if (g_report != nullptr) {
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(settings.devmode.data());
+    g_report->collated = (dm->dmFields & DM_COLLATE) != 0 && dm->dmCollate != 0;
+    g_report->two_sided = (dm->dmFields & DM_DUPLEX) != 0 && dm->dmDuplex != 1;
+    g_report->copies = settings.copies;
+  }
   // A document none of whose pages can be printed (a page larger than 200 inches, a page that
   // does not load) is refused before anything is written.
+  // Boxes are read up to the first that reads (all of them only when none does).
+  while (settings.boxes.size() < settings.pages.size() &&
+         std::none_of(settings.boxes.begin(), settings.boxes.end(),
+                      [](const std::optional<pdfin::Box>& box) { return box.has_value(); })) {
+    pdfin::ReadBoxes(settings, *document, settings.boxes.size() + 1);
+  }
   if (std::none_of(settings.boxes.begin(), settings.boxes.end(),
                    [](const std::optional<pdfin::Box>& box) { return box.has_value(); })) {
     return Refuse(name + ": no page can be printed: page " +
@@ -413,7 +435,7 @@ int Print(const Request& request) {
   auto ask_ahead = [&](std::size_t first, std::size_t last) {
     // A page left behind (its paper never came in force) was read here: asking goes on after it.
     next_ask = std::max(next_ask, first);
-    for (; ahead && next_ask < pages.size() && next_ask <= last; ++next_ask) {
+    for (; ahead && next_ask < settings.boxes.size() && next_ask <= last; ++next_ask) {
       if (!settings.boxes[next_ask]) continue;
       auto surface = surfaces.find(KeyOf(pdfin::PagePaper(settings, next_ask)));
       if (surface == surfaces.end()) break;
@@ -425,6 +447,8 @@ int Print(const Request& request) {
   // A damaged page does not end the job: the pages after it print too.
   for (std::size_t i = 0; started && i < pages.size(); ++i) {
     const int number = pages[i] + 1;
+    // This page's box and those of the pages read ahead, as the job comes to them.
+    pdfin::ReadBoxes(settings, *document, i + 1 + look_ahead);
     if (progress) {
       std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
                 << std::flush;
