@@ -1,11 +1,22 @@
 // The mapping of Windows and NT names to host paths, with the case-insensitive fallback.
 #include "platform/PathMap.h"
+#include "platform/PathMapFigures.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <pthread.h>
+#include <sys/inotify.h>
+#endif
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/WideText.h"
@@ -51,27 +62,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case, or `name` itself.
-std::string FindEntry(const std::string& folder, const std::string& name) {
-  std::string exact = folder + "/" + name;
-  if (Exists(exact)) {
-    return name;
-  }
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
-    return name;
-  }
-  std::string found = name;
-  while (dirent* entry = ::readdir(dir)) {
-    if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
-
 // Splits `rest` at slashes and backslashes, resolving "." and ".." without leaving `base`.
 std::vector<std::string> Components(std::string_view rest) {
   std::vector<std::string> parts;
@@ -94,14 +84,237 @@ std::vector<std::string> Components(std::string_view rest) {
   return parts;
 }
 
-std::string Resolve(const std::string& base, std::string_view rest) {
-  std::string path = base;
-  for (const std::string& part : Components(rest)) {
-    std::string entry = FindEntry(path, part);
-    path += '/';
-    path += entry;
+// The names in the folders that mappings pass through, so that a lookup costs a search in memory
+// instead of a call to the file system per component and, where the name is missing, a read of
+// the whole folder (a booklet spools two files a page into one folder and names each before it
+// exists: reading the folder at each miss made a job's cost the square of its pages). The
+// kernel's change notices keep each index equal to its folder: they are queued by the call that
+// changes the folder, before it returns, so draining them before a lookup sees every change any
+// process finished, as a look at the folder itself would. Where the notices cannot be had (no
+// such facility, a folder that cannot be read or watched, too many folders), each lookup asks
+// the file system as before.
+class FolderIndexes {
+ public:
+  static FolderIndexes& Instance() {
+    static FolderIndexes* indexes = new FolderIndexes;
+    return *indexes;
   }
-  return path;
+
+  // `base` followed by each component of `rest`, each taken exactly when the folder holds it,
+  // else as the entry equal to it ignoring ASCII case, else as given.
+  std::string Resolve(const std::string& base, std::string_view rest) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Prepare();
+    std::string path = base;
+    for (const std::string& part : Components(rest)) {
+      std::string entry = Find(path, part);
+      path += '/';
+      path += entry;
+    }
+    return path;
+  }
+
+  std::uint64_t FolderReads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return folder_reads_;
+  }
+
+ private:
+  struct Index {
+    // Lowered name -> the entries of that name, in the order they were met.
+    std::unordered_map<std::string, std::vector<std::string>> by_lowered;
+  };
+
+  // Watching more folders than this only costs the kernel's memory for no gain: a job names
+  // files in a handful of folders.
+  static constexpr std::size_t kMostFolders = 64;
+
+  static std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+      c = LowerAscii(c);
+    }
+    return lowered;
+  }
+
+  static void Add(Index& index, const std::string& name) {
+    std::vector<std::string>& names = index.by_lowered[Lowered(name)];
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
+  }
+
+  static void Remove(Index& index, const std::string& name) {
+    auto found = index.by_lowered.find(Lowered(name));
+    if (found == index.by_lowered.end()) {
+      return;
+    }
+    std::vector<std::string>& names = found->second;
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    if (names.empty()) {
+      index.by_lowered.erase(found);
+    }
+  }
+
+  std::string Find(const std::string& folder, const std::string& name) {
+    if (Index* index = IndexOf(folder)) {
+      auto found = index->by_lowered.find(Lowered(name));
+      if (found == index->by_lowered.end()) {
+        return name;
+      }
+      const std::vector<std::string>& names = found->second;
+      return std::find(names.begin(), names.end(), name) != names.end() ? name : names.front();
+    }
+    if (Exists(folder + "/" + name)) {
+      return name;
+    }
+    return ReadFolderFor(folder, name);
+  }
+
+  // The first entry of `folder` equal to `name` ignoring case, read from the folder itself.
+  std::string ReadFolderFor(const std::string& folder, const std::string& name) {
+    ++folder_reads_;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      return name;
+    }
+    std::string found = name;
+    while (dirent* entry = ::readdir(dir)) {
+      if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
+        found = entry->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+    return found;
+  }
+
+#if defined(__linux__)
+  // Brings every index up to date; called once a mapping, under the lock.
+  void Prepare() {
+    if (forked_.exchange(false) && notices_ >= 0) {
+      // The queue is the parent's too: the child starts its own.
+      ::close(notices_);
+      notices_ = -1;
+      indexes_.clear();
+      watch_of_.clear();
+    }
+    if (notices_ < 0 && !given_up_) {
+      static const bool registered = [] {
+        return ::pthread_atfork(nullptr, nullptr, [] { Instance().forked_ = true; }) == 0;
+      }();
+      notices_ = registered ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+      given_up_ = notices_ < 0;
+    }
+    if (notices_ >= 0) {
+      Drain();
+    }
+  }
+
+  // The index of `folder`, made at its first lookup; null where none can be kept.
+  Index* IndexOf(const std::string& folder) {
+    if (notices_ < 0) {
+      return nullptr;
+    }
+    if (auto known = watch_of_.find(folder); known != watch_of_.end()) {
+      return &indexes_.at(known->second);
+    }
+    if (watch_of_.size() >= kMostFolders) {
+      return nullptr;
+    }
+    // Watch first, then read: a change between the two is both read and queued, and replaying
+    // the queue in order leaves the index as the folder is.
+    const int watch = ::inotify_add_watch(
+        notices_, folder.c_str(),
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+            IN_ONLYDIR);
+    if (watch < 0) {
+      return nullptr;
+    }
+    if (indexes_.count(watch) != 0) {
+      // Another spelling of a folder already watched (a link to it) shares its index.
+      watch_of_[folder] = watch;
+      return &indexes_.at(watch);
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      (void)::inotify_rm_watch(notices_, watch);
+      return nullptr;
+    }
+    ++folder_reads_;
+    Index& index = indexes_[watch];
+    while (dirent* entry = ::readdir(dir)) {
+      Add(index, entry->d_name);
+    }
+    ::closedir(dir);
+    watch_of_[folder] = watch;
+    Drain();
+    auto made = indexes_.find(watch);
+    return made == indexes_.end() ? nullptr : &made->second;
+  }
+
+  void Forget(int watch) {
+    for (auto it = watch_of_.begin(); it != watch_of_.end();) {
+      it = it->second == watch ? watch_of_.erase(it) : std::next(it);
+    }
+    if (indexes_.erase(watch) != 0) {
+      (void)::inotify_rm_watch(notices_, watch);
+    }
+  }
+
+  // Applies every queued change to the indexes.
+  void Drain() {
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      const ssize_t length = ::read(notices_, buffer, sizeof buffer);
+      if (length <= 0) {
+        return;
+      }
+      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if ((event->mask & IN_Q_OVERFLOW) != 0) {
+          // Changes were lost: every index starts again from its folder.
+          while (!indexes_.empty()) {
+            Forget(indexes_.begin()->first);
+          }
+          continue;
+        }
+        auto found = indexes_.find(event->wd);
+        if (found == indexes_.end()) {
+          continue;
+        }
+        if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
+          // The folder went away or moved: its name may now be another folder, or none.
+          Forget(event->wd);
+        } else if (event->len != 0) {
+          const std::string name(event->name);
+          if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+            Add(found->second, name);
+          } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
+            Remove(found->second, name);
+          }
+        }
+      }
+    }
+  }
+
+  int notices_ = -1;
+  bool given_up_ = false;
+  std::atomic<bool> forked_{false};
+  std::unordered_map<int, Index> indexes_;      // by watch
+  std::unordered_map<std::string, int> watch_of_;  // folder -> watch
+#else
+  void Prepare() {}
+  Index* IndexOf(const std::string& /*folder*/) { return nullptr; }
+#endif
+
+  std::mutex mutex_;
+  std::uint64_t folder_reads_ = 0;
+};
+
+std::string Resolve(const std::string& base, std::string_view rest) {
+  return FolderIndexes::Instance().Resolve(base, rest);
 }
 
 }  // namespace
@@ -165,6 +378,10 @@ std::string MapPlatformPath(std::string_view name) {
 
 std::string MapPlatformPath(std::u16string_view name) {
   return MapPlatformPath(ToUtf8(name));
+}
+
+std::uint64_t PlatformFolderReads() {
+  return FolderIndexes::Instance().FolderReads();
 }
 
 }  // namespace vel::platform

@@ -1,10 +1,13 @@
 // The mapping of Windows and NT names to host paths.
 #include "platform/PathMap.h"
+#include "platform/PathMapFigures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "tests/support/TempDir.h"
 
@@ -69,6 +72,69 @@ TEST_F(PathMapTest, AnExactEntryWinsOverOneThatDiffersInCase) {
   std::filesystem::create_directories(root_.Path() / "C" / "DIR");
   EXPECT_EQ(MapPlatformPath(std::string_view("C:\\DIR")), Root() + "/C/DIR");
   EXPECT_EQ(MapPlatformPath(std::string_view("C:\\dir")), Root() + "/C/dir");
+}
+
+// Misses in a folder are answered from what is known of it, so the lookups must follow every
+// change made to the folder by any means, not only through the mapping.
+TEST_F(PathMapTest, LookupsFollowChangesMadeOutsideTheMapping) {
+  namespace fs = std::filesystem;
+  const fs::path temp = root_.Path() / "C" / "Temp";
+  fs::create_directories(temp);
+  auto map = [&](const char* name) {
+    return MapPlatformPath(std::string_view(std::string("C:\\Temp\\") + name));
+  };
+  auto touch = [&](const char* name) { std::ofstream(temp / name) << "x"; };
+  const std::string at = Root() + "/C/Temp/";
+  // The first miss learns the folder.
+  EXPECT_EQ(map("page.pg"), at + "page.pg");
+  struct Step {
+    std::function<void()> change;
+    const char* asked;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {[&] { touch("PAGE.PG"); }, "page.pg", "PAGE.PG"},
+      {[&] { fs::rename(temp / "PAGE.PG", temp / "Page.Pg"); }, "page.pg", "Page.Pg"},
+      {[&] { fs::remove(temp / "Page.Pg"); }, "page.pg", "page.pg"},
+      {[&] { fs::create_directory(temp / "Sub"); }, "SUB", "Sub"},
+      {[&] { touch("Sub/Inner.Txt"); }, "sub\\inner.txt", "Sub/Inner.Txt"},
+      // The folder itself replaced: the new one's entries count, not the old one's.
+      {[&] {
+         fs::remove_all(temp);
+         fs::create_directories(temp);
+         touch("Other.Fnt");
+       },
+       "sub", "sub"},
+      {[] {}, "other.fnt", "Other.Fnt"},
+      // Moved in from elsewhere.
+      {[&] {
+         std::ofstream(root_.Path() / "C" / "Moved.Pg") << "x";
+         fs::rename(root_.Path() / "C" / "Moved.Pg", temp / "Moved.Pg");
+       },
+       "MOVED.PG", "Moved.Pg"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(map(step.asked), at + step.expected) << step.asked;
+  }
+}
+
+// A job that names many new files in one folder (a booklet's spooled pages) reads the folder once,
+// not once a file: its cost grows with the files, not with their square.
+TEST_F(PathMapTest, NamingNewFilesInOneFolderReadsItOnce) {
+  std::filesystem::create_directories(root_.Path() / "C" / "Spool");
+  auto name = [&](int i) {
+    return MapPlatformPath(std::string_view("C:\\Spool\\" + std::to_string(i) + ".pg"));
+  };
+  std::ofstream(name(0)) << "x";
+  const std::uint64_t before = PlatformFolderReads();
+  for (int i = 1; i < 500; ++i) {
+    const std::string path = name(i);
+    ASSERT_EQ(path, Root() + "/C/Spool/" + std::to_string(i) + ".pg");
+    std::ofstream(path) << "x";
+    ASSERT_EQ(name(i), path);
+  }
+  EXPECT_EQ(PlatformFolderReads() - before, 0u);
 }
 
 }  // namespace

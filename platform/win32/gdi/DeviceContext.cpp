@@ -154,7 +154,7 @@ Surface* SurfaceOf(Dc& dc) {
     case DcKind::kPrinter:
       return dc.printer_surface.get();
     default:
-      return Tables().page.get();
+      return &PageSurface();
   }
 }
 

@@ -107,11 +107,14 @@ struct GdiTables {
   std::vector<std::string> faults;
   std::vector<EscapeCall> escapes;
   std::map<std::u16string, PrinterDevice> printers;
-  std::shared_ptr<Surface> page;  // the page image
+  std::shared_ptr<Surface> page;  // the page image, made by PageSurface
 };
 
-// The tables, made on first use (the page image painted in the face colour).
+// The tables, made on first use.
 GdiTables& Tables();
+// The page image, made at its first use painted in the face colour (a printing program never
+// draws on the screen, and a page image costs it megabytes of fresh memory). The lock is held.
+Surface& PageSurface();
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 // Size of the page image (the virtual screen of the windowing stand-in).

@@ -160,12 +160,16 @@ std::string LogFontText(const LOGFONTW& f) {
 }  // namespace
 
 GdiTables& Tables() {
-  static GdiTables* tables = [] {
-    auto* t = new GdiTables;
-    t->page = std::make_shared<Surface>(kPageWidth, kPageHeight, false, GetSysColor(COLOR_BTNFACE));
-    return t;
-  }();
+  static GdiTables* tables = new GdiTables;
   return *tables;
+}
+
+Surface& PageSurface() {
+  GdiTables& t = Tables();
+  if (!t.page) {
+    t.page = std::make_shared<Surface>(kPageWidth, kPageHeight, false, GetSysColor(COLOR_BTNFACE));
+  }
+  return *t.page;
 }
 
 Object* FindObject(HGDIOBJ handle) {
@@ -583,7 +587,7 @@ Image BitmapImage(HBITMAP bitmap) {
 Image PageImage(RECT area) {
   gdi::GdiTables& t = gdi::Tables();
   Lock lock(t.mutex);
-  const gdi::Surface& page = *t.page;
+  const gdi::Surface& page = gdi::PageSurface();
   area.left = std::clamp<LONG>(area.left, 0, page.width);
   area.right = std::clamp<LONG>(area.right, area.left, page.width);
   area.top = std::clamp<LONG>(area.top, 0, page.height);
@@ -610,8 +614,7 @@ void ResetGdi() {
   t.faults.clear();
   t.escapes.clear();
   t.printers.clear();
-  t.page = std::make_shared<gdi::Surface>(gdi::kPageWidth, gdi::kPageHeight, false,
-                                          GetSysColor(COLOR_BTNFACE));
+  t.page.reset();
 }
 
 }  // namespace vel::platform

@@ -30,7 +30,7 @@ COLORREF Sys(int index) {
 // the code under test. The lock is held.
 class Painter {
  public:
-  Painter() : page_(*Tables().page) {}
+  Painter() : page_(PageSurface()) {}
 
   void Fill(RECT r, COLORREF c) { FillArea(page_, Whole(), r, c); }
 
