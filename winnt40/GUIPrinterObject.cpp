@@ -29,6 +29,7 @@
 #include "winnt40/GCPSOSUI.h"
 #include "winnt40/GSheetRecord.h"
 #include "winnt40/GUIExtensionManager.h"
+#include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
 #include "winnt40/nt40qddi.h"
 
@@ -340,6 +341,9 @@ LONG GUIPrinterObject::SetDocumentResult(PROPSHEETUI_INFO* info,
     return 0;
   }
   LONG answer = result->Result;
+  if (result->Result != CPSUI_OK) {
+    KeepEditedWatermarkList();
+  }
   if (result->Result == CPSUI_OK &&
       GCPSOSUI::SavesResult(sheet_record_.get(), result->hSetResult)) {
     const std::int32_t store_parts = SheetPermission() == 0 ? 1 : 0;
@@ -376,6 +380,36 @@ std::vector<std::uint8_t> GUIPrinterObject::RecordBytes(GDocumentSettings* setti
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(record);
   return std::vector<std::uint8_t>(bytes, bytes + settings->RecordSize());
+}
+
+void GUIPrinterObject::KeepEditedWatermarkList() {
+  // What Cancel undoes: the document's settings (its watermark choice among them), which the
+  // caller's record keeps as they were. What it keeps: the named things the user saved on the way
+  // (Quick Sets, custom papers, watermarks), each stored where the printer keeps it for every
+  // later sheet and job. A user who may not store the printer's parts has no such place.
+  GAttributeComposite* edited = sheet_record_ != nullptr ? sheet_record_->settings : nullptr;
+  if (edited == nullptr || SheetPermission() != 0) {
+    return;
+  }
+  const GBaseObject* list = vel::FindSetting(edited, vel::key::kNamedJobOptions);
+  if (vel::SettingOr(edited, vel::key::kWatermarkListEdited, 0) == 0 || list == nullptr) {
+    return;
+  }
+  std::unique_ptr<GAttributeComposite> part(LoadNamedPart(vel::key::kFurtherSettings));
+  if (part == nullptr) {
+    part.reset(new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings));
+  }
+  if (part == nullptr ||
+      SameValues(list, vel::FindSetting(part.get(), vel::key::kNamedJobOptions))) {
+    return;
+  }
+  GBaseObject* copy = list->DeepCopy();
+  if (copy == nullptr) {
+    return;
+  }
+  delete part->RemoveByKey(vel::key::kNamedJobOptions);
+  part->Add(copy);
+  (void)StoreNamedPart(part.get());
 }
 
 bool GUIPrinterObject::WatermarkEditsLost() {
