@@ -319,6 +319,10 @@ LONG GUIPrinterObject::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lpa
       return 1;
     }
     case PROPSHEETUI_REASON_DESTROY:
+      // A sheet that ends without OK (Cancel) was never applied.
+      if (sheet_record_ != nullptr && sheet_record_->applied != 1) {
+        KeepEditedWatermarkList();
+      }
       RemovePages();
       DeleteSheetRecord();
       if (GetAdminHandle() != nullptr) {
@@ -341,9 +345,6 @@ LONG GUIPrinterObject::SetDocumentResult(PROPSHEETUI_INFO* info,
     return 0;
   }
   LONG answer = result->Result;
-  if (result->Result != CPSUI_OK) {
-    KeepEditedWatermarkList();
-  }
   if (result->Result == CPSUI_OK &&
       GCPSOSUI::SavesResult(sheet_record_.get(), result->hSetResult)) {
     const std::int32_t store_parts = SheetPermission() == 0 ? 1 : 0;

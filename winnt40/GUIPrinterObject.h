@@ -140,12 +140,12 @@ class GUIPrinterObject : public GUIDriverObject {
   std::int32_t DocumentPermission(DWORD mode);
   // OK saves the edited settings; a save that fails is told to the user: when nothing of the edit
   // was written the result becomes Cancel and the caller's record is left as it was. Cancel
-  // undoes the document's settings only: the watermark list edited in the sheet is kept
-  // (KeepEditedWatermarkList), as Quick Sets and custom papers are.
+  // undoes the document's settings only: the watermark list edited in the sheet is kept when the
+  // unapplied sheet ends (KeepEditedWatermarkList), as Quick Sets and custom papers are.
   LONG SetDocumentResult(PROPSHEETUI_INFO* info,
                          const DOCUMENTPROPERTYHEADER* header,
                          LPARAM lparam);
-  // At Cancel of a sheet that may store the printer's parts and whose user edited the watermark
+  // At the end of a sheet left without OK that may store the printer's parts and whose user edited the watermark
   // list: the list goes into the printer's part "366" (where the next sheet and the print path
   // find it), unless that part holds the same list already.
   void KeepEditedWatermarkList();

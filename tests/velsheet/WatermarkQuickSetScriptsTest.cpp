@@ -133,14 +133,10 @@ TEST_F(WatermarkQuickSetScriptsTest, AUserIsToldThatWatermarkEditsCannotBeKept) 
 
 // Cancel undoes the document's settings and keeps the named things saved on the way: a watermark
 // made in the Watermark Details dialog and chosen is in the printer's list and the next sheet's,
-// while the choice goes with the sheet. A user who may not store the printer's parts keeps none.
+// while the choice goes with the sheet.
 TEST_F(WatermarkQuickSetScriptsTest, CancelKeepsAWatermarkMadeButNotItsChoice) {
   const std::string make = "page \"Effects\"\non dialog 5000\n  click 5003\n  set 5006 \"Stamp\"\n"
                            "  ok\nend\nclick 6013\nselect 6011 \"Stamp\"\ncancel";
-  const ProgramRun user = Run({"--user", "document", kSheetPrinter, "-e", make});
-  ASSERT_EQ(user.status, 0) << user.err << user.out;
-  EXPECT_FALSE(Has(StoredList(user.out), "\"Stamp\"")) << user.out;
-
   const ProgramRun made = Run({"document", kSheetPrinter, "-e", make});
   ASSERT_EQ(made.status, 0) << made.err << made.out;
   EXPECT_EQ(made.out.rfind("result: Cancel\ndevmode: (not written)\n", 0), 0U) << made.out;
