@@ -30,8 +30,10 @@
 namespace vel::draw {
 namespace {
 
-// Clip region and fill rule of the clips the bridge makes: the interior, non-zero winding.
+// Clip region and fill rules of the clips the bridge makes: the interior; non-zero winding, and
+// even-odd for a path clip that asks for the alternate rule.
 constexpr std::int32_t kInterior = 0;
+constexpr std::int32_t kAlternate = 0;
 constexpr std::int32_t kWinding = 1;
 
 std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
@@ -393,7 +395,8 @@ GClipAttribute* ConvertClip(CLIPOBJ* clip) {
   if (path == nullptr) {
     return nullptr;
   }
-  auto* result = new (std::nothrow) GClipToPath(path, kInterior, kWinding, 0);
+  const std::int32_t rule = (clip->fjOptions & OC_PATH_ALTERNATE) != 0 ? kAlternate : kWinding;
+  auto* result = new (std::nothrow) GClipToPath(path, kInterior, rule, 0);
   if (result == nullptr) {
     delete path;
   }

@@ -29,6 +29,7 @@
 #include "winnt40/GCPSOSUI.h"
 #include "winnt40/GSheetRecord.h"
 #include "winnt40/GUIExtensionManager.h"
+#include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
 #include "winnt40/nt40qddi.h"
 
@@ -318,6 +319,10 @@ LONG GUIPrinterObject::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lpa
       return 1;
     }
     case PROPSHEETUI_REASON_DESTROY:
+      // A sheet that ends without OK (Cancel) was never applied.
+      if (sheet_record_ != nullptr && sheet_record_->applied != 1) {
+        KeepEditedWatermarkList();
+      }
       RemovePages();
       DeleteSheetRecord();
       if (GetAdminHandle() != nullptr) {
@@ -376,6 +381,36 @@ std::vector<std::uint8_t> GUIPrinterObject::RecordBytes(GDocumentSettings* setti
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(record);
   return std::vector<std::uint8_t>(bytes, bytes + settings->RecordSize());
+}
+
+void GUIPrinterObject::KeepEditedWatermarkList() {
+  // What Cancel undoes: the document's settings (its watermark choice among them), which the
+  // caller's record keeps as they were. What it keeps: the named things the user saved on the way
+  // (Quick Sets, custom papers, watermarks), each stored where the printer keeps it for every
+  // later sheet and job. A user who may not store the printer's parts has no such place.
+  GAttributeComposite* edited = sheet_record_ != nullptr ? sheet_record_->settings : nullptr;
+  if (edited == nullptr || SheetPermission() != 0) {
+    return;
+  }
+  const GBaseObject* list = vel::FindSetting(edited, vel::key::kNamedJobOptions);
+  if (vel::SettingOr(edited, vel::key::kWatermarkListEdited, 0) == 0 || list == nullptr) {
+    return;
+  }
+  std::unique_ptr<GAttributeComposite> part(LoadNamedPart(vel::key::kFurtherSettings));
+  if (part == nullptr) {
+    part.reset(new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings));
+  }
+  if (part == nullptr ||
+      SameValues(list, vel::FindSetting(part.get(), vel::key::kNamedJobOptions))) {
+    return;
+  }
+  GBaseObject* copy = list->DeepCopy();
+  if (copy == nullptr) {
+    return;
+  }
+  delete part->RemoveByKey(vel::key::kNamedJobOptions);
+  part->Add(copy);
+  (void)StoreNamedPart(part.get());
 }
 
 bool GUIPrinterObject::WatermarkEditsLost() {

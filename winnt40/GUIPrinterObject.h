@@ -139,10 +139,16 @@ class GUIPrinterObject : public GUIDriverObject {
   // The permission flags of a document sheet opened with `mode`.
   std::int32_t DocumentPermission(DWORD mode);
   // OK saves the edited settings; a save that fails is told to the user: when nothing of the edit
-  // was written the result becomes Cancel and the caller's record is left as it was.
+  // was written the result becomes Cancel and the caller's record is left as it was. Cancel
+  // undoes the document's settings only: the watermark list edited in the sheet is kept when the
+  // unapplied sheet ends (KeepEditedWatermarkList), as Quick Sets and custom papers are.
   LONG SetDocumentResult(PROPSHEETUI_INFO* info,
                          const DOCUMENTPROPERTYHEADER* header,
                          LPARAM lparam);
+  // At the end of a sheet left without OK that may store the printer's parts and whose user edited the watermark
+  // list: the list goes into the printer's part "366" (where the next sheet and the print path
+  // find it), unless that part holds the same list already.
+  void KeepEditedWatermarkList();
   // The bytes of the settings' record (empty without one).
   static std::vector<std::uint8_t> RecordBytes(GDocumentSettings* settings);
   // True when the open sheet's watermark list differs from the printer's stored one and cannot

@@ -38,6 +38,11 @@ class GSettingsRef;
 class GState;
 struct GUIData;
 
+namespace vel::key {
+// UI state: 1 once the sheet added, changed or removed a watermark of the list.
+inline constexpr std::uint32_t kWatermarkListEdited = 0x40000060;
+}  // namespace vel::key
+
 class GUISession {
  public:
   // One announced change: the attribute as it was before (owned) and, for a group, the keys

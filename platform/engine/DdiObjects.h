@@ -297,6 +297,9 @@ inline constexpr BYTE FC_RECT4 = 2;
 inline constexpr BYTE FC_COMPLEX = 3;
 inline constexpr BYTE TC_RECTANGLES = 0;
 inline constexpr BYTE TC_PATHOBJ = 2;
+// fjOptions of a clip made from a path (TC_PATHOBJ): its figures enclose the clip by the
+// alternate (even-odd) rule; without it, by the winding rule.
+inline constexpr BYTE OC_PATH_ALTERNATE = 0x02;
 inline constexpr ULONG CT_RECTANGLES = 0;
 inline constexpr ULONG CD_RIGHTDOWN = 0;
 inline constexpr ULONG CD_LEFTDOWN = 1;

@@ -33,6 +33,8 @@ inline POINTFIX Fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
 struct ClipSpec {
   std::vector<RECTL> rectangles;
   std::optional<PathSpec> path;
+  // The path encloses by the alternate (even-odd) rule, not the winding rule.
+  bool alternate = false;
   bool IsTrivial() const { return rectangles.empty() && !path; }
 };
 

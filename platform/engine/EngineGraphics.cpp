@@ -261,6 +261,7 @@ bool BuildClip(Clip& clip, const ClipSpec& spec, POINTL translate, const RECTL& 
     clip.co.iDComplexity = DC_COMPLEX;
     clip.co.iFComplexity = FC_COMPLEX;
     clip.co.iMode = TC_PATHOBJ;
+    clip.co.fjOptions = spec.alternate ? OC_PATH_ALTERNATE : 0;
     clip.co.rclBounds = path_bounds;
     clip.rectangles.push_back(path_bounds);
     return !Empty(Intersect(path_bounds, cut_bounds));

@@ -140,14 +140,17 @@ def papers(work):
 
 
 def even_odd_clips(work):
-    """A rectangle with a hole, two such nested, and a disc with a hole, each as an even-odd
-    clip, print as MuPDF draws them in both languages (the holes stay unpainted)."""
+    """A rectangle with a hole, two such nested, a disc with a hole and a self-crossing star,
+    each as an even-odd clip, print as MuPDF draws them in both languages (the holes and the
+    star's centre stay unpainted)."""
     pages = (
         '72 72 468 648 re 216 288 180 216 re W* n 1 0 0 rg 0 0 612 792 re f',
         '72 72 468 648 re 216 288 180 216 re W* n 100 100 412 592 re 120 350 80 80 re W* n '
         '1 0 0 rg 0 0 612 792 re f',
         '306 596 m 406 596 486 516 486 416 c 486 316 406 236 306 236 c 206 236 126 316 126 416 c '
         '126 516 206 596 306 596 c h 256 366 100 100 re W* n 0 0 1 rg 0 0 612 792 re f',
+        # A five-pointed star of one self-crossing figure: its centre pentagon stays unpainted.
+        '306 650 m 400 350 l 150 535 l 462 535 l 212 350 l h W* n 1 0 0 rg 0 0 612 792 re f',
     )
     env = dict(os.environ, VEL_PXL2PNG=PXL2PNG)
     for index, content in enumerate(pages):

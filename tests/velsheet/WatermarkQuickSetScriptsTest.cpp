@@ -131,6 +131,26 @@ TEST_F(WatermarkQuickSetScriptsTest, AUserIsToldThatWatermarkEditsCannotBeKept) 
   EXPECT_EQ(StoredList(user.out), stored);
 }
 
+// Cancel undoes the document's settings and keeps the named things saved on the way: a watermark
+// made in the Watermark Details dialog and chosen is in the printer's list and the next sheet's,
+// while the choice goes with the sheet.
+TEST_F(WatermarkQuickSetScriptsTest, CancelKeepsAWatermarkMadeButNotItsChoice) {
+  const std::string make = "page \"Effects\"\non dialog 5000\n  click 5003\n  set 5006 \"Stamp\"\n"
+                           "  ok\nend\nclick 6013\nselect 6011 \"Stamp\"\ncancel";
+  const ProgramRun made = Run({"document", kSheetPrinter, "-e", make});
+  ASSERT_EQ(made.status, 0) << made.err << made.out;
+  EXPECT_EQ(made.out.rfind("result: Cancel\ndevmode: (not written)\n", 0), 0U) << made.out;
+  EXPECT_TRUE(Has(StoredList(made.out), " 384 = \"Stamp\"\n")) << made.out;
+
+  const std::string out = root_.File("next.dm");
+  const ProgramRun next =
+      Run({"document", kSheetPrinter, "--out", out, "-e",
+           "page \"Effects\"\non dialog 5000\n  show\n  ok\nend\nclick 6013\nok"});
+  ASSERT_EQ(next.status, 0) << next.err << next.out;
+  EXPECT_TRUE(Has(next.out, "\"Draft\", \"Stamp\"]")) << next.out;
+  EXPECT_TRUE(Has(From(next.out, "devmode:"), " 383 = \"\"\n")) << next.out;
+}
+
 // Watermark texts outside the Western code page: Cyrillic and Greek are kept in their own code
 // page with the record's character set naming it, shown and drawn as typed; a text that no one
 // code page holds (CJK) is refused with a message and the text before it stays.

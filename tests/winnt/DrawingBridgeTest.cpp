@@ -27,6 +27,7 @@
 #include "framework/core/GValueAttribute.h"
 #include "framework/pipeline/GCap.h"
 #include "framework/pipeline/GClipAttribute.h"
+#include "framework/pipeline/GClipToPath.h"
 #include "framework/pipeline/GClipToRectangle.h"
 #include "framework/pipeline/GColorPaint.h"
 #include "framework/pipeline/GDashedPen.h"
@@ -515,6 +516,20 @@ TEST_F(DrawingBridgeTest, ClipRectangles) {
   one.rectangles.push_back(RECTL{5, 6, 70, 80});
   EXPECT_EQ(Fill(Square(0, 0, 800), BrushSpec::Solid(0x00FF0000), 0x0D0D, 0, one), TRUE);
   ExpectGolden("clip_rectangles");
+}
+
+// A path clip keeps the rule its figures enclose by: even-odd when the engine's clip asks for the
+// alternate rule (a self-crossing star's centre stays outside), else non-zero winding.
+TEST_F(DrawingBridgeTest, APathClipKeepsItsFillRule) {
+  for (const bool alternate : {false, true}) {
+    ClipSpec spec;
+    spec.path = Square(10, 10, 50);
+    spec.alternate = alternate;
+    auto clip = Clip(spec);
+    std::unique_ptr<GClipAttribute> made(vel::draw::ConvertClip(&clip->co));
+    ASSERT_NE(dynamic_cast<GClipToPath*>(made.get()), nullptr) << alternate;
+    EXPECT_EQ(made->GetFillMode(), alternate ? 0 : 1) << alternate;
+  }
 }
 
 // The engine's cross is the hatch style 5, its diagonal cross style 4; the hatch colour is

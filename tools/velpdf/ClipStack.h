@@ -3,9 +3,10 @@
 // two rectangles under the even-odd rule is four boxes), and boxes intersect exactly; any other
 // path is cut by the boxes and by a convex path around it (polygon clipping of its flattened
 // outline, which keeps its fill rule's meaning inside the convex region). Two paths that are both
-// concave cannot be intersected this way: the inner one is kept, and Approximated() tells. The
-// print job clips by the non-zero rule only: an even-odd path's figures are turned so that one
-// inside an odd number of others runs the other way round.
+// concave cannot be intersected this way: the inner one is kept, and Approximated() tells. A path
+// of one figure keeps its fill rule, which the print job carries to the printer (a self-crossing
+// even-odd star keeps its centre out); an even-odd path of several figures is turned so that one
+// inside an odd number of others runs the other way round, and clips by the non-zero rule.
 #pragma once
 
 #include <vector>

@@ -105,9 +105,11 @@ bool ToClipSpec(const pdfin::Clip& clip, ClipSpec& spec) {
   if (clip.path) {
     if (!spec.path) spec.path.emplace();
     ToPathSpec(*clip.path, *spec.path);
+    spec.alternate = clip.rule == pdfin::FillRule::kEvenOdd;
     return !spec.path->empty();
   }
   spec.path.reset();
+  spec.alternate = false;
   if (clip.box) {
     RECTL r{ToPixel(clip.box->left), ToPixel(clip.box->top), ToPixel(clip.box->right),
             ToPixel(clip.box->bottom)};

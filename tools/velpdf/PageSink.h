@@ -44,8 +44,9 @@ struct Rgb {
 };
 
 // The clip in force: the whole page, a box, boxes, or a path (already intersected with the boxes
-// around it; its figures turned so that the non-zero rule gives what the rule of the document's
-// clip gave, where they do not cross each other). `empty`: nothing shows.
+// around it; a path of several figures turned so that the non-zero rule gives what the rule of
+// the document's clip gave, where they do not cross each other; a path of one figure keeps the
+// document's rule, which the print job carries). `empty`: nothing shows.
 struct Clip {
   std::optional<Box> box;
   std::vector<Box> boxes;  // two or more boxes apart from each other: the clip is all of them

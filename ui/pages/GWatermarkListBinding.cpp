@@ -225,6 +225,10 @@ void GWatermarkListBinding::AnnounceList() {
   if (auto* list = dynamic_cast<GAttribute*>(List())) {
     session_->AnnounceChange(*list, GAttributeList());
   }
+  // Cancel of the sheet keeps the list's edits (the sheet's result stores them).
+  if (auto* edited = new (std::nothrow) GValueAttribute(1, key::kWatermarkListEdited)) {
+    session_->AddUIStateItem(edited);
+  }
 }
 
 GAttributeComposite* GWatermarkListBinding::FindRecord(const std::u16string& name) const {
