@@ -109,7 +109,7 @@ std::vector<std::uint8_t> MakeLongPdf(int pages) {
     std::string leaves;
     int count = 0;
     for (int i = b * 7; i < std::min(pages, b * 7 + 7); ++i, ++count) {
-      const std::string content = std::to_string(i) + " 255 div 0 0 rg 0 0 50 50 re f";
+      const std::string content = std::to_string(i / 255.0) + " 0 0 rg 0 0 50 50 re f";
       objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                         "\nendstream");
       leaves += std::to_string(objects.size() + 1) + " 0 R ";
