@@ -1587,43 +1587,41 @@ SinkDevice* NewDevice(fz_context* ctx) {
 }
 
 // Gives MuPDF its map of the page tree (page to object and back), so that finding a page parses
-// no other page; 0 done. MuPDF 1.21 builds the map by parsing every page at once; the map made
+// no other page; 0 done. MuPDF (1.21) builds the map by parsing every page at once; the map made
 // here comes from the pages' object numbers of the walk that counted them, which released its
-// objects as it went, so that opening a long document costs no more memory than a short one.
+// objects as it went, so that opening a long document costs no more memory than a short one. A
+// tree with a page that is not an object of its own (MuPDF's map cannot name it) has no map.
 int LoadPageTree(fz_context* ctx, fz_document* doc, const std::vector<int>& objects) {
   pdf_document* pdf = pdf_specifics(ctx, doc);
-  if (pdf == nullptr) return 1;
-  int failed = 0;
 #if FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 21
-  const bool mapped = !objects.empty() && pdf->page_map_nesting == 0 &&
-                      std::find(objects.begin(), objects.end(), 0) == objects.end();
+  if (pdf == nullptr || objects.empty() || pdf->page_map_nesting != 0 ||
+      std::find(objects.begin(), objects.end(), 0) != objects.end()) {
+    return 1;
+  }
 #else
-  const bool mapped = false;
+  return 1;
 #endif
+  int failed = 0;
   const int count = static_cast<int>(objects.size());
   int* forward = nullptr;
   pdf_rev_page_map* reverse = nullptr;
   fz_var(forward);
   fz_var(reverse);
   fz_try(ctx) {
-    if (!mapped) {
-      pdf_load_page_tree(ctx, pdf);
-    } else {
-      forward = fz_malloc_array(ctx, count, int);
-      reverse = fz_malloc_array(ctx, count, pdf_rev_page_map);
-      for (int page = 0; page < count; ++page) {
-        forward[page] = objects[static_cast<std::size_t>(page)];
-        reverse[page] = pdf_rev_page_map{page, forward[page]};
-      }
-      // Found by object number with a binary search.
-      std::sort(reverse, reverse + count, [](const pdf_rev_page_map& a, const pdf_rev_page_map& b) {
-        return a.object < b.object;
-      });
-      pdf->map_page_count = count;
-      pdf->fwd_page_map = forward;
-      pdf->rev_page_map = reverse;
-      pdf->page_map_nesting = 1;
+    forward = fz_malloc_array(ctx, count, int);
+    reverse = fz_malloc_array(ctx, count, pdf_rev_page_map);
+    for (int page = 0; page < count; ++page) {
+      forward[page] = objects[static_cast<std::size_t>(page)];
+      reverse[page] = pdf_rev_page_map{page, forward[page]};
     }
+    // Found by object number with a binary search.
+    std::sort(reverse, reverse + count, [](const pdf_rev_page_map& a, const pdf_rev_page_map& b) {
+      return a.object < b.object;
+    });
+    pdf->map_page_count = count;
+    pdf->fwd_page_map = forward;
+    pdf->rev_page_map = reverse;
+    pdf->page_map_nesting = 1;
   }
   fz_catch(ctx) {
     fz_free(ctx, forward);
