@@ -171,6 +171,43 @@ TEST(PdfDocumentTest, APageOfALongDocumentIsThePageAskedForAsItsObjectsAreLetGo)
   }
 }
 
+// A page written inside its parent's Kids (not an object of its own) is found as before: such a
+// tree gets no page map.
+TEST(PdfDocumentTest, APageThatIsNotAnObjectOfItsOwnIsFound) {
+  const std::string content = "<< /Length 21 >>\nstream\n0 0 1 rg 0 0 9 9 re f\nendstream";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 3 0 R >>";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [4 0 R << /Type /Page /Parent 2 0 R /MediaBox [0 0 150 200] "
+      "/Contents 3 0 R >> 5 0 R] /Count 3 >>",
+      content, page, page};
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 6\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  OpenStatus status{};
+  std::string reason;
+  auto document =
+      PdfDocument::Open(std::vector<std::uint8_t>(pdf.begin(), pdf.end()), "", &status, &reason);
+  ASSERT_NE(document, nullptr) << reason;
+  ASSERT_EQ(document->PageCount(), 3);
+  for (int i : {0, 1, 2, 1}) {
+    std::string problem;
+    const std::optional<Box> box = document->PageBox(i, &problem);
+    ASSERT_TRUE(box) << "page " << i << ": " << problem;
+    EXPECT_EQ(box->right - box->left, i == 1 ? 150 : 200) << "page " << i;
+  }
+}
+
 // A picture that borrows the reader's rows (two pixels a row, two bytes between rows) is copied
 // into pictures that own them: what a sink keeps outlives the reader's pixmap.
 TEST(PdfDocumentTest, APictureKeptPastTheCallOwnsItsRows) {
