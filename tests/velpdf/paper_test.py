@@ -139,10 +139,21 @@ def papers(work):
           'a page larger than every paper prints whole, both sides of it')
 
 
+def disc(cx, cy, r):
+    """A closed circle of four Beziers, anticlockwise."""
+    k = 0.5523 * r
+    return ('%g %g m %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c '
+            '%g %g %g %g %g %g c h ' % (cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r,
+                                        cx - k, cy + r, cx - r, cy + k, cx - r, cy, cx - r, cy - k,
+                                        cx - k, cy - r, cx, cy - r, cx + k, cy - r, cx + r, cy - k,
+                                        cx + r, cy))
+
+
 def even_odd_clips(work):
-    """A rectangle with a hole, two such nested, a disc with a hole and a self-crossing star,
-    each as an even-odd clip, print as MuPDF draws them in both languages (the holes and the
-    star's centre stay unpainted)."""
+    """A rectangle with a hole, two such nested, a disc with a hole, a self-crossing star, and
+    figures that cross each other (a rectangle over a disc, three discs), each as an even-odd clip,
+    print as MuPDF draws them in both languages (the holes, the star's centre and the overlaps
+    stay unpainted)."""
     pages = (
         '72 72 468 648 re 216 288 180 216 re W* n 1 0 0 rg 0 0 612 792 re f',
         '72 72 468 648 re 216 288 180 216 re W* n 100 100 412 592 re 120 350 80 80 re W* n '
@@ -151,6 +162,9 @@ def even_odd_clips(work):
         '126 516 206 596 306 596 c h 256 366 100 100 re W* n 0 0 1 rg 0 0 612 792 re f',
         # A five-pointed star of one self-crossing figure: its centre pentagon stays unpainted.
         '306 650 m 400 350 l 150 535 l 462 535 l 212 350 l h W* n 1 0 0 rg 0 0 612 792 re f',
+        '100 200 250 300 re ' + disc(350, 400, 150) + 'W* n 1 0 1 rg 0 0 612 792 re f',
+        disc(250, 400, 120) + disc(360, 400, 120) + disc(305, 500, 120) +
+        'W* n 0 0 1 rg 0 0 612 792 re f',
     )
     env = dict(os.environ, VEL_PXL2PNG=PXL2PNG)
     for index, content in enumerate(pages):
