@@ -283,7 +283,8 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   // with it instead. So, for such a back end, a page that gets a watermark by the job's options
   // (group 379: 382 = 0 every page, 1 the first page only; 381 = 0) holds its content from the
   // page start on: graphics and pass-through bytes are kept in order while the override is not
-  // 168, the watermark's graphics go out at once, and the held content follows them when the
+  // 168 (each made unique, so that it holds no memory of the engine's call that drew it), the
+  // watermark's graphics go out at once, and the held content follows them when the
   // override is taken away or at the page end, whichever comes first. The content then prints over
   // the watermark. A page that gets no watermark after all sends its content at its end; an
   // aborted page drops it.

@@ -39,6 +39,9 @@ std::uint16_t GDeviceNT40::SendOrHold(GCommand* command) {
   if (!holding_ || command == nullptr || GetRopOverride() == vel::escape::kWatermarkRop) {
     return SendCommand(command);
   }
+  // The engine's memory that the command may borrow (an image's pixels, a font's glyphs) lasts
+  // only as long as the call that drew it: a held command takes copies of its own.
+  command->MakeUnique();
   held_.emplace_back(command);
   return 0;
 }
