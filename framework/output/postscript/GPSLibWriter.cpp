@@ -1013,6 +1013,7 @@ std::int32_t GPSLibWriter::SelectFont(const char* name,
   if (name == nullptr) {
     name = "";
   }
+  NoteFont(needed_fonts_, name);
   FirstFailure status;
   status += Append("SymbolEcoding");
   status += WriteShort(symbol_set);

@@ -371,7 +371,10 @@ class GPSLibWriter {
                                        std::int32_t media_position);
   // Undoes the page transform and ends the page with showpage.
   [[nodiscard]] std::int32_t PageTrailer();
-  // The trailer comments, closing the "NTPSProcs begin" of the setup.
+  // The trailer comments, closing the "NTPSProcs begin" of the setup. The font lists that the
+  // header deferred name, in the order of first use, the resident fonts that SelectFont
+  // re-encoded (needed) and the fonts that the document defined (supplied: bitmap fonts, Type 42
+  // fonts and their parts); a list longer than a line goes on in "%%+" lines.
   [[nodiscard]] std::int32_t DocumentTrailer();
 
   // The language level that the header comments name: 2 (the default) or 3 (from 3 on).
@@ -432,6 +435,10 @@ class GPSLibWriter {
   void NoteFontSelection(const char* prefix, const char* name, std::initializer_list<float> values);
   // Forgets the advance tables and the font selected.
   void ForgetAdvances();
+  // Adds the name to the list unless it is there.
+  static void NoteFont(std::vector<std::string>& list, const char* name);
+  // "%%<comment>:" and the names, in lines of at most 255 characters.
+  std::int32_t WriteFontList(const char* comment, const std::vector<std::string>& names);
   struct AdvanceTable {
     std::string font;
     std::array<std::int16_t, 256> advance;  // -1 where the code has none yet
@@ -482,6 +489,8 @@ class GPSLibWriter {
   std::string last_pen_;
   std::string font_selection_;
   std::vector<AdvanceTable> advance_tables_;  // W<index>
+  std::vector<std::string> needed_fonts_;     // since DocumentSetup
+  std::vector<std::string> supplied_fonts_;
   std::int32_t active_table_ = -1;            // the table AW names
   vel::ps::PSDataFilter body_filter_ = vel::ps::PSDataFilter::kNone;
   bool in_body_ = false;         // between the page setup and its trailer

@@ -135,6 +135,8 @@ std::int32_t GPSLibWriter::DocumentSetup(std::int16_t x_resolution,
   FirstFailure status;
   pages_ = 0;
   DropCodedRun();
+  needed_fonts_.clear();
+  supplied_fonts_.clear();
   // Ends a definition left open; the setup's default paint then replaces both procedures.
   if (definition_ != Definition::kNone) {
     status += EndDefinition();
@@ -284,15 +286,45 @@ std::int32_t GPSLibWriter::PageTrailer() {
   return status.Status();
 }
 
+void GPSLibWriter::NoteFont(std::vector<std::string>& list, const char* name) {
+  if (name == nullptr || name[0] == '\0') {
+    return;
+  }
+  for (const std::string& known : list) {
+    if (known == name) {
+      return;
+    }
+  }
+  list.emplace_back(name);
+}
+
+std::int32_t GPSLibWriter::WriteFontList(const char* comment,
+                                         const std::vector<std::string>& names) {
+  // DSC lines hold at most 255 characters.
+  constexpr std::size_t kLine = 255;
+  std::string text = std::string("%%") + comment + ":";
+  std::size_t line_start = 0;
+  for (const std::string& name : names) {
+    if (text.size() - line_start + 1 + name.size() > kLine) {
+      text += "\r\n%%+";
+      line_start = text.size() - 3;
+    }
+    text += ' ';
+    text += name;
+  }
+  text += "\r\n";
+  return Append(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
 std::int32_t GPSLibWriter::DocumentTrailer() {
   FirstFailure status;
   status += EndCodedRun();
   in_body_ = false;
   body_suspended_ = false;
+  status += Append("%%Trailer\r\n");
+  status += WriteFontList("DocumentNeededFonts", needed_fonts_);
+  status += WriteFontList("DocumentSuppliedFonts", supplied_fonts_);
   status += Append(
-      "%%Trailer\r\n"
-      "%%DocumentNeededFonts: TBD?\r\n"
-      "%%DocumentSuppliedFonts: TBD?\r\n"
       "%Add code to perform a restore of VM to start of job state. TBD??\r\n"
       "end\r\n"
       "%%Pages: ");

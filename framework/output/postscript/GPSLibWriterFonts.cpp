@@ -34,6 +34,7 @@ constexpr std::int64_t kMaxString = 65535;
 }  // namespace
 
 std::int32_t GPSLibWriter::DefineBitmapFont(const char* name) {
+  NoteFont(supplied_fonts_, name);
   FirstFailure status;
   status += Append("/");
   status += Append(name);
@@ -164,6 +165,7 @@ std::int32_t WritePaddedString(GPSLibWriter& w, const std::uint8_t* data, std::u
 std::int32_t GPSLibWriter::DefineType42Font(const char* name,
                                             const float bbox[4],
                                             const std::vector<std::vector<std::uint8_t>>& sfnts) {
+  NoteFont(supplied_fonts_, name);
   FirstFailure status;
   status += Append("/");
   status += Append(name);
@@ -187,6 +189,7 @@ std::int32_t GPSLibWriter::DefineType42Font(const char* name,
 }
 
 std::int32_t GPSLibWriter::DefineType42Part(const char* name, const char* base) {
+  NoteFont(supplied_fonts_, name);
   FirstFailure status;
   status += Append("/");
   status += Append(name);
