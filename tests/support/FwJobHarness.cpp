@@ -65,7 +65,9 @@ class JobHarness::Port : public MemoryOutputPort {
   Tally tally_;
 };
 
-std::string JobOutput::PlainText() const { return DecodedPageBodies(Text()); }
+std::string JobOutput::PlainText() const {
+  return DecodedPageBodies(Text());
+}
 
 Bytes JobOutput::XLPart() const {
   static constexpr std::string_view kHeader = ") QZ-PCL XL";

@@ -154,8 +154,9 @@ std::string DecodedPageBodies(const std::string& job) {
     out.append(job, from, text_start - from - 4);  // up to and with the CR LF before the PF line
     const std::optional<std::vector<std::uint8_t>> coded =
         FromASCII85(job.substr(text_start, end - text_start));
-    const std::optional<std::string> text =
-        !coded ? std::nullopt : start == flate ? Inflate(*coded) : Unlzw(*coded);
+    const std::optional<std::string> text = !coded           ? std::nullopt
+                                            : start == flate ? Inflate(*coded)
+                                                             : Unlzw(*coded);
     // The run ends with "~>" and a line end.
     std::size_t after = end + 2;
     if (job.compare(after, 2, "\r\n") == 0) {

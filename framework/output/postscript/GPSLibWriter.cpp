@@ -332,10 +332,10 @@ std::int32_t GPSLibWriter::WriteHexLines(const std::uint8_t* bytes, std::uint32_
     const std::uint32_t text_length = 2 * take + 2;
     // Straight into the buffer when the line fits, else through the line buffer.
     // (A definition being held back and a coded page body take their text through Append.)
-    char* out = definition_ == Definition::kNone && !CodingBody() &&
-                        kBufferSize - fill_ >= text_length
-                    ? buffer_ + fill_
-                    : line;
+    char* out =
+        definition_ == Definition::kNone && !CodingBody() && kBufferSize - fill_ >= text_length
+            ? buffer_ + fill_
+            : line;
     EncodeHex(bytes, take, out);
     out[2 * take] = '\r';
     out[2 * take + 1] = '\n';

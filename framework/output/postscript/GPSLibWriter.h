@@ -497,7 +497,7 @@ class GPSLibWriter {
   bool body_suspended_ = false;  // SuspendBodyCoding
   bool run_open_ = false;        // coded text written since the run's header
   vel::ps::PSDataFilter run_filter_ = vel::ps::PSDataFilter::kNone;  // the open run's
-  std::unique_ptr<vel::ps::FlateStream> flate_;  // made with the first run
+  std::unique_ptr<vel::ps::FlateStream> flate_;                      // made with the first run
   std::unique_ptr<vel::ps::LZWStream> lzw_;
   vel::ps::ASCII85Stream run_text_;
   std::vector<std::uint8_t> run_coded_;  // scratch: the coder's output of one write

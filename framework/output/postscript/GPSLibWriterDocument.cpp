@@ -86,7 +86,8 @@ constexpr char kProcedures[] =
     // PF and PL: the page's drawing follows, coded (Flate, LZW) in ASCII85 text; it runs as it is
     // decoded, and the ASCII85 text is read to its end ("~>") after it, wherever the decoder
     // stopped.
-    "  /PD{currentfile/ASCII85Decode filter dup/PV exch def exch filter cvx exec PV flushfile}bd\r\n"
+    "  /PD{currentfile/ASCII85Decode filter dup/PV exch def exch filter\r\n"
+    "    cvx exec PV flushfile}bd\r\n"
     "  /PF{/FlateDecode PD}bd/PL{/LZWDecode PD}bd\r\n"
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def \r\n"
     "  end def\r\n"

@@ -150,7 +150,9 @@ std::int32_t GPSLibWriter::SelectBitmapFont(const char* name) {
 namespace {
 
 // The bytes, and one zero byte after them when `pad`, as a data string.
-std::int32_t WritePaddedString(GPSLibWriter& w, const std::uint8_t* data, std::uint32_t size,
+std::int32_t WritePaddedString(GPSLibWriter& w,
+                               const std::uint8_t* data,
+                               std::uint32_t size,
                                bool pad) {
   if (!pad) {
     return w.WriteDataString(data, size);
@@ -180,8 +182,8 @@ std::int32_t GPSLibWriter::DefineType42Font(const char* name,
       "/CharStrings 64 dict dup begin /.notdef 0 def end def /GlyphDirectory 64 dict def\r\n"
       "/sfnts [\r\n");
   for (const auto& string : sfnts) {
-    status += WritePaddedString(*this, string.data(), static_cast<std::uint32_t>(string.size()),
-                                 true);
+    status +=
+        WritePaddedString(*this, string.data(), static_cast<std::uint32_t>(string.size()), true);
     status += Append("\r\n");
   }
   status += Append("] def end definefont pop\r\n");

@@ -84,7 +84,8 @@ struct LZWStream::State {
   // decoder's table runs one entry behind the encoder's.
   static constexpr std::uint32_t kLimit = 4094;
   static constexpr std::uint32_t kSlots = 8192;
-  std::vector<std::uint32_t> keys = std::vector<std::uint32_t>(kSlots, 0);  // (prefix << 8 | byte) + 1
+  // (prefix << 8 | byte) + 1, 0 for an empty slot
+  std::vector<std::uint32_t> keys = std::vector<std::uint32_t>(kSlots, 0);
   std::vector<std::uint16_t> codes = std::vector<std::uint16_t>(kSlots, 0);
   coding::MsbBitWriter bits;
   int width = 9;
@@ -482,8 +483,8 @@ class Deflater {
 
   std::uint32_t HashAt(std::int64_t at) const {
     const std::uint8_t* p = At(at);
-    const std::uint32_t v = (static_cast<std::uint32_t>(p[0]) << 16) |
-                            (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+    const std::uint32_t v =
+        (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
     return (v * 2654435761u) >> (32 - kHashBits);
   }
 
@@ -763,7 +764,9 @@ void FlateStream::Put(const std::uint8_t* data, std::size_t count, std::vector<s
   state_->deflater.Put(data, count, out);
 }
 
-void FlateStream::Finish(std::vector<std::uint8_t>& out) { state_->deflater.Finish(out); }
+void FlateStream::Finish(std::vector<std::uint8_t>& out) {
+  state_->deflater.Finish(out);
+}
 
 void FlateEncode(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
   FlateStream stream;
@@ -845,7 +848,9 @@ void ASCII85Stream::Finish(std::string& out) {
   column_ = 0;
 }
 
-void ASCII85Encode(const std::uint8_t* data, std::size_t count, std::string& out,
+void ASCII85Encode(const std::uint8_t* data,
+                   std::size_t count,
+                   std::string& out,
                    std::size_t line) {
   ASCII85Stream stream(line);
   stream.Put(data, count, out);

@@ -28,9 +28,9 @@ void FlateEncode(const std::uint8_t* data, std::size_t count, std::vector<std::u
 // The same codings fed in pieces, for data that are not all at hand at once: Put codes what it
 // is given and appends the coded bytes that are ready to `out` (an encoder may hold some back
 // until more input comes); Finish ends the data as the one-call encoder does and leaves the
-// encoder ready for new data. The coded bytes are the one-call encoder's for the same input, however
-// it is split. Memory stays bounded whatever the length: Flate keeps its 32 KB window and at
-// most one block's input (256 KB), LZW its table.
+// encoder ready for new data. The coded bytes are the one-call encoder's for the same input,
+// however it is split. Memory stays bounded whatever the length: Flate keeps its 32 KB window and
+// at most one block's input (256 KB), LZW its table.
 class FlateStream {
  public:
   FlateStream();

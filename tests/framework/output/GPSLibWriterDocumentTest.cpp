@@ -85,7 +85,8 @@ const std::string kProcedures = CrLfLines({
     "    /imagemask load]cvx end put}bd",
     "  /BF{/FlateDecode BG}bd/BL{/LZWDecode BG}bd/BR{/RunLengthDecode BG}bd/BN{null BG}bd",
     "  /BS{[1 0 0 -1 0 0]exch MF}bd",
-    "  /PD{currentfile/ASCII85Decode filter dup/PV exch def exch filter cvx exec PV flushfile}bd",
+    "  /PD{currentfile/ASCII85Decode filter dup/PV exch def exch filter",
+    "    cvx exec PV flushfile}bd",
     "  /PF{/FlateDecode PD}bd/PL{/LZWDecode PD}bd",
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def ",  // trailing blank
     "  end def",
@@ -146,7 +147,7 @@ std::string DocumentSetupText(std::int16_t x_resolution,
 }
 
 TEST(GPSLibWriterDocumentTest, DocumentSetupGolden) {
-  EXPECT_EQ(1955u, kProcedures.size());
+  EXPECT_EQ(1960u, kProcedures.size());
   EXPECT_EQ(751u, kReencodeProcedures.size());
   const std::string features = "<<" + CrLfLines({
                                           "/DeferredMediaSelection true",
@@ -342,9 +343,8 @@ std::string TrailerFontComments(Use use) {
   EXPECT_EQ(0, writer.Flush());
   const std::size_t from = sink.text.find("%%DocumentNeededFonts:");
   const std::size_t to = sink.text.find("%Add code");
-  return from == std::string::npos || to == std::string::npos
-             ? sink.text
-             : sink.text.substr(from, to - from);
+  return from == std::string::npos || to == std::string::npos ? sink.text
+                                                              : sink.text.substr(from, to - from);
 }
 
 TEST(GPSLibWriterDocumentTest, TheTrailerListsTheFontsTheDocumentNeedsAndSupplies) {

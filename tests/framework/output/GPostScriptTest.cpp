@@ -2,8 +2,6 @@
 // setup, pages, trailer), its settings, failed writes, job aborts, pass-through, a missing
 // emitter, the printer's replacement of it, the driver data file's chain and the stored form (a
 // restore brings a new font downloader).
-#include "framework/output/GPostScript.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +18,7 @@
 #include "framework/core/MPersistentComposite.h"
 #include "framework/output/GDeviceFontListComposite.h"
 #include "framework/output/GPJL.h"
+#include "framework/output/GPostScript.h"
 #include "framework/output/fonts/GPSFontDownloader.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GColorPaint.h"
@@ -244,7 +243,8 @@ TEST(GPostScriptJobTest, APageOfAnA3MediaHasItsSizeInPoints) {
   JobHarness harness(vel::data::BuildPostScript(nullptr));
   // A3 at 600 dpi: 7016 x 9921 pixels, 842 x 1191 points.
   ASSERT_EQ(harness.RunJob({PageSettings{0, {}, {}, MakeTestMedia(8, 7016, 9921)}}), 0);
-  EXPECT_NE(harness.LastJob().PlainText().find("<</PageSize [842 1191] /ImagingBBox null /MediaType null"),
+  EXPECT_NE(harness.LastJob().PlainText().find(
+                "<</PageSize [842 1191] /ImagingBBox null /MediaType null"),
             std::string::npos);
 }
 

@@ -167,16 +167,15 @@ TEST(PSDataFiltersTest, StreamsCodeAsTheOneCallEncodersHoweverTheInputIsSplit) {
     vel::ps::FlateEncode(input.bytes.data(), input.bytes.size(), flate);
     vel::ps::LZWEncode(input.bytes.data(), input.bytes.size(), lzw);
     vel::ps::ASCII85Encode(input.bytes.data(), input.bytes.size(), text);
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4093},
-                                    std::size_t{70001}}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{4093}, std::size_t{70001}}) {
       if (piece < 4093 && input.bytes.size() > 200000) {
         continue;  // byte by byte over most of a megabyte only takes time
       }
       SCOPED_TRACE(std::string(input.name) + " in pieces of " + std::to_string(piece));
-      EXPECT_EQ(flate, (Streamed<vel::ps::FlateStream, std::vector<std::uint8_t>>(input.bytes,
-                                                                                  piece)));
-      EXPECT_EQ(lzw,
-                (Streamed<vel::ps::LZWStream, std::vector<std::uint8_t>>(input.bytes, piece)));
+      EXPECT_EQ(flate,
+                (Streamed<vel::ps::FlateStream, std::vector<std::uint8_t>>(input.bytes, piece)));
+      EXPECT_EQ(lzw, (Streamed<vel::ps::LZWStream, std::vector<std::uint8_t>>(input.bytes, piece)));
       EXPECT_EQ(text, (Streamed<vel::ps::ASCII85Stream, std::string>(input.bytes, piece)));
     }
   }
