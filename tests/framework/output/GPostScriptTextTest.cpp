@@ -402,7 +402,8 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchIsSentAsBitmapGlyphsOnceAJob) {
     // no resident font, no encoding vector. The next job sends them all again.
     const std::string text = PostScript();
     EXPECT_EQ(Count(text, "BMDejaVuSans-0 8 dict dup begin /FontType 3 def"), 1u);
-    EXPECT_EQ(Count(text, "~> B"), 4u);  // each glyph's coded rows and its definition
+    // Each glyph's rows (as bytes: the page body is coded) and its definition.
+    EXPECT_EQ(Count(text, ") BN\r\n"), 4u);
     EXPECT_EQ(Count(text, "/0BMDejaVuSans-0 BS\r\n"), 1u);
     EXPECT_EQ(Count(text, " reencode\r\n"), 0u);
     EXPECT_NE(text.find("600 600 ( !\"\"#)("), std::string::npos);
