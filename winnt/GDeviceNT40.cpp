@@ -616,6 +616,7 @@ void GDeviceNT40::AbortOpenDocument() {
 
 void GDeviceNT40::ResetJob() {
   GRenderDevice::ResetJob();
+  DropHeldContent();
   page_surface_ = nullptr;
   band_x_ = 0;
   band_y_ = 0;
@@ -664,6 +665,7 @@ BOOL GDeviceNT40::StartPage(SURFOBJ* surface) {
   if (status == 0) {
     between_pages_ = false;
     in_page_ = true;
+    holding_ = WatermarkUnderContent();
     return TRUE;
   }
   ReportStatus(status);
@@ -675,8 +677,15 @@ BOOL GDeviceNT40::SendPage() {
   if (CheckCallOrder(14) != 0) {
     return FALSE;
   }
-  const std::uint16_t status =
-      GetState() == kError ? vel::kStatusErrorState : SendCommand(MakePageEnd());
+  std::uint16_t status = vel::kStatusErrorState;
+  if (GetState() == kError) {
+    DropHeldContent();
+  } else {
+    status = ReleaseHeldContent();
+    if (status == 0) {
+      status = SendCommand(MakePageEnd());
+    }
+  }
   in_page_ = false;
   between_pages_ = true;
   if (status != 0) {
@@ -719,6 +728,7 @@ BOOL GDeviceNT40::EndDoc(FLONG flags) {
 BOOL GDeviceNT40::AbortDocument() {
   // The page the application was in is cancelled, not ended: the job abort goes down with the page
   // open, and each stage drops what it holds of it. Pages already ended stay sent.
+  DropHeldContent();
   in_page_ = false;
   banding_ = false;
   if (GetState() != kInDocument) {
@@ -855,7 +865,7 @@ ULONG GDeviceNT40::PassThrough(ULONG in_size, const void* in) {
         static_cast<std::uint16_t>(std::min<ULONG>(in_size - passed, vel::kMaxPassThroughChunk));
     auto* command =
         new (std::nothrow) GPassThroughCommand(bytes + passed, length, vel::classid::kGKestrix);
-    const std::uint16_t status = command != nullptr ? SendCommand(command) : vel::kStatusNoMemory;
+    const std::uint16_t status = command != nullptr ? SendOrHold(command) : vel::kStatusNoMemory;
     if (status != 0) {
       SetState(state);
       ReportStatus(status);
@@ -877,6 +887,13 @@ ULONG GDeviceNT40::RopOverrideEscape(ULONG in_size, const void* in) {
   }
   const std::uint16_t previous = rop_override_;
   rop_override_ = words[1] == 0 ? vel::escape::kDefaultRop : static_cast<std::uint16_t>(words[1]);
+  // The watermark is drawn: the content held for it goes out after it.
+  if (holding_ && previous == vel::escape::kWatermarkRop &&
+      rop_override_ != vel::escape::kWatermarkRop) {
+    if (const std::uint16_t status = ReleaseHeldContent(); status != 0) {
+      ReportStatus(status);
+    }
+  }
   return previous;
 }
 

@@ -24,10 +24,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/GDriverObject.h"
 #include "common/PrivateEscapes.h"
 #include "framework/core/GRenderDevice.h"
+#include "framework/pipeline/GCommandRef.h"
 #include "framework/pipeline/GRect.h"
 #include "platform/engine/winddi.h"
 #include "rw/RWWString.h"
@@ -237,8 +239,11 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   std::uint32_t GetTrueTypeAsBitmaps() const { return truetype_as_bitmaps_; }
 
   // --- Render device ---------------------------------------------------------------------------
-  // Also the page rectangle back to none.
+  // Also the page rectangle back to none, and a held page content dropped.
   void ResetJob() override;
+  // As the render device sends it, unless the page's content is being held (below): then the
+  // graphic is kept for the release, and 0.
+  std::uint16_t SendGraphic(GCommand* graphic) override;
   // Sends a pending document start (StartDocument); 0 when none is pending.
   std::uint16_t EnsureDocumentStarted() override;
   std::int32_t IsAborted() override = 0;
@@ -270,6 +275,20 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   BOOL SpoolerAddForm(HANDLE printer, const FORM_INFO_1W& form) override;
   BOOL SpoolerSetForm(HANDLE printer, const char16_t* name, const FORM_INFO_1W& form) override;
   BOOL SpoolerDeleteForm(HANDLE printer, const char16_t* name) override;
+
+  // --- The page watermark under the content ----------------------------------------------------
+  // The UI module draws the page watermark on the DC at the page's end, under the raster-operation
+  // override 168 (D AND P), which keeps the content visible where the printer mixes raster
+  // operations with the page. A back end that paints opaquely (PostScript) would cover the content
+  // with it instead. So, for such a back end, a page that gets a watermark by the job's options
+  // (group 379: 382 = 0 every page, 1 the first page only; 381 = 0) holds its content from the
+  // page start on: graphics and pass-through bytes are kept in order while the override is not
+  // 168 (each made unique, so that it holds no memory of the engine's call that drew it), the
+  // watermark's graphics go out at once, and the held content follows them when the
+  // override is taken away or at the page end, whichever comes first. The content then prints over
+  // the watermark. A page that gets no watermark after all sends its content at its end; an
+  // aborted page drops it.
+  bool HoldsPageContent() const { return holding_; }
 
   // --- Escapes ---------------------------------------------------------------------------------
   ULONG QueryEscapeSupport(ULONG in_size, const void* in);
@@ -311,6 +330,17 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   std::int32_t DropRecordSettings();
   bool FillGdiInfo(GDIINFO& info, std::int32_t x, std::int32_t y);
   bool FillDevInfo(DEVINFO& info, std::int32_t y);
+  // Whether the page just started gets a watermark that the back end cannot mix under its
+  // content.
+  bool WatermarkUnderContent();
+  // The command (taken over) sent, or kept while the page's content is held: the status, 0 when
+  // kept.
+  std::uint16_t SendOrHold(GCommand* command);
+  // Ends the holding and sends what was held, in order, up to the first command that fails: its
+  // status, else 0.
+  std::uint16_t ReleaseHeldContent();
+  // Ends the holding and drops what was held.
+  void DropHeldContent();
 
   HANDLE printer_ = nullptr;
   vel::PdevBlock* block_ = nullptr;
@@ -328,6 +358,9 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   SURFOBJ* page_surface_ = nullptr;
   LONG band_x_ = 0;
   LONG band_y_ = 0;
+  // The page content held under a coming watermark.
+  bool holding_ = false;
+  std::vector<GCommandRef> held_;
   LONG band_step_ = 0;
   std::uint16_t rop_override_ = vel::escape::kDefaultRop;
   std::uint32_t truetype_as_bitmaps_ = 0;

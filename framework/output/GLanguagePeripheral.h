@@ -129,6 +129,10 @@ class GLanguagePeripheral : public GPeripheralComposite {
   virtual std::uint16_t HandleColorPenPaint(GColorPaint& paint) = 0;
   virtual std::uint16_t HandleRasterBrushPaint(GRasterPaint& paint) = 0;
   virtual std::uint16_t HandleColorBrushPaint(GColorPaint& paint) = 0;
+  // Whether the printer mixes a raster operation with what the page already holds (true in the
+  // base: PCL XL does). A back end that paints opaquely answers false: a graphic drawn over the
+  // content with a mixing raster operation (the page watermark) then has to reach it first.
+  virtual bool MixesWithPage() const { return true; }
   // The font capabilities a back end offers for a font: 1 in the base.
   virtual std::uint32_t QueryFontCapabilities(const GFont& font);
   // Whether the printer holds a font matching the face (flag 8 of the answer), with a character

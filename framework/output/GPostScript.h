@@ -151,6 +151,8 @@ class GPostScript : public GLanguagePeripheral {
   GCommand* ProcessCommand(GCommand* command) override;
   // The composite's reset, then new font objects.
   void Reset() override;
+  // PostScript paints opaquely: false.
+  bool MixesWithPage() const override { return false; }
   // Rebuilds the configuration and the shared states from its own and its children's, hands the
   // states to the children and tells the listeners.
   void Update(GPeripheral* changed) override;

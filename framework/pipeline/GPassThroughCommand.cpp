@@ -58,6 +58,19 @@ void GPassThroughCommand::CopyData(const GPassThroughCommand& other) {
   owned_ = 1;
 }
 
+void GPassThroughCommand::MakeUnique() {
+  if (owned_ != 0 || data_ == nullptr) {
+    return;
+  }
+  auto* bytes = new (std::nothrow) std::uint8_t[length_ == 0 ? 1 : length_];
+  if (bytes != nullptr) {
+    std::copy_n(data_, length_, bytes);
+  }
+  data_ = bytes;
+  length_ = bytes != nullptr ? length_ : 0;
+  owned_ = bytes != nullptr ? 1 : 0;
+}
+
 void GPassThroughCommand::FreeData() {
   if (owned_ != 0) {
     delete[] data_;

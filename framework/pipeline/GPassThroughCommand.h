@@ -61,6 +61,10 @@ class GPassThroughCommand : public GCommand {
   // The class, the command test, equal lengths, targets and owned flags, and the same data pointer
   // or, both non-null, equal bytes.
   bool IsSameKey(const GBaseObject* other) const override;
+  // Bytes in caller memory become the command's own copy, so that a stage that holds the command
+  // past the caller's call does not read memory the caller has let go of (when memory is short the
+  // command is left without data, length 0). Owned bytes stay as they are.
+  void MakeUnique() override;
   // HandlePassThroughCommand.
   std::uint16_t Accept(GTypedHandlers& handlers) override;
 

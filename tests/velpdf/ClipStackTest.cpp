@@ -184,17 +184,27 @@ TEST(ClipStackTest, RectanglesResolveToTheBoxesTheirRuleCovers) {
   }
 }
 
-// A print job clips by the non-zero rule: an even-odd path's hole runs against its outline.
-TEST(ClipStackTest, EvenOddPathIsTurnedForTheNonZeroRule) {
-  ClipStack clips;
-  clips.PushPath(Join(Circle(50, 50, 40), Polygon({{40, 40}, {60, 40}, {60, 60}, {40, 60}})),
-                 FillRule::kEvenOdd);
-  const Clip& clip = clips.Current();
-  ASSERT_TRUE(clip.path);
-  EXPECT_EQ(clip.rule, FillRule::kNonZero);
-  const auto polygons = Flatten(*clip.path);
-  ASSERT_EQ(polygons.size(), 2u);
-  EXPECT_LT(SignedArea(polygons[0]) * SignedArea(polygons[1]), 0);
+// An even-odd path of several figures reaches the print job with its rule and its figures as they
+// run, whether they nest (a disc with a hole) or cross (a rectangle over a disc: the overlap is
+// outside). Turning the figures for the non-zero rule once filled the overlap of crossing ones.
+TEST(ClipStackTest, EvenOddPathOfSeveralFiguresKeepsItsRule) {
+  const Path cases[] = {
+      Join(Circle(50, 50, 40), Polygon({{40, 40}, {60, 40}, {60, 60}, {40, 60}})),
+      Join(Polygon({{10, 10}, {60, 10}, {60, 60}, {10, 60}}), Circle(70, 50, 30)),
+  };
+  for (const Path& path : cases) {
+    ClipStack clips;
+    clips.PushPath(path, FillRule::kEvenOdd);
+    const Clip& clip = clips.Current();
+    ASSERT_TRUE(clip.path);
+    EXPECT_EQ(clip.rule, FillRule::kEvenOdd);
+    const auto given = Flatten(path);
+    const auto kept = Flatten(*clip.path);
+    ASSERT_EQ(kept.size(), 2u);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_GT(SignedArea(kept[i]) * SignedArea(given[i]), 0) << "figure " << i;
+    }
+  }
 }
 
 // A curve of any length flattens into a bounded number of pieces (its length once became an int

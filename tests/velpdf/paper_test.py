@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """velpdf's pages on paper, on small PDFs made here: the paper a page prints on, custom sizes,
-even-odd clips, PostScript regions, landscape asked for, and inputs whose cost
+even-odd clips, PostScript regions, a watermark over a chart, landscape asked for, and inputs whose cost
 must stay bounded. Rendered pages (the PCL XL interpreter, Ghostscript) are compared with MuPDF's
 rendering where the page is the same.
 
@@ -79,9 +79,9 @@ def render(job, prefix, postscript, dpi=50):
     return png
 
 
-def read_png(path):
+def read_png(path, rgb=False):
     from importlib.machinery import SourceFileLoader
-    return SourceFileLoader('compare', COMPARE).load_module().read_png(path)
+    return SourceFileLoader('compare', COMPARE).load_module().read_png(path, rgb)
 
 
 def count(png, test):
@@ -139,10 +139,21 @@ def papers(work):
           'a page larger than every paper prints whole, both sides of it')
 
 
+def disc(cx, cy, r):
+    """A closed circle of four Beziers, anticlockwise."""
+    k = 0.5523 * r
+    return ('%g %g m %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c '
+            '%g %g %g %g %g %g c h ' % (cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r,
+                                        cx - k, cy + r, cx - r, cy + k, cx - r, cy, cx - r, cy - k,
+                                        cx - k, cy - r, cx, cy - r, cx + k, cy - r, cx + r, cy - k,
+                                        cx + r, cy))
+
+
 def even_odd_clips(work):
-    """A rectangle with a hole, two such nested, a disc with a hole and a self-crossing star,
-    each as an even-odd clip, print as MuPDF draws them in both languages (the holes and the
-    star's centre stay unpainted)."""
+    """A rectangle with a hole, two such nested, a disc with a hole, a self-crossing star, and
+    figures that cross each other (a rectangle over a disc, three discs), each as an even-odd clip,
+    print as MuPDF draws them in both languages (the holes, the star's centre and the overlaps
+    stay unpainted)."""
     pages = (
         '72 72 468 648 re 216 288 180 216 re W* n 1 0 0 rg 0 0 612 792 re f',
         '72 72 468 648 re 216 288 180 216 re W* n 100 100 412 592 re 120 350 80 80 re W* n '
@@ -151,6 +162,9 @@ def even_odd_clips(work):
         '126 516 206 596 306 596 c h 256 366 100 100 re W* n 0 0 1 rg 0 0 612 792 re f',
         # A five-pointed star of one self-crossing figure: its centre pentagon stays unpainted.
         '306 650 m 400 350 l 150 535 l 462 535 l 212 350 l h W* n 1 0 0 rg 0 0 612 792 re f',
+        '100 200 250 300 re ' + disc(350, 400, 150) + 'W* n 1 0 1 rg 0 0 612 792 re f',
+        disc(250, 400, 120) + disc(360, 400, 120) + disc(305, 500, 120) +
+        'W* n 0 0 1 rg 0 0 612 792 re f',
     )
     env = dict(os.environ, VEL_PXL2PNG=PXL2PNG)
     for index, content in enumerate(pages):
@@ -185,6 +199,50 @@ def postscript_regions(work):
                              lambda v: v < 200)
     check(abs(shaded['@postscript'] - shaded['@pclxl']) < shaded['@pclxl'] * 0.01,
           'a shading over the page covers as much in PostScript as in PCL XL: %s' % shaded)
+
+
+def bar_chart(path):
+    """A bar chart: five bars of five colours, each with a black label under it and a dark blue
+    value inside its top."""
+    colours = ((0.8, 0.1, 0.1), (0.1, 0.6, 0.1), (0.1, 0.2, 0.8), (0.9, 0.6, 0.0), (0.5, 0.1, 0.6))
+    parts = []
+    for i, (r, g, b) in enumerate(colours):
+        x, height = 100 + i * 90, 200 + i * 60
+        parts += ['%g %g %g rg %d 200 60 %d re f' % (r, g, b, x, height),
+                  '0 g BT /F1 24 Tf %d 170 Td (Q%d) Tj ET' % (x + 10, i + 1),
+                  '0 0 0.5 rg BT /F1 18 Tf %d %d Td (%d) Tj ET' % (x + 12, 170 + height, height)]
+    return page_pdf(path, 612, 792, '\n'.join(parts),
+                    '<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>')
+
+
+def watermark_under_content(work):
+    """A watermark across a bar chart hides none of it in either language: every pixel that the
+    chart paints (bars and labels) shows no watermark grey, as PCL XL's raster operation keeps it
+    and PostScript, which paints opaquely, once did not (the grey covered bars and digits); the
+    watermark prints on the paper around them."""
+    pdf = bar_chart(os.path.join(work, 'bars.pdf'))
+    for data in ('@pclxl', '@postscript'):
+        pictures = []
+        for options in ([], ['watermark=Confidential']):
+            prefix = os.path.join(work, 'bars-%s-%d' % (data[1:], len(options)))
+            status, errors = velpdf(VELPDF, pdf, prefix + '.prn', *options, data=data)
+            check(status == 0, 'bar chart %s %s: prints (%s)' % (data, options, errors))
+            pictures.append(read_png(render(prefix + '.prn', prefix, data == '@postscript'),
+                                     rgb=True)[2])
+        painted = covered = grey_on_paper = 0
+        for plain_row, marked_row in zip(*pictures):
+            for i in range(0, len(plain_row), 3):
+                grey = marked_row[i] == marked_row[i + 1] == marked_row[i + 2] and \
+                    96 < marked_row[i] < 240
+                if min(plain_row[i:i + 3]) > 240:
+                    grey_on_paper += grey
+                else:
+                    painted += 1
+                    covered += grey
+        check(grey_on_paper > 2000, 'bar chart %s: the watermark prints (%d grey pixels)'
+              % (data, grey_on_paper))
+        check(covered <= painted // 200, 'bar chart %s: the watermark hides none of the bars and '
+              'labels (%d of their %d pixels grey)' % (data, covered, painted))
 
 
 def landscape_asked_for(work):
@@ -253,6 +311,7 @@ def main():
     papers(work)
     even_odd_clips(work)
     postscript_regions(work)
+    watermark_under_content(work)
     landscape_asked_for(work)
     bounded_costs(work)
     print('%d failures' % len(FAILURES))

@@ -126,19 +126,6 @@ double Area(const std::vector<Point>& polygon) {
   return area / 2;
 }
 
-// Whether p lies inside the polygon by the even-odd rule.
-bool Inside(const std::vector<Point>& polygon, Point p) {
-  bool inside = false;
-  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const Point& a = polygon[i];
-    const Point& b = polygon[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
-}
-
 }  // namespace
 
 std::optional<std::vector<Box>> PathAsBoxes(const Path& path, FillRule rule) {
@@ -212,23 +199,6 @@ std::optional<std::vector<Box>> PathAsBoxes(const Path& path, FillRule rule) {
     previous = spans;
   }
   return boxes;
-}
-
-void OrientForNonZero(std::vector<std::vector<Point>>& polygons) {
-  std::vector<int> depths(polygons.size(), 0);
-  for (std::size_t i = 0; i < polygons.size(); ++i) {
-    // A point just inside the figure's first edge stands for the figure.
-    const Point a = polygons[i][0];
-    const Point b = polygons[i][1];
-    const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    for (std::size_t j = 0; j < polygons.size(); ++j) {
-      if (j != i && Inside(polygons[j], mid)) ++depths[i];
-    }
-  }
-  for (std::size_t i = 0; i < polygons.size(); ++i) {
-    const bool forward = Area(polygons[i]) >= 0;
-    if (forward != (depths[i] % 2 == 0)) std::reverse(polygons[i].begin(), polygons[i].end());
-  }
 }
 
 std::vector<std::vector<Point>> Flatten(const Path& path) {
@@ -452,10 +422,6 @@ void ClipStack::Resolve() {
     }
   }
   current_.rule = subject->rule;
-  if (subject->rule == FillRule::kEvenOdd && polygons.size() > 1) {
-    OrientForNonZero(polygons);
-    current_.rule = FillRule::kNonZero;
-  }
   current_.path = PolygonPath(polygons);
 }
 

@@ -4,9 +4,8 @@
 // path is cut by the boxes and by a convex path around it (polygon clipping of its flattened
 // outline, which keeps its fill rule's meaning inside the convex region). Two paths that are both
 // concave cannot be intersected this way: the inner one is kept, and Approximated() tells. A path
-// of one figure keeps its fill rule, which the print job carries to the printer (a self-crossing
-// even-odd star keeps its centre out); an even-odd path of several figures is turned so that one
-// inside an odd number of others runs the other way round, and clips by the non-zero rule.
+// keeps its fill rule, which the print job carries to the printer: a self-crossing even-odd star
+// keeps its centre out, and so does the overlap of two even-odd figures that cross each other.
 #pragma once
 
 #include <vector>
@@ -55,8 +54,5 @@ std::optional<Box> PathAsBox(const Path& path);
 // The boxes, apart from each other, that a path of axis-aligned rectangles covers by the rule;
 // nullopt for a path of other figures (or of very many rectangles).
 std::optional<std::vector<Box>> PathAsBoxes(const Path& path, FillRule rule);
-// Turns the polygons (figures that do not cross each other) so that the non-zero rule covers
-// what the even-odd rule did: a figure inside an odd number of others runs against them.
-void OrientForNonZero(std::vector<std::vector<Point>>& polygons);
 
 }  // namespace vel::pdfin

@@ -2,6 +2,7 @@
 // ownership of channels, failed commands and pass-through bytes, and the stored forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -480,6 +481,22 @@ TEST(GPassThroughCommandTest, CopiesAndRestoredBytesOutliveEachOther) {
   EXPECT_EQ(shared.GetData(), kPassBytes);
   EXPECT_EQ(shared.GetOwned(), 0);
   EXPECT_TRUE(shared.IsSameKey(&original));
+}
+
+// A stage that holds a command past the caller's call makes it unique: bytes in caller memory
+// become its own (they once stayed the caller's, read after the caller let them go).
+TEST(GPassThroughCommandTest, MakeUniqueOwnsBytesOfCallerMemory) {
+  auto caller = std::make_unique<std::uint8_t[]>(3);
+  std::copy_n(kPassBytes, 3, caller.get());
+  GPassThroughCommand command(caller.get(), std::uint16_t{3}, 768);
+  command.MakeUnique();
+  caller.reset();
+  EXPECT_EQ(command.GetOwned(), 1);
+  ASSERT_EQ(command.GetLength(), 3);
+  EXPECT_TRUE(std::equal(kPassBytes, kPassBytes + 3, command.GetData()));
+  const std::uint8_t* owned = command.GetData();
+  command.MakeUnique();
+  EXPECT_EQ(command.GetData(), owned);
 }
 
 TEST(GPassThroughCommandTest, DamagedRestoresLeaveTheCommandAsItWas) {
