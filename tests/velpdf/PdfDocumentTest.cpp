@@ -1,10 +1,12 @@
 // The PDF reader's drawing: Type 3 faces as glyph bitmaps drawn on request, regions without a
-// print call drawn into bitmaps that keep the page's drawing order, and strokes joined.
+// print call drawn into bitmaps that keep the page's drawing order, and strokes joined; the pages
+// of a long document found as its parsed objects are let go.
 #include "tools/velpdf/PdfDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,119 @@ const std::vector<std::string> kType3 = {
     "/FirstChar 65 /LastChar 66 /Widths [1000 1000] >>",
     "<< /Length 42 >>\nstream\n1000 0 0 0 800 800 d1 100 100 600 600 re f\nendstream",
     "<< /Length 36 >>\nstream\n1000 0 d0 1 0 0 rg 100 100 600 600 re f\nendstream"};
+
+// A PDF of `pages` pages under a page tree of two levels (the pages in branches of seven), page i
+// with a box 100 + i points wide, filled in the colour (i, 0, 0); the boxes' height is inherited
+// from the branches.
+std::vector<std::uint8_t> MakeLongPdf(int pages) {
+  const int branches = (pages + 6) / 7;
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int b = 0; b < branches; ++b) {
+    const int node = static_cast<int>(objects.size()) + 1;
+    kids += std::to_string(node) + " 0 R ";
+    objects.push_back("");
+    std::string leaves;
+    int count = 0;
+    for (int i = b * 7; i < std::min(pages, b * 7 + 7); ++i, ++count) {
+      const std::string content = std::to_string(i / 255.0) + " 0 0 rg 0 0 50 50 re f";
+      objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                        "\nendstream");
+      leaves += std::to_string(objects.size() + 1) + " 0 R ";
+      objects.push_back("<< /Type /Page /Parent " + std::to_string(node) + " 0 R /Contents " +
+                        std::to_string(objects.size()) + " 0 R /CropBox [0 0 " +
+                        std::to_string(100 + i) + " 200] >>");
+    }
+    objects[static_cast<std::size_t>(node) - 1] =
+        "<< /Type /Pages /Parent 2 0 R /MediaBox [0 0 400 200] /Kids [" + leaves +
+        "] /Count " + std::to_string(count) + " >>";
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return std::vector<std::uint8_t>(pdf.begin(), pdf.end());
+}
+
+// The reader lets go of the objects it parsed as pages are read and finds pages by a map of the
+// page tree: each page, read in order, out of order and again, is still the page asked for, with
+// what it inherits from its branch.
+TEST(PdfDocumentTest, APageOfALongDocumentIsThePageAskedForAsItsObjectsAreLetGo) {
+  constexpr int kPages = 60;
+  OpenStatus status{};
+  std::string reason;
+  auto document = PdfDocument::Open(MakeLongPdf(kPages), "", &status, &reason);
+  ASSERT_NE(document, nullptr) << reason;
+  ASSERT_EQ(document->PageCount(), kPages);
+  std::vector<int> order;
+  for (int i = 0; i < kPages; ++i) order.push_back(i);
+  for (int i : {3, 59, 0, 17, 17, 42, 1}) order.push_back(i);
+  for (int i = kPages - 1; i >= 0; --i) order.push_back(i);
+  Placement placement;
+  placement.page_x1 = 400;
+  placement.page_y1 = placement.surface_width = placement.surface_height = 200;
+  placement.dpi_x = placement.dpi_y = 72;
+  for (int i : order) {
+    std::string problem;
+    const std::optional<Box> box = document->PageBox(i, &problem);
+    ASSERT_TRUE(box) << "page " << i << ": " << problem;
+    EXPECT_EQ(box->right - box->left, 100 + i) << "page " << i;
+    EXPECT_EQ(box->bottom - box->top, 200) << "page " << i;
+    RecordingSink sink;
+    const PageReport report = document->DrawPage(i, PageToDevice(placement), sink);
+    ASSERT_TRUE(report.drawn) << "page " << i << ": " << report.problem;
+    ASSERT_EQ(sink.Kinds(), "F") << "page " << i;
+    EXPECT_EQ(sink.calls[0].color.r, i) << "page " << i;
+  }
+}
+
+// A page written inside its parent's Kids (not an object of its own) is found as before: such a
+// tree gets no page map.
+TEST(PdfDocumentTest, APageThatIsNotAnObjectOfItsOwnIsFound) {
+  const std::string content = "<< /Length 21 >>\nstream\n0 0 1 rg 0 0 9 9 re f\nendstream";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 3 0 R >>";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [4 0 R << /Type /Page /Parent 2 0 R /MediaBox [0 0 150 200] "
+      "/Contents 3 0 R >> 5 0 R] /Count 3 >>",
+      content, page, page};
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 6\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  OpenStatus status{};
+  std::string reason;
+  auto document =
+      PdfDocument::Open(std::vector<std::uint8_t>(pdf.begin(), pdf.end()), "", &status, &reason);
+  ASSERT_NE(document, nullptr) << reason;
+  ASSERT_EQ(document->PageCount(), 3);
+  for (int i : {0, 1, 2, 1}) {
+    std::string problem;
+    const std::optional<Box> box = document->PageBox(i, &problem);
+    ASSERT_TRUE(box) << "page " << i << ": " << problem;
+    EXPECT_EQ(box->right - box->left, i == 1 ? 150 : 200) << "page " << i;
+  }
+}
 
 // A picture that borrows the reader's rows (two pixels a row, two bytes between rows) is copied
 // into pictures that own them: what a sink keeps outlives the reader's pixmap.

@@ -1,5 +1,5 @@
 // velprint through the application's print path with the build's velgr and velui: a watermark
-// chosen on the document sheet prints under the page's text, and a printer of a sheet host's state
+// chosen on the document sheet prints under the page's text and fills, and a printer of a sheet host's state
 // folder keeps its record when a job names it.
 #include <gtest/gtest.h>
 
@@ -36,10 +36,12 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Pixels of a rendered page: grey ones (the default watermark's colour) and black ones (text).
+// Pixels of a rendered page: grey ones (the default watermark's colour), black ones (text) and
+// blue ones (a filled block).
 struct Counts {
   int grey = 0;
   int black = 0;
+  int blue = 0;
 };
 
 Counts CountPixels(const test::GsPage& page, int top, int bottom) {
@@ -53,6 +55,8 @@ Counts CountPixels(const test::GsPage& page, int top, int bottom) {
         ++counts.grey;
       } else if (r < 64 && g < 64 && b < 64) {
         ++counts.black;
+      } else if (r < 64 && g < 64 && b > 192) {
+        ++counts.blue;
       }
     }
   }
@@ -78,7 +82,8 @@ class PrintPathTest : public ::testing::Test {
               0)
         << output;
   }
-  // Prints a page of text with the record as the printer's default; `ui` is velprint's --ui.
+  // Prints a page of text, a pass-through comment and a blue block across the page's middle, with
+  // the record as the printer's default; `ui` is velprint's --ui.
   test::GsPage PrintPage(const std::string& ui) {
     std::ofstream(File("job.vjob")) << "vjob 1\n"
                                        "printer \"Vel Laser\" devmode=confidential.dm\n"
@@ -87,6 +92,9 @@ class PrintPathTest : public ::testing::Test {
                                        "page\n"
                                        "font f file=LiberationSerif-Regular.ttf size=24pt\n"
                                        "text f 1in 1in \"The text of the page\"\n"
+                                       "escape passthrough 256F6B0D0A\n"
+                                       "brush solid #0000FF\n"
+                                       "rect 2in 4.5in 6in 6.5in fill\n"
                                        "endpage\n"
                                        "enddoc\n";
     std::vector<std::string> arguments = {"--state", File("state"), "-o", File("page.ps")};
@@ -111,7 +119,9 @@ class PrintPathTest : public ::testing::Test {
   test::TempDir dir_;
 };
 
-TEST_F(PrintPathTest, TheWatermarkChosenOnTheSheetPrintsUnderTheText) {
+// PostScript paints opaquely: the watermark, which the UI module draws at the page's end, goes to
+// the printer before the page's content (it once covered the block).
+TEST_F(PrintPathTest, TheWatermarkChosenOnTheSheetPrintsUnderTheTextAndFills) {
   VEL_SKIP_WITHOUT_GHOSTSCRIPT();
   ASSERT_NO_FATAL_FAILURE(MakeState());
   const test::GsPage plain = PrintPage("none");
@@ -125,6 +135,9 @@ TEST_F(PrintPathTest, TheWatermarkChosenOnTheSheetPrintsUnderTheText) {
   EXPECT_EQ(CountPixels(plain, 0, plain.height).grey, 0);
   const Counts middle = CountPixels(marked, marked.height / 3, marked.height * 2 / 3);
   EXPECT_GT(middle.grey, 1000);
+  const int blue = CountPixels(plain, 0, plain.height).blue;
+  EXPECT_GT(blue, 4000);
+  EXPECT_EQ(CountPixels(marked, 0, marked.height).blue, blue);
 }
 
 // A `printer` line for a printer of the state folder changes only what it names: the sheet host

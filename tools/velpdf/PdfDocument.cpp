@@ -33,6 +33,9 @@ namespace {
 
 constexpr std::int64_t kMaxImagePixels = std::int64_t{64} << 20;
 constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
+// Pages loaded between two releases of the parsed objects (see ReleaseParsedObjects): each walks
+// the cross-reference table, and the objects that pages share are parsed again after it.
+constexpr int kPagesBetweenReleases = 16;
 
 Point Apply(fz_matrix m, float x, float y) {
   return Point{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
@@ -1305,6 +1308,36 @@ void* BudgetRealloc(void* user, void* ptr, std::size_t size) {
   return grown + kBlockHeader;
 }
 
+// Lets go of the objects parsed from the file that nothing but the cross-reference table holds.
+// MuPDF keeps every object it has parsed, so a long document would hold all its pages' objects by
+// its end, in each copy of it; an object let go is parsed again when it is next needed. Only the
+// file's own sections are walked: an object changed in memory (a refused face's descriptor, an
+// appearance MuPDF made) lives in a section of changes and has no other source.
+void ReleaseParsedObjects(fz_context* ctx, fz_document* doc) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr || pdf->repair_in_progress || pdf->save_in_progress) return;
+  for (int x = pdf->num_incremental_sections; x < pdf->num_xref_sections; ++x) {
+    for (pdf_xref_subsec* sub = pdf->xref_sections[x].subsec; sub != nullptr; sub = sub->next) {
+      for (int e = 0; e < sub->len; ++e) {
+        pdf_xref_entry& entry = sub->table[e];
+        if (entry.obj != nullptr && entry.stm_buf == nullptr &&
+            (entry.type == 'n' || entry.type == 'o') && pdf_obj_refs(ctx, entry.obj) == 1) {
+          pdf_drop_obj(ctx, entry.obj);
+          entry.obj = nullptr;
+        }
+      }
+    }
+  }
+}
+
+// How many objects (or page tree nodes) a walk of the whole file parses between two releases: each
+// release walks the cross-reference table, so a larger file releases less often (at most 64 times
+// a walk), and a walk holds no more than a batch of parsed objects.
+int ObjectsBetweenReleases(fz_context* ctx, fz_document* doc) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  return std::max(256, pdf == nullptr ? 0 : pdf_xref_len(ctx, pdf) / 64);
+}
+
 }  // namespace
 
 struct PdfDocument::Impl {
@@ -1321,6 +1354,19 @@ struct PdfDocument::Impl {
   std::shared_ptr<FaceTable> face_table = std::make_shared<FaceTable>();
   bool draw_glyphs_ahead = false;
   RecentImages recent_images;
+  // The objects parsed from the file are released every `pages_between_releases` pages loaded
+  // (see ReleaseParsedObjects); 0 never.
+  int pages_between_releases = 0;
+  int pages_loaded = 0;
+  bool page_map = false;  // MuPDF's map of the page tree is loaded (pdf_load_page_tree)
+
+  // After a page has been loaded and let go.
+  void PageLoaded() {
+    if (pages_between_releases > 0 && ++pages_loaded >= pages_between_releases) {
+      pages_loaded = 0;
+      ReleaseParsedObjects(ctx, doc);
+    }
+  }
 
   ~Impl() {
     if (ctx != nullptr) {
@@ -1334,6 +1380,7 @@ struct PdfDocument::Impl {
       for (auto& [font, face] : faces) {
         fz_drop_font(ctx, const_cast<fz_font*>(font));
       }
+      if (page_map) pdf_drop_page_tree(ctx, pdf_specifics(ctx, doc));
       fz_drop_document(ctx, doc);
       fz_drop_context(ctx);
     }
@@ -1356,31 +1403,53 @@ int OpenIn(fz_context* ctx, const unsigned char* data, std::size_t size, fz_docu
   return failed;
 }
 
+// A walk of the page tree. Its nodes are held by references of its own, so that the objects
+// parsed on the way can be released as it goes; it lives with the caller, which drops what a
+// failed walk left.
+struct TreeWalk {
+  std::set<int> walked;
+  std::vector<pdf_obj*> nodes;  // to walk
+  pdf_obj* current = nullptr;   // being walked
+  long long leaves = 0;
+  std::vector<int> pages;       // the leaves' object numbers, in page order (0: not an object)
+};
+
 // The pages the page tree holds: its leaves, each page node walked once (a node met again, as in
 // a loop, adds nothing), so that the cost follows the file and not the counts it claims.
-int TreePages(fz_context* ctx, pdf_document* pdf) {
+int TreePages(fz_context* ctx, fz_document* doc, TreeWalk* walk) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
   pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
   if (root == nullptr) return 0;
-  std::set<int> walked;
-  std::vector<pdf_obj*> nodes{root};
-  long long leaves = 0;
-  while (!nodes.empty() && leaves < INT_MAX) {
-    pdf_obj* node = nodes.back();
-    nodes.pop_back();
-    if (pdf_is_indirect(ctx, node) && !walked.insert(pdf_to_num(ctx, node)).second) continue;
-    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-    if (!pdf_is_array(ctx, kids) || pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)),
-                                               PDF_NAME(Page))) {
-      leaves += pdf_is_dict(ctx, node) ? 1 : 0;
-      continue;
+  walk->nodes.push_back(pdf_keep_obj(ctx, root));
+  const int batch = ObjectsBetweenReleases(ctx, doc);
+  int parsed = 0;
+  while (!walk->nodes.empty() && walk->leaves < INT_MAX) {
+    walk->current = walk->nodes.back();
+    walk->nodes.pop_back();
+    pdf_obj* node = walk->current;
+    if (!pdf_is_indirect(ctx, node) || walk->walked.insert(pdf_to_num(ctx, node)).second) {
+      pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+      if (!pdf_is_array(ctx, kids) || pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)),
+                                                 PDF_NAME(Page))) {
+        if (pdf_is_dict(ctx, node)) {
+          ++walk->leaves;
+          walk->pages.push_back(pdf_is_indirect(ctx, node) ? pdf_to_num(ctx, node) : 0);
+        }
+      } else {
+        for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
+          pdf_obj* kid = pdf_array_get(ctx, kids, i);
+          if (kid != nullptr) walk->nodes.push_back(pdf_keep_obj(ctx, kid));
+        }
+      }
     }
-    const int count = pdf_array_len(ctx, kids);
-    for (int i = count - 1; i >= 0; --i) {
-      pdf_obj* kid = pdf_array_get(ctx, kids, i);
-      if (kid != nullptr) nodes.push_back(kid);
+    walk->current = nullptr;
+    pdf_drop_obj(ctx, node);
+    if (++parsed >= batch) {
+      parsed = 0;
+      ReleaseParsedObjects(ctx, doc);
     }
   }
-  return static_cast<int>(std::min<long long>(leaves, INT_MAX));
+  return static_cast<int>(std::min<long long>(walk->leaves, INT_MAX));
 }
 
 // Takes object `num`'s embedded TrueType face out of its font descriptor when its composite
@@ -1424,14 +1493,24 @@ int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string
   int failed = 0;
   fz_try(ctx) {
     const int objects = pdf_xref_len(ctx, pdf);
-    for (int num = 1; num < objects; ++num) RefuseCostlyFace(ctx, pdf, num, refused);
+    const int batch = ObjectsBetweenReleases(ctx, doc);
+    for (int num = 1; num < objects; ++num) {
+      RefuseCostlyFace(ctx, pdf, num, refused);
+      // Every object is parsed on the way: the scan holds no more than a batch of them.
+      if (num % batch == 0) ReleaseParsedObjects(ctx, doc);
+    }
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
 
-int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired) {
+// Counts the pages; *objects the pages' object numbers in page order when the page tree was
+// walked (else empty).
+int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired,
+               std::vector<int>* objects) {
+  TreeWalk walk;
   int failed = 0;
+  fz_var(failed);
   fz_try(ctx) {
     *pages = fz_count_pages(ctx, doc);
     pdf_document* pdf = pdf_specifics(ctx, doc);
@@ -1439,10 +1518,13 @@ int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired) {
     // A page tree may claim more pages than it has (a count of two thousand million in a file
     // of a few hundred bytes): only the pages that are there count.
     if (pdf != nullptr && *pages > 0) {
-      *pages = std::min(*pages, TreePages(ctx, pdf));
+      *pages = std::min(*pages, TreePages(ctx, doc, &walk));
     }
   }
   fz_catch(ctx) { failed = 1; }
+  pdf_drop_obj(ctx, walk.current);
+  for (pdf_obj* node : walk.nodes) pdf_drop_obj(ctx, node);
+  *objects = std::move(walk.pages);
   return failed;
 }
 
@@ -1502,6 +1584,80 @@ SinkDevice* NewDevice(fz_context* ctx) {
   fz_try(ctx) { dev = fz_new_derived_device(ctx, SinkDevice); }
   fz_catch(ctx) { dev = nullptr; }
   return dev;
+}
+
+// Gives MuPDF its map of the page tree (page to object and back), so that finding a page parses
+// no other page; 0 done. MuPDF (1.21) builds the map by parsing every page at once; the map made
+// here comes from the pages' object numbers of the walk that counted them, which released its
+// objects as it went, so that opening a long document costs no more memory than a short one. A
+// tree with a page that is not an object of its own (MuPDF's map cannot name it) has no map.
+int LoadPageTree(fz_context* ctx, fz_document* doc, const std::vector<int>& objects) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+#if FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 21
+  if (pdf == nullptr || objects.empty() || pdf->page_map_nesting != 0 ||
+      std::find(objects.begin(), objects.end(), 0) != objects.end()) {
+    return 1;
+  }
+#else
+  return 1;
+#endif
+  int failed = 0;
+  const int count = static_cast<int>(objects.size());
+  int* forward = nullptr;
+  pdf_rev_page_map* reverse = nullptr;
+  fz_var(forward);
+  fz_var(reverse);
+  fz_try(ctx) {
+    forward = fz_malloc_array(ctx, count, int);
+    reverse = fz_malloc_array(ctx, count, pdf_rev_page_map);
+    for (int page = 0; page < count; ++page) {
+      forward[page] = objects[static_cast<std::size_t>(page)];
+      reverse[page] = pdf_rev_page_map{page, forward[page]};
+    }
+    // Found by object number with a binary search.
+    std::sort(reverse, reverse + count, [](const pdf_rev_page_map& a, const pdf_rev_page_map& b) {
+      return a.object < b.object;
+    });
+    pdf->map_page_count = count;
+    pdf->fwd_page_map = forward;
+    pdf->rev_page_map = reverse;
+    pdf->page_map_nesting = 1;
+  }
+  fz_catch(ctx) {
+    fz_free(ctx, forward);
+    fz_free(ctx, reverse);
+    failed = 1;
+  }
+  return failed;
+}
+
+// MuPDF finds a page in its page map by loading the page's object, and keeps the reference it
+// took: the page's object would stay parsed for good, one more reference each time the page is
+// loaded. A watch holds the page's object across a load of the page; once the page is let go, a
+// reference that the load added and left is dropped (MuPDF's own page, let go, holds none).
+struct PageObjectWatch {
+  pdf_obj* object = nullptr;
+  int refs = 0;
+};
+
+PageObjectWatch WatchPageObject(fz_context* ctx, fz_document* doc, int index) {
+  PageObjectWatch watch;
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr || pdf->fwd_page_map == nullptr || index < 0 ||
+      index >= pdf->map_page_count || pdf->fwd_page_map[index] <= 0) {
+    return watch;
+  }
+  fz_var(watch);
+  fz_try(ctx) { watch.object = pdf_load_object(ctx, pdf, pdf->fwd_page_map[index]); }
+  fz_catch(ctx) { watch.object = nullptr; }
+  watch.refs = pdf_obj_refs(ctx, watch.object);
+  return watch;
+}
+
+void EndWatch(fz_context* ctx, const PageObjectWatch& watch) {
+  if (watch.object == nullptr) return;
+  if (pdf_obj_refs(ctx, watch.object) == watch.refs + 1) pdf_drop_obj(ctx, watch.object);
+  pdf_drop_obj(ctx, watch.object);
 }
 
 bool LooksLikePdf(const std::vector<std::uint8_t>& bytes) {
@@ -1565,7 +1721,8 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(
   }
   int pages = 0;
   int repaired = 0;
-  if (CountPages(impl->ctx, impl->doc, &pages, &repaired) != 0 || pages <= 0) {
+  std::vector<int> page_objects;
+  if (CountPages(impl->ctx, impl->doc, &pages, &repaired, &page_objects) != 0 || pages <= 0) {
     *status = OpenStatus::kUnreadable;
     *reason = "the PDF has no page that can be read";
     return nullptr;
@@ -1573,6 +1730,16 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(
   document->pages_ = pages;
   document->repaired_ = repaired != 0;
   (void)RefuseCostlyFaces(impl->ctx, impl->doc, &document->refused_faces_);
+  // The objects parsed from the file are released as pages are read, which takes the page map
+  // (without it, finding a page parses the pages before it again). A rebuilt table may hold
+  // objects that only the rebuilding made: they stay. The walk's pages make the map only when
+  // the page count is theirs.
+  if (page_objects.size() != static_cast<std::size_t>(pages)) page_objects.clear();
+  if (!document->repaired_ && LoadPageTree(impl->ctx, impl->doc, page_objects) == 0) {
+    impl->page_map = true;
+    impl->pages_between_releases = kPagesBetweenReleases;
+    ReleaseParsedObjects(impl->ctx, impl->doc);
+  }
   document->impl_ = std::move(impl);
   *status = OpenStatus::kOpened;
   return document;
@@ -1592,7 +1759,14 @@ void PdfDocument::ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_
 std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
   fz_rect box{};
   impl_->messages.last.clear();
-  if (index < 0 || index >= pages_ || Bound(impl_->ctx, impl_->doc, index, &box) != 0) {
+  bool bound = false;
+  if (index >= 0 && index < pages_) {
+    const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
+    bound = Bound(impl_->ctx, impl_->doc, index, &box) == 0;
+    EndWatch(impl_->ctx, watch);
+    impl_->PageLoaded();
+  }
+  if (!bound) {
     *problem = impl_->messages.last.empty() ? "the page cannot be read" : impl_->messages.last;
     return std::nullopt;
   }
@@ -1616,6 +1790,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   fz_rect bounds = fz_empty_rect;
   impl_->messages.warnings = 0;
   impl_->messages.last.clear();
+  const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
   fz_page* page = LoadPage(impl_->ctx, impl_->doc, index, &bounds);
   int failed = page == nullptr ? 1 : 0;
   std::set<std::string> notes;
@@ -1713,6 +1888,8 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   fz_drop_device(impl_->ctx, &dev->base);
   fz_drop_display_list(impl_->ctx, state.list);
   fz_drop_page(impl_->ctx, page);
+  EndWatch(impl_->ctx, watch);
+  impl_->PageLoaded();
   report.drawn = failed == 0;
   report.damaged = impl_->messages.warnings > 0;
   report.problem = impl_->messages.last;

@@ -75,11 +75,18 @@ struct Pictures {
       }
       *noise = MakeBitmap(8, 90, 90, grey, {});
     }
+    // The photograph has a coarse grain, so that JPEG does not halve its runs in PCL XL: it is
+    // sent as rows, 4 KB or more, and kept.
     std::vector<std::uint8_t> rgb;
+    const auto grain = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) & 127);
+    };
     for (int y = 0; y < 60; ++y) {
       for (int x = 0; x < 80; ++x) {
-        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 4),
-                               static_cast<std::uint8_t>(255 - x - y)});
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(x + grain()),
+                               static_cast<std::uint8_t>(y * 2 + grain()),
+                               static_cast<std::uint8_t>(120 - x - y / 2 + grain())});
       }
     }
     photo = MakeBitmap(24, 80, 60, rgb, {});
