@@ -11,6 +11,7 @@
 #include "framework/core/GMedia.h"
 #include "framework/core/GState.h"
 #include "framework/output/GKestrix.h"
+#include "framework/output/JpegEncoder.h"
 #include "framework/output/pclxl/XLEncoder.h"
 #include "framework/output/pclxl/XLImageOperators.h"
 #include "framework/output/pclxl/XLTags.h"
@@ -38,6 +39,7 @@ constexpr std::uint16_t kRowAlignment = 4;
 constexpr std::int16_t kRunLengthSetting = 3;
 constexpr std::uint8_t kCompressNone = 0;
 constexpr std::uint8_t kCompressRunLength = 1;
+constexpr std::uint8_t kCompressJpeg = 2;
 // Colour spaces, palette depth (8 bits an entry) and colour mappings.
 constexpr std::uint8_t kColorSpaceGray = 1;
 constexpr std::uint8_t kColorSpaceRGB = 2;
@@ -74,6 +76,56 @@ int ColorDepthOf(std::uint8_t bits) {
   }
 }
 
+// Pictures of 8-bit samples go as run-length rows or as one JPEG picture: JPEG only when the
+// run-length rows keep more than a quarter of the samples' bytes (flat pages and text compress
+// well as runs) and JPEG halves them (its loss is then worth it). The choice is made once this
+// many bytes of run-length rows are held, or at the picture's end.
+constexpr std::uint32_t kJpegDecisionBytes = 4u << 20;
+constexpr int kJpegQuality = 85;
+// A picture narrower or lower than this goes as run-length rows.
+constexpr std::uint16_t kSmallestJpegSide = 16;
+
+// Expands one run-length row (the packets of GRowRunLengthFilter) into `out`, which holds
+// `size` bytes; answers the bytes written. Packets that run past the row or past `out` are cut.
+std::uint32_t UnpackRow(const std::uint8_t* row, std::uint32_t length, std::uint8_t* out,
+                        std::uint32_t size) {
+  std::uint32_t at = 0;
+  std::uint32_t written = 0;
+  while (at < length && written < size) {
+    const std::uint8_t count = row[at++];
+    if (count < 128) {
+      const std::uint32_t n = std::min<std::uint32_t>(
+          {std::uint32_t{count} + 1, length - at, size - written});
+      std::memcpy(out + written, row + at, n);
+      written += n;
+      at += std::uint32_t{count} + 1;
+    } else if (count > 128 && at < length) {
+      const std::uint32_t n = std::min<std::uint32_t>(257u - count, size - written);
+      std::memset(out + written, row[at++], n);
+      written += n;
+    }
+  }
+  return written;
+}
+
+// True for a palette of the 256 grey levels in order: such pixels are plain grey samples.
+bool IsGreyRamp(const GPaletteTable* palette) {
+  if (palette == nullptr || palette->GetCount() != 256) {
+    return false;
+  }
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    const GColor* color = palette->GetEntry(i);
+    if (color == nullptr) {
+      return false;
+    }
+    const GRGBColor c = color->AsRGBColor();
+    if (c.GetRed() != i || c.GetGreen() != i || c.GetBlue() != i) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool IsEmpty(const GRect& rect) {
   return rect.left == rect.right || rect.top == rect.bottom;
 }
@@ -105,6 +157,107 @@ class Collector : public GOutputFlushCallback {
   XLStream* target_;
   std::uint64_t limit_;
 };
+
+// Sends the rows of a picture of 8-bit samples, which `rows` delivers as run-length rows of at
+// most `max_row` bytes (read through `row`): as blocks of run-length rows, as other pictures go,
+// or as one JPEG picture of all its rows in a single ReadImage (a printer decodes an image's
+// JPEG data as one picture across its blocks). The rows are coded both ways until the
+// run-length rows held reach kJpegDecisionBytes or the picture ends; the smaller wins.
+void SendSamples(GRasterImageSource& rows, XLStream* out, std::uint16_t width,
+                 std::uint16_t height, int components, std::uint32_t max_row, std::uint8_t* row) {
+  const std::uint32_t sample_bytes = std::uint32_t{width} * static_cast<std::uint32_t>(components);
+  enum class Way { kUndecided, kRunLength, kJpeg };
+  Way way = Way::kUndecided;
+  std::vector<std::uint8_t> coded;  // run-length rows not sent yet, one after another
+  std::vector<std::uint32_t> ends;  // where each of them ends in `coded`
+  std::uint32_t coded_first = 0;    // the line of the first of them
+  std::vector<std::uint8_t> samples(sample_bytes);
+  std::vector<std::uint8_t> picture;
+  vel::JpegEncoder encoder(width, height, components, kJpegQuality, picture);
+  // Sends the run-length rows held in blocks, all of them or only full blocks.
+  const auto send_blocks = [&](bool all) {
+    std::uint32_t i = 0;
+    std::uint32_t start = 0;
+    while (i < ends.size()) {
+      const std::uint32_t block_first = i;
+      const std::uint32_t block_start = start;
+      while (i < ends.size() &&
+             (start == block_start || start - block_start + max_row < kBlockBytes)) {
+        start = ends[i++];
+      }
+      if (!all && i == ends.size() && start - block_start + max_row < kBlockBytes) {
+        i = block_first;  // not full yet: it waits for more rows
+        start = block_start;
+        break;
+      }
+      XLReadImage(out, static_cast<std::uint16_t>(coded_first + block_first),
+                  static_cast<std::uint16_t>(i - block_first), kCompressRunLength);
+      XLEmbedBytes(out, coded.data() + block_start, start - block_start);
+    }
+    coded.erase(coded.begin(), coded.begin() + start);
+    ends.erase(ends.begin(), ends.begin() + i);
+    for (std::uint32_t& end : ends) {
+      end -= start;
+    }
+    coded_first += i;
+  };
+  // JPEG when the runs keep more than a quarter of the samples' bytes and JPEG halves them.
+  const auto decide = [&](std::uint32_t lines) {
+    const bool smaller = encoder.Valid() &&
+                         std::uint64_t{coded.size()} * 4 > std::uint64_t{sample_bytes} * lines &&
+                         picture.size() * 2 <= coded.size();
+    way = smaller ? Way::kJpeg : Way::kRunLength;
+    if (way == Way::kJpeg) {
+      std::vector<std::uint8_t>().swap(coded);
+      std::vector<std::uint32_t>().swap(ends);
+    }
+  };
+  std::uint32_t line = 0;
+  std::uint32_t copies = 0;
+  std::uint32_t row_length = 0;
+  while (line < height) {
+    if (copies == 0) {
+      std::uint16_t number = 0;
+      std::uint8_t repeat = 0;
+      std::uint8_t flag = 0;
+      row_length = 0;
+      (void)rows.ReadRow(row, number, row_length, repeat, flag);
+      if (row_length == 0) {
+        break;
+      }
+      row_length = std::min(row_length, max_row);
+      copies = std::max<std::uint32_t>(repeat, 1);
+    }
+    if (way != Way::kJpeg) {
+      coded.insert(coded.end(), row, row + row_length);
+      ends.push_back(static_cast<std::uint32_t>(coded.size()));
+    }
+    if (way != Way::kRunLength) {
+      const std::uint32_t got = UnpackRow(row, row_length, samples.data(), sample_bytes);
+      std::fill(samples.begin() + got, samples.end(), 0);
+      encoder.AddRow(samples.data());
+    }
+    --copies;
+    ++line;
+    if (way == Way::kUndecided && coded.size() >= kJpegDecisionBytes) {
+      decide(line);
+    }
+    if (way == Way::kRunLength) {
+      send_blocks(false);
+    }
+  }
+  if (way == Way::kUndecided) {
+    decide(line);
+  }
+  if (way == Way::kJpeg) {
+    // Rows the source did not give repeat the last one: the picture is as high as announced.
+    encoder.Finish();
+    XLReadImage(out, 0, height, kCompressJpeg);
+    XLEmbedBytes(out, picture.data(), static_cast<std::uint32_t>(picture.size()));
+    return;
+  }
+  send_blocks(true);
+}
 
 // The user stream of a kept image: "VI" and its number.
 std::string KeptStreamName(std::int32_t number) {
@@ -227,6 +380,17 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
   // of up to 8 bits without a palette are gray levels, in RGB output too: direct RGB pixels
   // carry three components.
   const GPaletteTable* palette = bits <= 8 ? rows->GetPalette() : nullptr;
+  GRect delivered;
+  rows->GetRect(delivered);
+  const auto width = static_cast<std::uint16_t>(vel::RectWidth(delivered));
+  const auto height = static_cast<std::uint16_t>(vel::RectHeight(delivered));
+  // Pictures of 8-bit samples (grey, or RGB) may go as JPEG; grey levels through a palette of
+  // the greys are such samples.
+  const bool jpeg = run_length && width >= kSmallestJpegSide && height >= kSmallestJpegSide &&
+                    (bits == 24 || (bits == 8 && (palette == nullptr || IsGreyRamp(palette))));
+  if (jpeg) {
+    palette = nullptr;
+  }
   const std::uint8_t space =
       rgb && (palette != nullptr || bits > 8) ? kColorSpaceRGB : kColorSpaceGray;
   std::uint8_t mapping = kDirectPixels;
@@ -256,10 +420,6 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
     WriteColorSpace(space);
   }
   XLSetCursorSInt16(stream_, placed.left, placed.top);
-  GRect delivered;
-  rows->GetRect(delivered);
-  const auto width = static_cast<std::uint16_t>(vel::RectWidth(delivered));
-  const auto height = static_cast<std::uint16_t>(vel::RectHeight(delivered));
   const auto dest_width = static_cast<std::uint16_t>(vel::RectWidth(placed));
   const auto dest_height = static_cast<std::uint16_t>(vel::RectHeight(placed));
   const auto color_depth = static_cast<std::uint8_t>(depth);
@@ -294,13 +454,16 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
     }
   }
 
+  if (jpeg) {
+    SendSamples(*rows, out, width, height, bits == 24 ? 3 : 1, max_row, row.get());
+  }
   // Blocks of whole rows: a row joins while the block's bytes and one more row of the largest
   // size stay below the block size; a repeated row is read once and copied.
   const std::uint8_t compress = run_length ? kCompressRunLength : kCompressNone;
   std::uint32_t line = 0;
   std::uint32_t row_length = 0;
   std::uint32_t copies = 0;
-  bool ended = false;
+  bool ended = jpeg;
   while (line < height && !ended) {
     const std::uint32_t first_line = line;
     std::uint32_t used = 0;

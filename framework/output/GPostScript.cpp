@@ -16,6 +16,7 @@
 #include "framework/output/GOutputPort.h"
 #include "framework/output/SettingValues.h"
 #include "framework/output/fonts/GPSFontDownloader.h"
+#include "framework/output/postscript/PSDataFilters.h"
 #include "framework/pipeline/GDocumentCommand.h"
 #include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GJobAbort.h"
@@ -268,6 +269,10 @@ std::uint16_t GPostScript::HandleDocumentStart(GDocumentStart& object) {
   language_version_ = vel::SettingValueOr(Configuration(), vel::key::kPostScriptVersion, 0);
   images_.Start(Budget().Limit());
   writer_->SetLanguageLevel(language_level_);
+  // Page drawings travel coded with the strongest filter the level has (Level 1 reads them plain).
+  writer_->SetBodyFilter(language_level_ >= 3   ? vel::ps::PSDataFilter::kFlate
+                         : language_level_ == 2 ? vel::ps::PSDataFilter::kLZW
+                                                : vel::ps::PSDataFilter::kNone);
   const std::uint16_t tonersave = vel::SettingValueOr(settings, vel::key::kTonerSaving, 0);
   const std::uint16_t collate = vel::SettingValueOr(settings, vel::key::kCollateFlag, 0);
   const std::uint16_t duplex = vel::SettingValueOr(settings, vel::key::kDuplex, 0);

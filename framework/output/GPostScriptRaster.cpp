@@ -51,6 +51,33 @@ constexpr std::uint64_t kMaxCodedImage = std::uint64_t{16} << 20;
 // What the printer's memory holds for a kept image besides its coded bytes (the array and its
 // strings).
 constexpr std::uint32_t kKeptImageOverhead = 256;
+// Coded samples gain nothing from a coded page body's second coding, which only lengthens them
+// (by a sixtieth or so) and takes time: text of at least this many characters goes plain between
+// two runs of coded text, which costs a run's ends (some 60 characters) and the coding's memory of
+// the text before.
+constexpr std::size_t kPlainImageText = 4096;
+
+// The scope in which a coded image's long text is written plain.
+class PlainImageText {
+ public:
+  PlainImageText(GPSLibWriter& w, std::size_t size)
+      : w_(w), plain_(size >= kPlainImageText && w.CodingBody()) {
+    if (plain_) {
+      (void)w_.SuspendBodyCoding();
+    }
+  }
+  ~PlainImageText() {
+    if (plain_) {
+      w_.ResumeBodyCoding();
+    }
+  }
+  PlainImageText(const PlainImageText&) = delete;
+  PlainImageText& operator=(const PlainImageText&) = delete;
+
+ private:
+  GPSLibWriter& w_;
+  bool plain_;
+};
 
 std::uint8_t GreyOf(const GRGBColor& rgb) {
   return static_cast<std::uint8_t>((rgb.GetRed() * 30 + rgb.GetGreen() * 59 + rgb.GetBlue() * 11) /
@@ -332,9 +359,12 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
     std::string text;
     text.reserve(coded.size() * 5 / 4 + coded.size() / 38 + 8);
     vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
-    (void)w.BeginCodedImage(width, height, colour, bits, indexed,
-                            vel::ps::DecodeFilterName(filter));
-    (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
+    {
+      const PlainImageText plain(w, text.size());
+      (void)w.BeginCodedImage(width, height, colour, bits, indexed,
+                              vel::ps::DecodeFilterName(filter));
+      (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
+    }
     (void)w.GRestore();
     return true;
   }
@@ -361,6 +391,7 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
     for (const std::int32_t number : forgotten) {
       (void)w.UndefineImageData(number);
     }
+    const PlainImageText plain(w, text.size());
     if (kept == nullptr) {
       // Too large to keep: the image goes inline.
       (void)w.BeginCodedImage(width, height, colour, bits, indexed,

@@ -23,6 +23,7 @@
 #include "framework/pipeline/GErrorCommand.h"
 #include "framework/pipeline/GJobAbort.h"
 #include "framework/pipeline/GPageCommand.h"
+#include "tests/support/PSCodedBodies.h"
 #include "tools/veldata/DriverData.h"
 
 namespace vel::test {
@@ -63,6 +64,10 @@ class JobHarness::Port : public MemoryOutputPort {
   std::size_t index_;
   Tally tally_;
 };
+
+std::string JobOutput::PlainText() const {
+  return DecodedPageBodies(Text());
+}
 
 Bytes JobOutput::XLPart() const {
   static constexpr std::string_view kHeader = ") QZ-PCL XL";

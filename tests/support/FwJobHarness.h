@@ -44,6 +44,8 @@ struct JobOutput {
   // language sequence (or the end), empty when there is no stream header.
   Bytes XLPart() const;
   std::string Text() const { return std::string(bytes.begin(), bytes.end()); }
+  // Text() with a PostScript job's coded page bodies decoded: the drawing as the printer runs it.
+  std::string PlainText() const;
 };
 
 // The page group (256) of a page start.

@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "tests/support/JpegPicture.h"
 #include "tests/support/PackBits.h"
 #include "tests/support/PclXlCheckParts.h"
 #include "tests/support/PclXlCheckRules.h"
@@ -217,6 +218,7 @@ class Walker {
   void PathForm(bool bezier, bool relative);
   void BeginRaster(bool pattern);
   void ReadRaster();
+  void ReadJpegBlock(long start, long lines);
   void EndRaster();
   void ScanLines();
   void BeginFontHeader();
@@ -1009,9 +1011,13 @@ void Walker::ReadRaster() {
     }
     return;
   }
+  if (mode == 2) {
+    ReadJpegBlock(start, lines);
+    return;
+  }
   if (mode != 1) {
-    OpError("image",
-            name + " CompressMode " + std::to_string(mode) + " is not 0 (none) or 1 (run-length)");
+    OpError("image", name + " CompressMode " + std::to_string(mode) +
+                         " is not 0 (none), 1 (run-length) or 2 (JPEG)");
     return;
   }
   // Run-length: each row's packets decode to exactly one padded row.
@@ -1040,6 +1046,55 @@ void Walker::ReadRaster() {
   }
   r.rows.insert(r.rows.end(), std::make_move_iterator(rows.begin()),
                 std::make_move_iterator(rows.end()));
+}
+
+// JPEG: the block is one baseline picture of all the image's rows (a decoder reads an image's
+// JPEG data as one picture across its blocks), of direct 8-bit samples, as wide as the image,
+// with one component for grey and three for RGB. Its decoded rows stand for the rows.
+void Walker::ReadJpegBlock(long start, long lines) {
+  XlRaster& r = raster_.raster;
+  const std::string name = XlOperatorName(op_->code);
+  if (r.pattern) {
+    OpError("image", name + " with CompressMode 2 (JPEG): patterns take no JPEG data");
+    return;
+  }
+  if (r.color_mapping != 0 || r.bits != 8) {
+    OpError("image", name + " with CompressMode 2 (JPEG) needs direct 8-bit pixels");
+    return;
+  }
+  if (start != 0 || lines != r.height) {
+    OpError("image", name + " with CompressMode 2 (JPEG) reads lines " + std::to_string(start) +
+                         " to " + std::to_string(start + lines - 1) +
+                         ": the picture must hold all " + std::to_string(r.height) + " lines");
+    return;
+  }
+  std::string why;
+  const std::optional<JpegPicture> picture = DecodeJpeg(op_->data, &why);
+  if (!picture) {
+    OpError("image", name + " JPEG data: " + why);
+    return;
+  }
+  if (picture->warnings != 0) {
+    OpError("image", name + " JPEG data decodes with " + std::to_string(picture->warnings) +
+                         " warnings");
+  }
+  if (picture->width != static_cast<std::uint32_t>(r.width) ||
+      picture->height != static_cast<std::uint32_t>(lines) ||
+      picture->components != r.components) {
+    OpError("image", name + " JPEG picture of " + std::to_string(picture->width) + " x " +
+                         std::to_string(picture->height) + " pixels of " +
+                         std::to_string(picture->components) + " components in an image of " +
+                         std::to_string(r.width) + " x " + std::to_string(lines) + " of " +
+                         std::to_string(r.components));
+    return;
+  }
+  const std::size_t row = picture->samples.size() / picture->height;
+  for (long i = 0; i < lines; ++i) {
+    Bytes padded(r.row_bytes, 0);
+    std::copy_n(picture->samples.begin() + static_cast<std::ptrdiff_t>(row * i),
+                std::min(row, r.row_bytes), padded.begin());
+    r.rows.push_back(std::move(padded));
+  }
 }
 
 void Walker::EndRaster() {

@@ -11,10 +11,13 @@ its squares. Jobs are rendered by the PCL XL interpreter ($VEL_PXL2PNG, else
 cupsfilter or cupstestppd, and without an interpreter once every other check has passed (the PCL
 XL sheets are then not looked at).
 """
+import base64
 import os
+import re
 import shutil
 import subprocess
 import sys
+import zlib
 from importlib.machinery import SourceFileLoader
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -136,10 +139,42 @@ def render(job, prefix, postscript):
                   if name.startswith(os.path.basename(prefix) + '-') and name.endswith('.png'))
 
 
+def unlzw(data):
+    """LZWDecode's bytes: 9- to 12-bit codes, high bit first, the width growing one code early."""
+    table, out, previous, bits, filled, width, at = None, bytearray(), None, 0, 0, 9, 0
+    while True:
+        while filled < width:
+            bits, filled, at = (bits << 8) | data[at], filled + 8, at + 1
+        filled -= width
+        code = (bits >> filled) & ((1 << width) - 1)
+        if code == 256:
+            table, previous, width = [bytes([i]) for i in range(256)] + [b'', b''], None, 9
+            continue
+        if code == 257:
+            return bytes(out)
+        entry = table[code] if code < len(table) else previous + previous[:1]
+        if previous is not None:
+            table.append(previous + entry[:1])
+        out += entry
+        previous = entry
+        if len(table) + 1 >= (1 << width) and width < 12:
+            width += 1
+
+
+def decoded_pages(text):
+    """The PostScript with its coded page bodies (a PF or PL line, then ASCII85 text to "~>")
+    decoded: the drawing as the printer runs it."""
+    def decode(match):
+        coded = base64.a85decode(match.group(2).encode('latin-1'), ignorechars=b' \r\n')
+        return (zlib.decompress(coded) if match.group(1) == 'PF' else unlzw(coded)).decode('latin-1')
+    return re.sub(r'(?m)^(PF|PL)\r\n(.*?)~>\r\n', decode, text, flags=re.S)
+
+
 def job_text(job, xlcheck, postscript):
-    """The job as text: PJL and PostScript as written, PCL XL as the checker dumps it."""
+    """The job as text: PJL and PostScript as written (the pages' drawing decoded), PCL XL as
+    the checker dumps it."""
     if postscript:
-        return open(job, 'rb').read().decode('latin-1')
+        return decoded_pages(open(job, 'rb').read().decode('latin-1'))
     return subprocess.run([xlcheck, job, '--dump'], capture_output=True, text=True).stdout
 
 

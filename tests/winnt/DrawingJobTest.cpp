@@ -24,6 +24,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "winnt/GDeviceNT40.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PSCodedBodies.h"
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/PclXlDecoder.h"
 #include "tests/support/TempDir.h"
@@ -377,8 +378,9 @@ TEST_F(DrawingJobTest, Type42FontsAndKeptPicturesSurviveThePageFiltersAndAnAbort
     const std::size_t last = all.rfind("%!PS-Adobe");
     ASSERT_NE(last, std::string::npos);
     // Whatever the aborted job sent, the next one defines the font again, once, and sends each
-    // outline once; the picture goes once, kept.
-    const std::string kept = all.substr(last);
+    // outline once; the picture goes once, kept. (Its pages' drawing read decoded.)
+    const std::string job = all.substr(last);
+    const std::string kept = vel::test::DecodedPageBodies(job);
     EXPECT_EQ(Occurrences(kept, "/FontType 42 def"), 1u);
     std::vector<std::string> added;
     for (std::size_t at = kept.find("/GlyphDirectory get "); at != std::string::npos;
@@ -391,7 +393,7 @@ TEST_F(DrawingJobTest, Type42FontsAndKeptPicturesSurviveThePageFiltersAndAnAbort
     EXPECT_EQ(Occurrences(kept, " currentfile /ASCII85Decode filter { ["), 1u);
     EXPECT_EQ(Occurrences(kept, "/DataSource currentfile"), 0u);
     if (vel::test::GhostscriptAvailable()) {
-      const vel::test::GsRun run = vel::test::RunGhostscript(kept);
+      const vel::test::GsRun run = vel::test::RunGhostscript(job);
       EXPECT_TRUE(run.Succeeded()) << run.output;
     }
   }

@@ -27,6 +27,7 @@
 #include "platform/engine/EngineObjects.h"
 #include "platform/spooler/PrinterStore.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PSCodedBodies.h"
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/TempDir.h"
 #include "tools/velprint/JobFile.h"
@@ -343,9 +344,11 @@ TEST_P(TextJobsTest, PostScriptHasInkOnlyInsideEachText) {
   ASSERT_TRUE(job);
   const Bytes postscript = Play(*job, "postscript");
   // The printer holds none of the jobs' faces: each is sent as a bitmap font, none substituted.
-  const std::string text(postscript.begin(), postscript.end());
+  const std::string text =
+      vel::test::DecodedPageBodies(std::string(postscript.begin(), postscript.end()));
   EXPECT_NE(text.find("/FontType 3 def"), std::string::npos);
-  EXPECT_NE(text.find("~> B"), std::string::npos);  // a glyph's coded rows and its definition
+  // A glyph's rows (as bytes: the page body is coded) and its definition.
+  EXPECT_NE(text.find(") BN\r\n"), std::string::npos);
   EXPECT_EQ(text.find("/_Courier MF"), std::string::npos);
   ExpectInkOnlyInTextBoxes(*job, postscript);
 }

@@ -108,11 +108,17 @@ std::int32_t GPSLibWriter::Flush() {
   if (flush_callback_ == nullptr) {
     return kNoFlushCallback;
   }
+  // What is flushed must be whole: an open run of coded text ends first.
+  const std::int32_t status = EndCodedRun();
+  FlushBuffer();
+  return status;
+}
+
+void GPSLibWriter::FlushBuffer() {
   if (fill_ != 0) {
     static_cast<void>(flush_callback_->Flush(buffer_, fill_));
     fill_ = 0;
   }
-  return kOk;
 }
 
 std::int32_t GPSLibWriter::Append(const char* bytes, std::uint32_t count) {
@@ -123,11 +129,18 @@ std::int32_t GPSLibWriter::Append(const char* bytes, std::uint32_t count) {
     definition_text_.append(bytes, count);
     return kOk;
   }
+  if (CodingBody()) {
+    return AppendCoded(bytes, count);
+  }
+  return AppendPlain(bytes, count);
+}
+
+std::int32_t GPSLibWriter::AppendPlain(const char* bytes, std::uint32_t count) {
   while (count > kBufferSize - fill_) {
     const std::uint32_t part = kBufferSize - fill_;
     std::memcpy(buffer_ + fill_, bytes, part);
     fill_ = kBufferSize;
-    static_cast<void>(Flush());
+    FlushBuffer();
     bytes += part;
     count -= part;
   }
@@ -136,6 +149,92 @@ std::int32_t GPSLibWriter::Append(const char* bytes, std::uint32_t count) {
     fill_ += count;
   }
   return kOk;
+}
+
+// ---- Coded page bodies ------------------------------------------------------------------------
+
+void GPSLibWriter::SetBodyFilter(vel::ps::PSDataFilter filter) {
+  using vel::ps::PSDataFilter;
+  static_cast<void>(EndCodedRun());
+  body_filter_ =
+      filter == PSDataFilter::kFlate || filter == PSDataFilter::kLZW ? filter : PSDataFilter::kNone;
+}
+
+bool GPSLibWriter::CodingBody() const {
+  return in_body_ && !body_suspended_ && body_filter_ != vel::ps::PSDataFilter::kNone;
+}
+
+std::int32_t GPSLibWriter::SuspendBodyCoding() {
+  const std::int32_t status = EndCodedRun();
+  body_suspended_ = true;
+  return status;
+}
+
+std::int32_t GPSLibWriter::AppendCoded(const char* bytes, std::uint32_t count) {
+  if (!run_open_) {
+    run_filter_ = body_filter_;
+  }
+  const bool flate = run_filter_ == vel::ps::PSDataFilter::kFlate;
+  if (!run_open_) {
+    // The procedure set's PF and PL read and run the coded text that follows their line.
+    AppendPlain(flate ? "PF\r\n" : "PL\r\n", 4);
+    if (flate && flate_ == nullptr) {
+      flate_ = std::make_unique<vel::ps::FlateStream>();
+    } else if (!flate && lzw_ == nullptr) {
+      lzw_ = std::make_unique<vel::ps::LZWStream>();
+    }
+    run_open_ = true;
+  }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
+  if (flate) {
+    flate_->Put(data, count, run_coded_);
+  } else {
+    lzw_->Put(data, count, run_coded_);
+  }
+  if (!run_coded_.empty()) {
+    run_text_.Put(run_coded_.data(), run_coded_.size(), run_encoded_);
+    run_coded_.clear();
+    AppendPlain(run_encoded_.data(), static_cast<std::uint32_t>(run_encoded_.size()));
+    run_encoded_.clear();
+  }
+  return kOk;
+}
+
+std::int32_t GPSLibWriter::EndCodedRun() {
+  if (!run_open_) {
+    return kOk;
+  }
+  if (run_filter_ == vel::ps::PSDataFilter::kFlate) {
+    flate_->Finish(run_coded_);
+  } else {
+    lzw_->Finish(run_coded_);
+  }
+  run_text_.Put(run_coded_.data(), run_coded_.size(), run_encoded_);
+  run_text_.Finish(run_encoded_);
+  run_encoded_ += "\r\n";
+  run_coded_.clear();
+  run_open_ = false;
+  const std::int32_t status =
+      AppendPlain(run_encoded_.data(), static_cast<std::uint32_t>(run_encoded_.size()));
+  run_encoded_.clear();
+  return status;
+}
+
+void GPSLibWriter::DropCodedRun() {
+  if (run_open_) {
+    // Finishing leaves the coders ready for a new run; their last bytes go nowhere.
+    if (run_filter_ == vel::ps::PSDataFilter::kFlate) {
+      flate_->Finish(run_coded_);
+    } else {
+      lzw_->Finish(run_coded_);
+    }
+    run_text_.Finish(run_encoded_);
+    run_coded_.clear();
+    run_encoded_.clear();
+    run_open_ = false;
+  }
+  in_body_ = false;
+  body_suspended_ = false;
 }
 
 std::int32_t GPSLibWriter::Append(const char* text) {
@@ -232,10 +331,11 @@ std::int32_t GPSLibWriter::WriteHexLines(const std::uint8_t* bytes, std::uint32_
     const std::uint32_t take = count < kHexBytesPerLine ? count : kHexBytesPerLine;
     const std::uint32_t text_length = 2 * take + 2;
     // Straight into the buffer when the line fits, else through the line buffer.
-    // (A definition being held back takes its text through Append.)
-    char* out = definition_ == Definition::kNone && kBufferSize - fill_ >= text_length
-                    ? buffer_ + fill_
-                    : line;
+    // (A definition being held back and a coded page body take their text through Append.)
+    char* out =
+        definition_ == Definition::kNone && !CodingBody() && kBufferSize - fill_ >= text_length
+            ? buffer_ + fill_
+            : line;
     EncodeHex(bytes, take, out);
     out[2 * take] = '\r';
     out[2 * take + 1] = '\n';
@@ -652,6 +752,35 @@ std::int32_t GPSLibWriter::SetPattern(std::int32_t number) {
 
 // ---- Text --------------------------------------------------------------------------------------
 
+std::int32_t GPSLibWriter::WriteDataString(const std::uint8_t* bytes, std::uint32_t count) {
+  if (flush_callback_ == nullptr) {
+    return kNoFlushCallback;
+  }
+  if (bytes == nullptr) {
+    count = 0;
+  }
+  if (!CodingBody()) {
+    std::string text = "<~";
+    vel::ps::ASCII85Encode(bytes, count, text);
+    return Append(text.data(), static_cast<std::uint32_t>(text.size()));
+  }
+  // A bare CR (or CR LF) in a string would read as one LF: it goes as "\r".
+  static_cast<void>(Append("(", 1));
+  std::uint32_t run = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = bytes[i];
+    if (byte != '(' && byte != ')' && byte != '\\' && byte != '\r') {
+      continue;
+    }
+    static_cast<void>(Append(reinterpret_cast<const char*>(bytes) + run, i - run));
+    run = i + 1;
+    const char escape[2] = {'\\', byte == '\r' ? 'r' : static_cast<char>(byte)};
+    static_cast<void>(Append(escape, 2));
+  }
+  static_cast<void>(Append(reinterpret_cast<const char*>(bytes) + run, count - run));
+  return Append(")", 1);
+}
+
 std::int32_t GPSLibWriter::WritePSString(const char* bytes, std::uint32_t count) {
   if (flush_callback_ == nullptr) {
     return kNoFlushCallback;
@@ -884,6 +1013,7 @@ std::int32_t GPSLibWriter::SelectFont(const char* name,
   if (name == nullptr) {
     name = "";
   }
+  NoteFont(needed_fonts_, name);
   FirstFailure status;
   status += Append("SymbolEcoding");
   status += WriteShort(symbol_set);

@@ -19,8 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "framework/output/postscript/PSDataFilters.h"
 
 // Receives the emitter's text when its buffer is full and on Flush.
 class GPSFlushCallback {
@@ -83,6 +86,10 @@ class GPSLibWriter {
   [[nodiscard]] std::int32_t WriteHex(const std::uint8_t* bytes, std::uint32_t count);
   // "<", the lines of WriteHex, ">".
   [[nodiscard]] std::int32_t WriteHexString(const std::uint8_t* bytes, std::uint32_t count);
+  // Data as a PostScript string: in a coded page body (CodingBody) the bytes as they are,
+  // "(" ... ")" with only "(", ")", "\" and CR escaped (the coding keeps the job 7-bit clean and
+  // codes the bytes themselves); elsewhere ASCII85 text, "<~" ... "~>".
+  [[nodiscard]] std::int32_t WriteDataString(const std::uint8_t* bytes, std::uint32_t count);
 
   // ---- Path and painting operators -------------------------------------------------------------
 
@@ -364,11 +371,36 @@ class GPSLibWriter {
                                        std::int32_t media_position);
   // Undoes the page transform and ends the page with showpage.
   [[nodiscard]] std::int32_t PageTrailer();
-  // The trailer comments, closing the "NTPSProcs begin" of the setup.
+  // The trailer comments, closing the "NTPSProcs begin" of the setup. The font lists that the
+  // header deferred name, in the order of first use, the resident fonts that SelectFont
+  // re-encoded (needed) and the fonts that the document defined (supplied: bitmap fonts, Type 42
+  // fonts and their parts); a list longer than a line goes on in "%%+" lines.
   [[nodiscard]] std::int32_t DocumentTrailer();
 
   // The language level that the header comments name: 2 (the default) or 3 (from 3 on).
   void SetLanguageLevel(std::int32_t level) { language_level_ = level; }
+
+  // ---- Coded page bodies -----------------------------------------------------------------------
+  //
+  // The drawing of a page (what is written between PageSetup and PageTrailer) may travel coded
+  // through a decode filter (kFlate from Level 3, kLZW from Level 2) and ASCII85, and run as the
+  // printer decodes it:
+  //   PF                       (PL for LZW) on a line of its own, then
+  //   <ASCII85 text of the coded drawing>~>
+  // The DSC comments stay plain text outside it, so spoolers still find the pages. A run of coded
+  // text starts with the first write of the page body and ends at the page trailer, at Flush
+  // and at SuspendBodyCoding; a later write opens a new one. Inside it, whatever reads its data
+  // with currentfile (images, kept image data) reads the decoded text; the coder's memory is
+  // bounded, whatever the page holds.
+
+  // kNone (the default) keeps page bodies plain; kRunLength counts as kNone.
+  void SetBodyFilter(vel::ps::PSDataFilter filter);
+  // Whether text written now goes coded.
+  bool CodingBody() const;
+  // Until ResumeBodyCoding, the page body is written plain (for data already coded, which a
+  // second coding would only lengthen).
+  [[nodiscard]] std::int32_t SuspendBodyCoding();
+  void ResumeBodyCoding() { body_suspended_ = false; }
 
   std::uint16_t PageWidth() const { return page_width_; }
   std::uint16_t PageHeight() const { return page_height_; }
@@ -376,8 +408,17 @@ class GPSLibWriter {
   std::int16_t YResolution() const { return y_resolution_; }
 
  private:
-  // Appends bytes, handing the buffer to the callback each time it fills up.
+  // Appends bytes, through the page body's coder when it is on.
   std::int32_t Append(const char* bytes, std::uint32_t count);
+  // Appends bytes as they are, handing the buffer to the callback each time it fills up.
+  std::int32_t AppendPlain(const char* bytes, std::uint32_t count);
+  std::int32_t AppendCoded(const char* bytes, std::uint32_t count);
+  // Hands the buffer to the callback.
+  void FlushBuffer();
+  // Ends the run of coded text, if one is open.
+  std::int32_t EndCodedRun();
+  // Forgets an open run of coded text without writing its end (a job that never ended).
+  void DropCodedRun();
   std::int32_t Append(const char* text);  // zero-ended
   // "%d" without the blank that WriteInt adds.
   std::int32_t AppendInt(std::int32_t value);
@@ -394,6 +435,10 @@ class GPSLibWriter {
   void NoteFontSelection(const char* prefix, const char* name, std::initializer_list<float> values);
   // Forgets the advance tables and the font selected.
   void ForgetAdvances();
+  // Adds the name to the list unless it is there.
+  static void NoteFont(std::vector<std::string>& list, const char* name);
+  // "%%<comment>:" and the names, in lines of at most 255 characters.
+  std::int32_t WriteFontList(const char* comment, const std::vector<std::string>& names);
   struct AdvanceTable {
     std::string font;
     std::array<std::int16_t, 256> advance;  // -1 where the code has none yet
@@ -444,7 +489,19 @@ class GPSLibWriter {
   std::string last_pen_;
   std::string font_selection_;
   std::vector<AdvanceTable> advance_tables_;  // W<index>
+  std::vector<std::string> needed_fonts_;     // since DocumentSetup
+  std::vector<std::string> supplied_fonts_;
   std::int32_t active_table_ = -1;            // the table AW names
+  vel::ps::PSDataFilter body_filter_ = vel::ps::PSDataFilter::kNone;
+  bool in_body_ = false;         // between the page setup and its trailer
+  bool body_suspended_ = false;  // SuspendBodyCoding
+  bool run_open_ = false;        // coded text written since the run's header
+  vel::ps::PSDataFilter run_filter_ = vel::ps::PSDataFilter::kNone;  // the open run's
+  std::unique_ptr<vel::ps::FlateStream> flate_;                      // made with the first run
+  std::unique_ptr<vel::ps::LZWStream> lzw_;
+  vel::ps::ASCII85Stream run_text_;
+  std::vector<std::uint8_t> run_coded_;  // scratch: the coder's output of one write
+  std::string run_encoded_;              // scratch: its ASCII85 text
   std::uint32_t fill_ = 0;
   GPSFlushCallback* flush_callback_;
   char buffer_[kBufferSize];

@@ -83,6 +83,12 @@ constexpr char kProcedures[] =
     "    /imagemask load]cvx end put}bd\r\n"
     "  /BF{/FlateDecode BG}bd/BL{/LZWDecode BG}bd/BR{/RunLengthDecode BG}bd/BN{null BG}bd\r\n"
     "  /BS{[1 0 0 -1 0 0]exch MF}bd\r\n"
+    // PF and PL: the page's drawing follows, coded (Flate, LZW) in ASCII85 text; it runs as it is
+    // decoded, and the ASCII85 text is read to its end ("~>") after it, wherever the decoder
+    // stopped.
+    "  /PD{currentfile/ASCII85Decode filter dup/PV exch def exch filter\r\n"
+    "    cvx exec PV flushfile}bd\r\n"
+    "  /PF{/FlateDecode PD}bd/PL{/LZWDecode PD}bd\r\n"
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def \r\n"
     "  end def\r\n"
     " %%EndResource\r\n";
@@ -129,6 +135,9 @@ std::int32_t GPSLibWriter::DocumentSetup(std::int16_t x_resolution,
   y_resolution_ = y_resolution;
   FirstFailure status;
   pages_ = 0;
+  DropCodedRun();
+  needed_fonts_.clear();
+  supplied_fonts_.clear();
   // Ends a definition left open; the setup's default paint then replaces both procedures.
   if (definition_ != Definition::kNone) {
     status += EndDefinition();
@@ -225,6 +234,10 @@ std::int32_t GPSLibWriter::PageSetup(std::uint16_t width,
   page_width_ = width;
   page_height_ = height;
   FirstFailure status;
+  // A page left without its trailer: the structure comments go plain all the same.
+  status += EndCodedRun();
+  in_body_ = false;
+  body_suspended_ = false;
   // Each sheet is labelled by its ordinal in the document: the pages go out in ascending order.
   ++pages_;
   status += Append("%%Page: ");
@@ -256,6 +269,7 @@ std::int32_t GPSLibWriter::PageSetup(std::uint16_t width,
   status +=
       Scale(72.0f / static_cast<float>(x_resolution_), -72.0f / static_cast<float>(y_resolution_));
   status += Append("%%EndPageSetup\r\n");
+  in_body_ = true;
   return status.Status();
 }
 
@@ -265,16 +279,53 @@ std::int32_t GPSLibWriter::PageTrailer() {
                   -(static_cast<float>(y_resolution_) * kInchesPerPoint));
   status += Append("0 ");
   status += WriteInt(-static_cast<std::int32_t>(page_height_));
-  status += Append("translate \r\n%%PageTrailer\r\nshowpage\r\n");
+  status += Append("translate \r\n");
+  status += EndCodedRun();
+  in_body_ = false;
+  body_suspended_ = false;
+  status += Append("%%PageTrailer\r\nshowpage\r\n");
   return status.Status();
+}
+
+void GPSLibWriter::NoteFont(std::vector<std::string>& list, const char* name) {
+  if (name == nullptr || name[0] == '\0') {
+    return;
+  }
+  for (const std::string& known : list) {
+    if (known == name) {
+      return;
+    }
+  }
+  list.emplace_back(name);
+}
+
+std::int32_t GPSLibWriter::WriteFontList(const char* comment,
+                                         const std::vector<std::string>& names) {
+  // DSC lines hold at most 255 characters.
+  constexpr std::size_t kLine = 255;
+  std::string text = std::string("%%") + comment + ":";
+  std::size_t line_start = 0;
+  for (const std::string& name : names) {
+    if (text.size() - line_start + 1 + name.size() > kLine) {
+      text += "\r\n%%+";
+      line_start = text.size() - 3;
+    }
+    text += ' ';
+    text += name;
+  }
+  text += "\r\n";
+  return Append(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 std::int32_t GPSLibWriter::DocumentTrailer() {
   FirstFailure status;
+  status += EndCodedRun();
+  in_body_ = false;
+  body_suspended_ = false;
+  status += Append("%%Trailer\r\n");
+  status += WriteFontList("DocumentNeededFonts", needed_fonts_);
+  status += WriteFontList("DocumentSuppliedFonts", supplied_fonts_);
   status += Append(
-      "%%Trailer\r\n"
-      "%%DocumentNeededFonts: TBD?\r\n"
-      "%%DocumentSuppliedFonts: TBD?\r\n"
       "%Add code to perform a restore of VM to start of job state. TBD??\r\n"
       "end\r\n"
       "%%Pages: ");

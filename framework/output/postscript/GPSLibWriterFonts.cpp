@@ -12,7 +12,8 @@
 // a glyph whose rows fit one string is instead
 //   /<name> <code> <w> <h> <left> <top> <~<coded rows>~> BF
 // (BL, BR for LZW and RunLength, BN for rows sent as they are), which make the same procedure
-// with the decoded rows in it.
+// with the decoded rows in it; in a coded page body, "(<rows>) BN" with the rows' bytes as they
+// are.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,7 @@ constexpr std::int64_t kMaxString = 65535;
 }  // namespace
 
 std::int32_t GPSLibWriter::DefineBitmapFont(const char* name) {
+  NoteFont(supplied_fonts_, name);
   FirstFailure status;
   status += Append("/");
   status += Append(name);
@@ -58,19 +60,15 @@ std::int32_t GPSLibWriter::AddBitmapGlyph(const char* name,
   }
   FirstFailure status;
   if (language_level_ >= 2 && row_bytes * height <= kMaxString) {
-    // From Level 2 the rows travel coded, as ASCII85 text, and BF (BL, BR, BN) decodes them into
-    // the one string that the glyph's procedure paints: a fraction of the hexadecimal rows' bytes.
+    // From Level 2 the rows travel coded and BF (BL, BR, BN) decodes them into the one string
+    // that the glyph's procedure paints: a fraction of the hexadecimal rows' bytes. In a coded
+    // page body they go as they are (BN), and the body's coding codes them with the rest.
     std::vector<std::uint8_t> packed;
     packed.reserve(static_cast<std::size_t>(row_bytes * height));
     for (std::int32_t row = 0; row < height; ++row) {
       const std::uint8_t* start = rows + static_cast<std::int64_t>(row) * pitch;
       packed.insert(packed.end(), start, start + row_bytes);
     }
-    std::vector<std::uint8_t> coded;
-    const vel::ps::PSDataFilter filter =
-        vel::ps::ChooseAndEncode(language_level_, 1, packed.data(), packed.size(), coded);
-    std::string text;
-    vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
     status += Append("/");
     status += Append(name);
     status += Append(" ");
@@ -79,6 +77,16 @@ std::int32_t GPSLibWriter::AddBitmapGlyph(const char* name,
     status += WriteInt(height);
     status += WriteInt(left);
     status += WriteInt(top);
+    if (CodingBody()) {
+      status += WriteDataString(packed.data(), static_cast<std::uint32_t>(packed.size()));
+      status += Append(" BN\r\n");
+      return status.Status();
+    }
+    std::vector<std::uint8_t> coded;
+    const vel::ps::PSDataFilter filter =
+        vel::ps::ChooseAndEncode(language_level_, 1, packed.data(), packed.size(), coded);
+    std::string text;
+    vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
     status += Append(text.size() > 60 ? "<~\r\n" : "<~");
     status += Append(text.data(), static_cast<std::uint32_t>(text.size()));
     switch (filter) {
@@ -141,21 +149,17 @@ std::int32_t GPSLibWriter::SelectBitmapFont(const char* name) {
 
 namespace {
 
-// Bytes as a PostScript string in ASCII85: "<~", the groups, "~>".
-std::int32_t WriteASCII85String(GPSLibWriter& w, const std::uint8_t* data, std::uint32_t size,
-                                bool pad) {
-  std::string text;
-  if (pad) {
-    std::vector<std::uint8_t> padded(data, data + size);
-    padded.push_back(0);
-    vel::ps::ASCII85Encode(padded.data(), padded.size(), text);
-  } else {
-    vel::ps::ASCII85Encode(data, size, text);
+// The bytes, and one zero byte after them when `pad`, as a data string.
+std::int32_t WritePaddedString(GPSLibWriter& w,
+                               const std::uint8_t* data,
+                               std::uint32_t size,
+                               bool pad) {
+  if (!pad) {
+    return w.WriteDataString(data, size);
   }
-  FirstFailure status;
-  status += w.WriteString("<~");
-  status += w.WriteString(text.c_str());
-  return status.Status();
+  std::vector<std::uint8_t> padded(data, data + size);
+  padded.push_back(0);
+  return w.WriteDataString(padded.data(), static_cast<std::uint32_t>(padded.size()));
 }
 
 }  // namespace
@@ -163,6 +167,7 @@ std::int32_t WriteASCII85String(GPSLibWriter& w, const std::uint8_t* data, std::
 std::int32_t GPSLibWriter::DefineType42Font(const char* name,
                                             const float bbox[4],
                                             const std::vector<std::vector<std::uint8_t>>& sfnts) {
+  NoteFont(supplied_fonts_, name);
   FirstFailure status;
   status += Append("/");
   status += Append(name);
@@ -177,8 +182,8 @@ std::int32_t GPSLibWriter::DefineType42Font(const char* name,
       "/CharStrings 64 dict dup begin /.notdef 0 def end def /GlyphDirectory 64 dict def\r\n"
       "/sfnts [\r\n");
   for (const auto& string : sfnts) {
-    status += WriteASCII85String(*this, string.data(), static_cast<std::uint32_t>(string.size()),
-                                 true);
+    status +=
+        WritePaddedString(*this, string.data(), static_cast<std::uint32_t>(string.size()), true);
     status += Append("\r\n");
   }
   status += Append("] def end definefont pop\r\n");
@@ -186,6 +191,7 @@ std::int32_t GPSLibWriter::DefineType42Font(const char* name,
 }
 
 std::int32_t GPSLibWriter::DefineType42Part(const char* name, const char* base) {
+  NoteFont(supplied_fonts_, name);
   FirstFailure status;
   status += Append("/");
   status += Append(name);
@@ -212,7 +218,7 @@ std::int32_t GPSLibWriter::AddType42Glyph(const char* base,
   if (size == 0) {
     status += Append("()");
   } else {
-    status += WriteASCII85String(*this, data, size, false);
+    status += WritePaddedString(*this, data, size, false);
   }
   status += Append(" put /CharStrings get /g");
   status += AppendInt(glyph);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <queue>
 #include <utility>
 
@@ -42,92 +43,134 @@ void RunLengthEncode(const std::uint8_t* data, std::size_t count, std::vector<st
 
 // ---- LZW ---------------------------------------------------------------------------------------
 
-namespace {
+// The coders' parts, named so that the streams' states may hold them.
+namespace coding {
 
-// Bits packed high bit first.
+// Bits packed high bit first, into whichever vector the current call gives.
 class MsbBitWriter {
  public:
-  explicit MsbBitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void SetOut(std::vector<std::uint8_t>* out) { out_ = out; }
   void Put(std::uint32_t code, int width) {
     bits_ = (bits_ << width) | code;
     filled_ += width;
     while (filled_ >= 8) {
       filled_ -= 8;
-      out_.push_back(static_cast<std::uint8_t>(bits_ >> filled_));
+      out_->push_back(static_cast<std::uint8_t>(bits_ >> filled_));
     }
     bits_ &= (1u << filled_) - 1;
   }
   void Finish() {
     if (filled_ > 0) {
-      out_.push_back(static_cast<std::uint8_t>(bits_ << (8 - filled_)));
+      out_->push_back(static_cast<std::uint8_t>(bits_ << (8 - filled_)));
     }
     filled_ = 0;
     bits_ = 0;
   }
 
  private:
-  std::vector<std::uint8_t>& out_;
+  std::vector<std::uint8_t>* out_ = nullptr;
   std::uint32_t bits_ = 0;
   int filled_ = 0;
 };
 
-}  // namespace
+}  // namespace coding
 
-void LZWEncode(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
-  constexpr std::uint32_t kClear = 256;
-  constexpr std::uint32_t kEnd = 257;
-  constexpr std::uint32_t kFirst = 258;
+// The table: an open-addressed hash of (prefix code, byte) to the code of the longer string.
+struct LZWStream::State {
+  static constexpr std::uint32_t kClear = 256;
+  static constexpr std::uint32_t kEnd = 257;
+  static constexpr std::uint32_t kFirst = 258;
   // The table is cleared before a code would need 13 bits; one entry of room is kept, since the
   // decoder's table runs one entry behind the encoder's.
-  constexpr std::uint32_t kLimit = 4094;
-  // The table: an open-addressed hash of (prefix code, byte) to the code of the longer string.
-  constexpr std::uint32_t kSlots = 8192;
-  std::vector<std::uint32_t> keys(kSlots, 0);  // (prefix << 8 | byte) + 1, 0 for empty
-  std::vector<std::uint16_t> codes(kSlots, 0);
-  MsbBitWriter bits(out);
+  static constexpr std::uint32_t kLimit = 4094;
+  static constexpr std::uint32_t kSlots = 8192;
+  // (prefix << 8 | byte) + 1, 0 for an empty slot
+  std::vector<std::uint32_t> keys = std::vector<std::uint32_t>(kSlots, 0);
+  std::vector<std::uint16_t> codes = std::vector<std::uint16_t>(kSlots, 0);
+  coding::MsbBitWriter bits;
   int width = 9;
   std::uint32_t next = kFirst;
-  bits.Put(kClear, width);
-  if (count > 0) {
-    std::uint32_t prefix = data[0];
-    for (std::size_t i = 1; i < count; ++i) {
-      const std::uint8_t byte = data[i];
-      const std::uint32_t key = ((prefix << 8) | byte) + 1;
-      std::uint32_t slot = (key * 2654435761u) >> 19;
-      while (keys[slot] != 0 && keys[slot] != key) {
-        slot = (slot + 1) & (kSlots - 1);
-      }
-      if (keys[slot] == key) {
-        prefix = codes[slot];
-        continue;
-      }
-      bits.Put(prefix, width);
-      keys[slot] = key;
-      codes[slot] = static_cast<std::uint16_t>(next++);
-      if (next == kLimit) {
-        bits.Put(kClear, width);
-        std::fill(keys.begin(), keys.end(), 0);
-        next = kFirst;
-        width = 9;
-      } else if (next == (1u << width) && width < 12) {
-        ++width;
-      }
-      prefix = byte;
-    }
-    bits.Put(prefix, width);
-    // The decoder adds an entry for this last code too, and may widen before reading EOD.
-    ++next;
-    if (next == (1u << width) && width < 12) {
-      ++width;
+  std::int32_t prefix = -1;  // the string being matched, -1 before the first byte
+  bool started = false;
+
+  void Start() {
+    if (!started) {
+      bits.Put(kClear, width);
+      started = true;
     }
   }
-  bits.Put(kEnd, width);
-  bits.Finish();
+  void Code(std::uint8_t byte) {
+    if (prefix < 0) {
+      prefix = byte;
+      return;
+    }
+    const std::uint32_t key = ((static_cast<std::uint32_t>(prefix) << 8) | byte) + 1;
+    std::uint32_t slot = (key * 2654435761u) >> 19;
+    while (keys[slot] != 0 && keys[slot] != key) {
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    if (keys[slot] == key) {
+      prefix = codes[slot];
+      return;
+    }
+    bits.Put(static_cast<std::uint32_t>(prefix), width);
+    keys[slot] = key;
+    codes[slot] = static_cast<std::uint16_t>(next++);
+    if (next == kLimit) {
+      bits.Put(kClear, width);
+      std::fill(keys.begin(), keys.end(), 0);
+      next = kFirst;
+      width = 9;
+    } else if (next == (1u << width) && width < 12) {
+      ++width;
+    }
+    prefix = byte;
+  }
+  void End() {
+    if (prefix >= 0) {
+      bits.Put(static_cast<std::uint32_t>(prefix), width);
+      // The decoder adds an entry for this last code too, and may widen before reading EOD.
+      ++next;
+      if (next == (1u << width) && width < 12) {
+        ++width;
+      }
+    }
+    bits.Put(kEnd, width);
+    bits.Finish();
+    std::fill(keys.begin(), keys.end(), 0);
+    width = 9;
+    next = kFirst;
+    prefix = -1;
+    started = false;
+  }
+};
+
+LZWStream::LZWStream() : state_(std::make_unique<State>()) {}
+LZWStream::~LZWStream() = default;
+
+void LZWStream::Put(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
+  state_->bits.SetOut(&out);
+  state_->Start();
+  for (std::size_t i = 0; i < count; ++i) {
+    state_->Code(data[i]);
+  }
+}
+
+void LZWStream::Finish(std::vector<std::uint8_t>& out) {
+  state_->bits.SetOut(&out);
+  state_->Start();
+  state_->End();
+}
+
+void LZWEncode(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
+  LZWStream stream;
+  stream.Put(data, count, out);
+  stream.Finish(out);
 }
 
 // ---- Flate -------------------------------------------------------------------------------------
 
-namespace {
+namespace coding {
 
 constexpr std::array<std::uint16_t, 29> kLengthBase = {
     3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -172,12 +215,12 @@ int DistanceCode(std::uint32_t distance) {
 // Bits packed low bit first, as deflate packs them.
 class LsbBitWriter {
  public:
-  explicit LsbBitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void SetOut(std::vector<std::uint8_t>* out) { out_ = out; }
   void Put(std::uint32_t value, int width) {
     bits_ |= static_cast<std::uint64_t>(value) << filled_;
     filled_ += width;
     while (filled_ >= 8) {
-      out_.push_back(static_cast<std::uint8_t>(bits_));
+      out_->push_back(static_cast<std::uint8_t>(bits_));
       bits_ >>= 8;
       filled_ -= 8;
     }
@@ -192,14 +235,14 @@ class LsbBitWriter {
   }
   void AlignToByte() {
     if (filled_ > 0) {
-      out_.push_back(static_cast<std::uint8_t>(bits_));
+      out_->push_back(static_cast<std::uint8_t>(bits_));
     }
     bits_ = 0;
     filled_ = 0;
   }
 
  private:
-  std::vector<std::uint8_t>& out_;
+  std::vector<std::uint8_t>* out_ = nullptr;
   std::uint64_t bits_ = 0;
   int filled_ = 0;
 };
@@ -356,90 +399,177 @@ std::vector<LengthRun> RunsOfLengths(const std::vector<std::uint8_t>& all) {
   return runs;
 }
 
+// Deflate over input that arrives in pieces. Positions count from the stream's first byte; the
+// buffer holds the bytes from the window's start (or the open block's, for a stored block) on.
+// Every decision looks at most kLookahead bytes ahead, so a position is coded only once that much
+// input has arrived (or the stream ends): the bytes come out the same however the input is split.
 class Deflater {
  public:
-  Deflater(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out)
-      : data_(data), count_(count), bits_(out) {}
+  Deflater() : head_(std::size_t{1} << kHashBits, -1), prev_(kWindow, -1) {}
 
-  void Run() {
-    std::vector<std::int32_t> head(std::size_t{1} << kHashBits, -1);
-    std::vector<std::int32_t> prev(kWindow, -1);
-    const auto hash_at = [&](std::size_t at) {
-      const std::uint32_t v = (static_cast<std::uint32_t>(data_[at]) << 16) |
-                              (static_cast<std::uint32_t>(data_[at + 1]) << 8) | data_[at + 2];
-      return (v * 2654435761u) >> (32 - kHashBits);
-    };
-    const auto insert = [&](std::size_t at) {
-      if (at + kMinMatch <= count_) {
-        const std::uint32_t h = hash_at(at);
-        prev[at % kWindow] = head[h];
-        head[h] = static_cast<std::int32_t>(at);
-      }
-    };
-    // The longest match at `at` among earlier positions of the same hash.
-    const auto longest = [&](std::size_t at, std::uint32_t& distance) {
-      std::uint32_t best = 0;
-      if (at + kMinMatch > count_) {
-        return best;
-      }
-      const std::size_t most = std::min<std::size_t>(kMaxMatch, count_ - at);
-      std::int32_t candidate = head[hash_at(at)];
-      for (std::uint32_t chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
-        const auto from = static_cast<std::size_t>(candidate);
-        if (at - from > kWindow - 1 || from >= at) {
-          break;
-        }
-        if (data_[from + best] == data_[at + best]) {
-          std::size_t length = 0;
-          while (length < most && data_[from + length] == data_[at + length]) {
-            ++length;
-          }
-          if (length > best) {
-            best = static_cast<std::uint32_t>(length);
-            distance = static_cast<std::uint32_t>(at - from);
-            if (length == most) {
-              break;
-            }
-          }
-        }
-        candidate = prev[from % kWindow];
-      }
-      return best >= kMinMatch ? best : 0;
-    };
-
-    std::size_t at = 0;
-    block_start_ = 0;
-    while (at < count_) {
-      std::uint32_t distance = 0;
-      const std::uint32_t length = longest(at, distance);
-      if (length == 0) {
-        Literal(data_[at]);
-        insert(at);
-        ++at;
-        continue;
-      }
-      // One step of lazy matching: a longer match one byte on wins over this one.
-      insert(at);
-      std::uint32_t next_distance = 0;
-      const std::uint32_t next_length = length < 32 ? longest(at + 1, next_distance) : 0;
-      if (next_length > length) {
-        Literal(data_[at]);
-        ++at;
-        continue;
-      }
-      Match(length, distance);
-      for (std::size_t k = 1; k < length; ++k) {
-        insert(at + k);
-      }
-      at += length;
-      if (symbols_.size() >= kBlockSymbols) {
-        EndBlock(at, false);
-      }
+  void Put(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
+    bits_.SetOut(&out);
+    Start();
+    Adler(data, count);
+    while (count > 0) {
+      // In pieces, so that the buffer never holds much more than the window and one block.
+      const std::size_t take = std::min(count, kPiece);
+      buffer_.insert(buffer_.end(), data, data + take);
+      end_ += static_cast<std::int64_t>(take);
+      Code(false);
+      data += take;
+      count -= take;
     }
-    EndBlock(at, true);
+  }
+
+  void Finish(std::vector<std::uint8_t>& out) {
+    bits_.SetOut(&out);
+    Start();
+    Code(true);
+    EndBlock(true);
+    bits_.AlignToByte();
+    const std::uint32_t adler = (adler_b_ << 16) | adler_a_;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      out.push_back(static_cast<std::uint8_t>(adler >> shift));
+    }
+    // Ready for the next stream.
+    std::fill(head_.begin(), head_.end(), -1);
+    std::fill(prev_.begin(), prev_.end(), -1);
+    buffer_.clear();
+    origin_ = 0;
+    end_ = 0;
+    at_ = 0;
+    block_start_ = 0;
+    adler_a_ = 1;
+    adler_b_ = 0;
+    started_ = false;
   }
 
  private:
+  // A match reaches kMaxMatch bytes, the lazy look one byte further, and hashing two beyond.
+  static constexpr std::int64_t kLookahead = kMaxMatch + kMinMatch + 1;
+  static constexpr std::size_t kPiece = 65536;
+  // A block ends after this many bytes of input at the latest, bounding what a stored block needs.
+  static constexpr std::int64_t kBlockBytes = 262144;
+
+  void Start() {
+    if (started_) {
+      return;
+    }
+    // CMF: deflate with a 32 KB window; FLG: no dictionary, check bits making the pair a multiple
+    // of 31.
+    bits_.Put(0x78, 8);
+    bits_.Put(0x9C, 8);
+    started_ = true;
+  }
+
+  void Adler(const std::uint8_t* data, std::size_t count) {
+    while (count > 0) {
+      const std::size_t run = std::min<std::size_t>(count, 5552);
+      for (std::size_t i = 0; i < run; ++i) {
+        adler_a_ += data[i];
+        adler_b_ += adler_a_;
+      }
+      adler_a_ %= 65521;
+      adler_b_ %= 65521;
+      data += run;
+      count -= run;
+    }
+  }
+
+  const std::uint8_t* At(std::int64_t position) const {
+    return buffer_.data() + (position - origin_);
+  }
+
+  std::uint32_t HashAt(std::int64_t at) const {
+    const std::uint8_t* p = At(at);
+    const std::uint32_t v =
+        (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
+
+  void Insert(std::int64_t at) {
+    if (at + kMinMatch <= end_) {
+      const std::uint32_t h = HashAt(at);
+      prev_[static_cast<std::size_t>(at % kWindow)] = head_[h];
+      head_[h] = at;
+    }
+  }
+
+  // The longest match at `at` among earlier positions of the same hash.
+  std::uint32_t Longest(std::int64_t at, std::uint32_t& distance) const {
+    std::uint32_t best = 0;
+    if (at + kMinMatch > end_) {
+      return best;
+    }
+    const std::size_t most = static_cast<std::size_t>(std::min<std::int64_t>(kMaxMatch, end_ - at));
+    const std::uint8_t* here = At(at);
+    std::int64_t candidate = head_[HashAt(at)];
+    for (std::uint32_t chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
+      const std::int64_t from = candidate;
+      if (at - from > kWindow - 1 || from >= at) {
+        break;
+      }
+      const std::uint8_t* there = At(from);
+      if (there[best] == here[best]) {
+        std::size_t length = 0;
+        while (length < most && there[length] == here[length]) {
+          ++length;
+        }
+        if (length > best) {
+          best = static_cast<std::uint32_t>(length);
+          distance = static_cast<std::uint32_t>(at - from);
+          if (length == most) {
+            break;
+          }
+        }
+      }
+      candidate = prev_[static_cast<std::size_t>(from % kWindow)];
+    }
+    return best >= kMinMatch ? best : 0;
+  }
+
+  // Codes the positions that enough input follows (all of them at the end).
+  void Code(bool final) {
+    const std::int64_t limit = final ? end_ : end_ - kLookahead;
+    while (at_ < limit) {
+      std::uint32_t distance = 0;
+      const std::uint32_t length = Longest(at_, distance);
+      if (length == 0) {
+        Literal(*At(at_));
+        Insert(at_);
+        ++at_;
+      } else {
+        // One step of lazy matching: a longer match one byte on wins over this one.
+        Insert(at_);
+        std::uint32_t next_distance = 0;
+        const std::uint32_t next_length = length < 32 ? Longest(at_ + 1, next_distance) : 0;
+        if (next_length > length) {
+          Literal(*At(at_));
+          ++at_;
+        } else {
+          Match(length, distance);
+          for (std::int64_t k = 1; k < length; ++k) {
+            Insert(at_ + k);
+          }
+          at_ += length;
+          if (symbols_.size() >= kBlockSymbols) {
+            EndBlock(false);
+          }
+        }
+      }
+      if (at_ - block_start_ >= kBlockBytes) {
+        EndBlock(false);
+      }
+    }
+    // Bytes neither the window nor the open block needs any more go, in large steps.
+    const std::int64_t keep = std::min(at_ - static_cast<std::int64_t>(kWindow), block_start_);
+    if (keep - origin_ >= static_cast<std::int64_t>(kPiece)) {
+      buffer_.erase(buffer_.begin(), buffer_.begin() + (keep - origin_));
+      origin_ = keep;
+    }
+  }
+
   void Literal(std::uint8_t byte) {
     symbols_.push_back({byte, 0});
     ++literal_freq_[byte];
@@ -467,7 +597,8 @@ class Deflater {
     return total;
   }
 
-  void EndBlock(std::size_t end, bool final) {
+  // Writes the block of the symbols since the last one, ending at at_.
+  void EndBlock(bool final) {
     ++literal_freq_[256];
     // Codes of the block's own: every code with at least two symbols, as some inflaters require.
     std::vector<std::uint32_t> lit_freq(literal_freq_.begin(), literal_freq_.end());
@@ -531,11 +662,11 @@ class Deflater {
     }
     const std::uint64_t fixed_bits =
         3 + SymbolBits(FixedLiteralLengths(), FixedDistanceLengths());
-    const std::size_t raw = end - block_start_;
+    const auto raw = static_cast<std::size_t>(at_ - block_start_);
     const std::uint64_t stored_bits = 8 * (raw + 5 * ((raw + 65534) / 65535 + 1)) + 7;
 
     if (stored_bits <= fixed_bits && stored_bits <= dynamic_bits) {
-      WriteStored(final, end);
+      WriteStored(final);
     } else if (fixed_bits <= dynamic_bits) {
       bits_.Put(final ? 1 : 0, 1);
       bits_.Put(1, 2);
@@ -565,7 +696,7 @@ class Deflater {
     symbols_.clear();
     literal_freq_.fill(0);
     distance_freq_.fill(0);
-    block_start_ = end;
+    block_start_ = at_;
   }
 
   void WriteSymbols(const std::vector<std::uint8_t>& lit, const std::vector<std::uint8_t>& dist) {
@@ -586,126 +717,144 @@ class Deflater {
     bits_.PutCode(lit_codes[256], lit[256]);
   }
 
-  void WriteStored(bool final, std::size_t end) {
-    std::size_t at = block_start_;
+  void WriteStored(bool final) {
+    std::int64_t at = block_start_;
     do {
-      const std::size_t take = std::min<std::size_t>(65535, end - at);
-      const bool last = final && at + take == end;
+      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(65535, at_ - at));
+      const bool last = final && at + static_cast<std::int64_t>(take) == at_;
       bits_.Put(last ? 1 : 0, 1);
       bits_.Put(0, 2);
       bits_.AlignToByte();
       bits_.Put(static_cast<std::uint32_t>(take), 16);
       bits_.Put(static_cast<std::uint32_t>(~take & 0xFFFFu), 16);
+      const std::uint8_t* bytes = At(at);
       for (std::size_t i = 0; i < take; ++i) {
-        bits_.Put(data_[at + i], 8);
+        bits_.Put(bytes[i], 8);
       }
-      at += take;
-    } while (at < end);
+      at += static_cast<std::int64_t>(take);
+    } while (at < at_);
   }
 
-  const std::uint8_t* data_;
-  std::size_t count_;
   LsbBitWriter bits_;
+  std::vector<std::int64_t> head_;  // the last position of each hash, -1 for none
+  std::vector<std::int64_t> prev_;  // the position before, of the same hash, by position % window
+  std::vector<std::uint8_t> buffer_;
+  std::int64_t origin_ = 0;       // the position of buffer_[0]
+  std::int64_t end_ = 0;          // the position after the last byte taken
+  std::int64_t at_ = 0;           // the next position to code
+  std::int64_t block_start_ = 0;  // the first position of the open block
   std::vector<Symbol> symbols_;
   std::array<std::uint32_t, 286> literal_freq_{};
   std::array<std::uint32_t, 30> distance_freq_{};
-  std::size_t block_start_ = 0;
-
- public:
-  void Finish() { bits_.AlignToByte(); }
+  std::uint32_t adler_a_ = 1;
+  std::uint32_t adler_b_ = 0;
+  bool started_ = false;
 };
 
-std::uint32_t Adler32(const std::uint8_t* data, std::size_t count) {
-  std::uint32_t a = 1;
-  std::uint32_t b = 0;
-  while (count > 0) {
-    const std::size_t run = std::min<std::size_t>(count, 5552);
-    for (std::size_t i = 0; i < run; ++i) {
-      a += data[i];
-      b += a;
-    }
-    a %= 65521;
-    b %= 65521;
-    data += run;
-    count -= run;
-  }
-  return (b << 16) | a;
+}  // namespace coding
+
+struct FlateStream::State {
+  coding::Deflater deflater;
+};
+
+FlateStream::FlateStream() : state_(std::make_unique<State>()) {}
+FlateStream::~FlateStream() = default;
+
+void FlateStream::Put(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
+  state_->deflater.Put(data, count, out);
 }
 
-}  // namespace
+void FlateStream::Finish(std::vector<std::uint8_t>& out) {
+  state_->deflater.Finish(out);
+}
 
 void FlateEncode(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
-  // CMF: deflate with a 32 KB window; FLG: no dictionary, check bits making the pair a multiple
-  // of 31.
-  out.push_back(0x78);
-  out.push_back(0x9C);
-  Deflater deflater(data, count, out);
-  deflater.Run();
-  deflater.Finish();
-  const std::uint32_t adler = Adler32(data, count);
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<std::uint8_t>(adler >> shift));
-  }
+  FlateStream stream;
+  stream.Put(data, count, out);
+  stream.Finish(out);
 }
 
 // ---- ASCII85 -----------------------------------------------------------------------------------
 
-void ASCII85Encode(const std::uint8_t* data, std::size_t count, std::string& out,
-                   std::size_t line) {
-  line = std::max<std::size_t>(line, 2);
-  std::size_t column = 0;
-  const auto put = [&](char c) {
-    if (column >= line) {
-      out += "\r\n";
-      column = 0;
-    }
-    // A line never starts with '%' (a comment to whoever reads the job's lines): a blank, which
-    // the decoder skips, goes first.
-    if (column == 0 && c == '%') {
-      out += ' ';
-      ++column;
-    }
-    out += c;
-    ++column;
-  };
+ASCII85Stream::ASCII85Stream(std::size_t line) : line_(std::max<std::size_t>(line, 2)) {}
+
+void ASCII85Stream::Char(char c, std::string& out) {
+  if (column_ >= line_) {
+    out += "\r\n";
+    column_ = 0;
+  }
+  // A line never starts with '%' (a comment to whoever reads the job's lines): a blank, which
+  // the decoder skips, goes first.
+  if (column_ == 0 && c == '%') {
+    out += ' ';
+    ++column_;
+  }
+  out += c;
+  ++column_;
+}
+
+void ASCII85Stream::Group(std::uint32_t group, std::size_t chars, std::string& out) {
+  char digits[5];
+  for (int d = 4; d >= 0; --d) {
+    digits[d] = static_cast<char>('!' + group % 85);
+    group /= 85;
+  }
+  for (std::size_t k = 0; k < chars; ++k) {
+    Char(digits[k], out);
+  }
+}
+
+void ASCII85Stream::Put(const std::uint8_t* data, std::size_t count, std::string& out) {
   std::size_t i = 0;
+  while (pending_ > 0 && pending_ < 4 && i < count) {
+    group_ = (group_ << 8) | data[i++];
+    ++pending_;
+  }
+  if (pending_ == 4) {
+    if (group_ == 0) {
+      Char('z', out);
+    } else {
+      Group(group_, 5, out);
+    }
+    pending_ = 0;
+    group_ = 0;
+  }
   for (; i + 4 <= count; i += 4) {
     const std::uint32_t group = (std::uint32_t{data[i]} << 24) |
                                 (std::uint32_t{data[i + 1]} << 16) |
                                 (std::uint32_t{data[i + 2]} << 8) | data[i + 3];
     if (group == 0) {
-      put('z');
-      continue;
-    }
-    char digits[5];
-    std::uint32_t value = group;
-    for (int d = 4; d >= 0; --d) {
-      digits[d] = static_cast<char>('!' + value % 85);
-      value /= 85;
-    }
-    for (const char c : digits) {
-      put(c);
+      Char('z', out);
+    } else {
+      Group(group, 5, out);
     }
   }
-  if (i < count) {
-    const std::size_t left = count - i;
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      group = (group << 8) | (k < left ? data[i + k] : 0u);
-    }
-    char digits[5];
-    for (int d = 4; d >= 0; --d) {
-      digits[d] = static_cast<char>('!' + group % 85);
-      group /= 85;
-    }
-    for (std::size_t k = 0; k < left + 1; ++k) {
-      put(digits[k]);
-    }
+  for (; i < count; ++i) {
+    group_ = (group_ << 8) | data[i];
+    ++pending_;
   }
-  if (column + 2 > line) {
+}
+
+void ASCII85Stream::Finish(std::string& out) {
+  if (pending_ > 0) {
+    Group(group_ << (8 * (4 - pending_)), pending_ + 1, out);
+  }
+  if (column_ + 2 > line_) {
     out += "\r\n";
   }
   out += "~>";
+  pending_ = 0;
+  group_ = 0;
+  column_ = 0;
+}
+
+void ASCII85Encode(const std::uint8_t* data,
+                   std::size_t count,
+                   std::string& out,
+                   std::size_t line) {
+  ASCII85Stream stream(line);
+  stream.Put(data, count, out);
+  stream.Finish(out);
 }
 
 // ---- Choice ------------------------------------------------------------------------------------

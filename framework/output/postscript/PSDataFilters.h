@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,63 @@ void LZWEncode(const std::uint8_t* data, std::size_t count, std::vector<std::uin
 // with the fixed codes or with codes of its own, whichever is shortest.
 void FlateEncode(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out);
 
+// The same codings fed in pieces, for data that are not all at hand at once: Put codes what it
+// is given and appends the coded bytes that are ready to `out` (an encoder may hold some back
+// until more input comes); Finish ends the data as the one-call encoder does and leaves the
+// encoder ready for new data. The coded bytes are the one-call encoder's for the same input,
+// however it is split. Memory stays bounded whatever the length: Flate keeps its 32 KB window and
+// at most one block's input (256 KB), LZW its table.
+class FlateStream {
+ public:
+  FlateStream();
+  ~FlateStream();
+  FlateStream(const FlateStream&) = delete;
+  FlateStream& operator=(const FlateStream&) = delete;
+  void Put(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out);
+  void Finish(std::vector<std::uint8_t>& out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+class LZWStream {
+ public:
+  LZWStream();
+  ~LZWStream();
+  LZWStream(const LZWStream&) = delete;
+  LZWStream& operator=(const LZWStream&) = delete;
+  void Put(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out);
+  void Finish(std::vector<std::uint8_t>& out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // ASCII85: each group of four bytes as five characters '!'..'u' ("z" for four zero bytes), a last
 // partial group of n bytes as n + 1 characters, then "~>". Lines (ended by CR LF) hold at most
 // `line` characters; a line that would start with '%' starts with a blank.
 void ASCII85Encode(const std::uint8_t* data, std::size_t count, std::string& out,
                    std::size_t line = 76);
+
+// ASCII85Encode fed in pieces (its line breaks run on across them).
+class ASCII85Stream {
+ public:
+  explicit ASCII85Stream(std::size_t line = 76);
+  void Put(const std::uint8_t* data, std::size_t count, std::string& out);
+  void Finish(std::string& out);
+
+ private:
+  void Char(char c, std::string& out);
+  // The first `chars` digits of the group's five.
+  void Group(std::uint32_t group, std::size_t chars, std::string& out);
+
+  std::size_t line_;
+  std::size_t column_ = 0;
+  std::uint32_t group_ = 0;  // the bytes of a group not complete yet
+  std::size_t pending_ = 0;  // how many
+};
 
 // The data filters of the PostScript levels.
 enum class PSDataFilter : std::uint8_t {

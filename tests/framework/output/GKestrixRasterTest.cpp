@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -341,6 +342,86 @@ TEST(GKestrixImageTest, BlocksJoinRowsWhileOneMoreRowStaysBelowTheBlockSize) {
     EXPECT_EQ(heights, c.block_heights) << c.width;
     ASSERT_EQ(job.rasters.size(), 1u);
     EXPECT_EQ(job.rasters[0].rows.size(), static_cast<std::size_t>(c.height));
+  }
+}
+
+// Pictures of 8-bit samples go as one JPEG picture of all their rows when that is less than half
+// their run-length rows and those keep over a quarter of the samples' bytes; otherwise as runs.
+TEST(GKestrixImageTest, SamplePicturesGoAsJpegOnlyWhenThatHalvesTheirRuns) {
+  constexpr int kWidth = 120;
+  constexpr int kHeight = 90;
+  enum class Kind { kSmooth, kGreyRamp, kFlat, kNoise };
+  struct JpegCase {
+    const char* name;
+    Kind kind;
+    bool rgb;
+    std::uint16_t compression;
+    int mode;  // CompressMode of every block
+  };
+  for (const JpegCase& c : {JpegCase{"smooth RGB", Kind::kSmooth, true, 3, 2},
+                            JpegCase{"smooth grey", Kind::kSmooth, false, 3, 2},
+                            JpegCase{"greys through a palette of the greys", Kind::kGreyRamp,
+                                     true, 3, 2},
+                            JpegCase{"flat with sharp edges", Kind::kFlat, true, 3, 1},
+                            JpegCase{"noise", Kind::kNoise, true, 3, 1},
+                            JpegCase{"smooth, no compression", Kind::kSmooth, true, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    const int bits = c.kind == Kind::kGreyRamp || !c.rgb ? 8 : 24;
+    const int components = bits / 8;
+    std::vector<std::uint8_t> pixels =
+        Noise(static_cast<std::size_t>(kWidth) * kHeight * components, 11);
+    for (int y = 0; y < kHeight && c.kind != Kind::kNoise; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        for (int k = 0; k < components; ++k) {
+          const int smooth = 20 + (x + y) / 2 + 30 * k;  // ramps, below 256
+          const int flat = x / 30 % 2 == 0 && y / 20 % 2 == 0 ? 0 : 255;
+          pixels[(static_cast<std::size_t>(y) * kWidth + x) * components + k] =
+              static_cast<std::uint8_t>(c.kind == Kind::kFlat ? flat : smooth);
+        }
+      }
+    }
+    GPaletteTable* greys = nullptr;
+    if (c.kind == Kind::kGreyRamp) {
+      std::vector<std::unique_ptr<GRGBColor>> colors;
+      GColorPointerVector pointers;
+      for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        colors.emplace_back(new GRGBColor(v, v, v, 0));
+        pointers.insert(colors.back().get());
+      }
+      greys = new GPaletteTable(pointers);
+    }
+    const GBitmap bitmap = MakeBitmap(kWidth, kHeight, bits, pixels, greys);
+    const GRect rect{0, 0, kWidth, kHeight};
+    std::vector<Bytes> expected;
+    const XlJob job = DrawJob({.rgb = c.rgb, .halftone = true, .compression = c.compression},
+                              [&](JobHarness&, GKestrix& k) {
+                                expected = ChainRows(k, bitmap, rect, rect);
+                                GRasterGraphic graphic(bitmap, nullptr, rect, rect, GBitmap());
+                                EXPECT_EQ(k.HandleRasterGraphic(graphic), 0);
+                              });
+    ASSERT_EQ(job.rasters.size(), 1u);
+    const XlRaster& image = job.rasters[0];
+    ASSERT_FALSE(image.compress_modes.empty());
+    for (const int mode : image.compress_modes) {
+      EXPECT_EQ(mode, c.mode);
+    }
+    if (c.mode == 2) {
+      // One block holds the whole picture, of direct samples (grey for the palette of greys).
+      EXPECT_EQ(image.compress_modes.size(), 1u);
+      EXPECT_EQ(image.color_mapping, 0);
+      EXPECT_EQ(image.components, c.rgb && c.kind != Kind::kGreyRamp ? 3 : 1);
+    }
+    // The rows the printer decodes are the chain's rows, exactly or (JPEG) within a few levels.
+    ASSERT_EQ(image.rows.size(), expected.size());
+    int largest = 0;
+    for (std::size_t y = 0; y < expected.size(); ++y) {
+      ASSERT_EQ(image.rows[y].size(), expected[y].size());
+      for (std::size_t x = 0; x < expected[y].size(); ++x) {
+        largest = std::max(largest, std::abs(image.rows[y][x] - expected[y][x]));
+      }
+    }
+    EXPECT_LE(largest, c.mode == 2 ? 6 : 0);
   }
 }
 

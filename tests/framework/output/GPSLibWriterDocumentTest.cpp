@@ -85,6 +85,9 @@ const std::string kProcedures = CrLfLines({
     "    /imagemask load]cvx end put}bd",
     "  /BF{/FlateDecode BG}bd/BL{/LZWDecode BG}bd/BR{/RunLengthDecode BG}bd/BN{null BG}bd",
     "  /BS{[1 0 0 -1 0 0]exch MF}bd",
+    "  /PD{currentfile/ASCII85Decode filter dup/PV exch def exch filter",
+    "    cvx exec PV flushfile}bd",
+    "  /PF{/FlateDecode PD}bd/PL{/LZWDecode PD}bd",
     "  /L2?/languagelevel where{pop languagelevel 2 ge}{false}ifelse def ",  // trailing blank
     "  end def",
     " %%EndResource",  // a leading blank: not a DSC comment
@@ -144,7 +147,7 @@ std::string DocumentSetupText(std::int16_t x_resolution,
 }
 
 TEST(GPSLibWriterDocumentTest, DocumentSetupGolden) {
-  EXPECT_EQ(1816u, kProcedures.size());
+  EXPECT_EQ(1960u, kProcedures.size());
   EXPECT_EQ(751u, kReencodeProcedures.size());
   const std::string features = "<<" + CrLfLines({
                                           "/DeferredMediaSelection true",
@@ -315,14 +318,63 @@ TEST(GPSLibWriterDocumentTest, PageTrailerAndDocumentTrailerGoldens) {
                 "%%PageTrailer",
                 "showpage",
                 "%%Trailer",
-                "%%DocumentNeededFonts: TBD?",
-                "%%DocumentSuppliedFonts: TBD?",
+                "%%DocumentNeededFonts:",  // no font used
+                "%%DocumentSuppliedFonts:",
                 "%Add code to perform a restore of VM to start of job state. TBD??",
                 "end",  // closes the setup's "NTPSProcs begin"
                 "%%Pages: 1",
                 "%%EOF",
             }),
             sink.text);
+}
+
+// The trailer's font comments of a document that `use` writes into, after a page setup.
+template <typename Use>
+std::string TrailerFontComments(Use use) {
+  PSTestSink sink;
+  GPSLibWriter writer(&sink);
+  EXPECT_EQ(0, writer.DocumentSetup(600, 600, 0, 0, 0, 1, 0, 0));
+  EXPECT_EQ(0, writer.PageSetup(612, 792, 0, "", 0, 255));
+  use(writer);
+  EXPECT_EQ(0, writer.PageTrailer());
+  EXPECT_EQ(0, writer.Flush());
+  sink.text.clear();
+  EXPECT_EQ(0, writer.DocumentTrailer());
+  EXPECT_EQ(0, writer.Flush());
+  const std::size_t from = sink.text.find("%%DocumentNeededFonts:");
+  const std::size_t to = sink.text.find("%Add code");
+  return from == std::string::npos || to == std::string::npos ? sink.text
+                                                              : sink.text.substr(from, to - from);
+}
+
+TEST(GPSLibWriterDocumentTest, TheTrailerListsTheFontsTheDocumentNeedsAndSupplies) {
+  // Resident fonts that text re-encodes are needed; fonts the document defines are supplied.
+  // Each name once, in the order of first use; a long list goes on in "%%+" lines.
+  EXPECT_EQ(CrLfLines({"%%DocumentNeededFonts: Times-Roman Helvetica",
+                       "%%DocumentSuppliedFonts: 1BMFont-0 T42Face T42Face-1"}),
+            TrailerFontComments([](GPSLibWriter& w) {
+              const float bbox[4] = {0, 0, 1, 1};
+              EXPECT_EQ(0, w.SelectFont("Times-Roman", 10, 0, 0, 1, 1, 0, 629));
+              EXPECT_EQ(0, w.DefineBitmapFont("1BMFont-0"));
+              EXPECT_EQ(0, w.SelectFont("Helvetica", 10, 0, 0, 1, 1, 0, 629));
+              EXPECT_EQ(0, w.SelectFont("Times-Roman", 12, 0, 0, 1, 1, 0, 629));
+              EXPECT_EQ(0, w.DefineType42Font("T42Face", bbox, {}));
+              EXPECT_EQ(0, w.DefineType42Part("T42Face-1", "T42Face"));
+            }));
+  std::string long_list = "%%DocumentNeededFonts:";
+  for (int i = 0; i < 9; ++i) {
+    long_list += " Font" + std::string(40, 'x') + std::to_string(i);
+    if (i == 4) {
+      long_list += "\r\n%%+";  // the comment and five names fill 252 of a line's 255
+    }
+  }
+  EXPECT_EQ(long_list + "\r\n%%DocumentSuppliedFonts:\r\n",
+            TrailerFontComments([](GPSLibWriter& w) {
+              for (int i = 0; i < 9; ++i) {
+                const std::string name = "Font" + std::string(40, 'x') + std::to_string(i);
+                EXPECT_EQ(0, w.SelectFont(name.c_str(), 10, 0, 0, 1, 1, 0, 629));
+              }
+            }));
 }
 
 TEST(GPSLibWriterDocumentTest, PagesAreLabelledByTheirOrdinalAndCountedAtTheTrailer) {

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "framework/output/postscript/GPSLibWriter.h"
+#include "framework/output/postscript/PSDataFilters.h"
 #include "tests/framework/output/PSTestSink.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PSCodedBodies.h"
 
 namespace {
 
+using vel::ps::PSDataFilter;
 using vel::test::GsOptions;
 using vel::test::GsRun;
 using vel::test::PSTestSink;
@@ -137,6 +140,37 @@ void DrawingPage(GPSLibWriter& w, Statuses& s) {
   s += w.WriteHex(rgb.data(), static_cast<std::uint32_t>(rgb.size()));
   s += w.EndImageData();
   s += w.GRestore();
+
+  // The same samples coded, read through currentfile: in the page's text, then kept in the
+  // printer's memory and drawn from there, then after a Flush, plain between two runs of a coded
+  // page body.
+  std::vector<std::uint8_t> coded;
+  vel::ps::FlateEncode(rgb.data(), rgb.size(), coded);
+  std::string text;
+  vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+  const auto text_size = static_cast<std::uint32_t>(text.size());
+  const auto place = [&](std::int16_t left) {
+    s += w.GSave();
+    s += w.Translate(left, 6000);
+    s += w.Scale(600, -450);
+    s += w.SetColorSpace(1, 8, nullptr);
+  };
+  place(600);
+  s += w.BeginCodedImage(40, 30, 1, 8, 0, "FlateDecode");
+  s += w.WriteASCII85(text.data(), text_size);
+  s += w.GRestore();
+  s += w.DefineImageData(1, static_cast<std::uint32_t>(coded.size()), text.data(), text_size);
+  place(1400);
+  s += w.DrawImageData(40, 30, 1, 8, 0, "FlateDecode", 1);
+  s += w.GRestore();
+  s += w.Flush();
+  place(2200);
+  s += w.SuspendBodyCoding();
+  s += w.BeginCodedImage(40, 30, 1, 8, 0, "FlateDecode");
+  s += w.WriteASCII85(text.data(), text_size);
+  w.ResumeBodyCoding();
+  s += w.GRestore();
+  s += w.UndefineImageData(1);
   s += w.PageTrailer();
 }
 
@@ -188,9 +222,11 @@ void PatternAndTextPage(GPSLibWriter& w, Statuses& s) {
   s += w.PageTrailer();
 }
 
-std::string TwoPageDocument() {
+std::string TwoPageDocument(PSDataFilter body = PSDataFilter::kNone) {
   PSTestSink sink;
   GPSLibWriter w(&sink);
+  w.SetLanguageLevel(3);
+  w.SetBodyFilter(body);
   Statuses s;
   s += w.DocumentSetup(600, 600, 0, 1, 1, 3, 0, 4);
   DrawingPage(w, s);
@@ -235,10 +271,11 @@ TEST(GPSLibWriterGhostscriptTest, AFilledRectangleLandsAtItsDevicePixels) {
 // more than a string holds), its lower half black, shown at (2400, 2400); 'D' (68), 600 square of
 // noise that no filter makes shorter, shown at (3600, 1200); all 100 pixels right of their
 // origin. Code 67 has no glyph.
-std::string BitmapFontDocument(std::int32_t level) {
+std::string BitmapFontDocument(std::int32_t level, PSDataFilter body = PSDataFilter::kNone) {
   PSTestSink sink;
   GPSLibWriter w(&sink);
   w.SetLanguageLevel(level);
+  w.SetBodyFilter(body);
   Statuses s;
   s += w.DocumentSetup(600, 600, 0, 1, 1, 3, 0, 4);
   s += w.PageSetup(612, 792, 0, "", 0, 255);
@@ -325,6 +362,65 @@ TEST(GPSLibWriterGhostscriptTest, BitmapGlyphsLandOnTheirPixelsUpright) {
       for (int x = 440; x < 520; x += 8) {
         EXPECT_EQ(0xFFFFFFu, page.Pixel(x, y)) << x << "," << y;
       }
+    }
+  }
+}
+
+// The lines of a job that are DSC comments ("%%..."), in order.
+std::vector<std::string> StructureComments(const std::string& job) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < job.size();) {
+    std::size_t end = job.find("\r\n", at);
+    end = end == std::string::npos ? job.size() : end;
+    if (job.compare(at, 2, "%%") == 0) {
+      lines.push_back(job.substr(at, end - at));
+    }
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(GPSLibWriterGhostscriptTest, CodedPageBodiesPrintAsThePlainOnes) {
+  // Each page's drawing travels coded, in one run of coded text or more (the drawing page's
+  // Flush and plain picture split it in three): the structure comments stay plain and the pages
+  // print alike to the pixel. The two-page job's runs decode to the plain job's text, a fraction
+  // of it; the bitmap glyphs' rows go as bytes in a coded body instead (the noise glyph's of every
+  // byte value).
+  struct Case {
+    const char* name;
+    std::string plain;
+    std::string coded;
+    int runs;
+    bool same_text;
+  };
+  const Case cases[] = {
+      {"Flate", TwoPageDocument(), TwoPageDocument(PSDataFilter::kFlate), 4, true},
+      {"LZW", TwoPageDocument(), TwoPageDocument(PSDataFilter::kLZW), 4, true},
+      {"glyphs Flate", BitmapFontDocument(3), BitmapFontDocument(3, PSDataFilter::kFlate), 1,
+       false},
+      {"glyphs LZW", BitmapFontDocument(2), BitmapFontDocument(2, PSDataFilter::kLZW), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.runs, vel::test::CodedRuns(c.coded));
+    EXPECT_EQ(StructureComments(c.plain), StructureComments(c.coded));
+    if (c.same_text) {
+      EXPECT_EQ(c.plain, vel::test::DecodedPageBodies(c.coded));
+      EXPECT_LT(c.coded.size(), c.plain.size() * 3 / 4);
+    }
+    if (!vel::test::GhostscriptAvailable()) {
+      continue;
+    }
+    GsOptions options;
+    options.device = "ppmraw";
+    options.resolution = 72;
+    const GsRun plain = RunGhostscript(c.plain, options);
+    const GsRun coded = RunGhostscript(c.coded, options);
+    ASSERT_TRUE(plain.Succeeded()) << plain.output;
+    ASSERT_TRUE(coded.Succeeded()) << coded.output;
+    ASSERT_EQ(plain.pages.size(), coded.pages.size());
+    for (std::size_t i = 0; i < plain.pages.size(); ++i) {
+      EXPECT_TRUE(plain.pages[i].rgb == coded.pages[i].rgb) << "page " << i + 1;
     }
   }
 }

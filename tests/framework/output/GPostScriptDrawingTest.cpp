@@ -40,11 +40,12 @@
 #include "framework/pipeline/GRasterPaint.h"
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/GTransformAttribute.h"
-#include "tests/framework/output/PSTestSink.h"
 #include "tests/framework/output/OutputTestParts.h"
+#include "tests/framework/output/PSTestSink.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/FwTestShape.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PSCodedBodies.h"
 #include "tools/veldata/DriverData.h"
 
 namespace vel::test {
@@ -161,10 +162,10 @@ class Job {
     return text.substr(start, end + 7 - start);
   }
 
-  // The drawing of the first page: after the page setup, before the page trailer (whose first
-  // line scales by the resolution / 72).
+  // The drawing of the first page, decoded: after the page setup, before the page trailer (whose
+  // first line scales by the resolution / 72).
   std::string FirstPageBody() const {
-    const std::string text = PostScript();
+    const std::string text = vel::test::DecodedPageBodies(PostScript());
     const std::size_t start = text.find("%%EndPageSetup\r\n");
     const float factor = static_cast<float>(dpi_) * 0.013888889f;
     const std::string trailer = EmitPS([&](GPSLibWriter& w) { return w.Scale(factor, -factor); });

@@ -2,8 +2,6 @@
 // setup, pages, trailer), its settings, failed writes, job aborts, pass-through, a missing
 // emitter, the printer's replacement of it, the driver data file's chain and the stored form (a
 // restore brings a new font downloader).
-#include "framework/output/GPostScript.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +18,7 @@
 #include "framework/core/MPersistentComposite.h"
 #include "framework/output/GDeviceFontListComposite.h"
 #include "framework/output/GPJL.h"
+#include "framework/output/GPostScript.h"
 #include "framework/output/fonts/GPSFontDownloader.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GColorPaint.h"
@@ -37,6 +36,7 @@
 #include "tests/support/FwPersistHarness.h"
 #include "tests/support/FwTestFonts.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PSCodedBodies.h"
 #include "tools/veldata/DriverData.h"
 
 namespace vel::test {
@@ -72,8 +72,8 @@ std::string DefaultSetup() {
 
 const std::string kDocumentTrailer = CrLfLines({
     "%%Trailer",
-    "%%DocumentNeededFonts: TBD?",
-    "%%DocumentSuppliedFonts: TBD?",
+    "%%DocumentNeededFonts: Helvetica",  // the printer font of the text
+    "%%DocumentSuppliedFonts:",
     "%Add code to perform a restore of VM to start of job state. TBD??",
     "end",
     "%%Pages: 1",  // the job's one page
@@ -157,7 +157,9 @@ TEST(GPostScriptJobTest, ASmallJobIsByteExactAndRunsInGhostscript) {
   JobHarness harness(vel::data::BuildPostScript(nullptr));
   RunSmallJob(harness);
   const JobOutput job = harness.LastJob();
-  EXPECT_EQ(SmallJobGolden(), job.Text());
+  // The page's drawing travels in one run of coded text; decoded, the job is the golden.
+  EXPECT_EQ(vel::test::CodedRuns(job.Text()), 1);
+  EXPECT_EQ(SmallJobGolden(), job.PlainText());
   // The header, the page's flush, the document's flush, the trailer.
   EXPECT_EQ(job.writes.size(), 4u);
   EXPECT_EQ(job.tally.job_ends, 1);
@@ -186,7 +188,7 @@ TEST(GPostScriptJobTest, TheDriverDataFilesChainPrintsTheSameBytesAfterARestore)
   const std::size_t level = golden.find("%%LanguageLevel: 2");
   ASSERT_NE(level, std::string::npos);
   golden[level + 17] = '3';
-  EXPECT_EQ(golden, harness.LastJob().Text());
+  EXPECT_EQ(golden, harness.LastJob().PlainText());
 }
 
 TEST(GPostScriptJobTest, ThePrinterReplacesItsBackEndByACopyOfOneAccepted) {
@@ -203,7 +205,7 @@ TEST(GPostScriptJobTest, ThePrinterReplacesItsBackEndByACopyOfOneAccepted) {
   EXPECT_EQ(harness.Printer().Count(), 2u);
   after->SetConfiguration(&harness.Configuration());
   RunSmallJob(harness);
-  EXPECT_EQ(SmallJobGolden(), harness.LastJob().Text());
+  EXPECT_EQ(SmallJobGolden(), harness.LastJob().PlainText());
 }
 
 // --- Settings and pages ---------------------------------------------------------------------------
@@ -221,7 +223,7 @@ TEST(GPostScriptJobTest, JobSettingsReachTheFeatureBlockAndThePageTransform) {
   harness.SetJobValue(vel::key::kResolutionEnhancement, 0);
   harness.SetJobValue(vel::key::kGreyPictures, 0);
   ASSERT_EQ(harness.RunJob({PageSettings{}}), 0);
-  const std::string text = harness.LastJob().Text();
+  const std::string text = harness.LastJob().PlainText();
   EXPECT_NE(text.find("<</DeferredMediaSelection true\r\n/HWResolution [300 300]\r\n"
                       "/Tonersave true\r\n/Collate true\r\n/Duplex true /Tumble false\r\n"
                       "/Staple 2\r\n/PostRenderingEnhance false\r\n>> setpagedevice"),
@@ -241,7 +243,8 @@ TEST(GPostScriptJobTest, APageOfAnA3MediaHasItsSizeInPoints) {
   JobHarness harness(vel::data::BuildPostScript(nullptr));
   // A3 at 600 dpi: 7016 x 9921 pixels, 842 x 1191 points.
   ASSERT_EQ(harness.RunJob({PageSettings{0, {}, {}, MakeTestMedia(8, 7016, 9921)}}), 0);
-  EXPECT_NE(harness.LastJob().Text().find("<</PageSize [842 1191] /ImagingBBox null /MediaType null"),
+  EXPECT_NE(harness.LastJob().PlainText().find(
+                "<</PageSize [842 1191] /ImagingBBox null /MediaType null"),
             std::string::npos);
 }
 
@@ -268,7 +271,7 @@ TEST(GPostScriptJobTest, ATransformInAPageIsSetOnThePageSetupsMatrixAndOneBetwee
   ASSERT_EQ(harness.Send(new GRectangleGraphic(GRect{0, 0, 10, 10}, PenAndBrush(), 0)), 0);
   ASSERT_EQ(harness.EndPage(), 0);
   ASSERT_EQ(harness.EndDocument(), 0);
-  const std::string text = harness.LastJob().Text();
+  const std::string text = harness.LastJob().PlainText();
   const std::size_t second_page = text.rfind("%%BeginPageSetup");
   const std::string first = text.substr(0, second_page);
   EXPECT_NE(first.find("%%EndPageSetup\r\n"
@@ -296,7 +299,7 @@ TEST(GPostScriptJobTest, PageCopiesSetCopiesForTheirShowpageOnly) {
   PageSettings one = kLetterPage;
   one.copies = 1;
   ASSERT_EQ(harness.RunJob({copies, kLetterPage, one}, u"Letter"), 0);
-  const std::string text = harness.LastJob().Text();
+  const std::string text = harness.LastJob().PlainText();
   const std::string trailer =
       CrLfLines({"8.3333 -8.3333 scale ", "0 -792 translate ", "%%PageTrailer", "showpage"});
   const std::string copied = "/#copies 3 def\r\n" + trailer + "currentdict /#copies undef\r\n";
@@ -330,12 +333,12 @@ TEST(GPostScriptJobTest, AJobAbortWritesNoPostScriptAndTheNextJobStartsAfresh) {
   ASSERT_EQ(jobs.size(), 1u);
   // Only the PJL header and the envelope's end of the job reached the channel: the setup and the
   // page waited in the emitter.
-  EXPECT_EQ(jobs[0].Text(),
+  EXPECT_EQ(jobs[0].PlainText(),
             std::string(kPJLHeader) + "\x1b%-12345X@PJL EOJ NAME=\"Letter\"\r\n\x1b%-12345X");
   EXPECT_EQ(BackEnd(harness)->GetInDocument(), 0);
 
   RunSmallJob(harness);
-  EXPECT_EQ(SmallJobGolden(), harness.LastJob().Text());
+  EXPECT_EQ(SmallJobGolden(), harness.LastJob().PlainText());
 }
 
 TEST(GPostScriptJobTest, PassThroughDataIsWrittenOnlyForPostScript) {
@@ -354,7 +357,7 @@ TEST(GPostScriptJobTest, PassThroughDataIsWrittenOnlyForPostScript) {
                                                  vel::classid::kGPostScript)),
             0);
   // The setup waiting in the emitter went first, then the raw bytes.
-  const std::string text = harness.LastJob().Text();
+  const std::string text = harness.LastJob().PlainText();
   EXPECT_EQ(text, kPJLHeader + DefaultSetup() + mine);
   ASSERT_EQ(harness.EndDocument(), 0);
 }
@@ -394,7 +397,7 @@ TEST(GPostScriptJobTest, WithoutAnEmitterTheDocumentStartFailsAndNothingIsWritte
   EXPECT_EQ(harness.StartDocument(u"Letter"), GPostScript::kNoWriter);
   EXPECT_EQ(harness.Send(new GRectangleGraphic(GRect{0, 0, 10, 10}, PenAndBrush(), 0)), 0);
   for (const JobOutput& job : harness.Jobs()) {
-    EXPECT_EQ(job.Text().find("%!PS"), std::string::npos);
+    EXPECT_EQ(job.PlainText().find("%!PS"), std::string::npos);
   }
 }
 

@@ -146,7 +146,9 @@ class PostScriptText : public ::testing::Test {
     ASSERT_EQ(BackEnd().WriteText(font, &text, &advances, at), 0);
   }
 
-  std::string PostScript() const { return harness_->LastJob().Text(); }
+  // The last job as it was sent, and with its page bodies decoded (what the pages draw).
+  std::string Job() const { return harness_->LastJob().Text(); }
+  std::string PostScript() const { return harness_->LastJob().PlainText(); }
   // Code sets are converted through the character translator, which only the render flavour's
   // services make.
   static bool HasTranslator() { return GetCodePageTranslator() != nullptr; }
@@ -155,7 +157,7 @@ class PostScriptText : public ::testing::Test {
     if (!GhostscriptAvailable()) {
       return;
     }
-    const GsRun run = RunGhostscript(PostScript());
+    const GsRun run = RunGhostscript(Job());
     EXPECT_TRUE(run.Succeeded()) << run.output;
   }
 
@@ -400,7 +402,8 @@ TEST_F(PostScriptText, AFontWithoutAResidentMatchIsSentAsBitmapGlyphsOnceAJob) {
     // no resident font, no encoding vector. The next job sends them all again.
     const std::string text = PostScript();
     EXPECT_EQ(Count(text, "BMDejaVuSans-0 8 dict dup begin /FontType 3 def"), 1u);
-    EXPECT_EQ(Count(text, "~> B"), 4u);  // each glyph's coded rows and its definition
+    // Each glyph's rows (as bytes: the page body is coded) and its definition.
+    EXPECT_EQ(Count(text, ") BN\r\n"), 4u);
     EXPECT_EQ(Count(text, "/0BMDejaVuSans-0 BS\r\n"), 1u);
     EXPECT_EQ(Count(text, " reencode\r\n"), 0u);
     EXPECT_NE(text.find("600 600 ( !\"\"#)("), std::string::npos);
@@ -425,7 +428,7 @@ TEST_F(PostScriptText, BitmapGlyphsPrintAsTheFontDrawsThem) {
   options.resolution = 600;
   options.extra_args = {"-dFIXEDMEDIA", "-g600x400", "-c",
                         "<</PageOffset [-60 708]>> setpagedevice", "-f"};
-  const GsRun run = RunGhostscript(PostScript(), options);
+  const GsRun run = RunGhostscript(Job(), options);
   ASSERT_TRUE(run.Succeeded()) << run.output;
   ASSERT_EQ(run.pages.size(), 1u);
   const GsPage& page = run.pages[0];
@@ -528,7 +531,7 @@ TEST_F(PostScriptText, ATextsDarkPixelsLieInsideItsBox) {
   GsOptions options;
   options.device = "ppmraw";
   options.resolution = 36;  // 600 dpi pixels / 16.67
-  const GsRun run = RunGhostscript(PostScript(), options);
+  const GsRun run = RunGhostscript(Job(), options);
   ASSERT_TRUE(run.Succeeded()) << run.output;
   ASSERT_EQ(run.pages.size(), 1u);
   const GsPage& page = run.pages[0];

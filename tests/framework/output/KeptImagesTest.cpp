@@ -31,6 +31,7 @@
 #include "tests/framework/output/OutputTestParts.h"
 #include "tests/support/FwJobHarness.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/PSCodedBodies.h"
 #include "tests/support/PclXlChecker.h"
 #include "tests/support/PclXlInterpreter.h"
 #include "tools/veldata/DriverData.h"
@@ -74,11 +75,18 @@ struct Pictures {
       }
       *noise = MakeBitmap(8, 90, 90, grey, {});
     }
+    // The photograph has a coarse grain, so that JPEG does not halve its runs in PCL XL: it is
+    // sent as rows, 4 KB or more, and kept.
     std::vector<std::uint8_t> rgb;
+    const auto grain = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) & 127);
+    };
     for (int y = 0; y < 60; ++y) {
       for (int x = 0; x < 80; ++x) {
-        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 4),
-                               static_cast<std::uint8_t>(255 - x - y)});
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(x + grain()),
+                               static_cast<std::uint8_t>(y * 2 + grain()),
+                               static_cast<std::uint8_t>(120 - x - y / 2 + grain())});
       }
     }
     photo = MakeBitmap(24, 80, 60, rgb, {});
@@ -214,26 +222,28 @@ TEST(KeptImagesTest, CodedAndKeptImagesRenderAsTheHexadecimalOnesDo) {
       for (const std::int16_t memory : {100, 1}) {
         SCOPED_TRACE("level " + std::to_string(level) + " memory " + std::to_string(memory));
         const std::string job = PrintJob(level, memory, colour);
-        EXPECT_EQ(job.find("ASCIIHexDecode"), std::string::npos);
+        // The pages' drawing as the printer decodes it.
+        const std::string text = vel::test::DecodedPageBodies(job);
+        EXPECT_EQ(text.find("ASCIIHexDecode"), std::string::npos);
         EXPECT_TRUE(SevenBitClean(job));
         EXPECT_LT(job.size(), plain.size() * 3 / 4);
         if (level == 3) {
-          EXPECT_NE(job.find("/FlateDecode filter"), std::string::npos);
-          EXPECT_NE(job.find("%%LanguageLevel: 3"), std::string::npos);
+          EXPECT_NE(text.find("/FlateDecode filter"), std::string::npos);
+          EXPECT_NE(text.find("%%LanguageLevel: 3"), std::string::npos);
         } else {
           // The procedure set names Flate for the printers that take it; nothing uses it here.
-          EXPECT_EQ(job.find("/FlateDecode filter"), std::string::npos);
-          EXPECT_EQ(job.find(" BF\r\n"), std::string::npos);
-          EXPECT_NE(job.find("%%LanguageLevel: 2"), std::string::npos);
+          EXPECT_EQ(text.find("/FlateDecode filter"), std::string::npos);
+          EXPECT_EQ(text.find(" BF\r\n"), std::string::npos);
+          EXPECT_NE(text.find("%%LanguageLevel: 2"), std::string::npos);
         }
         if (memory == 100) {
           // Each picture is sent once and drawn by reference every time.
-          EXPECT_EQ(Occurrences(job, " currentfile /ASCII85Decode filter { ["), 5u);
-          EXPECT_EQ(Occurrences(job, " IX get "), 12u);
-          EXPECT_EQ(Occurrences(job, " undef"), 0u);
+          EXPECT_EQ(Occurrences(text, " currentfile /ASCII85Decode filter { ["), 5u);
+          EXPECT_EQ(Occurrences(text, " IX get "), 12u);
+          EXPECT_EQ(Occurrences(text, " undef"), 0u);
         } else {
           // The noises forget each other: both are sent twice.
-          EXPECT_GE(Occurrences(job, " undef"), 2u);
+          EXPECT_GE(Occurrences(text, " undef"), 2u);
         }
         const std::vector<vel::test::GsPage> pages = Render(job);
         ASSERT_EQ(pages.size(), expected.size());
@@ -260,7 +270,7 @@ TEST(KeptImagesTest, AJobAfterAnAbortedOneSendsItsPicturesAgain) {
   ASSERT_EQ(harness.EndPage(), 0);
   ASSERT_EQ(harness.EndDocument(), 0);
   const std::string job = harness.LastJob().Text();
-  EXPECT_EQ(Occurrences(job, "/Img1 currentfile"), 1u);
+  EXPECT_EQ(Occurrences(vel::test::DecodedPageBodies(job), "/Img1 currentfile"), 1u);
   const GsRun run = RunGhostscript(job.substr(job.find("%!PS-Adobe")));
   EXPECT_TRUE(run.Succeeded()) << run.output;
 }
@@ -358,8 +368,9 @@ TEST(KeptImagesTest, AnImageDrawnAtOtherSizesIsSentOnceInBothLanguages) {
     // PostScript: one body, four drawings by reference.
     const std::string plain_ps = PrintJob(1, 100, true, make_pages);
     const std::string kept_ps = PrintJob(3, 100, true, make_pages);
-    EXPECT_EQ(Occurrences(kept_ps, " currentfile /ASCII85Decode filter { ["), 1u);
-    EXPECT_EQ(Occurrences(kept_ps, " IX get "), 4u);
+    const std::string kept_text = vel::test::DecodedPageBodies(kept_ps);
+    EXPECT_EQ(Occurrences(kept_text, " currentfile /ASCII85Decode filter { ["), 1u);
+    EXPECT_EQ(Occurrences(kept_text, " IX get "), 4u);
 
     if (vel::test::GhostscriptAvailable()) {
       const auto pixels = [](const std::vector<GsPage>& pages) {

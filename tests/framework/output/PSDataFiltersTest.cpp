@@ -126,6 +126,70 @@ TEST(PSDataFiltersTest, FlateIsAZlibStreamOfTheInput) {
   }
 }
 
+// Codes `bytes` through a stream fed `piece` bytes at a time, the stream used for other data
+// first so that it starts from where a finished stream left it.
+template <typename Stream, typename Out>
+Out Streamed(const std::vector<std::uint8_t>& bytes, std::size_t piece) {
+  Stream stream;
+  Out ignored;
+  const std::uint8_t earlier[] = {1, 2, 3, 1, 2, 3, 1, 2, 3};
+  stream.Put(earlier, sizeof earlier, ignored);
+  stream.Finish(ignored);
+  Out out;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    stream.Put(bytes.data() + at, std::min(piece, bytes.size() - at), out);
+  }
+  stream.Finish(out);
+  return out;
+}
+
+TEST(PSDataFiltersTest, StreamsCodeAsTheOneCallEncodersHoweverTheInputIsSplit) {
+  std::vector<Input> inputs = Inputs();
+  // Long enough for several blocks that end on their input's size, and for the coder to drop
+  // bytes its window no longer needs: text-like runs, then noise, then zeros.
+  std::vector<std::uint8_t> long_input;
+  std::uint32_t seed = 99;
+  while (long_input.size() < 600000) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string line = "100 " + std::to_string(seed % 977) + " M (word) show\r\n";
+    long_input.insert(long_input.end(), line.begin(), line.end());
+  }
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    long_input.push_back(static_cast<std::uint8_t>(seed >> 16));
+  }
+  long_input.resize(long_input.size() + 300000, 0);
+  inputs.push_back({"long", long_input});
+  for (const Input& input : inputs) {
+    std::vector<std::uint8_t> flate;
+    std::vector<std::uint8_t> lzw;
+    std::string text;
+    vel::ps::FlateEncode(input.bytes.data(), input.bytes.size(), flate);
+    vel::ps::LZWEncode(input.bytes.data(), input.bytes.size(), lzw);
+    vel::ps::ASCII85Encode(input.bytes.data(), input.bytes.size(), text);
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{4093}, std::size_t{70001}}) {
+      if (piece < 4093 && input.bytes.size() > 200000) {
+        continue;  // byte by byte over most of a megabyte only takes time
+      }
+      SCOPED_TRACE(std::string(input.name) + " in pieces of " + std::to_string(piece));
+      EXPECT_EQ(flate,
+                (Streamed<vel::ps::FlateStream, std::vector<std::uint8_t>>(input.bytes, piece)));
+      EXPECT_EQ(lzw, (Streamed<vel::ps::LZWStream, std::vector<std::uint8_t>>(input.bytes, piece)));
+      EXPECT_EQ(text, (Streamed<vel::ps::ASCII85Stream, std::string>(input.bytes, piece)));
+    }
+  }
+  // The long input's Flate stream is zlib's and the coded bytes are a fraction of it.
+  std::vector<std::uint8_t> coded;
+  vel::ps::FlateEncode(long_input.data(), long_input.size(), coded);
+  std::vector<std::uint8_t> back(long_input.size() + 1);
+  uLongf length = static_cast<uLongf>(back.size());
+  ASSERT_EQ(Z_OK, uncompress(back.data(), &length, coded.data(), coded.size()));
+  back.resize(length);
+  EXPECT_EQ(back, long_input);
+  EXPECT_LT(coded.size(), long_input.size() / 3);
+}
+
 TEST(PSDataFiltersTest, ASCII85IsSevenBitCleanInShortLinesNoneStartingWithAPercentSign) {
   std::vector<std::uint8_t> bytes;
   for (int i = 0; i < 4096; ++i) {

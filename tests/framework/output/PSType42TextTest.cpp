@@ -91,11 +91,14 @@ class PSType42Text : public FontTest {
     const GTextEscapements advances(borrowed);
     ASSERT_EQ(BackEnd().WriteText(font, &string, &advances, at), 0);
   }
-  std::string PostScript() const { return harness_->LastJob().Text(); }
-  void ExpectGhostscriptRuns(const std::string& job) const {
+  // The last job's text, its page bodies decoded.
+  std::string PostScript() const { return harness_->LastJob().PlainText(); }
+  // Runs the last job as it was sent.
+  void ExpectGhostscriptRuns() const {
     if (!GhostscriptAvailable()) {
       return;
     }
+    const std::string job = harness_->LastJob().Text();
     const GsRun run = RunGhostscript(job.substr(job.find("%!PS-Adobe")));
     EXPECT_TRUE(run.Succeeded()) << run.output;
   }
@@ -134,7 +137,7 @@ TEST_F(PSType42Text, TrueTypeGoesAsType42WhereThePrinterTakesItElseAsBitmaps) {
     EXPECT_EQ(Count(text, "/FontType 42 def"), c.type42 ? 1u : 0u);
     EXPECT_EQ(Count(text, "/FontType 3 def"), c.type42 ? 0u : 1u);
     EXPECT_EQ(BackEnd().GetTextDiagnostics().outline, c.type42 ? 1u : 0u);
-    ExpectGhostscriptRuns(text);
+    ExpectGhostscriptRuns();
   }
 }
 
@@ -165,7 +168,7 @@ TEST_F(PSType42Text, EachOutlineGoesOnceAJobAndAgainAfterTheJobOrAnAbort) {
     EXPECT_EQ(Count(text, "/FontType 3 def"), 0u);
     EXPECT_NE(text.find("600 600 ( !\"\"#)("), std::string::npos);
     EXPECT_NE(text.find("600 900 ( #\"!)("), std::string::npos);
-    ExpectGhostscriptRuns(text);
+    ExpectGhostscriptRuns();
   }
 }
 
@@ -187,7 +190,7 @@ TEST_F(PSType42Text, ManyCharactersFillSeveralPartsSharingTheOutlines) {
   EXPECT_EQ(Count(text, "TTDejaVuSans-2"), 0u);
   EXPECT_NE(text.find("3160 600 ("), std::string::npos);
   EXPECT_NE(text.find("610 900 ( )("), std::string::npos);
-  ExpectGhostscriptRuns(text);
+  ExpectGhostscriptRuns();
 }
 
 TEST_F(PSType42Text, GlyphIndexTextAndCodedTextInOneFontKeepApart) {
@@ -204,7 +207,7 @@ TEST_F(PSType42Text, GlyphIndexTextAndCodedTextInOneFontKeepApart) {
   EXPECT_EQ(Count(text, " findfont dup /GlyphDirectory get 65 "), 1u);
   EXPECT_NE(text.find("/Encoding get 32 /g36 put"), std::string::npos);
   EXPECT_NE(text.find("/Encoding get 33 /g65 put"), std::string::npos);
-  ExpectGhostscriptRuns(text);
+  ExpectGhostscriptRuns();
 }
 
 TEST_F(PSType42Text, FontsThatCannotGoAsType42GoAsBitmaps) {
@@ -240,7 +243,7 @@ TEST_F(PSType42Text, FontsThatCannotGoAsType42GoAsBitmaps) {
     const std::string text = PostScript();
     EXPECT_EQ(Count(text, "/FontType 42"), 0u);
     EXPECT_EQ(Count(text, "/FontType 3 def"), 1u);
-    ExpectGhostscriptRuns(text);
+    ExpectGhostscriptRuns();
   }
 }
 
