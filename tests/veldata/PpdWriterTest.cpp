@@ -76,7 +76,8 @@ TEST(PpdWriterTest, ThePaperTablesListTheSamePapersInTheSizesPrintSystemsKnow) {
   // print systems know by that name.
   EXPECT_EQ(std::set<std::string>(papers.begin(), papers.end()).count("MinSize"), 0u);
   EXPECT_NE(ppd.find("*PaperDimension Quarto/Quarto: \"612 780\""), std::string::npos);
-  EXPECT_NE(ppd.find("*ParamCustomPageSize Width: 1 points 91.44 "), std::string::npos);
+  EXPECT_NE(ppd.find("*ParamCustomPageSize Width: 1 points 216 612\n"), std::string::npos);
+  EXPECT_NE(ppd.find("*ParamCustomPageSize Height: 2 points 360 1008\n"), std::string::npos);
 }
 
 TEST(PpdWriterTest, NeedsBecomeConstraintsByHowManyAccessoriesOfferAChoice) {
