@@ -1,6 +1,7 @@
 // The UI module's file, registry and environment look-ups.
 #include "winnt40/os/UserModeCalls.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/win32/files.h"
@@ -19,6 +20,39 @@ HKEY OpenKey(std::u16string_view key) {
     return nullptr;
   }
   return opened;
+}
+
+struct RegistryValue {
+  DWORD type = 0;
+  std::vector<BYTE> bytes;
+};
+
+// The type and bytes of a value of the key; nothing when the key or the value cannot be read or
+// the value is empty.
+std::optional<RegistryValue> QueryValue(std::u16string_view key, std::u16string_view value) {
+  HKEY opened = OpenKey(key);
+  if (opened == nullptr) {
+    return std::nullopt;
+  }
+  const std::u16string value_name(value);
+  std::optional<RegistryValue> result;
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, nullptr, &size) ==
+          ERROR_SUCCESS &&
+      size > 0) {
+    RegistryValue read;
+    read.bytes.resize(size);
+    DWORD got = size;
+    if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &read.type, read.bytes.data(),
+                         &got) == ERROR_SUCCESS &&
+        got <= size) {
+      read.bytes.resize(got);
+      result = std::move(read);
+    }
+  }
+  RegCloseKey(opened);
+  return result;
 }
 
 }  // namespace
@@ -47,58 +81,33 @@ bool CreateEmptyFile(std::u16string_view name) {
 
 std::optional<std::u16string> ReadRegistryString(std::u16string_view key,
                                                  std::u16string_view value) {
-  HKEY opened = OpenKey(key);
-  if (opened == nullptr) {
+  const std::optional<RegistryValue> read = QueryValue(key, value);
+  if (!read || read->type != REG_SZ) {
     return std::nullopt;
   }
-  const std::u16string value_name(value);
-  std::optional<std::u16string> result;
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, nullptr, &size) ==
-          ERROR_SUCCESS &&
-      type == REG_SZ && size > 0) {
-    std::vector<BYTE> buffer(size);
-    DWORD read = size;
-    if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, buffer.data(), &read) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ && read <= size) {
-      std::u16string text;
-      for (DWORD i = 0; i + 1 < read; i += 2) {
-        const auto c = static_cast<char16_t>(buffer[i] | buffer[i + 1] << 8);
-        if (c == u'\0') {
-          break;
-        }
-        text.push_back(c);
-      }
-      if (!text.empty()) {
-        result = std::move(text);
-      }
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < read->bytes.size(); i += 2) {
+    const auto c = static_cast<char16_t>(read->bytes[i] | read->bytes[i + 1] << 8);
+    if (c == u'\0') {
+      break;
     }
+    text.push_back(c);
   }
-  RegCloseKey(opened);
-  return result;
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::optional<std::uint32_t> ReadRegistryNumber(std::u16string_view key,
                                                 std::u16string_view value) {
-  HKEY opened = OpenKey(key);
-  if (opened == nullptr) {
+  const std::optional<RegistryValue> read = QueryValue(key, value);
+  if (!read || read->type != REG_DWORD || read->bytes.size() != 4) {
     return std::nullopt;
   }
-  const std::u16string value_name(value);
-  BYTE bytes[4] = {};
-  DWORD type = 0;
-  DWORD size = sizeof bytes;
-  std::optional<std::uint32_t> result;
-  if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, bytes, &size) == ERROR_SUCCESS &&
-      type == REG_DWORD && size == 4) {
-    result = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-             static_cast<std::uint32_t>(bytes[2]) << 16 |
-             static_cast<std::uint32_t>(bytes[3]) << 24;
-  }
-  RegCloseKey(opened);
-  return result;
+  const std::vector<BYTE>& b = read->bytes;
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
 bool RegistryKeyExists(std::u16string_view key) {
