@@ -323,6 +323,19 @@ std::uint16_t GKestrix::HandleRasterGraphic(GRasterGraphic& object) {
   }
   GBitmap bitmap;
   object.GetBitmap(bitmap);
+  if (bitmap.IsJpeg()) {
+    // A JPEG picture goes whole, drawn over its whole destination: the printer's clip cuts it.
+    // Only a graphic of the whole picture can be drawn so.
+    GRect whole;
+    GRect part;
+    GRect placed;
+    bitmap.GetBounds(whole);
+    object.GetSourceRect(part);
+    object.GetDestinationRect(placed);
+    const std::uint16_t status = part == whole ? SendJpegImage(bitmap, placed) : 0;
+    const std::uint16_t pending = TakeStatus();
+    return status != 0 ? status : pending;
+  }
   const std::uint16_t status = SendImage(bitmap, &page_clip, source, destination, false, 0);
   const std::uint16_t pending = TakeStatus();
   return status != 0 ? status : pending;
@@ -519,6 +532,48 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
                           placed.left, placed.top};
     SendKeptImage(image, collector.bytes.data(), static_cast<std::uint32_t>(collector.bytes.size()),
                   begin_length);
+  }
+  return 0;
+}
+
+std::uint16_t GKestrix::SendJpegImage(const GBitmap& bitmap, const GRect& destination) {
+  GRect bounds;
+  bitmap.GetBounds(bounds);
+  const auto width = static_cast<std::uint16_t>(vel::RectWidth(bounds));
+  const auto height = static_cast<std::uint16_t>(vel::RectHeight(bounds));
+  const auto dest_width = static_cast<std::uint16_t>(vel::RectWidth(destination));
+  const auto dest_height = static_cast<std::uint16_t>(vel::RectHeight(destination));
+  if (width == 0 || height == 0 || dest_width == 0 || dest_height == 0 ||
+      bitmap.GetData() == nullptr) {
+    return 0;
+  }
+  WriteColorSpace(bitmap.GetBitsPerPixel() == 24 ? kColorSpaceRGB : kColorSpaceGray);
+  XLSetCursorSInt16(stream_, destination.left, destination.top);
+  const std::uint64_t keep_limit =
+      images_.Limit() > kKeptStreamOverhead ? images_.Limit() - kKeptStreamOverhead : 0;
+  Collector collector(stream_, keep_limit);
+  XLStream* const capture = XLCreateStream(static_cast<std::int32_t>(kBlockBytes), &collector, 0);
+  if (capture == nullptr) {
+    return kStreamFailed;
+  }
+  constexpr std::uint8_t kEightBits = 2;
+  XLBeginImage(capture, kDirectPixels, kEightBits, width, height, dest_width, dest_height);
+  XLFlushStream(capture);
+  const auto begin_length = static_cast<std::uint32_t>(collector.bytes.size());
+  XLReadImage(capture, 0, height, kCompressJpeg);
+  XLEmbedBytes(capture, bitmap.GetData(), bitmap.GetDataSize());
+  XLEndImage(capture);
+  XLFlushStream(capture);
+  const bool captured = capture->error == kXLNoError;
+  (void)XLCloseStream(capture);
+  if (!captured) {
+    return kStreamFailed;
+  }
+  if (!collector.passed) {
+    const KeptImage image{kDirectPixels, kEightBits,       width,           height,
+                          dest_width,    dest_height,      destination.left, destination.top};
+    SendKeptImage(image, collector.bytes.data(),
+                  static_cast<std::uint32_t>(collector.bytes.size()), begin_length);
   }
   return 0;
 }

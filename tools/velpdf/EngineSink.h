@@ -44,7 +44,10 @@ class EngineSink : public pdfin::PageSink {
   void Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::Rgb color,
               const pdfin::Clip& clip) override;
   bool Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) override;
+  // A JPEG picture goes to the driver as its file when the driver takes it (CHECKJPEGFORMAT, then
+  // a stretch blit of a BMF_JPEG bitmap), else decoded, as pixels.
   void Image(const pdfin::Picture& picture, const pdfin::Clip& clip) override;
+  bool TakesJpeg() const override { return true; }
 
   // Drawing calls the driver refused (answered FALSE) since the sink was made.
   int Refusals() const { return refusals_; }
@@ -53,6 +56,8 @@ class EngineSink : public pdfin::PageSink {
   // The engine's raster font of a painter's glyphs, made at its first run.
   FONTOBJ* RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter);
   bool SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const platform::engine::ClipSpec& clip);
+  // The picture's JPEG file to the driver under clip_; false when it refused the file or the blit.
+  bool SendJpeg(const pdfin::Picture& picture);
 
   platform::engine::DeviceContext& dc_;
   // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000); a
@@ -65,6 +70,7 @@ class EngineSink : public pdfin::PageSink {
   platform::engine::PathSpec path_;
   platform::engine::ClipSpec clip_;
   platform::engine::TextSpec text_;
+  platform::engine::BitmapSpec jpeg_;
   int refusals_ = 0;
 };
 
