@@ -187,13 +187,14 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   // when memory is short for the bundle itself.
   GGraphicBundle* MakeGraphicBundle(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin,
                                     BRUSHOBJ* stroke, LINEATTRS* line, std::uint32_t rop);
-  // An image of the source (converted with the mirror flags, and reduced to 8 bits with booklet
-  // printing) from `source_rect` (of the converted picture) to `target` with the bundle (taken
-  // over). A source that cannot be converted draws nothing: TRUE.
   // A stretch blit of a JPEG source bitmap: the whole picture, unmirrored, without a mask, as
   // TakesJpeg allows; FALSE otherwise (the application then sends the picture as pixels).
   BOOL DrawJpegImage(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, const RECTL& target,
                      const RECTL* source_rect);
+  // An image of the source (converted with the mirror flags, and reduced to 8 bits with booklet
+  // printing) from `source_rect` (of the converted picture) to `target` with the bundle (taken
+  // over). A source that cannot be converted draws nothing: TRUE; a JPEG source, which only
+  // DrawJpegImage takes, is refused: FALSE.
   BOOL DrawImage(SURFOBJ* source, XLATEOBJ* translation, GGraphicBundle* bundle,
                  const GRect& source_rect, const GRect& target, bool mirror_vertical,
                  bool mirror_horizontal = false);

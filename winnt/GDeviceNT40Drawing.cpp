@@ -7,6 +7,7 @@
 #include "common/PrivateEscapes.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/output/GLanguagePeripheral.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GCap.h"
 #include "framework/pipeline/GClipAttribute.h"
@@ -20,7 +21,6 @@
 #include "framework/pipeline/GRasterOperation.h"
 #include "framework/pipeline/GRectangleGraphic.h"
 #include "framework/pipeline/JpegFrame.h"
-#include "framework/output/GLanguagePeripheral.h"
 #include "winnt/DrawingBridge.h"
 #include "winnt/GDeviceNT40.h"
 

@@ -181,8 +181,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_
   if (image == nullptr || image->imagemask || image->use_decode || image->use_colorkey ||
       image->mask != nullptr || image->bpc != 8 || image->orientation != 0 || image->w <= 0 ||
       image->h <= 0 ||
-      !((image->n == 3 && image->colorspace == fz_device_rgb(ctx)) ||
-        (image->n == 1 && image->colorspace == fz_device_gray(ctx)))) {
+      image->colorspace == nullptr ||
+      !((image->n == 3 && fz_colorspace_is_rgb(ctx, image->colorspace)) ||
+        (image->n == 1 && fz_colorspace_is_gray(ctx, image->colorspace)))) {
     return nullptr;
   }
   std::size_t size = 0;

@@ -21,10 +21,11 @@ namespace vel::pdfin {
 // Null otherwise (the caller then asks MuPDF, which reports what is wrong with the data).
 fz_pixmap* DecodeJpegImage(fz_context* ctx, fz_image* image);
 
-// The image's JPEG file, when the image is nothing but that file: 8 bits a component in device
-// grey or device RGB (three components read as YCbCr, as the file's markers say, with the PDF's
-// default colour transform), no decode array, colour key, mask or turn, and a header of the
-// image's size and components. Null otherwise.
+// The image's JPEG file, when the image is nothing but that file: 8 bits a component in a grey or
+// RGB space (a calibrated one too: its profile is left to the printer, as a printer of device
+// colours reads it), three components read as YCbCr (the file's markers and the PDF's default
+// colour transform agree), no decode array, colour key, mask or turn, and a header of the image's
+// size and components. Null otherwise.
 std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_image* image);
 
 // Decodes the picture's JPEG file into its `rgb` rows (grey replicated) and lets the file go.

@@ -175,8 +175,9 @@ TEST(JpegPicturesTest, TheJobCarriesTheFileOnceAndThePrinterDrawsThePicture) {
     const std::vector<std::uint8_t> file = JpegFile(samples, c.components);
     const GBitmap jpeg(GBitmapImp::NewJpeg(file.data(), static_cast<std::uint32_t>(file.size())));
     ASSERT_TRUE(jpeg.IsJpeg());
-    const auto back_end = [&] {
-      return postscript ? vel::data::BuildPostScript(nullptr) : vel::data::BuildKestrix(nullptr);
+    const auto back_end = [&]() -> GPeripheral* {
+      if (postscript) return vel::data::BuildPostScript(nullptr);
+      return vel::data::BuildKestrix(nullptr);
     };
     const std::string job = PrintPage(back_end(), c.level, c.colour, jpeg);
     if (postscript) {
@@ -228,8 +229,12 @@ TEST(JpegPicturesTest, EachBackEndSaysWhichFilesItTakes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GPeripheral* back_end =
-        c.level > 0 ? vel::data::BuildPostScript(nullptr) : vel::data::BuildKestrix(nullptr);
+    GPeripheral* back_end = nullptr;
+    if (c.level > 0) {
+      back_end = vel::data::BuildPostScript(nullptr);
+    } else {
+      back_end = vel::data::BuildKestrix(nullptr);
+    }
     JobHarness harness(back_end);
     if (c.level > 0) {
       harness.Configuration().Add(
