@@ -42,18 +42,25 @@ using vel::test::MakeBitmap;
 using vel::test::MakeTestMedia;
 using vel::test::PageSettings;
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kWidth = 192;
+constexpr int kHeight = 128;
 
-// A smooth picture with a dark bar across it: `components` bytes a pixel, rows from the top.
+// A smooth picture with a fine grain and a dark bar across it: `components` bytes a pixel, rows
+// from the top. Its file is larger than the smallest picture a printer keeps.
 std::vector<std::uint8_t> Samples(int components) {
   std::vector<std::uint8_t> samples;
+  std::uint32_t seed = 3;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const bool bar = y / 8 == 4 && x > 10 && x < 80;
-      const int rgb[3] = {40 + x * 2, 30 + y * 3, 220 - x - y};
+      // On a grid of 96 x 64.
+      const int u = x * 96 / kWidth;
+      const int v = y * 64 / kHeight;
+      const bool bar = v / 8 == 4 && u > 10 && u < 80;
+      const int rgb[3] = {40 + u * 2, 30 + v * 3, 220 - u - v};
       for (int k = 0; k < components; ++k) {
-        const int level = components == 1 ? 60 + x + y : rgb[k];
+        seed = seed * 1103515245u + 12345u;
+        const int grain = static_cast<int>((seed >> 16) & 31);
+        const int level = std::min(255, (components == 1 ? 60 + u + v : rgb[k]) + grain);
         samples.push_back(static_cast<std::uint8_t>(bar ? 20 : level));
       }
     }
@@ -173,6 +180,7 @@ TEST(JpegPicturesTest, TheJobCarriesTheFileOnceAndThePrinterDrawsThePicture) {
     }
     const std::vector<std::uint8_t> samples = Samples(c.components);
     const std::vector<std::uint8_t> file = JpegFile(samples, c.components);
+    ASSERT_GT(file.size(), 4096u);  // kept by the printer when drawn again
     const GBitmap jpeg(GBitmapImp::NewJpeg(file.data(), static_cast<std::uint32_t>(file.size())));
     ASSERT_TRUE(jpeg.IsJpeg());
     const auto back_end = [&]() -> GPeripheral* {
@@ -187,7 +195,10 @@ TEST(JpegPicturesTest, TheJobCarriesTheFileOnceAndThePrinterDrawsThePicture) {
       EXPECT_EQ(Occurrences(WithoutSpaces(bodies), WithoutSpaces(text)), 1u);
       EXPECT_EQ(Occurrences(bodies, "/DCTDecode filter"), 2u);
     } else {
-      EXPECT_EQ(Occurrences(job, std::string(file.begin(), file.end())), 1u);
+      // A kept picture's file goes in blocks of the user stream: its start, in the first block,
+      // shows it is sent once, and the job is not much larger than the file.
+      EXPECT_EQ(Occurrences(job, std::string(file.begin(), file.begin() + 1024)), 1u);
+      EXPECT_LT(job.size(), file.size() + 4096);
     }
     if (!postscript && vel::test::PclXlInterpreterPath().empty()) {
       continue;
@@ -200,17 +211,34 @@ TEST(JpegPicturesTest, TheJobCarriesTheFileOnceAndThePrinterDrawsThePicture) {
     ASSERT_EQ(drawn.size(), 1u);
     ASSERT_EQ(expected.size(), 1u);
     ASSERT_EQ(drawn[0].rgb.size(), expected[0].rgb.size());
+    // Compared by the means of blocks of 4 x 4 pixels, which a printer's halftone of the pixels
+    // (grey output) leaves as they are.
+    const GsPage& a = drawn[0];
+    const GsPage& b = expected[0];
+    std::size_t blocks = 0;
     std::size_t far = 0;
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < drawn[0].rgb.size(); ++i) {
-      const int difference = std::abs(drawn[0].rgb[i] - expected[0].rgb[i]);
-      total += static_cast<std::uint64_t>(difference);
-      far += difference > 24 ? 1 : 0;
+    for (int y = 0; y + 4 <= a.height; y += 4) {
+      for (int x = 0; x + 4 <= a.width; x += 4) {
+        for (int channel = 0; channel < 3; ++channel) {
+          int sum_a = 0;
+          int sum_b = 0;
+          for (int dy = 0; dy < 4; ++dy) {
+            for (int dx = 0; dx < 4; ++dx) {
+              const std::size_t at = (static_cast<std::size_t>(y + dy) * a.width + x + dx) * 3;
+              sum_a += a.rgb[at + channel];
+              sum_b += b.rgb[at + channel];
+            }
+          }
+          ++blocks;
+          far += std::abs(sum_a - sum_b) > 16 * 24 ? 1 : 0;
+        }
+      }
     }
-    EXPECT_LT(far, drawn[0].rgb.size() / 500) << "samples far apart";
-    EXPECT_LT(total, drawn[0].rgb.size() / 4) << "total difference";
-    // Something was drawn where the picture is: its dark bar, about 4/8 of the way down.
-    EXPECT_LT(drawn[0].Pixel(90, 79) & 0xFF, 80u);
+    EXPECT_LT(far, blocks / 200) << "blocks far apart";
+    // The picture is where it belongs: its dark bar, 4/8 to 5/8 of the way down the first one
+    // (50 to 178 by 50 to 135 at 100 dpi).
+    EXPECT_LT(drawn[0].Pixel(100, 97) & 0xFF, 80u);
+    EXPECT_GT(drawn[0].Pixel(100, 70) & 0xFF, 80u);
   }
 }
 

@@ -132,7 +132,7 @@ TEST(GBitmapImpTest, DamagedJpegRecordsFailTheCarrier) {
   const Patch patches[] = {
       {"another compression", 16, HexBytes("02")},
       {"bounds other than the file's", 29, HexBytes("29")},
-      {"a depth other than the file's", 37, HexBytes("08")},
+      {"a depth other than the file's", 33, HexBytes("08")},
       {"rows of pixels", 64, HexBytes("78 00 00 00")},
       {"not a JPEG file", file_at + 1, HexBytes("D9")},
       {"a progressive file", file_at + 21, HexBytes("C2")},
