@@ -10,6 +10,10 @@ namespace vel::escape {
 // QUERYESCSUPPORT and SETCOPYCOUNT of the platform.
 inline constexpr std::uint32_t kQueryEscSupport = 8;
 inline constexpr std::uint32_t kSetCopyCount = 17;
+// CHECKJPEGFORMAT of the platform: the input is one JPEG file; the answer is 1 when the driver
+// takes a picture of exactly those bytes as a JPEG source bitmap (BMF_JPEG) of a stretch blit,
+// 0 when the application has to send it as pixels.
+inline constexpr std::uint32_t kCheckJpegFormat = 4119;
 // The render module's pass-through: the input bytes go to the PCL XL back end as they are.
 inline constexpr std::uint32_t kPassThrough = 19025;
 

@@ -1,8 +1,9 @@
 // velgr's DrvEscape with arbitrary input buffers. The first byte chooses the model (bit 0: PCL XL
 // or PostScript) and where the escapes come (bits 1-2: before the document, inside it before its
 // first page, inside a page, after its end). Then each escape is
-//   1 byte   the escape: 0-4 the known ones (QUERYESCSUPPORT, SETCOPYCOUNT, the pass-through, the
-//            raster-operation override, PASSTHROUGH 19), else the byte itself as the number
+//   1 byte   the escape: 0-5 the known ones (QUERYESCSUPPORT, SETCOPYCOUNT, the pass-through, the
+//            raster-operation override, PASSTHROUGH 19, CHECKJPEGFORMAT), else the byte itself as
+//            the number
 //   2 bytes  the input's size, little-endian (cut to what remains)
 //   1 byte   the output's size
 //   ...      the input's bytes
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ namespace spooler = vel::platform::spooler;
 constexpr ULONG kPlatformPassThrough = 19;
 constexpr ULONG kKnownEscapes[] = {vel::escape::kQueryEscSupport, vel::escape::kSetCopyCount,
                                    vel::escape::kPassThrough, vel::escape::kRopOverride,
-                                   kPlatformPassThrough};
+                                   kPlatformPassThrough, vel::escape::kCheckJpegFormat};
 
 struct Setup {
   std::unique_ptr<DriverHost> host;
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 1;
   while (at + 4 <= size) {
     const std::uint8_t which = data[at];
-    const ULONG escape = which < 5 ? kKnownEscapes[which] : which;
+    const ULONG escape = which < std::size(kKnownEscapes) ? kKnownEscapes[which] : which;
     std::size_t in_size = data[at + 1] | (std::size_t{data[at + 2]} << 8);
     const std::size_t out_size = data[at + 3];
     at += 4;

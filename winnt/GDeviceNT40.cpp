@@ -792,6 +792,8 @@ ULONG GDeviceNT40::Escape(ULONG escape, ULONG in_size, PVOID in, ULONG out_size,
       return PassThrough(in_size, in);
     case vel::escape::kRopOverride:
       return RopOverrideEscape(in_size, in);
+    case vel::escape::kCheckJpegFormat:
+      return TakesJpeg(in, in_size) ? 1 : 0;
     default:
       ReportStatus(vel::kStatusInvalidParameter);
       return 0;
@@ -803,6 +805,7 @@ ULONG GDeviceNT40::QueryEscapeSupport(ULONG in_size, const void* in) {
     case vel::escape::kQueryEscSupport:
     case vel::escape::kPassThrough:
     case vel::escape::kRopOverride:
+    case vel::escape::kCheckJpegFormat:
       return 1;
     case vel::escape::kSetCopyCount: {
       // The copies range of the printer's configuration (the head's own configuration holds no

@@ -188,9 +188,14 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   // when memory is short for the bundle itself.
   GGraphicBundle* MakeGraphicBundle(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush_origin,
                                     BRUSHOBJ* stroke, LINEATTRS* line, std::uint32_t rop);
+  // A stretch blit of a JPEG source bitmap: the whole picture, unmirrored, without a mask, as
+  // TakesJpeg allows; FALSE otherwise (the application then sends the picture as pixels).
+  BOOL DrawJpegImage(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, const RECTL& target,
+                     const RECTL* source_rect);
   // An image of the source (converted with the mirror flags, and reduced to 8 bits with booklet
   // printing) from `source_rect` (of the converted picture) to `target` with the bundle (taken
-  // over). A source that cannot be converted draws nothing: TRUE.
+  // over). A source that cannot be converted draws nothing: TRUE; a JPEG source, which only
+  // DrawJpegImage takes, is refused: FALSE.
   BOOL DrawImage(SURFOBJ* source, XLATEOBJ* translation, GGraphicBundle* bundle,
                  const GRect& source_rect, const GRect& target, bool mirror_vertical,
                  bool mirror_horizontal = false);
@@ -295,6 +300,11 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   ULONG QueryEscapeSupport(ULONG in_size, const void* in);
   ULONG PassThrough(ULONG in_size, const void* in);
   ULONG RopOverrideEscape(ULONG in_size, const void* in);
+  // Whether a JPEG file is taken as it is (see vel::escape::kCheckJpegFormat): a printable
+  // baseline grey or YCbCr picture that the language back end takes, in a job where nothing
+  // reads a picture's pixels (no booklet, which reduces deep pictures, and no raster-operation
+  // override, which mixes them with the page).
+  bool TakesJpeg(const void* file, ULONG size);
   ULONG SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_size, void* out);
 
   // --- Plain operations ------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "common/PrivateEscapes.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GValueAttribute.h"
+#include "framework/output/GLanguagePeripheral.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GCap.h"
 #include "framework/pipeline/GClipAttribute.h"
@@ -19,6 +20,7 @@
 #include "framework/pipeline/GRasterGraphic.h"
 #include "framework/pipeline/GRasterOperation.h"
 #include "framework/pipeline/GRectangleGraphic.h"
+#include "framework/pipeline/JpegFrame.h"
 #include "winnt/DrawingBridge.h"
 #include "winnt/GDeviceNT40.h"
 
@@ -192,6 +194,9 @@ BOOL GDeviceNT40::StretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
   if (target == nullptr) {
     return FALSE;
   }
+  if (source != nullptr && source->iBitmapFormat == BMF_JPEG) {
+    return DrawJpegImage(source, mask, clip, *target, source_rect);
+  }
   GGraphicBundle* bundle = MakeGraphicBundle(clip, nullptr, nullptr, nullptr, nullptr,
                                              mask != nullptr ? kMaskedSourceCopy : kSourceCopy);
   const RECTL whole{0, 0, source != nullptr ? source->sizlBitmap.cx : 0,
@@ -224,12 +229,58 @@ BOOL GDeviceNT40::CopyBits(SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation
   return DrawImage(source, translation, bundle, source_rect, to, false);
 }
 
+bool GDeviceNT40::TakesJpeg(const void* file, ULONG size) {
+  vel::JpegFrame frame;
+  if (file == nullptr || !vel::ReadJpegFrame(static_cast<const std::uint8_t*>(file), size, frame) ||
+      !vel::IsPrintableJpeg(frame) || frame.width > INT16_MAX || frame.height > INT16_MAX) {
+    return false;
+  }
+  const auto* language = dynamic_cast<const GLanguagePeripheral*>(GetLanguagePeripheral());
+  return language != nullptr && language->TakesJpeg(frame.components) && !BookletPrinting() &&
+         ApplyRopOverride(kSourceCopy) == kSourceCopy;
+}
+
+BOOL GDeviceNT40::DrawJpegImage(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                                const RECTL& target, const RECTL* source_rect) {
+  const RECTL whole{0, 0, source->sizlBitmap.cx, source->sizlBitmap.cy};
+  const bool whole_picture =
+      source_rect == nullptr ||
+      (source_rect->left == 0 && source_rect->top == 0 && source_rect->right == whole.right &&
+       source_rect->bottom == whole.bottom);
+  if (mask != nullptr || !whole_picture || target.right <= target.left ||
+      target.bottom <= target.top || !TakesJpeg(source->pvBits, source->cjBits)) {
+    return FALSE;
+  }
+  GBitmap bitmap(GBitmapImp::NewJpeg(static_cast<const std::uint8_t*>(source->pvBits),
+                                     source->cjBits));
+  GRect bounds;
+  bitmap.GetBounds(bounds);
+  // The engine's size of the bitmap is the picture's.
+  if (bitmap.IsNull() || vel::RectWidth(bounds) != whole.right ||
+      vel::RectHeight(bounds) != whole.bottom) {
+    return FALSE;
+  }
+  GGraphicBundle* bundle = MakeGraphicBundle(clip, nullptr, nullptr, nullptr, nullptr, kSourceCopy);
+  auto* graphic = new (std::nothrow)
+      GRasterGraphic(bitmap, bundle, bounds, vel::draw::OrderedRect(target), GBitmap());
+  if (graphic == nullptr) {
+    delete bundle;
+    return FALSE;
+  }
+  return SendImage(graphic);
+}
+
 BOOL GDeviceNT40::DrawImage(SURFOBJ* source, XLATEOBJ* translation, GGraphicBundle* bundle,
                             const GRect& source_rect, const GRect& target, bool mirror_vertical,
                             bool mirror_horizontal) {
   if (source == nullptr) {
     delete bundle;
     return TRUE;
+  }
+  if (source->iBitmapFormat == BMF_JPEG) {
+    // Only a stretch blit takes JPEG data (see DrawJpegImage); nothing here reads them.
+    delete bundle;
+    return FALSE;
   }
   vel::draw::SourceOptions options;
   options.mirror_vertical = mirror_vertical;

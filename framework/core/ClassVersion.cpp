@@ -48,6 +48,18 @@ bool ReadClassVersion(RWVirtualInStream& stream, std::uint32_t version) {
   return false;
 }
 
+bool ReadClassVersionIn(RWVirtualInStream& stream, std::uint32_t first, std::uint32_t last,
+                        std::uint32_t& word) {
+  unsigned long read = 0;
+  stream.Get(read);
+  if (stream.Good() != 0 && read >= first && read <= last) {
+    word = static_cast<std::uint32_t>(read);
+    return true;
+  }
+  stream.SetStatus(stream.Status() | kRWStreamFail);
+  return false;
+}
+
 bool SkipClassVersion(RWVirtualInStream& stream) {
   unsigned long word = 0;
   stream.Get(word);

@@ -60,6 +60,22 @@ inline void WriteClassVersion(RWBinaryFile& file, std::uint32_t version = kClass
   return false;
 }
 
+// Reads the word of a class that writes one of several versions: true, with the word in `word`,
+// when it is `first` or `last` (or between them). Otherwise, and when it could not be read, the
+// carrier is failed and the answer is false.
+[[nodiscard]] bool ReadClassVersionIn(RWVirtualInStream& stream, std::uint32_t first,
+                                      std::uint32_t last, std::uint32_t& word);
+[[nodiscard]] inline bool ReadClassVersionIn(RWBinaryFile& file, std::uint32_t first,
+                                             std::uint32_t last, std::uint32_t& word) {
+  unsigned int read = 0;
+  if (file.Read(read) && read >= first && read <= last) {
+    word = read;
+    return true;
+  }
+  file.SetError();
+  return false;
+}
+
 // A word that its reader does not check: written as 1 (and never patched by the test seam below),
 // read back without a check (true when it could be read).
 void WriteUncheckedClassVersion(RWVirtualOutStream& stream);

@@ -188,6 +188,11 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
   // How a font may go to the printer: 0x10 outlines allowed, 0x20 bitmaps allowed (else 0x04,
   // answered at once); 0x08 alone when a resident device font matches its face.
   std::uint32_t QueryFontCapabilities(const GFont& font) override;
+  // JPEG image data go in every protocol class the models speak: grey pictures always, colour
+  // ones in colour output.
+  bool TakesJpeg(std::int32_t components) const override {
+    return components == 1 || (components == 3 && color_mode_ == 1);
+  }
   // The resident-font query of the render module: 0x08 when a resident device font matches the
   // face (with `table_out` the character table the matching list keeps for it: its first table by
   // the description's 16-bit value for mode 0, its second table by the description's flag word
@@ -289,6 +294,12 @@ class GKestrix : public GLanguagePeripheral, public GOutputFlushCallback {
                                   const GRect& destination,
                                   bool is_pattern,
                                   std::int16_t pattern_id);
+  // Writes a JPEG picture (GBitmap::IsJpeg) whole over `destination`, its file as the data of
+  // one ReadImage with JPEG compression: SetColorSpace (gray for one component, else RGB),
+  // SetCursor, BeginImage (direct 8-bit pixels), ReadImage, EndImage, kept for drawing again as
+  // SendImage's images are. The printer's clip cuts it. Answers kStreamFailed when its operators
+  // could not be gathered.
+  std::uint16_t SendJpegImage(const GBitmap& bitmap, const GRect& destination);
   // The bitmap as raster pattern `pattern_id`, keeping its aspect: w x h pixels on w x f by h x f
   // device pixels, f = resolution y / 150 for a bitmap of class 554 or with pattern scaling on,
   // else 1. Answers 1 when it was written, 0 for no bitmap, an empty one or a failed download.

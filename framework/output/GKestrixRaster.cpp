@@ -158,13 +158,46 @@ class Collector : public GOutputFlushCallback {
   std::uint64_t limit_;
 };
 
-// Sends the rows of a picture of 8-bit samples, which `rows` delivers as run-length rows of at
-// most `max_row` bytes (read through `row`): as blocks of run-length rows, as other pictures go,
+// The lines of an image from its row source, one at a time: a repeated row is read once and
+// handed out as often as it repeats. Rows longer than `max_row` bytes are cut to it.
+class LineReader {
+ public:
+  LineReader(GRasterImageSource& rows, std::uint8_t* row, std::uint32_t max_row)
+      : rows_(rows), row_(row), max_row_(max_row) {}
+  // Makes the next line Row(), without taking it; false once the source has no more rows.
+  bool Peek() {
+    if (copies_ == 0 && !ended_) {
+      std::uint16_t number = 0;
+      std::uint8_t repeat = 0;
+      std::uint8_t flag = 0;
+      length_ = 0;
+      (void)rows_.ReadRow(row_, number, length_, repeat, flag);
+      ended_ = length_ == 0;
+      length_ = std::min(length_, max_row_);
+      copies_ = ended_ ? 0 : std::max<std::uint32_t>(repeat, 1);
+    }
+    return copies_ != 0;
+  }
+  void Take() { --copies_; }
+  const std::uint8_t* Row() const { return row_; }
+  std::uint32_t Length() const { return length_; }
+
+ private:
+  GRasterImageSource& rows_;
+  std::uint8_t* row_;
+  std::uint32_t max_row_;
+  std::uint32_t length_ = 0;
+  std::uint32_t copies_ = 0;
+  bool ended_ = false;
+};
+
+// Sends the rows of a picture of 8-bit samples, which `lines` delivers as run-length rows of at
+// most `max_row` bytes: as blocks of run-length rows, as other pictures go,
 // or as one JPEG picture of all its rows in a single ReadImage (a printer decodes an image's
 // JPEG data as one picture across its blocks). The rows are coded both ways until the
 // run-length rows held reach kJpegDecisionBytes or the picture ends; the smaller wins.
-void SendSamples(GRasterImageSource& rows, XLStream* out, std::uint16_t width,
-                 std::uint16_t height, int components, std::uint32_t max_row, std::uint8_t* row) {
+void SendSamples(LineReader& lines, XLStream* out, std::uint16_t width, std::uint16_t height,
+                 int components, std::uint32_t max_row) {
   const std::uint32_t sample_bytes = std::uint32_t{width} * static_cast<std::uint32_t>(components);
   enum class Way { kUndecided, kRunLength, kJpeg };
   Way way = Way::kUndecided;
@@ -213,21 +246,9 @@ void SendSamples(GRasterImageSource& rows, XLStream* out, std::uint16_t width,
     }
   };
   std::uint32_t line = 0;
-  std::uint32_t copies = 0;
-  std::uint32_t row_length = 0;
-  while (line < height) {
-    if (copies == 0) {
-      std::uint16_t number = 0;
-      std::uint8_t repeat = 0;
-      std::uint8_t flag = 0;
-      row_length = 0;
-      (void)rows.ReadRow(row, number, row_length, repeat, flag);
-      if (row_length == 0) {
-        break;
-      }
-      row_length = std::min(row_length, max_row);
-      copies = std::max<std::uint32_t>(repeat, 1);
-    }
+  while (line < height && lines.Peek()) {
+    const std::uint8_t* row = lines.Row();
+    const std::uint32_t row_length = lines.Length();
     if (way != Way::kJpeg) {
       coded.insert(coded.end(), row, row + row_length);
       ends.push_back(static_cast<std::uint32_t>(coded.size()));
@@ -237,7 +258,7 @@ void SendSamples(GRasterImageSource& rows, XLStream* out, std::uint16_t width,
       std::fill(samples.begin() + got, samples.end(), 0);
       encoder.AddRow(samples.data());
     }
-    --copies;
+    lines.Take();
     ++line;
     if (way == Way::kUndecided && coded.size() >= kJpegDecisionBytes) {
       decide(line);
@@ -323,6 +344,19 @@ std::uint16_t GKestrix::HandleRasterGraphic(GRasterGraphic& object) {
   }
   GBitmap bitmap;
   object.GetBitmap(bitmap);
+  if (bitmap.IsJpeg()) {
+    // A JPEG picture goes whole, drawn over its whole destination: the printer's clip cuts it.
+    // Only a graphic of the whole picture can be drawn so.
+    GRect whole;
+    GRect part;
+    GRect placed;
+    bitmap.GetBounds(whole);
+    object.GetSourceRect(part);
+    object.GetDestinationRect(placed);
+    const std::uint16_t status = part == whole ? SendJpegImage(bitmap, placed) : 0;
+    const std::uint16_t pending = TakeStatus();
+    return status != 0 ? status : pending;
+  }
   const std::uint16_t status = SendImage(bitmap, &page_clip, source, destination, false, 0);
   const std::uint16_t pending = TakeStatus();
   return status != 0 ? status : pending;
@@ -454,38 +488,29 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
     }
   }
 
+  LineReader lines(*rows, row.get(), max_row);
   if (jpeg) {
-    SendSamples(*rows, out, width, height, bits == 24 ? 3 : 1, max_row, row.get());
+    SendSamples(lines, out, width, height, bits == 24 ? 3 : 1, max_row);
   }
   // Blocks of whole rows: a row joins while the block's bytes and one more row of the largest
   // size stay below the block size; a repeated row is read once and copied.
   const std::uint8_t compress = run_length ? kCompressRunLength : kCompressNone;
   std::uint32_t line = 0;
-  std::uint32_t row_length = 0;
-  std::uint32_t copies = 0;
   bool ended = jpeg;
   while (line < height && !ended) {
     const std::uint32_t first_line = line;
     std::uint32_t used = 0;
     while (line < height) {
-      if (copies == 0) {
-        std::uint16_t number = 0;
-        std::uint8_t repeat = 0;
-        std::uint8_t flag = 0;
-        row_length = 0;
-        (void)rows->ReadRow(row.get(), number, row_length, repeat, flag);
-        if (row_length == 0) {
-          ended = true;
-          break;
-        }
-        copies = std::max<std::uint32_t>(repeat, 1);
+      if (!lines.Peek()) {
+        ended = true;
+        break;
       }
       if (used != 0 && used + max_row >= kBlockBytes) {
         break;
       }
-      std::memcpy(block.get() + used, row.get(), row_length);
-      used += row_length;
-      --copies;
+      std::memcpy(block.get() + used, lines.Row(), lines.Length());
+      used += lines.Length();
+      lines.Take();
       ++line;
     }
     if (line == first_line) {
@@ -519,6 +544,48 @@ std::uint16_t GKestrix::SendImage(const GBitmap& bitmap,
                           placed.left, placed.top};
     SendKeptImage(image, collector.bytes.data(), static_cast<std::uint32_t>(collector.bytes.size()),
                   begin_length);
+  }
+  return 0;
+}
+
+std::uint16_t GKestrix::SendJpegImage(const GBitmap& bitmap, const GRect& destination) {
+  GRect bounds;
+  bitmap.GetBounds(bounds);
+  const auto width = static_cast<std::uint16_t>(vel::RectWidth(bounds));
+  const auto height = static_cast<std::uint16_t>(vel::RectHeight(bounds));
+  const auto dest_width = static_cast<std::uint16_t>(vel::RectWidth(destination));
+  const auto dest_height = static_cast<std::uint16_t>(vel::RectHeight(destination));
+  if (width == 0 || height == 0 || dest_width == 0 || dest_height == 0 ||
+      bitmap.GetData() == nullptr) {
+    return 0;
+  }
+  WriteColorSpace(bitmap.GetBitsPerPixel() == 24 ? kColorSpaceRGB : kColorSpaceGray);
+  XLSetCursorSInt16(stream_, destination.left, destination.top);
+  const std::uint64_t keep_limit =
+      images_.Limit() > kKeptStreamOverhead ? images_.Limit() - kKeptStreamOverhead : 0;
+  Collector collector(stream_, keep_limit);
+  XLStream* const capture = XLCreateStream(static_cast<std::int32_t>(kBlockBytes), &collector, 0);
+  if (capture == nullptr) {
+    return kStreamFailed;
+  }
+  constexpr std::uint8_t kEightBits = 2;
+  XLBeginImage(capture, kDirectPixels, kEightBits, width, height, dest_width, dest_height);
+  XLFlushStream(capture);
+  const auto begin_length = static_cast<std::uint32_t>(collector.bytes.size());
+  XLReadImage(capture, 0, height, kCompressJpeg);
+  XLEmbedBytes(capture, bitmap.GetData(), bitmap.GetDataSize());
+  XLEndImage(capture);
+  XLFlushStream(capture);
+  const bool captured = capture->error == kXLNoError;
+  (void)XLCloseStream(capture);
+  if (!captured) {
+    return kStreamFailed;
+  }
+  if (!collector.passed) {
+    const KeptImage image{kDirectPixels, kEightBits,       width,           height,
+                          dest_width,    dest_height,      destination.left, destination.top};
+    SendKeptImage(image, collector.bytes.data(),
+                  static_cast<std::uint32_t>(collector.bytes.size()), begin_length);
   }
   return 0;
 }

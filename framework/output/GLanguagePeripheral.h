@@ -134,6 +134,12 @@ class GLanguagePeripheral : public GPeripheralComposite {
   // base: PCL XL does). A back end that paints opaquely answers false: a graphic drawn over the
   // content with a mixing raster operation (the page watermark) then has to reach it first.
   virtual bool MixesWithPage() const { return true; }
+  // Whether the printer takes a picture as a baseline JPEG file of `components` components (1
+  // grey, 3 YCbCr) passed on as it is, in this job's output (false in the base).
+  virtual bool TakesJpeg(std::int32_t components) const {
+    (void)components;
+    return false;
+  }
   // The font capabilities a back end offers for a font: 1 in the base.
   virtual std::uint32_t QueryFontCapabilities(const GFont& font);
   // Whether the printer holds a font matching the face (flag 8 of the answer), with a character

@@ -153,6 +153,10 @@ class GPostScript : public GLanguagePeripheral {
   void Reset() override;
   // PostScript paints opaquely: false.
   bool MixesWithPage() const override { return false; }
+  // DCTDecode from Level 2: grey pictures always, colour ones in colour output.
+  bool TakesJpeg(std::int32_t components) const override {
+    return language_level_ >= 2 && (components == 1 || (components == 3 && colour_output_ == 1));
+  }
   // Rebuilds the configuration and the shared states from its own and its children's, hands the
   // states to the children and tells the listeners.
   void Update(GPeripheral* changed) override;
@@ -416,6 +420,10 @@ class GPostScript : public GLanguagePeripheral {
   bool WriteCodedImage(const std::vector<std::uint8_t>& samples, std::int32_t width,
                        std::int32_t height, std::int32_t colour, std::int32_t bits,
                        std::int32_t indexed, bool keep);
+  // Writes a JPEG picture (GBitmap::IsJpeg) whole over `destination`, its file read through
+  // DCTDecode (kept for drawing again as coded images are); false below Level 2, where it draws
+  // nothing.
+  bool WriteJpegImage(const GBitmap& bitmap, const GRect& destination);
   // Defines the pattern `number` from a raster paint's bitmap, inside gsave ... grestore; false
   // when the bitmap is empty.
   bool DefinePattern(GRasterPaint& paint, std::int32_t number);

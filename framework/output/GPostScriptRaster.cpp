@@ -184,6 +184,15 @@ std::int16_t ScaledEdge(std::int16_t near, std::int16_t length, float scale) {
   return static_cast<std::int16_t>(std::clamp(edge, double{INT16_MIN}, double{INT16_MAX}));
 }
 
+// The tag of a kept image whose data are a JPEG file; the other tags are the level's filters
+// (vel::ps::PSDataFilter values).
+constexpr std::uint32_t kDctTag = 0x100;
+
+const char* FilterNameOf(std::uint32_t tag) {
+  return tag == kDctTag ? "DCTDecode"
+                        : vel::ps::DecodeFilterName(static_cast<vel::ps::PSDataFilter>(tag));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -403,9 +412,67 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
     (void)w.DefineImageData(kept->number, static_cast<std::uint32_t>(coded.size()), text.data(),
                             static_cast<std::uint32_t>(text.size()));
   }
-  (void)w.DrawImageData(width, height, colour, bits, indexed,
-                        vel::ps::DecodeFilterName(static_cast<vel::ps::PSDataFilter>(kept->tag)),
+  (void)w.DrawImageData(width, height, colour, bits, indexed, FilterNameOf(kept->tag),
                         kept->number);
+  (void)w.GRestore();
+  return true;
+}
+
+bool GPostScript::WriteJpegImage(const GBitmap& bitmap, const GRect& destination) {
+  GRect bounds;
+  bitmap.GetBounds(bounds);
+  const std::int32_t width = vel::RectWidth(bounds);
+  const std::int32_t height = vel::RectHeight(bounds);
+  if (writer_ == nullptr || language_level_ < 2 || width <= 0 || height <= 0 ||
+      bitmap.GetData() == nullptr) {
+    return false;
+  }
+  GPSLibWriter& w = *writer_;
+  const std::int32_t colour = bitmap.GetBitsPerPixel() == 24 ? 1 : 0;
+  bits_per_component_ = 8;
+  (void)w.GSave();
+  (void)w.Translate(destination.left,
+                    static_cast<std::int16_t>(destination.top + vel::RectHeight(destination)));
+  (void)w.Scale(vel::RectWidth(destination), -vel::RectHeight(destination));
+  (void)w.SetColorSpace(colour, 8, nullptr);
+  const std::uint8_t* file = bitmap.GetData();
+  const std::size_t size = bitmap.GetDataSize();
+  const auto write_inline = [&](const std::string& text) {
+    const PlainImageText plain(w, text.size());
+    (void)w.BeginCodedImage(width, height, colour, 8, 0, "DCTDecode");
+    (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
+  };
+  const auto ascii85 = [&] {
+    std::string text;
+    text.reserve(size * 5 / 4 + size / 38 + 8);
+    vel::ps::ASCII85Encode(file, size, text);
+    return text;
+  };
+  const GImageStore::Key key =
+      GImageStore::KeyOf(file, size,
+                         {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 8,
+                          static_cast<std::uint32_t>(colour), kDctTag});
+  const GImageStore::Entry* kept = images_.Find(key);
+  if (kept == nullptr) {
+    const std::string text = ascii85();
+    const std::uint64_t charge = std::uint64_t{size} + kKeptImageOverhead;
+    std::vector<std::int32_t> forgotten;
+    kept = size <= kMaxCodedImage && charge <= UINT32_MAX
+               ? images_.Add(key, static_cast<std::uint32_t>(charge), kDctTag, forgotten)
+               : nullptr;
+    for (const std::int32_t number : forgotten) {
+      (void)w.UndefineImageData(number);
+    }
+    if (kept == nullptr) {
+      write_inline(text);
+      (void)w.GRestore();
+      return true;
+    }
+    const PlainImageText plain(w, text.size());
+    (void)w.DefineImageData(kept->number, static_cast<std::uint32_t>(size), text.data(),
+                            static_cast<std::uint32_t>(text.size()));
+  }
+  (void)w.DrawImageData(width, height, colour, 8, 0, "DCTDecode", kept->number);
   (void)w.GRestore();
   return true;
 }
@@ -466,9 +533,24 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
   GRect source;
   GRect destination;
   (void)object.ComputeClippedRects(&limit, source, destination);
-  if (destination.left != destination.right && destination.top != destination.bottom) {
-    (void)WriteBitmap(object.Image(), source, destination, false, 0);
+  if (destination.left == destination.right || destination.top == destination.bottom) {
+    return TakeStatus();
   }
+  if (object.Image().IsJpeg()) {
+    // A JPEG picture goes whole, drawn over its whole destination: the page's clip cuts it. Only
+    // a graphic of the whole picture can be drawn so.
+    GRect whole;
+    GRect part;
+    GRect placed;
+    object.Image().GetBounds(whole);
+    object.GetSourceRect(part);
+    object.GetDestinationRect(placed);
+    if (part == whole) {
+      (void)WriteJpegImage(object.Image(), placed);
+    }
+    return TakeStatus();
+  }
+  (void)WriteBitmap(object.Image(), source, destination, false, 0);
   return TakeStatus();
 }
 

@@ -185,6 +185,10 @@ bool GBitmap::IsSegmented() const {
   return implementation_ != nullptr && implementation_->IsSegmented();
 }
 
+bool GBitmap::IsJpeg() const {
+  return implementation_ != nullptr && implementation_->IsJpeg();
+}
+
 const std::uint8_t* GBitmap::GetData() const {
   return implementation_ == nullptr ? nullptr : implementation_->GetData();
 }

@@ -59,6 +59,8 @@ class GBitmap : public GBaseObject {
   std::uint32_t GetWorkingSize();
   bool HasDoubleWorkingSize() const;
   bool IsSegmented() const;
+  // The data are one JPEG file (see GBitmapImp), which a back end passes on as it is.
+  bool IsJpeg() const;
   const std::uint8_t* GetData() const;
   std::uint32_t GetDataSize() const;
   std::uint8_t GetAlignment() const;

@@ -13,6 +13,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 #include "framework/pipeline/GPaletteTable.h"
+#include "framework/pipeline/JpegFrame.h"
 #include "rw/rwstore.h"
 
 namespace {
@@ -175,6 +176,7 @@ GBitmapImp::GBitmapImp(const GBitmapImp& other)
       row_bytes_(other.row_bytes_),
       stride_(other.stride_),
       has_masks_(other.has_masks_),
+      compression_(other.compression_),
       red_(other.red_),
       green_(other.green_),
       blue_(other.blue_) {
@@ -216,10 +218,37 @@ GBitmapImp& GBitmapImp::operator=(const GBitmapImp& other) {
   row_bytes_ = other.row_bytes_;
   stride_ = other.stride_;
   has_masks_ = other.has_masks_;
+  compression_ = other.compression_;
   red_ = other.red_;
   green_ = other.green_;
   blue_ = other.blue_;
   return *this;
+}
+
+GBitmapImp* GBitmapImp::NewJpeg(const std::uint8_t* bytes, std::uint32_t size) {
+  vel::JpegFrame frame;
+  if (!vel::ReadJpegFrame(bytes, size, frame) || !vel::IsPrintableJpeg(frame) ||
+      frame.width > INT16_MAX || frame.height > INT16_MAX) {
+    return nullptr;
+  }
+  auto* data = new (std::nothrow) std::uint8_t[size];
+  if (data == nullptr) {
+    return nullptr;
+  }
+  std::memcpy(data, bytes, size);
+  auto* picture = new (std::nothrow) GBitmapImp;
+  if (picture == nullptr) {
+    delete[] data;
+    return nullptr;
+  }
+  picture->owns_data_ = 1;
+  picture->data_ = data;
+  picture->data_size_ = size;
+  picture->bounds_ = GRect{0, 0, static_cast<std::int16_t>(frame.width),
+                           static_cast<std::int16_t>(frame.height)};
+  picture->bits_per_pixel_ = frame.components == 1 ? 8 : 24;
+  picture->compression_ = kJpegCompression;
+  return picture;
 }
 
 GBitmapImp::~GBitmapImp() {
@@ -279,7 +308,8 @@ RWCollectable* GBitmapImp::Clone() const {
 
 std::uint32_t GBitmapImp::StoredByteCount() const {
   const std::uint32_t pixels = data_ == nullptr ? 0 : data_size_;
-  return GBaseObject::StoredByteCount() + 77 + RWTotalStoredSize(palette_) + pixels;
+  return GBaseObject::StoredByteCount() + 77 + (IsJpeg() ? 1 : 0) + RWTotalStoredSize(palette_) +
+         pixels;
 }
 
 bool GBitmapImp::IsSameKey(const GBaseObject* other) const {
@@ -300,6 +330,7 @@ bool GBitmapImp::IsSameKey(const GBaseObject* other) const {
       rows_per_segment_ != that.rows_per_segment_ || segment_info_ != that.segment_info_ ||
       segment_step_ != that.segment_step_ || working_size_known_ != that.working_size_known_ ||
       stride_ != that.stride_ || row_bytes_ != that.row_bytes_ || has_masks_ != that.has_masks_ ||
+      compression_ != that.compression_ ||
       !same_channel(red_, that.red_) || !same_channel(green_, that.green_) ||
       !same_channel(blue_, that.blue_)) {
     return false;
@@ -347,7 +378,7 @@ std::uint32_t GBitmapImp::GetRow(std::uint8_t* destination, std::int32_t x0, std
                                  std::int32_t y, std::int32_t grey) const {
   const std::int32_t width = Width(bounds_);
   const std::int32_t rows = Height(bounds_);
-  if (destination == nullptr || width <= 0 || rows <= 0 || y < 0 || y >= rows) {
+  if (destination == nullptr || width <= 0 || rows <= 0 || y < 0 || y >= rows || IsJpeg()) {
     return 0;
   }
   x0 = std::clamp(x0, 0, width);
@@ -452,7 +483,21 @@ void GBitmapImp::MakeOwnCopy() {
   owns_data_ = 1;
 }
 
+bool GBitmapImp::JpegIsSound() const {
+  vel::JpegFrame frame;
+  return vel::ReadJpegFrame(data_, data_size_, frame) && vel::IsPrintableJpeg(frame) &&
+         bounds_ == GRect{0, 0, static_cast<std::int16_t>(frame.width),
+                          static_cast<std::int16_t>(frame.height)} &&
+         bits_per_pixel_ == (frame.components == 1 ? 8 : 24);
+}
+
 bool GBitmapImp::LayoutIsSound() const {
+  if (IsJpeg()) {
+    // No rows: the data are checked as a JPEG file once read.
+    return (bits_per_pixel_ == 8 || bits_per_pixel_ == 24) && row_bytes_ == 0 && stride_ == 0 &&
+           alignment_ == 0 && segment_step_ == 0 && rows_per_segment_ == 0 && has_masks_ == 0 &&
+           data_size_ != 0;
+  }
   if (bits_per_pixel_ == 0) {
     // An image without a format holds no pixels.
     return data_size_ == 0 && row_bytes_ == 0 && stride_ == 0;
@@ -487,11 +532,20 @@ bool GBitmapImp::LayoutIsSound() const {
 template <typename Carrier>
 void GBitmapImp::Restore(Carrier& carrier) {
   GBaseObject::RestoreContents(carrier);
-  if (!vel::CarrierGood(carrier) || !vel::ReadClassVersion(carrier)) {
+  std::uint32_t version = 0;
+  if (!vel::CarrierGood(carrier) ||
+      !vel::ReadClassVersionIn(carrier, vel::kClassVersion, kJpegVersion, version)) {
     return;
   }
   FreeBuffer();
   SetPalette(nullptr);
+  compression_ = 0;
+  if (version == kJpegVersion &&
+      (!vel::ReadField(carrier, compression_) || compression_ != kJpegCompression)) {
+    compression_ = 0;
+    vel::FailCarrier(carrier);
+    return;
+  }
   std::uint32_t data_size = 0;
   const bool read =
       vel::ReadField(carrier, owns_data_) && vel::ReadField(carrier, data_size) &&
@@ -535,6 +589,10 @@ void GBitmapImp::Restore(Carrier& carrier) {
     member.Keep(palette != nullptr ? RWHold::kOwns : RWHold::kRefuses);
     palette_ = palette;
   }
+  if (IsJpeg() && palette_ != nullptr) {
+    vel::FailCarrier(carrier);
+    return;
+  }
   if (data_size == 0) {
     return;
   }
@@ -546,6 +604,10 @@ void GBitmapImp::Restore(Carrier& carrier) {
   data_ = pixels;
   data_size_ = data_size;
   owns_data_ = 1;
+  if (IsJpeg() && !JpegIsSound()) {
+    FreeBuffer();
+    vel::FailCarrier(carrier);
+  }
 }
 
 void GBitmapImp::RestoreContents(RWVirtualInStream& stream) {
@@ -559,7 +621,12 @@ void GBitmapImp::RestoreContents(RWBinaryFile& file) {
 template <typename Carrier>
 void GBitmapImp::Save(Carrier& carrier) const {
   GBaseObject::SaveContents(carrier);
-  vel::WriteClassVersion(carrier);
+  if (IsJpeg()) {
+    vel::WriteClassVersion(carrier, kJpegVersion);
+    vel::WriteField(carrier, compression_);
+  } else {
+    vel::WriteClassVersion(carrier);
+  }
   const std::uint32_t data_size = data_ == nullptr ? 0 : data_size_;
   vel::WriteField(carrier, owns_data_);
   vel::WriteField(carrier, data_size);

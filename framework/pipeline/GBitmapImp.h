@@ -7,7 +7,8 @@
 // only a layout whose every row lies inside the buffer.
 //
 // Stored form (after the root part):
-//   u32  class version word, 1
+//   u32  class version word: 1 for pixels, 2 for a JPEG picture
+//   u8   compression (version 2 only): 1, JPEG
 //   i32  ownsData
 //   u32  dataSize
 //   i16  left, top, right, bottom
@@ -27,6 +28,13 @@
 //   3 x (u32 mask, u8 shift, u8 bits)  red, green, blue
 //   object reference  the palette (a GPaletteTable, or the nil object)
 //   u8[dataSize]      the pixels, when there is a buffer and dataSize is not 0
+//
+// A JPEG picture keeps one JPEG file in place of pixels: bounds (0, 0) to its size, 8 bits a
+// pixel for grey and 24 for colour, no rows (rowBytes, stride, alignment and segments 0), no
+// palette, no masks. It is passed on as it is: GetRow delivers nothing from it, so that a path
+// that needs pixels draws nothing rather than something wrong (the driver takes such a picture
+// only where nothing needs its pixels). A restore accepts only a file whose header is a printable
+// JPEG frame of the stored size and depth.
 #pragma once
 
 #include <atomic>
@@ -62,6 +70,9 @@ class GBitmapImp : public GBaseObject {
   GBitmapImp(std::uint8_t bits_per_pixel, std::uint8_t* bits, std::uint32_t stride, GPoint size);
   // An owned copy of the pixels and of the palette.
   GBitmapImp(const GBitmapImp& other);
+  // A JPEG picture of a copy of `size` bytes (see above); null when they are not a printable
+  // JPEG file (IsPrintableJpeg) or memory is short.
+  static GBitmapImp* NewJpeg(const std::uint8_t* bytes, std::uint32_t size);
   GBitmapImp& operator=(const GBitmapImp& other);
   ~GBitmapImp() override;
 
@@ -101,6 +112,8 @@ class GBitmapImp : public GBaseObject {
   void MakeOwnCopy();
   bool HasDoubleWorkingSize() const { return double_working_size_ != 0; }
   bool IsSegmented() const { return segment_step_ != 0; }
+  // The data are one JPEG file, not rows of pixels.
+  bool IsJpeg() const { return compression_ == kJpegCompression; }
   // The red, green and blue bytes of a direct-colour pixel.
   void SplitPixel(std::uint32_t pixel, std::uint8_t& red, std::uint8_t& green,
                   std::uint8_t& blue) const;
@@ -132,6 +145,9 @@ class GBitmapImp : public GBaseObject {
   static RWCollectable* Create();
 
  private:
+  static constexpr std::uint8_t kJpegCompression = 1;
+  static constexpr std::uint32_t kJpegVersion = 2;
+
   template <typename Carrier>
   void Restore(Carrier& carrier);
   template <typename Carrier>
@@ -143,6 +159,8 @@ class GBitmapImp : public GBaseObject {
   const std::uint8_t* RowAt(std::uint32_t index, std::uint64_t bytes) const;
   // The layout of a restored image holds together (see RestoreContents).
   bool LayoutIsSound() const;
+  // A restored JPEG picture's data agree with its fields.
+  bool JpegIsSound() const;
 
   std::int32_t owns_data_ = 1;
   std::uint32_t data_size_ = 0;
@@ -162,6 +180,7 @@ class GBitmapImp : public GBaseObject {
   std::uint32_t row_bytes_ = 0;
   std::uint32_t stride_ = 0;
   std::int32_t has_masks_ = 0;
+  std::uint8_t compression_ = 0;  // 0: rows of pixels; kJpegCompression
   Channel red_;
   Channel green_;
   Channel blue_;

@@ -169,6 +169,13 @@ inline constexpr ULONG BMF_24BPP = 5;
 inline constexpr ULONG BMF_32BPP = 6;
 inline constexpr ULONG BMF_4RLE = 7;
 inline constexpr ULONG BMF_8RLE = 8;
+// A picture kept as JPEG data: `pvBits` holds cjBits bytes of one JPEG file (no rows, lDelta
+// 0). An application hands one to a driver only after the driver's CHECKJPEGFORMAT escape
+// answered 1 for those bytes.
+inline constexpr ULONG BMF_JPEG = 9;
+// The escape that asks a driver whether it takes a JPEG file (its input) as a BMF_JPEG bitmap:
+// 1 yes, 0 no.
+inline constexpr ULONG CHECKJPEGFORMAT = 4119;
 
 inline constexpr USHORT BMF_TOPDOWN = 0x1;
 inline constexpr USHORT BMF_NOZEROINIT = 0x2;

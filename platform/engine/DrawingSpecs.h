@@ -46,8 +46,8 @@ struct XlateSpec {
   bool null_table = false;  // pulXlate null: the driver must ask XLATEOBJ_piVector
 };
 
-// A bitmap of one of the formats 1-8. Uncompressed rows are 4-byte aligned (24-bit pixels B, G,
-// R); run-length formats carry the DIB RLE4/RLE8 encoding in `bits`.
+// A bitmap of one of the formats 1-9. Uncompressed rows are 4-byte aligned (24-bit pixels B, G,
+// R); run-length formats carry the DIB RLE4/RLE8 encoding in `bits`, BMF_JPEG one JPEG file.
 struct BitmapSpec {
   ULONG format = BMF_24BPP;
   LONG width = 0;

@@ -51,7 +51,7 @@ HSURF NewSurface(ULONG format, SIZEL size, USHORT type) {
 // Points the surface at its bits: rows of `stride` bytes, top-down or bottom-up.
 void SetBits(SURFOBJ& so, PVOID bits, ULONG stride, bool top_down, ULONG format) {
   so.pvBits = bits;
-  if (format == BMF_4RLE || format == BMF_8RLE) {
+  if (format == BMF_4RLE || format == BMF_8RLE || format == BMF_JPEG) {
     so.pvScan0 = bits;
     so.lDelta = 0;
     return;
@@ -90,7 +90,7 @@ HSURF MakeBitmapSurface(const BitmapSpec& spec, bool copy_bits) {
     }
   }
   SetBits(surface->so, bits, BitmapStride(spec.format, spec.width), spec.top_down, spec.format);
-  if (spec.format == BMF_4RLE || spec.format == BMF_8RLE) {
+  if (spec.format == BMF_4RLE || spec.format == BMF_8RLE || spec.format == BMF_JPEG) {
     surface->so.cjBits = bytes;
     surface->so.fjBitmap = spec.top_down ? BMF_TOPDOWN : 0;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "tests/velpdf/OnePagePdf.h"
+#include "tools/velpdf/PageRecording.h"
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PdfDocument.h"
 
@@ -206,6 +209,129 @@ TEST(JpegDecodingTest, APdfImageDrawnTwicePrintsMuPdfsPixelsBothTimes) {
   ASSERT_EQ(expected.size(), std::size_t{800} * 500 * 3);
   EXPECT_TRUE(sink.pictures[0] == expected);
   EXPECT_TRUE(sink.pictures[1] == expected);
+}
+
+// A sink that takes JPEG files, keeping each picture as it came.
+struct JpegSink : PictureSink {
+  std::vector<Picture> kept;
+  void Image(const Picture& picture, const Clip& clip) override {
+    kept.push_back(picture);
+    if (picture.jpeg == nullptr) PictureSink::Image(picture, clip);
+  }
+  bool TakesJpeg() const override { return true; }
+};
+
+// A one-page PDF drawing the image `jpeg` (DCT data of `space`) with each of the transforms.
+std::vector<std::uint8_t> ImagePdf(const std::vector<std::uint8_t>& jpeg, int width, int height,
+                                   const char* space, const std::vector<std::string>& transforms,
+                                   const std::string& extra = "") {
+  std::string content;
+  for (const std::string& transform : transforms) content += "q " + transform + " cm /Im Do Q ";
+  const std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) +
+                            " /Height " + std::to_string(height) + " /ColorSpace /" + space +
+                            " /BitsPerComponent 8 /Filter /DCTDecode" + extra + " /Length " +
+                            std::to_string(jpeg.size()) + " >>\nstream\n" +
+                            std::string(jpeg.begin(), jpeg.end()) + "\nendstream";
+  return MakePdf(content, "<< /XObject << /Im 5 0 R >> >>", {image});
+}
+
+std::vector<Picture> DrawnPictures(const std::vector<std::uint8_t>& pdf, PictureSink& sink) {
+  OpenStatus status{};
+  std::string reason;
+  auto document = PdfDocument::Open(pdf, "", &status, &reason);
+  EXPECT_NE(document, nullptr) << reason;
+  if (document == nullptr) return {};
+  Placement placement;
+  placement.page_x1 = placement.page_y1 = 200;
+  placement.surface_width = placement.surface_height = 200;
+  placement.dpi_x = placement.dpi_y = 72;
+  const PageReport report = document->DrawPage(0, PageToDevice(placement), sink);
+  EXPECT_TRUE(report.drawn) << report.problem;
+  auto* jpeg_sink = dynamic_cast<JpegSink*>(&sink);
+  return jpeg_sink != nullptr ? jpeg_sink->kept : std::vector<Picture>{};
+}
+
+TEST(JpegDecodingTest, UprightPlainJpegImagesReachASinkThatTakesThemAsTheirFile) {
+  struct Case {
+    const char* name;
+    JpegCase jpeg;
+    const char* space;
+    std::string extra;  // more of the image's dictionary
+    bool as_file;
+  };
+  const Case cases[] = {
+      {"YCbCr", {"", 40, 30, 3, false, false, false}, "DeviceRGB", "", true},
+      {"grey", {"", 33, 21, 1, false, false, false}, "DeviceGray", "", true},
+      {"progressive (the driver judges it)", {"", 40, 30, 3, false, false, true}, "DeviceRGB", "",
+       true},
+      {"RGB components by the PDF's transform", {"", 40, 30, 3, false, false, false}, "DeviceRGB",
+       " /DecodeParms << /ColorTransform 0 >>", false},
+      {"a decode array", {"", 40, 30, 3, false, false, false}, "DeviceRGB",
+       " /Decode [1 0 1 0 1 0]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> jpeg = MakeJpeg(c.jpeg);
+    JpegSink sink;
+    // Upright, mirrored, and turned a quarter: only the upright one can go as its file.
+    const std::vector<Picture> pictures =
+        DrawnPictures(ImagePdf(jpeg, c.jpeg.width, c.jpeg.height, c.space,
+                               {"80 0 0 60 10 10", "-80 0 0 60 190 100", "0 60 -80 0 100 120"},
+                               c.extra),
+                      sink);
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[0].jpeg != nullptr, c.as_file);
+    EXPECT_EQ(pictures[1].jpeg, nullptr);
+    EXPECT_EQ(pictures[2].jpeg, nullptr);
+    if (!c.as_file) continue;
+    EXPECT_TRUE(*pictures[0].jpeg == jpeg);
+    EXPECT_EQ(pictures[0].width, c.jpeg.width);
+    EXPECT_EQ(pictures[0].height, c.jpeg.height);
+    // Decoded later, the file gives MuPDF's pixels, as a sink of rows gets them.
+    Picture decoded = pictures[0];
+    ASSERT_TRUE(DecodeJpegPicture(decoded));
+    EXPECT_EQ(decoded.jpeg, nullptr);
+    PictureSink rows;
+    DrawnPictures(ImagePdf(jpeg, c.jpeg.width, c.jpeg.height, c.space, {"80 0 0 60 10 10"}),
+                  rows);
+    ASSERT_EQ(rows.pictures.size(), 1u);
+    EXPECT_TRUE(decoded.rgb == rows.pictures[0]);
+  }
+  // A file cut short does not decode.
+  const std::vector<std::uint8_t> good = MakeJpeg({"", 64, 48, 3, false, false, false});
+  Picture cut;
+  cut.width = 64;
+  cut.height = 48;
+  cut.jpeg = std::make_shared<const std::vector<std::uint8_t>>(good.begin(),
+                                                               good.begin() + good.size() / 2);
+  EXPECT_FALSE(DecodeJpegPicture(cut));
+}
+
+TEST(JpegDecodingTest, ARecordedJpegPicturePlaysAsItsFileOrDecoded) {
+  const std::vector<std::uint8_t> jpeg = MakeJpeg({"", 40, 30, 3, false, false, false});
+  Picture picture;
+  picture.width = 40;
+  picture.height = 30;
+  picture.target = Box{1, 2, 81, 62};
+  picture.jpeg = std::make_shared<const std::vector<std::uint8_t>>(jpeg);
+  Picture decoded = picture;
+  ASSERT_TRUE(DecodeJpegPicture(decoded));
+  for (const bool takes_jpeg : {true, false}) {
+    SCOPED_TRACE(takes_jpeg ? "a sink of files" : "a sink of rows");
+    PageRecording recording([](const GlyphRun&, const Clip&) { return true; });
+    ASSERT_TRUE(recording.TakesJpeg());
+    recording.Image(picture, Clip{});
+    JpegSink files;
+    PictureSink rows;
+    EXPECT_EQ(recording.Play(takes_jpeg ? static_cast<PageSink&>(files) : rows), 0);
+    if (takes_jpeg) {
+      ASSERT_EQ(files.kept.size(), 1u);
+      EXPECT_TRUE(*files.kept[0].jpeg == jpeg);
+    } else {
+      ASSERT_EQ(rows.pictures.size(), 1u);
+      EXPECT_TRUE(rows.pictures[0] == decoded.rgb);
+    }
+  }
 }
 
 }  // namespace

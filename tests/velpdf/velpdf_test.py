@@ -13,10 +13,12 @@ tools/velpdf/compare. The PCL XL pages are drawn by the PCL XL interpreter ($VEL
 ../shared/tools/pclxl/pxl2png beside the checkout); without one the checks of drawn PCL XL pages
 are left out, the others run, and the test exits 77 (skipped) when they pass.
 """
+import base64
 import concurrent.futures
 import glob
 import os
 import pty
+import re
 import signal
 import subprocess
 import sys
@@ -514,6 +516,52 @@ def workers_alike(velpdf_path, work, xlcheck):
                   % (name, text.count('BeginPage')))
 
 
+def jpeg_pictures(velpdf_path, work):
+    """JPEG pictures of the PDF (made by Ghostscript's JPEG devices) reach the printer as their own
+    files in both languages, and the pages match MuPDF's; a colour picture in a grey job, which
+    the driver refuses, goes as pixels and prints all the same."""
+    source = os.path.join(work, 'jpeg-picture.ps')
+    with open(source, 'w') as out:
+        out.write('%!PS\n<< /PageSize [300 200] >> setpagedevice\n'
+                  '0 1 299 { /x exch def 0 1 19 { /y exch def x 300 div y 20 div 1 x 300 div sub '
+                  'setrgbcolor x y 10 mul 1 10 rectfill } for } for\n'
+                  '0 setgray 40 40 moveto 260 160 lineto 8 setlinewidth stroke showpage\n')
+    files = {}
+    for name, device in (('colour', 'jpeg'), ('grey', 'jpeggray')):
+        files[name] = os.path.join(work, 'jpeg-%s.jpg' % name)
+        subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=' + device,
+                        '-dJPEGQ=85', '-r72', '-o', files[name], source], check=True)
+    page = os.path.join(work, 'jpeg-page.txt')
+    with open(page, 'w') as out:
+        out.write('%%%%MediaBox 0 0 612 792\n%%%%Image Im0 %s\n%%%%Image Im1 %s\n'
+                  'q 300 0 0 200 100 500 cm /Im0 Do Q\n'
+                  'q 150 150 200 200 re W n 240 0 0 160 150 100 cm /Im1 Do Q\n'
+                  % (files['colour'], files['grey']))
+    pdf = os.path.join(work, 'jpeg.pdf')
+    subprocess.run(['mutool', 'create', '-o', pdf, page], check=True)
+    contents = {name: open(path, 'rb').read() for name, path in files.items()}
+    for data in ('@pclxl', '@postscript'):
+        for options, sent in (([], ('colour', 'grey')), (['print-color-mode=monochrome'], ('grey',))):
+            what = 'JPEG pictures, %s %s' % (data, ' '.join(options) or 'colour')
+            run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
+                                  os.path.join(work, 'compare-jpeg-%s-%s' % (
+                                      'grey' if options else 'colour', data[1:])), pdf] + options,
+                                 capture_output=True, text=True)
+            print('%s: %s' % (what, run.stdout), end='')
+            if drawn(data, what + ': fidelity'):
+                check(run.returncode == 0, what + ': fidelity')
+            out = os.path.join(work, 'jpeg.' + data[1:])
+            status, errors = velpdf(velpdf_path, pdf, out, '--data', data, *options)
+            check(status == 0, what + ': prints (%d: %s)' % (status, errors))
+            job = open(out, 'rb').read()
+            if data == '@postscript':
+                job = re.sub(rb'\s', b'', job)
+            for name, content in contents.items():
+                carried = (content if data == '@pclxl' else base64.a85encode(content)) in job
+                check(carried == (name in sent), '%s: the %s file %s' % (
+                    what, name, 'is carried as it is' if name in sent else 'goes as pixels'))
+
+
 def main():
     velpdf_path, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -657,6 +705,7 @@ def main():
     probe_fit_and_scale(velpdf_path, work, xlcheck)
     probe_job(velpdf_path, work, xlcheck)
     probe_watermark(velpdf_path, work, pages)
+    jpeg_pictures(velpdf_path, work)
     print('%d failures' % len(FAILURES))
     if FAILURES:
         return 1

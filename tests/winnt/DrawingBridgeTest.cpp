@@ -621,10 +621,10 @@ TEST_F(DrawingBridgeTest, SourceBitmaps) {
 }
 
 // A source of an unknown format draws nothing and answers TRUE; so does any drawing outside a
-// page.
+// page. (JPEG sources, format 9, are refused: see the module's JPEG test.)
 TEST_F(DrawingBridgeTest, NothingIsDrawnForABadFormatOrOutsideAPage) {
   BitmapSpec bad = Rgb24();
-  for (const ULONG format : {0u, 9u}) {
+  for (const ULONG format : {0u, 10u}) {
     Surface source(bad);
     source.Get()->iBitmapFormat = format;
     auto clip = Clip({});

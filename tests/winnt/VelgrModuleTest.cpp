@@ -22,7 +22,9 @@
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
+#include "common/PrivateEscapes.h"
 #include "tests/support/Ghostscript.h"
+#include "tests/support/JpegHeaders.h"
 #include "tests/support/PclXlDecoder.h"
 #include "tests/support/TempDir.h"
 #include "tests/winnt/WinntTestFixture.h"
@@ -30,6 +32,9 @@
 
 namespace {
 
+using vel::platform::engine::BitmapSpec;
+using vel::platform::engine::BitmapStride;
+using vel::platform::engine::ClipSpec;
 using vel::platform::engine::DeviceContext;
 using vel::platform::engine::DriverHost;
 using vel::platform::engine::DriverHostOptions;
@@ -486,6 +491,76 @@ TEST_F(VelgrTest, APassThroughLongerThan65535BytesGoesWhole) {
   const std::vector<BYTE> out = Output();
   const auto found = std::search(out.begin(), out.end(), bytes.begin(), bytes.end());
   EXPECT_NE(found, out.end()) << "the 70,000 bytes are in the output, in one piece";
+}
+
+// CHECKJPEGFORMAT answers for a file what a stretch blit of it as a BMF_JPEG bitmap then does:
+// a baseline grey or YCbCr file that the model's output takes is taken whole and reaches the
+// printer as it is; anything else is refused, and the application sends pixels.
+TEST_F(VelgrTest, JpegFilesTheDriverTakesReachThePrinterAsTheyAre) {
+  struct Case {
+    const char* name;
+    const char* model;
+    bool colour;  // the DEVMODE asks for colour
+    vel::test::JpegHeaderSpec file;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"grey, PCL XL", "pclxl", false, {.width = 40, .height = 30, .components = 1}, true},
+      {"YCbCr in colour, PCL XL", "pclxl", true, {.width = 40, .height = 30}, true},
+      {"YCbCr in grey, PCL XL", "pclxl", false, {.width = 40, .height = 30}, false},
+      {"YCbCr in colour, PostScript", "postscript", true, {.width = 40, .height = 30}, true},
+      {"progressive", "pclxl", true, {.width = 40, .height = 30, .frame = 0xC2}, false},
+      {"RGB components", "pclxl", true, {.width = 40, .height = 30, .adobe_transform = 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> devmode = Devmode(kLetter, 600);
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    dm->dmFields |= DM_COLOR;
+    dm->dmColor = c.colour ? 2 : 1;
+    ASSERT_NE(Dc(devmode, c.model), nullptr);
+    std::vector<BYTE> file = vel::test::JpegHeader(c.file);
+    ULONG asked = vel::escape::kCheckJpegFormat;
+    EXPECT_EQ(dc_->Escape(vel::escape::kQueryEscSupport, 4, &asked, 0, nullptr), 1u);
+    ASSERT_TRUE(dc_->StartDoc(u"Pictures", 1));
+    ASSERT_TRUE(dc_->StartPage());
+    EXPECT_EQ(dc_->Escape(CHECKJPEGFORMAT, static_cast<ULONG>(file.size()), file.data(), 0,
+                          nullptr),
+              c.taken ? 1u : 0u);
+    BitmapSpec jpeg;
+    jpeg.format = BMF_JPEG;
+    jpeg.width = c.file.width;
+    jpeg.height = c.file.height;
+    jpeg.top_down = true;
+    jpeg.bits = file;
+    const ClipSpec page;
+    const RECTL whole{0, 0, c.file.width, c.file.height};
+    EXPECT_EQ(dc_->StretchBlt(jpeg, page, nullptr, RECTL{100, 100, 500, 400}, whole, 4),
+              c.taken ? TRUE : FALSE);
+    // Only the whole picture, without a mask, goes as a file; no other blit takes one.
+    BitmapSpec mask;
+    mask.format = BMF_1BPP;
+    mask.width = c.file.width;
+    mask.height = c.file.height;
+    mask.bits.assign(BitmapStride(BMF_1BPP, c.file.width) * c.file.height, 0xFF);
+    EXPECT_FALSE(dc_->StretchBlt(jpeg, page, nullptr, RECTL{100, 100, 500, 400}, whole, 4, &mask));
+    EXPECT_FALSE(dc_->StretchBlt(jpeg, page, nullptr, RECTL{100, 100, 500, 400},
+                                 RECTL{0, 0, c.file.width / 2, c.file.height}, 4));
+    EXPECT_FALSE(dc_->CopyBits(jpeg, page, nullptr, RECTL{0, 0, 40, 30}, POINTL{0, 0}));
+    ASSERT_TRUE(dc_->EndPage());
+    ASSERT_TRUE(dc_->EndDoc(0));
+    const std::vector<BYTE> out = Output();
+    if (std::string(c.model) == "pclxl") {
+      EXPECT_EQ(std::search(out.begin(), out.end(), file.begin(), file.end()) != out.end(),
+                c.taken);
+    }
+    dc_.reset();
+    host_.reset();
+    spooler::ClosePrinterHandle(printer_);
+    printer_ = nullptr;
+    spooler::ResetStore();
+    spooler::OpenStore("");
+  }
 }
 
 // --- Whole jobs ---------------------------------------------------------------------------------

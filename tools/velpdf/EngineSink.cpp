@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tools/velpdf/JpegDecoding.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -292,8 +294,42 @@ ULONG EngineColour(const std::uint8_t* rgb) { return rgb[0] | (rgb[1] << 8) | (r
 
 }  // namespace
 
+bool EngineSink::SendJpeg(const pdfin::Picture& picture) {
+  std::vector<BYTE>& file = jpeg_.bits;
+  file.assign(picture.jpeg->begin(), picture.jpeg->end());
+  if (file.size() > 0xFFFFFFFFu ||
+      dc_.Escape(CHECKJPEGFORMAT, static_cast<ULONG>(file.size()), file.data(), 0, nullptr) != 1) {
+    return false;
+  }
+  jpeg_.format = BMF_JPEG;
+  jpeg_.width = picture.width;
+  jpeg_.height = picture.height;
+  jpeg_.top_down = true;
+  RECTL target{ToPixel(picture.target.left), ToPixel(picture.target.top),
+               ToPixel(picture.target.right), ToPixel(picture.target.bottom)};
+  if (target.right <= target.left) target.right = target.left + 1;
+  if (target.bottom <= target.top) target.bottom = target.top + 1;
+  return dc_.StretchBlt(jpeg_, clip_, nullptr, target, RECTL{0, 0, picture.width, picture.height},
+                        kHalftone) != FALSE;
+}
+
 void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   if (!ToClipSpec(clip, clip_)) return;
+  if (picture.jpeg != nullptr) {
+    // The driver takes the file as it is, or the picture goes as pixels.
+    if (SendJpeg(picture)) return;
+    pdfin::Picture decoded;
+    decoded.width = picture.width;
+    decoded.height = picture.height;
+    decoded.target = picture.target;
+    decoded.jpeg = picture.jpeg;
+    if (!pdfin::DecodeJpegPicture(decoded)) {
+      ++refusals_;
+      return;
+    }
+    Image(decoded, clip);
+    return;
+  }
   const PictureDepth depth = DepthOf(picture);
   BitmapSpec bitmap;
   bitmap.format = depth.format;

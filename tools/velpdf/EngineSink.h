@@ -44,12 +44,17 @@ class EngineSink : public pdfin::PageSink {
   void Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::Rgb color,
               const pdfin::Clip& clip) override;
   bool Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) override;
+  // A JPEG picture goes to the driver as its file when the driver takes it (CHECKJPEGFORMAT, then
+  // a stretch blit of a BMF_JPEG bitmap), else decoded, as pixels.
   void Image(const pdfin::Picture& picture, const pdfin::Clip& clip) override;
+  bool TakesJpeg() const override { return true; }
 
  private:
   // The engine's raster font of a painter's glyphs, made at its first run.
   FONTOBJ* RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter);
   bool SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const platform::engine::ClipSpec& clip);
+  // The picture's JPEG file to the driver under clip_; false when it refused the file or the blit.
+  bool SendJpeg(const pdfin::Picture& picture);
 
   platform::engine::DeviceContext& dc_;
   // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000); a
@@ -62,6 +67,7 @@ class EngineSink : public pdfin::PageSink {
   platform::engine::PathSpec path_;
   platform::engine::ClipSpec clip_;
   platform::engine::TextSpec text_;
+  platform::engine::BitmapSpec jpeg_;
 };
 
 // What EngineSink::Text answers for a run, judged without a device, so that a page drawn ahead

@@ -1,4 +1,4 @@
-// Baseline RGB JPEG images decoded straight into a pixmap.
+// JPEG images decoded straight into RGB rows, and JPEG files taken as they are.
 //
 // libjpeg reports errors by a long jump: the frame that sets the jump point holds nothing with a
 // destructor, as for MuPDF's own calls.
@@ -7,6 +7,9 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 extern "C" {
 #include <jpeglib.h>
@@ -20,6 +23,17 @@ struct Decoder {
   jpeg_error_mgr errors;
   std::jmp_buf failed;
   bool warned;
+  unsigned char* grey_row;  // a row of a one-component image before it is spread to RGB
+};
+
+// Where the rows go: RGB rows `stride` bytes apart from `rgb`, of a w x h image of `components`
+// components (1 or 3).
+struct Target {
+  unsigned char* rgb;
+  std::ptrdiff_t stride;
+  int components;
+  int w;
+  int h;
 };
 
 void OnError(j_common_ptr info) {
@@ -40,40 +54,49 @@ fz_pixmap* NewPixmap(fz_context* ctx, int w, int h) {
   return pix;
 }
 
-// Decodes `size` bytes of JPEG data of a w x h three-component image into `pix`; `transform` is
-// the PDF's ColorTransform (-1 when not given). True when every row decoded without a warning.
-// MuPDF's reading is followed: the components are YCbCr when the transform is on (by default for
-// three components, or as an Adobe marker says), else RGB, at full scale. An error jumps out to
+// Decodes `size` bytes of JPEG data into the target; `transform` is the PDF's ColorTransform
+// (-1 when not given). True when every row decoded without a warning. MuPDF's reading is
+// followed: three components are YCbCr when the transform is on (by default, or as an Adobe
+// marker says), else RGB; one component is grey; all at full scale. An error jumps out to
 // DecodeRows.
-bool ReadRows(Decoder* d, const unsigned char* data, std::size_t size, int transform, int w, int h,
-              fz_pixmap* pix) {
+bool ReadRows(Decoder* d, const unsigned char* data, std::size_t size, int transform,
+              const Target& t) {
   jpeg_create_decompress(&d->info);
   jpeg_mem_src(&d->info, data, static_cast<unsigned long>(size));
-  bool ok = jpeg_read_header(&d->info, TRUE) == JPEG_HEADER_OK && d->info.num_components == 3 &&
-            d->info.image_width == static_cast<JDIMENSION>(w) &&
-            d->info.image_height == static_cast<JDIMENSION>(h) && !d->warned;
+  bool ok = jpeg_read_header(&d->info, TRUE) == JPEG_HEADER_OK &&
+            d->info.num_components == t.components &&
+            d->info.image_width == static_cast<JDIMENSION>(t.w) &&
+            d->info.image_height == static_cast<JDIMENSION>(t.h) && !d->warned;
   if (ok) {
-    if (transform == -1) transform = 1;
-    if (d->info.saw_Adobe_marker) transform = d->info.Adobe_transform;
-    d->info.jpeg_color_space = transform != 0 ? JCS_YCbCr : JCS_RGB;
+    if (t.components == 3) {
+      if (transform == -1) transform = 1;
+      if (d->info.saw_Adobe_marker) transform = d->info.Adobe_transform;
+      d->info.jpeg_color_space = transform != 0 ? JCS_YCbCr : JCS_RGB;
+    }
     d->info.scale_num = 8;
     d->info.scale_denom = 8;
-    ok = d->info.out_color_space == JCS_RGB && jpeg_start_decompress(&d->info) != 0 &&
-         d->info.output_width == static_cast<JDIMENSION>(w) &&
-         d->info.output_height == static_cast<JDIMENSION>(h) && d->info.output_components == 3;
+    ok = d->info.out_color_space == (t.components == 3 ? JCS_RGB : JCS_GRAYSCALE) &&
+         jpeg_start_decompress(&d->info) != 0 &&
+         d->info.output_width == static_cast<JDIMENSION>(t.w) &&
+         d->info.output_height == static_cast<JDIMENSION>(t.h) &&
+         d->info.output_components == t.components;
   }
   while (ok && d->info.output_scanline < d->info.output_height) {
-    JSAMPROW row =
-        pix->samples + static_cast<std::ptrdiff_t>(d->info.output_scanline) * pix->stride;
+    unsigned char* out =
+        t.rgb + static_cast<std::ptrdiff_t>(d->info.output_scanline) * t.stride;
+    JSAMPROW row = t.components == 3 ? out : d->grey_row;
     ok = jpeg_read_scanlines(&d->info, &row, 1) == 1 && !d->warned;
+    if (ok && t.components == 1) {
+      for (int x = 0; x < t.w; ++x, out += 3) out[0] = out[1] = out[2] = d->grey_row[x];
+    }
   }
   return ok;
 }
 
 // ReadRows with the jump point for libjpeg's errors; the decoder is let go without reading on
 // to the end of the data, as MuPDF lets it go.
-bool DecodeRows(Decoder* d, const unsigned char* data, std::size_t size, int transform, int w,
-                int h, fz_pixmap* pix) {
+bool DecodeRows(Decoder* d, const unsigned char* data, std::size_t size, int transform,
+                const Target& t) {
   d->info.err = jpeg_std_error(&d->errors);
   d->errors.error_exit = OnError;
   d->errors.emit_message = OnMessage;
@@ -83,9 +106,51 @@ bool DecodeRows(Decoder* d, const unsigned char* data, std::size_t size, int tra
     jpeg_destroy_decompress(&d->info);
     return false;
   }
-  const bool ok = ReadRows(d, data, size, transform, w, h, pix);
+  const bool ok = ReadRows(d, data, size, transform, t);
   jpeg_destroy_decompress(&d->info);
   return ok;
+}
+
+// Whether the header reads as an image of w x h and `components`, in sequential or progressive
+// coding, without a warning.
+bool HeaderFits(Decoder* d, const unsigned char* data, std::size_t size, int components, int w,
+                int h) {
+  d->info.err = jpeg_std_error(&d->errors);
+  d->errors.error_exit = OnError;
+  d->errors.emit_message = OnMessage;
+  d->info.client_data = d;
+  d->warned = false;
+  if (setjmp(d->failed) != 0) {
+    jpeg_destroy_decompress(&d->info);
+    return false;
+  }
+  jpeg_create_decompress(&d->info);
+  jpeg_mem_src(&d->info, data, static_cast<unsigned long>(size));
+  const bool ok = jpeg_read_header(&d->info, TRUE) == JPEG_HEADER_OK && !d->warned &&
+                  d->info.num_components == components && d->info.data_precision == 8 &&
+                  d->info.image_width == static_cast<JDIMENSION>(w) &&
+                  d->info.image_height == static_cast<JDIMENSION>(h);
+  jpeg_destroy_decompress(&d->info);
+  return ok;
+}
+
+// The image's JPEG data, from its first byte that is not a line end (MuPDF's filter passes
+// stray line ends before the data over); null when the image is not kept as JPEG data.
+const unsigned char* JpegData(fz_context* ctx, fz_image* image, std::size_t* size,
+                              int* transform) {
+  const fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
+  if (compressed == nullptr || compressed->params.type != FZ_IMAGE_JPEG ||
+      compressed->buffer == nullptr) {
+    return nullptr;
+  }
+  const unsigned char* data = compressed->buffer->data;
+  *size = compressed->buffer->len;
+  while (*size > 0 && (*data == '\n' || *data == '\r')) {
+    ++data;
+    --*size;
+  }
+  *transform = compressed->params.u.jpeg.color_transform;
+  return data;
 }
 
 }  // namespace
@@ -96,27 +161,69 @@ fz_pixmap* DecodeJpegImage(fz_context* ctx, fz_image* image) {
       image->colorspace != fz_device_rgb(ctx) || image->w <= 0 || image->h <= 0) {
     return nullptr;
   }
-  const fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
-  if (compressed == nullptr || compressed->params.type != FZ_IMAGE_JPEG ||
-      compressed->buffer == nullptr) {
-    return nullptr;
-  }
-  const unsigned char* data = compressed->buffer->data;
-  std::size_t size = compressed->buffer->len;
-  // Stray line ends before the data are passed over, as MuPDF's filter passes them.
-  while (size > 0 && (*data == '\n' || *data == '\r')) {
-    ++data;
-    --size;
-  }
+  std::size_t size = 0;
+  int transform = -1;
+  const unsigned char* data = JpegData(ctx, image, &size, &transform);
+  if (data == nullptr) return nullptr;
   fz_pixmap* pix = NewPixmap(ctx, image->w, image->h);
   if (pix == nullptr) return nullptr;
   Decoder decoder{};
-  if (!DecodeRows(&decoder, data, size, compressed->params.u.jpeg.color_transform, image->w,
-                  image->h, pix)) {
+  const Target target{pix->samples, static_cast<std::ptrdiff_t>(pix->stride), 3, image->w,
+                      image->h};
+  if (!DecodeRows(&decoder, data, size, transform, target)) {
     fz_drop_pixmap(ctx, pix);
     return nullptr;
   }
   return pix;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_image* image) {
+  if (image == nullptr || image->imagemask || image->use_decode || image->use_colorkey ||
+      image->mask != nullptr || image->bpc != 8 || image->orientation != 0 || image->w <= 0 ||
+      image->h <= 0 ||
+      image->colorspace == nullptr ||
+      !((image->n == 3 && fz_colorspace_is_rgb(ctx, image->colorspace)) ||
+        (image->n == 1 && fz_colorspace_is_gray(ctx, image->colorspace)))) {
+    return nullptr;
+  }
+  std::size_t size = 0;
+  int transform = -1;
+  const unsigned char* data = JpegData(ctx, image, &size, &transform);
+  // Three components without the colour transform are RGB, which a JPEG file does not say.
+  if (data == nullptr || (image->n == 3 && transform == 0)) return nullptr;
+  Decoder decoder{};
+  if (!HeaderFits(&decoder, data, size, image->n, image->w, image->h)) return nullptr;
+  return std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+}
+
+bool DecodeJpegPicture(Picture& picture) {
+  if (picture.jpeg == nullptr || picture.width <= 0 || picture.height <= 0) return false;
+  const std::vector<std::uint8_t>& file = *picture.jpeg;
+  const auto w = static_cast<std::size_t>(picture.width);
+  std::vector<std::uint8_t> rgb(w * 3 * static_cast<std::size_t>(picture.height));
+  std::vector<std::uint8_t> grey_row(w);
+  // The components are the header's: the picture was taken for one whose header fits.
+  int components = 0;
+  {
+    Decoder probe{};
+    components = HeaderFits(&probe, file.data(), file.size(), 3, picture.width, picture.height)
+                     ? 3
+                     : HeaderFits(&probe, file.data(), file.size(), 1, picture.width,
+                                  picture.height)
+                           ? 1
+                           : 0;
+  }
+  if (components == 0) return false;
+  Decoder decoder{};
+  decoder.grey_row = grey_row.data();
+  const Target target{rgb.data(), static_cast<std::ptrdiff_t>(w * 3), components, picture.width,
+                      picture.height};
+  if (!DecodeRows(&decoder, file.data(), file.size(), -1, target)) return false;
+  picture.rgb = std::move(rgb);
+  picture.rows = nullptr;
+  picture.stride = 0;
+  picture.jpeg.reset();
+  return true;
 }
 
 }  // namespace vel::pdfin

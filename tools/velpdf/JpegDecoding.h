@@ -1,11 +1,18 @@
-// Large baseline RGB JPEG images decoded straight into a pixmap, row by row, without MuPDF's
-// filter stream (which hands the decoded bytes on one at a time): the same decoder with the same
-// settings, so the same pixels.
+// JPEG images of a PDF: large baseline RGB ones decoded straight into a pixmap, row by row,
+// without MuPDF's filter stream (which hands the decoded bytes on one at a time), and plain grey
+// or RGB ones taken as their JPEG file, for a print path that passes the file on or decodes it
+// later. The same decoder with the same settings as MuPDF's, so the same pixels.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 extern "C" {
 #include <mupdf/fitz.h>
 }
+
+#include "tools/velpdf/PageSink.h"
 
 namespace vel::pdfin {
 
@@ -13,5 +20,17 @@ namespace vel::pdfin {
 // device RGB with no decode array, colour key or mask, and its data decode without a warning.
 // Null otherwise (the caller then asks MuPDF, which reports what is wrong with the data).
 fz_pixmap* DecodeJpegImage(fz_context* ctx, fz_image* image);
+
+// The image's JPEG file, when the image is nothing but that file: 8 bits a component in a grey or
+// RGB space (a calibrated one too: its profile is left to the printer, as a printer of device
+// colours reads it), three components read as YCbCr (the file's markers and the PDF's default
+// colour transform agree), no decode array, colour key, mask or turn, and a header of the image's
+// size and components. Null otherwise.
+std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_image* image);
+
+// Decodes the picture's JPEG file into its `rgb` rows (grey replicated) and lets the file go.
+// False, with the picture left as it was, when the file is not of the picture's size or does not
+// decode without a warning.
+bool DecodeJpegPicture(Picture& picture);
 
 }  // namespace vel::pdfin

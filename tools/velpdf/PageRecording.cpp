@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "tools/velpdf/JpegDecoding.h"
+
 namespace vel::pdfin {
 namespace {
 
@@ -19,6 +21,7 @@ bool SamePath(const Path& a, const Path& b) {
 }
 
 std::size_t PictureBytes(const Picture& picture) {
+  if (picture.jpeg != nullptr) return picture.jpeg->size();
   return static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
 }
 
@@ -79,7 +82,12 @@ int PageRecording::Play(PageSink& sink) {
     } else if (auto* text = std::get_if<TextCall>(&call.what)) {
       if (!sink.Text(text->run, clip)) ++refused;
     } else if (auto* image = std::get_if<ImageCall>(&call.what)) {
-      sink.Image(image->picture, clip);
+      if (image->picture.jpeg != nullptr && !sink.TakesJpeg()) {
+        // Decoded here for a sink that takes only rows; one that cannot be decoded is left out.
+        if (DecodeJpegPicture(image->picture)) sink.Image(image->picture, clip);
+      } else {
+        sink.Image(image->picture, clip);
+      }
     }
     // A picture played is let go at once, so a page's pictures do not all wait for its end. The
     // rest (paths, runs) stays with the recording, to be let go with it.

@@ -29,6 +29,8 @@ class PageRecording : public PageSink {
   void Stroke(const Path& path, const Pen& pen, Rgb color, const Clip& clip) override;
   bool Text(const GlyphRun& run, const Clip& clip) override;
   void Image(const Picture& picture, const Clip& clip) override;
+  // A JPEG picture is kept as its file; Play decodes it for a sink that does not take JPEG data.
+  bool TakesJpeg() const override { return true; }
 
   // Plays the calls into `sink` in the order they came, once. Each picture is let go as soon as
   // it is played (pictures are the bulk of a page's memory); the paths and runs stay until the

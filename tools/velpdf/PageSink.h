@@ -116,6 +116,10 @@ struct GlyphRun {
 // The rows are `rgb` (width x 3 bytes a row, one after another) or, when `rows` is set, the
 // reader's own for the length of the call: row y at rows + y x stride. Row() reads either. A copy
 // owns its rows in `rgb`, so a sink may keep a copy of the picture past the call.
+//
+// A picture of the document that is one JPEG file (8-bit grey or YCbCr, drawn as it stands)
+// comes as that file in `jpeg`, without rows, to a sink that takes JPEG data (PageSink::TakesJpeg):
+// it may pass the file on as it is, or decode it (DecodeJpegPicture) into rows.
 struct Picture {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -123,9 +127,11 @@ struct Picture {
   Box target;
   const std::uint8_t* rows = nullptr;
   std::size_t stride = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> jpeg;
 
   Picture() = default;
-  Picture(const Picture& other) : width(other.width), height(other.height), target(other.target) {
+  Picture(const Picture& other)
+      : width(other.width), height(other.height), target(other.target), jpeg(other.jpeg) {
     CopyRows(other);
   }
   Picture& operator=(const Picture& other) {
@@ -165,6 +171,8 @@ class PageSink {
   // false: the sink cannot set this run (the reader then fills the glyphs' outlines).
   virtual bool Text(const GlyphRun& run, const Clip& clip) = 0;
   virtual void Image(const Picture& picture, const Clip& clip) = 0;
+  // Whether Image takes a picture as a JPEG file (Picture::jpeg); a sink that does not gets rows.
+  virtual bool TakesJpeg() const { return false; }
 };
 
 }  // namespace vel::pdfin

@@ -935,6 +935,19 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
       Region(d, bounds);
       return;
     }
+    // A plain JPEG image drawn upright goes as its file to a sink that takes JPEG data.
+    if (straight && ctm.a > 0 && ctm.d > 0 && d->sink->TakesJpeg()) {
+      if (std::shared_ptr<const std::vector<std::uint8_t>> file = JpegFileOf(ctx, image)) {
+        Picture picture;
+        picture.width = image->w;
+        picture.height = image->h;
+        picture.target = Box{ctm.e, ctm.f, ctm.e + ctm.a, ctm.f + ctm.d};
+        if (picture.target.Empty() || !Drawing(d)) return;
+        picture.jpeg = std::move(file);
+        d->sink->Image(picture, d->clips->Current());
+        return;
+      }
+    }
     bool had_alpha = false;
     fz_pixmap* pix = RgbPixmap(ctx, image, d->page->recent_images, &had_alpha);
     if (pix == nullptr) {

@@ -13,6 +13,7 @@
 #include "framework/pipeline/GRGBColor.h"
 #include "tests/support/FwBitmapFixtures.h"
 #include "tests/support/FwPersistHarness.h"
+#include "tests/support/JpegHeaders.h"
 
 namespace {
 
@@ -62,7 +63,88 @@ FW_PERSIST_SAMPLES(
       }},
      {"bitmap imp 32-bit top-down", [] {
         return Image(32, 1, 2, HexBytes("01 02 03 04  05 06 07 08"), 4).release();
+      }},
+     {"bitmap imp JPEG", [] {
+        const Bytes file = vel::test::JpegHeader({.width = 40, .height = 30});
+        return GBitmapImp::NewJpeg(file.data(), static_cast<std::uint32_t>(file.size()));
       }}});
+
+TEST(GBitmapImpTest, JpegPicturesKeepTheirFileAndGiveNoRows) {
+  struct Case {
+    const char* name;
+    vel::test::JpegHeaderSpec spec;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"grey", {.width = 30, .height = 20, .components = 1}, true},
+      {"YCbCr", {.width = 7, .height = 9, .components = 3}, true},
+      {"progressive", {.components = 3, .frame = 0xC2}, false},
+      {"CMYK", {.components = 4, .adobe_transform = 2}, false},
+      {"RGB components", {.components = 3, .adobe_transform = 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = vel::test::JpegHeader(c.spec);
+    std::unique_ptr<GBitmapImp> picture(
+        GBitmapImp::NewJpeg(file.data(), static_cast<std::uint32_t>(file.size())));
+    ASSERT_EQ(picture != nullptr, c.taken);
+    if (!c.taken) {
+      continue;
+    }
+    EXPECT_TRUE(picture->IsJpeg());
+    GRect bounds;
+    picture->GetBounds(bounds);
+    EXPECT_EQ(bounds, (GRect{0, 0, static_cast<std::int16_t>(c.spec.width),
+                             static_cast<std::int16_t>(c.spec.height)}));
+    EXPECT_EQ(picture->GetBitsPerPixel(), c.spec.components == 1 ? 8 : 24);
+    EXPECT_TRUE(Row(*picture, 0, c.spec.width, 0).empty());
+    for (Carrier carrier : vel::test::kAllCarriers) {
+      GBitmapImp restored;
+      EXPECT_FALSE(vel::test::RestoreContentsOf(
+                       carrier, vel::test::SaveContentsOf(carrier, *picture), restored)
+                       .failed);
+      EXPECT_TRUE(restored.IsJpeg());
+      EXPECT_TRUE(restored.IsSameKey(picture.get()));
+      EXPECT_TRUE(BytesEqual(file, Bytes(restored.GetData(),
+                                         restored.GetData() + restored.GetDataSize())));
+    }
+  }
+  // A picture's pixels are not a JPEG picture's file, nor the other way round.
+  std::unique_ptr<GBaseObject> pixels(TwoByTwo24());
+  const Bytes file = vel::test::JpegHeader({.width = 2, .height = 2});
+  std::unique_ptr<GBitmapImp> picture(
+      GBitmapImp::NewJpeg(file.data(), static_cast<std::uint32_t>(file.size())));
+  EXPECT_FALSE(picture->IsSameKey(pixels.get()));
+}
+
+TEST(GBitmapImpTest, DamagedJpegRecordsFailTheCarrier) {
+  const Bytes file = vel::test::JpegHeader({.width = 40, .height = 30});
+  std::unique_ptr<GBitmapImp> picture(
+      GBitmapImp::NewJpeg(file.data(), static_cast<std::uint32_t>(file.size())));
+  const Bytes good = vel::test::SaveContentsOf(Carrier::kFile, *picture);
+  // The root part is 12 bytes, the version word 4, the compression 1; the file comes last.
+  const std::size_t file_at = good.size() - file.size();
+  struct Patch {
+    const char* name;
+    std::size_t offset;
+    Bytes bytes;
+  };
+  const Patch patches[] = {
+      {"another compression", 16, HexBytes("02")},
+      {"bounds other than the file's", 29, HexBytes("29")},
+      {"a depth other than the file's", 33, HexBytes("08")},
+      {"rows of pixels", 64, HexBytes("78 00 00 00")},
+      {"not a JPEG file", file_at + 1, HexBytes("D9")},
+      {"a progressive file", file_at + 21, HexBytes("C2")},
+  };
+  for (const Patch& patch : patches) {
+    Bytes bytes = good;
+    std::copy(patch.bytes.begin(), patch.bytes.end(), bytes.begin() + patch.offset);
+    GBitmapImp target;
+    EXPECT_TRUE(vel::test::RestoreContentsOf(Carrier::kFile, bytes, target).failed) << patch.name;
+    EXPECT_EQ(target.GetData(), nullptr) << patch.name;
+  }
+}
 
 TEST(GBitmapImpTest, RowBytesAndStrideFollowWidthDepthAndAlignment) {
   struct Case {
