@@ -324,8 +324,7 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
     decoded.target = picture.target;
     decoded.jpeg = picture.jpeg;
     if (!pdfin::DecodeJpegPicture(decoded)) {
-      ++refusals_;
-      return;
+      return;  // a file that cannot be decoded is left off the page; the page goes on
     }
     Image(decoded, clip);
     return;
