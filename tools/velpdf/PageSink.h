@@ -115,7 +115,9 @@ struct GlyphRun {
 // An image as RGB rows from the top, placed upright (mirroring already applied) in `target`.
 // The rows are `rgb` (width x 3 bytes a row, one after another) or, when `rows` is set, the
 // reader's own for the length of the call: row y at rows + y x stride. Row() reads either. A copy
-// owns its rows in `rgb`, so a sink may keep a copy of the picture past the call.
+// owns its rows in `rgb`, so a sink may keep a copy of the picture past the call; rows the reader
+// hands over in `shared` (never changed once made) are shared by the copy instead, so that a
+// page's large pictures are not held twice while it waits to print.
 struct Picture {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -123,6 +125,7 @@ struct Picture {
   Box target;
   const std::uint8_t* rows = nullptr;
   std::size_t stride = 0;
+  std::shared_ptr<const std::uint8_t> shared;  // holds `rows` when set
 
   Picture() = default;
   Picture(const Picture& other) : width(other.width), height(other.height), target(other.target) {
@@ -143,6 +146,12 @@ struct Picture {
 
  private:
   void CopyRows(const Picture& other) {
+    if (other.shared != nullptr) {
+      shared = other.shared;
+      rows = other.rows;
+      stride = other.stride;
+      return;
+    }
     if (other.rows == nullptr) {
       rgb = other.rgb;
       return;

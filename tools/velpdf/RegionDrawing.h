@@ -2,18 +2,30 @@
 // the page that has no print call looks like with everything below it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 extern "C" {
 #include <mupdf/fitz.h>
 }
 
 namespace vel::pdfin {
 
-// Runs `list` with `ctm` into `pix` (made white first) through MuPDF's draw device, passing the
-// drawing calls up to and including call number `last` (counted from 1 over fill, stroke and
-// clip of paths and text, shadings, images, image masks, clip ends, masks and groups, as the
-// reader's own device counts them, with tiles expanded); after it only the ends of clips, masks
-// and groups begun before pass, so each is finished. False when MuPDF fails.
+// Runs `list` with `ctm` into `rows` (`width` x `height` RGB pixels from the top, `stride` bytes
+// a row, made white first) through MuPDF's draw device, passing the drawing calls up to and
+// including call number `last` (counted from 1 over fill, stroke and clip of paths and text,
+// shadings, images, image masks, clip ends, masks and groups, as the reader's own device counts
+// them, with tiles expanded); after it only the ends of clips, masks and groups begun before pass,
+// so each is finished.
+//
+// A large region is drawn in bands of rows, the list run once a band into a pixmap of that band
+// only: what MuPDF makes to draw a call (a shading's own layers, a group's or a mask's) is then
+// the band's size, not the region's. A pixel comes out the same whichever band it is drawn in.
+// False when MuPDF fails.
 bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long last,
-                  fz_pixmap* pix);
+                  std::uint8_t* rows, int width, int height, std::size_t stride);
+
+// The rows of one band (at least one) for a region `width` pixels wide.
+[[nodiscard]] int BandRows(int width);
 
 }  // namespace vel::pdfin
