@@ -425,8 +425,7 @@ void FlushRegion(SinkDevice* d) {
   // The region's rows are the picture's: a sink that keeps the picture (a page drawn ahead)
   // shares them rather than copying them.
   const std::size_t stride = static_cast<std::size_t>(pw) * 3;
-  std::shared_ptr<std::uint8_t> rows(new (std::nothrow) std::uint8_t[stride * ph],
-                                     std::default_delete<std::uint8_t[]>());
+  std::shared_ptr<std::uint8_t> rows = NewRegionRows(stride * static_cast<std::size_t>(ph));
   if (rows == nullptr) {
     Note(d, "a region (out of memory)");
     return;

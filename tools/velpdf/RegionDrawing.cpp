@@ -5,7 +5,10 @@
 // forwarding callbacks hold nothing with a destructor.
 #include "tools/velpdf/RegionDrawing.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 
 namespace vel::pdfin {
 namespace {
@@ -14,6 +17,9 @@ namespace {
 // much smaller cost time on regions below many calls; much larger, MuPDF's layers for a shading
 // or group of the whole band (four bytes a pixel and more) outweigh the region's own pixels.
 constexpr std::size_t kBandBytes = std::size_t{2} << 20;
+
+// Region rows of at least this many bytes are pages of their own (see NewRegionRows).
+constexpr std::size_t kOwnPagesBytes = std::size_t{1} << 20;
 
 // The device a region is drawn through: it counts calls as the sink device does and passes them
 // to MuPDF's draw device up to the region's last one; after it only the ends of what was begun
@@ -148,6 +154,25 @@ CutDevice* NewCutDevice(fz_context* ctx) {
 }
 
 }  // namespace
+
+std::shared_ptr<std::uint8_t> NewRegionRows(std::size_t bytes) {
+  if (bytes < kOwnPagesBytes) {
+    return std::shared_ptr<std::uint8_t>(new (std::nothrow) std::uint8_t[bytes > 0 ? bytes : 1],
+                                         std::default_delete<std::uint8_t[]>());
+  }
+  // Every byte is written (the rows are made white first): the pages are made at once rather
+  // than one fault at a time.
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                     -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  try {
+    return std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(pages),
+                                         [bytes](std::uint8_t* rows) { munmap(rows, bytes); });
+  } catch (...) {
+    munmap(pages, bytes);
+    return nullptr;
+  }
+}
 
 int BandRows(int width) {
   const std::size_t row = static_cast<std::size_t>(width > 0 ? width : 1) * 3;

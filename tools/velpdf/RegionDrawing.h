@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -27,5 +28,12 @@ bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long la
 
 // The rows of one band (at least one) for a region `width` pixels wide.
 [[nodiscard]] int BandRows(int width);
+
+// Rows of `bytes` for a region, held by its pictures; null when there is no memory. Large rows
+// are pages of their own from the system, given back whole when the last picture lets them go.
+// A region's rows are made on a drawing thread and let go on the printing one, page after page:
+// from the heap, each would leave a hole in the drawing thread's heap that smaller blocks then
+// split, and the process would grow with the job.
+[[nodiscard]] std::shared_ptr<std::uint8_t> NewRegionRows(std::size_t bytes);
 
 }  // namespace vel::pdfin
