@@ -156,20 +156,20 @@ CutDevice* NewCutDevice(fz_context* ctx) {
 }  // namespace
 
 std::shared_ptr<std::uint8_t> NewRegionRows(std::size_t bytes) {
-  if (bytes < kOwnPagesBytes) {
-    return std::shared_ptr<std::uint8_t>(new (std::nothrow) std::uint8_t[bytes > 0 ? bytes : 1],
-                                         std::default_delete<std::uint8_t[]>());
-  }
-  // Every byte is written (the rows are made white first): the pages are made at once rather
-  // than one fault at a time.
-  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                     -1, 0);
-  if (pages == MAP_FAILED) return nullptr;
+  // A shared pointer that cannot be made lets go of its rows itself.
   try {
+    if (bytes < kOwnPagesBytes) {
+      return std::shared_ptr<std::uint8_t>(new std::uint8_t[bytes > 0 ? bytes : 1],
+                                           std::default_delete<std::uint8_t[]>());
+    }
+    // Every byte is written (the rows are made white first): the pages are made at once rather
+    // than one fault at a time.
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
     return std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(pages),
                                          [bytes](std::uint8_t* rows) { munmap(rows, bytes); });
-  } catch (...) {
-    munmap(pages, bytes);
+  } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }

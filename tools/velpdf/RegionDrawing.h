@@ -1,5 +1,5 @@
-// Drawing a page's display list up to one of its drawing calls into a pixmap: what a region of
-// the page that has no print call looks like with everything below it.
+// Drawing a page's display list up to one of its drawing calls into rows of pixels: what a region
+// of the page that has no print call looks like with everything below it.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +21,9 @@ namespace vel::pdfin {
 //
 // A large region is drawn in bands of rows, the list run once a band into a pixmap of that band
 // only: what MuPDF makes to draw a call (a shading's own layers, a group's or a mask's) is then
-// the band's size, not the region's. A pixel comes out the same whichever band it is drawn in.
-// False when MuPDF fails.
-bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long last,
+// the band's size, not the region's. A pixel comes out as it would drawn whole (a shading's
+// steps may fall a level or two apart). False when MuPDF fails.
+[[nodiscard]] bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long last,
                   std::uint8_t* rows, int width, int height, std::size_t stride);
 
 // The rows of one band (at least one) for a region `width` pixels wide.
