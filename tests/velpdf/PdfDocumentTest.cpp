@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/velpdf/OnePagePdf.h"
+#include "tools/velpdf/RegionDrawing.h"
 
 namespace vel::pdfin {
 namespace {
@@ -82,7 +86,7 @@ Rgb PixelAt(const Picture& picture, double x, double y) {
                                    (picture.target.right - picture.target.left));
   const int row = static_cast<int>((y - picture.target.top) * picture.height /
                                    (picture.target.bottom - picture.target.top));
-  const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(row) * picture.width + col) * 3];
+  const std::uint8_t* p = picture.Row(row) + static_cast<std::size_t>(col) * 3;
   return Rgb{p[0], p[1], p[2]};
 }
 
@@ -204,6 +208,51 @@ TEST(PdfDocumentTest, APictureKeptPastTheCallOwnsItsRows) {
   }
 }
 
+// A picture whose rows the reader hands over (a region's) is shared by its copies, not copied:
+// a page drawn ahead holds its regions once, and the rows live as long as a copy does.
+TEST(PdfDocumentTest, APictureOfSharedRowsIsSharedByItsCopies) {
+  std::shared_ptr<std::uint8_t> rows(new std::uint8_t[6]{1, 2, 3, 4, 5, 6},
+                                     std::default_delete<std::uint8_t[]>());
+  std::optional<Picture> handed(Picture{});
+  handed->width = 1;
+  handed->height = 2;
+  handed->rows = rows.get();
+  handed->stride = 3;
+  handed->shared = rows;
+  rows.reset();
+  const Picture kept(*handed);
+  handed.reset();
+  EXPECT_TRUE(kept.rgb.empty());
+  EXPECT_EQ(kept.shared.use_count(), 1);
+  EXPECT_EQ(kept.Row(1)[0], 4);
+}
+
+// A region taller than a band is drawn band by band into one picture: every row is the page's
+// at that row (blue stripes 5 points high every 10 points under a translucent red page).
+TEST(PdfDocumentTest, ARegionDrawnInBandsIsThePageInEveryRow) {
+  std::string stripes = "0 0 1 rg";
+  for (int k = 0; k < 20; ++k) stripes += " 0 " + std::to_string(10 * k) + " 200 5 re f";
+  Drawn drawn = Draw(MakePdf(stripes + " /H gs 1 0 0 rg 0 0 200 200 re f",
+                             "<< /ExtGState << /H << /ca 0.5 >> >> >>"),
+                     600);
+  ASSERT_EQ(drawn.sink.Kinds(), std::string(20, 'F') + "I");
+  const Picture& region = drawn.sink.calls.back().picture;
+  ASSERT_GT(region.height, 3 * BandRows(region.width)) << "the region spans several bands";
+  for (int y = 0; y < region.height; ++y) {
+    // The point from the page's foot at the middle of the row; rows at a stripe's edge are left.
+    const double from_foot = 200 - (y + 0.5) * 72 / 600.0;
+    const double in_ten = from_foot - 10 * std::floor(from_foot / 10);
+    if (std::abs(in_ten) < 0.2 || std::abs(in_ten - 5) < 0.2 || std::abs(in_ten - 10) < 0.2) {
+      continue;
+    }
+    const std::uint8_t* pixel = region.Row(y) + region.width / 2 * 3;
+    const bool stripe = in_ten < 5;
+    ASSERT_NEAR(pixel[0], stripe ? 128 : 255, 2) << "row " << y;
+    ASSERT_NEAR(pixel[1], stripe ? 0 : 128, 2) << "row " << y;
+    ASSERT_NEAR(pixel[2], 128, 2) << "row " << y;
+  }
+}
+
 TEST(PdfDocumentTest, Type3GlyphsOfOneColourAreBitmapsAndColouredOnesARegion) {
   // Drawing a Type 3 glyph's bitmap once read through a null clip rectangle (a crash).
   Drawn one = Draw(MakePdf("0 0 1 rg BT /T 50 Tf 20 100 Td (AA) Tj ET", "<< /Font << /T 5 0 R >> >>",
@@ -274,7 +323,12 @@ TEST(PdfDocumentTest, APageThatTurnsToItsDisplayListMidwayPrintsEachCallOnceWher
   }
   // The region is the same picture, where the fill is (the lower half of the page).
   const Picture& region = midway.sink.calls[1].picture;
-  EXPECT_EQ(region.rgb, listed.sink.calls[1].picture.rgb);
+  const Picture& same = listed.sink.calls[1].picture;
+  ASSERT_EQ(region.width, same.width);
+  ASSERT_EQ(region.height, same.height);
+  for (int y = 0; y < region.height; ++y) {
+    ASSERT_TRUE(std::equal(region.Row(y), region.Row(y) + region.width * 3, same.Row(y))) << y;
+  }
   EXPECT_NEAR(region.target.top, 100 * 300 / 72.0, 1);
 }
 

@@ -115,7 +115,9 @@ struct GlyphRun {
 // An image as RGB rows from the top, placed upright (mirroring already applied) in `target`.
 // The rows are `rgb` (width x 3 bytes a row, one after another) or, when `rows` is set, the
 // reader's own for the length of the call: row y at rows + y x stride. Row() reads either. A copy
-// owns its rows in `rgb`, so a sink may keep a copy of the picture past the call.
+// owns its rows in `rgb`, so a sink may keep a copy of the picture past the call; rows the reader
+// hands over in `shared` (never changed once made) are shared by the copy instead, so that a
+// page's large pictures are not held twice while it waits to print.
 //
 // A picture of the document that is one JPEG file (8-bit grey or YCbCr, drawn as it stands)
 // comes as that file in `jpeg`, without rows, to a sink that takes JPEG data (PageSink::TakesJpeg):
@@ -127,6 +129,7 @@ struct Picture {
   Box target;
   const std::uint8_t* rows = nullptr;
   std::size_t stride = 0;
+  std::shared_ptr<const std::uint8_t> shared;  // holds `rows` when set
   std::shared_ptr<const std::vector<std::uint8_t>> jpeg;
 
   Picture() = default;
@@ -149,6 +152,12 @@ struct Picture {
 
  private:
   void CopyRows(const Picture& other) {
+    if (other.shared != nullptr) {
+      shared = other.shared;
+      rows = other.rows;
+      stride = other.stride;
+      return;
+    }
     if (other.rows == nullptr) {
       rgb = other.rgb;
       return;

@@ -18,6 +18,7 @@ extern "C" {
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -385,14 +386,6 @@ fz_rect RegionBox(SinkDevice* d, fz_rect box) {
 
 constexpr std::int64_t kRegionMaxPixels = std::int64_t{4} << 20;
 
-fz_pixmap* NewRgbPixmap(fz_context* ctx, int w, int h) {
-  fz_pixmap* pix = nullptr;
-  fz_var(pix);
-  fz_try(ctx) { pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0); }
-  fz_catch(ctx) { pix = nullptr; }
-  return pix;
-}
-
 // Records the page into a display list; what was read before a failure stays in it (*failed is
 // then 1). Null when there is no list.
 fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds, int* failed) {
@@ -429,8 +422,11 @@ void FlushRegion(SinkDevice* d) {
   }
   const int pw = std::max(1, static_cast<int>(std::ceil(static_cast<double>(w) * scale)));
   const int ph = std::max(1, static_cast<int>(std::ceil(static_cast<double>(h) * scale)));
-  fz_pixmap* pix = NewRgbPixmap(d->ctx, pw, ph);
-  if (pix == nullptr) {
+  // The region's rows are the picture's: a sink that keeps the picture (a page drawn ahead)
+  // shares them rather than copying them.
+  const std::size_t stride = static_cast<std::size_t>(pw) * 3;
+  std::shared_ptr<std::uint8_t> rows = NewRegionRows(stride * static_cast<std::size_t>(ph));
+  if (rows == nullptr) {
     Note(d, "a region (out of memory)");
     return;
   }
@@ -444,22 +440,22 @@ void FlushRegion(SinkDevice* d) {
   const int aa_level = fz_aa_level(d->ctx);
   if (scale == 1) fz_set_aa_level(d->ctx, 0);
   const bool drawn = d->page->list != nullptr &&
-                     DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, pix);
+                     DrawPageUpTo(d->ctx, d->page->list, ctm, d->pending_last, rows.get(), pw,
+                                  ph, stride);
   fz_set_aa_level(d->ctx, aa_level);
   if (!drawn) {
-    fz_drop_pixmap(d->ctx, pix);
     Note(d, "a region that cannot be drawn");
     return;
   }
-  const std::unique_ptr<fz_pixmap, PixmapDrop> held(pix, PixmapDrop{d->ctx});
   try {
     Picture picture;
     picture.width = pw;
     picture.height = ph;
     picture.target = Box{static_cast<double>(box.x0), static_cast<double>(box.y0),
                          static_cast<double>(box.x1), static_cast<double>(box.y1)};
-    picture.rows = pix->samples;
-    picture.stride = static_cast<std::size_t>(pix->stride);
+    picture.rows = rows.get();
+    picture.stride = stride;
+    picture.shared = std::move(rows);
     d->sink->Image(picture, d->clips->Current());
   } catch (...) {
     Note(d, "a region (out of memory)");

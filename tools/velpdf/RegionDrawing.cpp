@@ -5,8 +5,21 @@
 // forwarding callbacks hold nothing with a destructor.
 #include "tools/velpdf/RegionDrawing.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+
 namespace vel::pdfin {
 namespace {
+
+// About the bytes of one band. A band is drawn by running the region's calls again, so bands
+// much smaller cost time on regions below many calls; much larger, MuPDF's layers for a shading
+// or group of the whole band (four bytes a pixel and more) outweigh the region's own pixels.
+constexpr std::size_t kBandBytes = std::size_t{2} << 20;
+
+// Region rows of at least this many bytes are pages of their own (see NewRegionRows).
+constexpr std::size_t kOwnPagesBytes = std::size_t{1} << 20;
 
 // The device a region is drawn through: it counts calls as the sink device does and passes them
 // to MuPDF's draw device up to the region's last one; after it only the ends of what was begun
@@ -142,31 +155,70 @@ CutDevice* NewCutDevice(fz_context* ctx) {
 
 }  // namespace
 
+std::shared_ptr<std::uint8_t> NewRegionRows(std::size_t bytes) {
+  // A shared pointer that cannot be made lets go of its rows itself.
+  try {
+    if (bytes < kOwnPagesBytes) {
+      return std::shared_ptr<std::uint8_t>(new std::uint8_t[bytes > 0 ? bytes : 1],
+                                           std::default_delete<std::uint8_t[]>());
+    }
+    // Every byte is written (the rows are made white first): the pages are made at once rather
+    // than one fault at a time.
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    return std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(pages),
+                                         [bytes](std::uint8_t* rows) { munmap(rows, bytes); });
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+int BandRows(int width) {
+  const std::size_t row = static_cast<std::size_t>(width > 0 ? width : 1) * 3;
+  return static_cast<int>(std::clamp<std::size_t>(kBandBytes / row, 1, 1 << 20));
+}
+
 bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long last,
-                  fz_pixmap* pix) {
+                  std::uint8_t* rows, int width, int height, std::size_t stride) {
   CutDevice* cut = NewCutDevice(ctx);
   if (cut == nullptr) return false;
+  const int band_rows = BandRows(width);
+  fz_pixmap* band = nullptr;
   fz_device* draw = nullptr;
   bool ok = true;
+  fz_var(band);
   fz_var(draw);
   fz_try(ctx) {
-    fz_clear_pixmap_with_value(ctx, pix, 255);
-    draw = fz_new_draw_device(ctx, fz_identity, pix);
-    cut->target = draw;
-    cut->calls = 0;
-    cut->last = last;
-    cut->dropped = 0;
-    fz_run_display_list(ctx, list, &cut->base, ctm, fz_infinite_rect, nullptr);
+    for (int top = 0; top < height; top += band_rows) {
+      const int rows_here = std::min(band_rows, height - top);
+      // The band's pixmap lies over its rows of the region, at its place in device space.
+      band = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows_here, nullptr, 0,
+                                     static_cast<int>(stride),
+                                     rows + static_cast<std::size_t>(top) * stride);
+      band->y = top;
+      fz_clear_pixmap_with_value(ctx, band, 255);
+      draw = fz_new_draw_device(ctx, fz_identity, band);
+      cut->target = draw;
+      cut->calls = 0;
+      cut->last = last;
+      cut->dropped = 0;
+      fz_run_display_list(ctx, list, &cut->base, ctm, fz_infinite_rect, nullptr);
+      fz_close_device(ctx, draw);
+      fz_drop_device(ctx, draw);
+      draw = nullptr;
+      fz_drop_pixmap(ctx, band);
+      band = nullptr;
+    }
     fz_close_device(ctx, &cut->base);
-    fz_close_device(ctx, draw);
   }
   fz_always(ctx) {
     fz_drop_device(ctx, &cut->base);
     fz_drop_device(ctx, draw);
+    fz_drop_pixmap(ctx, band);
   }
   fz_catch(ctx) { ok = false; }
   return ok;
 }
-
 
 }  // namespace vel::pdfin
