@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/engine/EngineFonts.h"
@@ -13,7 +14,9 @@
 using namespace vel::platform::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/fuzz_engine_font_" + std::to_string(getpid()) + ".ttf";
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("fuzz_engine_font_" + std::to_string(getpid()) + ".ttf"))
+          .string();
   if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);

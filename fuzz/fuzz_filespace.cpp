@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,12 @@ namespace {
 
 const std::string& FilePath() {
   static const std::string path = [] {
-    char name[] = "/tmp/fuzz_filespace_XXXXXX";
-    const int descriptor = mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "fuzz_filespace_XXXXXX").string();
+    const int descriptor = mkstemp(name.data());
     if (descriptor >= 0) {
       close(descriptor);
     }
-    return std::string(name);
+    return name;
   }();
   return path;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,11 +25,11 @@ namespace {
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_record_store_XXXXXX";
-    if (mkdtemp(name) == nullptr) {
+    std::string name = (std::filesystem::temp_directory_path() / "fuzz_record_store_XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) {
       std::abort();
     }
-    return std::string(name);
+    return name;
   }();
   return folder;
 }

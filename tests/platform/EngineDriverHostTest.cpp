@@ -284,7 +284,16 @@ TEST_F(DriverHostTest, AFailingSurfaceFailsTheDcAndLeavesNothing) {
 
 using DriverHostDeathTest = DriverHostTest;
 
+// GCC names AddressSanitizer by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define VEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEL_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(VEL_TEST_ASAN)
 TEST_F(DriverHostDeathTest, ADriverReadingPathPointsAfterItsCallIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(

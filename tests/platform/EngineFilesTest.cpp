@@ -129,13 +129,13 @@ struct Native {
     if (image == nullptr) {
       return false;
     }
-    return Bind(create, "ZwCreateFile") & Bind(close, "ZwClose") & Bind(read, "ZwReadFile") &
-           Bind(write, "ZwWriteFile") & Bind(query, "ZwQueryInformationFile") &
-           Bind(set, "ZwSetInformationFile") & Bind(init_unicode, "RtlInitUnicodeString") &
-           Bind(init_ansi, "RtlInitAnsiString") &
-           Bind(ansi_to_unicode, "RtlAnsiStringToUnicodeString") &
-           Bind(free_unicode, "RtlFreeUnicodeString") &
-           Bind(long_to_large, "RtlConvertLongToLargeInteger") & Bind(add, "RtlLargeIntegerAdd") &
+    return Bind(create, "ZwCreateFile") && Bind(close, "ZwClose") && Bind(read, "ZwReadFile") &&
+           Bind(write, "ZwWriteFile") && Bind(query, "ZwQueryInformationFile") &&
+           Bind(set, "ZwSetInformationFile") && Bind(init_unicode, "RtlInitUnicodeString") &&
+           Bind(init_ansi, "RtlInitAnsiString") &&
+           Bind(ansi_to_unicode, "RtlAnsiStringToUnicodeString") &&
+           Bind(free_unicode, "RtlFreeUnicodeString") &&
+           Bind(long_to_large, "RtlConvertLongToLargeInteger") && Bind(add, "RtlLargeIntegerAdd") &&
            Bind(subtract, "RtlLargeIntegerSubtract");
   }
 

@@ -465,13 +465,27 @@ TEST_P(RWPersistenceTest, SavingDeeperThanARestoreReadsFails) {
   DeleteChain(very_deep);
 }
 
+// AddressSanitizer puts red zones around the locals of every frame: unoptimised and built by clang,
+// the deepest graph's recursion takes about 1.6 MiB of stack under it, so there the thread gets two.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kStackFactor = 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kStackFactor = 2;
+#else
+constexpr std::size_t kStackFactor = 1;
+#endif
+#else
+constexpr std::size_t kStackFactor = 1;
+#endif
+
 // The deepest graph a restore accepts saves, counts and restores on a thread with a 1 MiB stack,
-// the least the system's threads have.
+// the least the system's threads have (twice that under AddressSanitizer).
 TEST_P(RWPersistenceTest, DeepestGraphFitsASmallThreadStack) {
   RWCollectable* deepest = Chain(RWLoadTable::kMaxDepth);
   Restored restored;
   std::uint32_t size = 0;
-  ASSERT_TRUE(vel::test::RunWithStack(1 << 20, [&] {
+  ASSERT_TRUE(vel::test::RunWithStack(kStackFactor << 20, [&] {
     size = deepest->TotalStoredSize();
     restored = RestoreGraph(GetParam(), SaveGraph(GetParam(), deepest));
   }));

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/win32/loader.h"
+#include "winnt40/GJobHookLibrary.h"
 
 namespace vel::test {
 namespace {
@@ -33,8 +34,10 @@ std::vector<std::uint8_t> Bytes(const void* p, std::size_t n) {
   return std::vector<std::uint8_t>(b, b + n);
 }
 
+// The entry points have exactly the types the driver calls them through (a call through a pointer
+// of another function type is undefined, even where only a pointer parameter differs).
 DWORD BeginJobEx(const char16_t* application, const char16_t* document, const char16_t* printer,
-                 const char16_t* output, const char16_t* output_again, void* record) {
+                 const char16_t* output, const char16_t* output_again, JobHookRecord* record) {
   Record({"ksBeginJobEx",
           {Text(application), Text(document), Text(printer), Text(output), Text(output_again)},
           Bytes(record, 32)});
@@ -42,12 +45,12 @@ DWORD BeginJobEx(const char16_t* application, const char16_t* document, const ch
 }
 
 DWORD BeginJob(const char16_t* document, const char16_t* output, const char16_t* output_again,
-               void* record) {
+               JobHookRecord* record) {
   Record({"ksBeginJob", {Text(document), Text(output), Text(output_again)}, Bytes(record, 32)});
   return g_job_handle;
 }
 
-DWORD EndPage(DWORD job, void* record) {
+DWORD EndPage(DWORD job, PageHookRecord* record) {
   FakeJobHookCall call{"ksEndPage", {}, Bytes(record, 16)};
   call.job = job;
   Record(call);

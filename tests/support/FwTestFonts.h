@@ -147,6 +147,7 @@ class FwTestFont : public GFont {
   FwTestFont() = default;
   FwTestFont(GFontImp* implementation, GRenderDevice* device) : GFont(implementation, device) {}
   FwTestFont(const FwTestFont& other) = default;
+  FwTestFont& operator=(const FwTestFont& other) = default;
 
   RWCollectable* CreateInstance() const override { return Create(); }
   RWCollectable* Clone() const override;

@@ -99,7 +99,9 @@ TEST(WatermarkValuesTest, ShadingStyleAndCharacterSetTables) {
         GWatermarkListBinding::BuildDefaultList(font, nullptr);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Count(), 4U);
-    vel::ForEachChild(list.get(), [&](GBaseObject* record) {
+    // Structured bindings are captured by name (C++20; older compilers need the copies).
+    vel::ForEachChild(list.get(), [&, code_page = code_page,
+                                   char_set = char_set](GBaseObject* record) {
       const auto* face =
           dynamic_cast<const GStringAttribute*>(record->FindByKey(vel::key::kWatermarkFontName));
       const auto* set =

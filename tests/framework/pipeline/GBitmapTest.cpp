@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/MPersistentComposite.h"
@@ -38,7 +39,7 @@ TEST(GBitmapTest, CopiesShareTheImplementationUntilMadeUnique) {
 
   GBitmap assigned;
   assigned = *bitmap;
-  assigned = assigned;
+  assigned = std::as_const(assigned);  // assignment to itself
   EXPECT_EQ(assigned.GetImplementation(), bitmap->GetImplementation());
   bitmap.reset();
   EXPECT_EQ(assigned.GetImplementation()->Uses(), 1);

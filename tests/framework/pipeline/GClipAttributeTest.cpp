@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/FrameworkIds.h"
@@ -162,7 +163,7 @@ TEST(GClipAttributeTest, CopiesKeepEverything) {
   GClipToRectangle assigned;
   assigned = original;
   EXPECT_TRUE(assigned.IsSameKey(&original));
-  assigned = assigned;
+  assigned = std::as_const(assigned);  // assignment to itself
   EXPECT_EQ(assigned.GetRectangleCount(), 5u);
 
   GClipToSingleRectangle single(kB, 1, 0, 3);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/MPersistentComposite.h"
@@ -163,7 +164,7 @@ TEST(GColorTest, ColourPaintOwnsItsColour) {
   ASSERT_NE(copy.GetColor(), nullptr);
   EXPECT_NE(copy.GetColor(), color);
   EXPECT_TRUE(copy.GetColor()->IsSameKey(color));
-  copy = copy;
+  copy = std::as_const(copy);  // assignment to itself
   copy = GColorPaint();
   EXPECT_EQ(copy.GetColor(), nullptr);
 

@@ -163,7 +163,7 @@ TEST(GRasterPaintTest, CopiesShareTheImplementation) {
     other = copy;  // the other's implementation goes
     EXPECT_EQ(live(), 1);
     EXPECT_EQ(copy.GetImplementation()->Uses(), 2);
-    other = other;
+    other = std::as_const(other);  // assignment to itself
     copy = other;  // one implementation on both sides
     EXPECT_EQ(copy.GetImplementation()->Uses(), 2);
     GRasterPaint none;
