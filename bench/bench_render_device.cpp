@@ -74,7 +74,8 @@ GCommand* Graphic() {
   return command;
 }
 
-// The page settings of a job: page copies in part 363, orientation in part 362, a tray in 364.
+// The page settings of a job: page copies in kPageBundleSettings, orientation in
+// kDocumentBundleSettings, a tray in kJobOptions.
 GAttributeComposite* JobSettings() {
   auto* settings = new GAttributeComposite(0);
   auto* document = new GAttributeComposite(key::kDocumentBundleSettings);

@@ -326,8 +326,8 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   FormListScope forms(this);
   ApplyDetectedConfiguration(copy);
   // Settings that never held the watermark list (a record that could not take it, the
-  // configuration's parts) leave the printer's part 366 as it is stored: never an empty one over
-  // the printer's list.
+  // configuration's parts) leave the printer's kFurtherSettings as it is stored: never an empty one
+  // over the printer's list.
   const bool keep_stored_list = store_parts == 1 &&
                                 copy->FindByKey(vel::key::kNamedJobOptions) == nullptr &&
                                 HasNamedPart(vel::key::kFurtherSettings);
@@ -374,9 +374,9 @@ std::int32_t GDriverObject::SaveSettings(GAttributeComposite* settings, std::int
   if (document->StoreSettings(copy) != 0) {
     return stored ? 1 : 0;
   }
-  // The composite does not fit the blob: it is written again with part 366 (the watermark list,
-  // which alone can grow past the blob) left empty. The part's home is the printer's data, where
-  // it was stored above when asked; readers of the record take the list from there
+  // The composite does not fit the blob: it is written again with kFurtherSettings (the watermark
+  // list, which alone can grow past the blob) left empty. The part's home is the printer's data,
+  // where it was stored above when asked; readers of the record take the list from there
   // (RestoreWatermarkList). The other parts stay in the blob, where the render module reads them.
   auto* further = dynamic_cast<GAttributeComposite*>(copy->FindByKey(vel::key::kFurtherSettings));
   if (further == nullptr || further->Count() == 0) {
@@ -515,7 +515,7 @@ GAttributeComposite* GDriverObject::FurtherSettingsOf(GAttributeComposite& setti
   if (further != nullptr) {
     return further;
   }
-  // A part 366 that is no group (damaged data) is replaced.
+  // A kFurtherSettings that is no group (damaged data) is replaced.
   delete settings.RemoveByKey(vel::key::kFurtherSettings);
   further = new (std::nothrow) GAttributeComposite(vel::key::kFurtherSettings);
   if (further != nullptr) {

@@ -78,20 +78,20 @@ class GDriverObject : public virtual GDeviceSession {
 
   // --- Own operations -------------------------------------------------------------------------
   // A new settings object for the printer handle. Without a stored default record the default
-  // configuration is saved with its parts; otherwise part 365 is loaded and applied and the
-  // collate fix-up runs. An incoming record is then merged. 1, or 0 when memory is short.
+  // configuration is saved with its parts; otherwise kDetectedConfiguration is loaded and applied
+  // and the collate fix-up runs. An incoming record is then merged. 1, or 0 when memory is short.
   virtual std::int32_t Initialise(const DEVMODEW* incoming);
   // Saves a deep copy of `settings` (never changing the given composite): list 276 cleared, the
   // UI-state group 283 left out, the attributes applied to the session, the groups 367, 368, 366
   // and 365 found or made and, with store_parts 1, stored as named parts (but settings without a
-  // watermark list leave a stored part 366 as it is; when one part cannot be stored, those stored
-  // before it get their earlier values back); the copy then goes into the DEVMODE. A copy
-  // that does not fit the blob is written with part 366 (the watermark list) left empty, its
-  // contents then kept only in the printer's named part "366". 1 when the DEVMODE was written and
-  // every part store succeeded (store_parts 1), or nothing was left out of the blob (store_parts
-  // 0). A list written nowhere (the parts not stored) leaves the record's choice of watermark (383)
-  // only when the printer's stored list names it, else none is chosen (383 empty, 382 = 2). When
-  // even the reduced copy does not fit, 0 and the blob stays as it was.
+  // watermark list leave a stored kFurtherSettings as it is; when one part cannot be stored, those
+  // stored before it get their earlier values back); the copy then goes into the DEVMODE. A copy
+  // that does not fit the blob is written with kFurtherSettings (the watermark list) left empty,
+  // its contents then kept only in the printer's named part "366". 1 when the DEVMODE was written
+  // and every part store succeeded (store_parts 1), or nothing was left out of the blob
+  // (store_parts 0). A list written nowhere (the parts not stored) leaves the record's choice of
+  // watermark (383) only when the printer's stored list names it, else none is chosen (383 empty,
+  // 382 = 2). When even the reduced copy does not fit, 0 and the blob stays as it was.
   virtual std::int32_t SaveSettings(GAttributeComposite* settings, std::int32_t store_parts);
   // True when the settings, written as SaveSettings writes them, fit the record whole (the
   // watermark list included).
@@ -102,15 +102,15 @@ class GDriverObject : public virtual GDeviceSession {
   // Stores the part under its key in decimal: 1 or 0.
   virtual std::int32_t StoreNamedPart(const GAttributeComposite* part);
   // The watermark list (378) of the settings. Settings without one (their record could not hold
-  // it) take a copy of the list of the printer's named part "366" into their part 366 (made, or
-  // remade when it is no group); the list then, or null when the printer's part has none either.
-  // A list of the settings' own always wins.
+  // it) take a copy of the list of the printer's named part "366" into their kFurtherSettings
+  // (made, or remade when it is no group); the list then, or null when the printer's part has none
+  // either. A list of the settings' own always wins.
   GBaseObject* RestoreWatermarkList(GAttributeComposite* settings);
   // Empties the choice of watermark (383; 382 becomes 2) unless the printer's stored part "366"
   // lists a watermark of that name.
   void DropChoiceMissingFromStoredList(GAttributeComposite& settings);
-  // Part 366 of the settings, made (or remade in place of one that is no group) when missing;
-  // null only when memory is short.
+  // kFurtherSettings of the settings, made (or remade in place of one that is no group) when
+  // missing; null only when memory is short.
   static GAttributeComposite* FurtherSettingsOf(GAttributeComposite& settings);
   // True when the printer's data holds a value of the part's name (its contents not read).
   bool HasNamedPart(std::uint32_t key);
@@ -118,25 +118,26 @@ class GDriverObject : public virtual GDeviceSession {
   bool StoredPartBytes(std::uint32_t key, std::vector<std::uint8_t>& bytes);
   // Merges an application's record into the settings (GDocumentSettings::CopyIn) as a document
   // may merge: what is installed is the printer's, never the record's. The record's blob carries
-  // the device parts 365, 367 and 368 of the time it was written; those are replaced by the
-  // printer's (its stored named parts, else the parts the settings held before the merge), and
-  // the record is written again when any differed, so that the record only chooses among what the
-  // printer has. What the settings then ask of accessories that are not installed is taken away
-  // (vel::installed::FitToInstalled), and the record written again for that too. 1 when the
-  // record was merged, else 0.
+  // the device kDetectedConfiguration, kDeviceGroupPart and kDeviceStoredPart of the time it was
+  // written; those are replaced by the printer's (its stored named parts, else the parts the
+  // settings held before the merge), and the record is written again when any differed, so that the
+  // record only chooses among what the printer has. What the settings then ask of accessories that
+  // are not installed is taken away (vel::installed::FitToInstalled), and the record written again
+  // for that too. 1 when the record was merged, else 0.
   std::int32_t MergeRecord(const DEVMODEW* incoming);
-  // Puts the printer's stored parts 365, 367 and 368 (the device sheet's) into default settings
-  // in place of the configuration's; the next SaveSettings writes them into the record but does
-  // not store them again (they are the printer's as stored).
+  // Puts the printer's stored kDetectedConfiguration, kDeviceGroupPart and kDeviceStoredPart (the
+  // device sheet's) into default settings in place of the configuration's; the next SaveSettings
+  // writes them into the record but does not store them again (they are the printer's as stored).
   void TakeStoredParts(GAttributeComposite& defaults);
   virtual HANDLE GetPrinterHandle() = 0;
 
   // --- Session operations ---------------------------------------------------------------------
-  // A deep copy of part 359 of the printer configuration keyed 360, holding a copy of the page
+  // A deep copy of kDocumentPart of the printer configuration keyed 360, holding a copy of the page
   // state's group 246 (keyed 362, its medium 259 replaced by 260 = the default media id) and of
-  // group 256 (keyed 363); then RefreshCustomSizes. Null without part 359.
+  // group 256 (keyed 363); then RefreshCustomSizes. Null without kDocumentPart.
   GAttributeComposite* CreateDefaultAttributes() override;
-  // A group of the configuration's parts 365, 366 and 367 (copies).
+  // A group of the configuration's kDetectedConfiguration, kFurtherSettings and kDeviceGroupPart
+  // (copies).
   GAttributeComposite* CreateAttributeGroup() override;
   // 1 when the form of that 1-based paper id exists and fits at the resolution and rotation.
   std::int32_t GetFormRect(std::int32_t rotation, std::int16_t x, std::int16_t y,

@@ -7,4 +7,4 @@ vel_fuzz_target(fuzz_driver_server
                         ${PROJECT_SOURCE_DIR}/tests/support/FwTestEngineCalls.cpp
                         ${PROJECT_SOURCE_DIR}/tests/support/FwCharTranslator.cpp
                         ${PROJECT_SOURCE_DIR}/tests/support/FwTestRenderDevice.cpp
-                DEPS vel_framework_ui vel_common_ui vel_platform_engine)
+                DEPS vel_framework_ui vel_common_ui vel_platform_engine vel_user_mode_calls)

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/FrameworkIds.h"
@@ -19,61 +21,29 @@
 #include "framework/output/GPostScript.h"
 #include "framework/output/PSType42Font.h"
 #include "fuzz/FontTextFuzz.h"
+#include "tests/support/PSCodedBodies.h"
 #include "tools/veldata/DriverData.h"
 
 namespace {
 
-void Fail(const char* why, const std::string& near) {
+[[noreturn]] void Fail(const char* why, const std::string& near) {
   std::fprintf(stderr, "%s near: %.200s\n", why, near.c_str());
   std::abort();
 }
 
 // The bytes of the ASCII85 string that starts at text[at] == "<~"; sets `end` past its "~>".
 std::vector<std::uint8_t> ReadASCII85(const std::string& text, std::size_t at, std::size_t* end) {
-  std::vector<std::uint8_t> bytes;
-  std::uint32_t group = 0;
-  int count = 0;
-  for (std::size_t i = at + 2; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '~') {
-      if (i + 1 >= text.size() || text[i + 1] != '>') {
-        Fail("ASCII85 string without its end", text.substr(at));
-      }
-      if (count == 1) {
-        Fail("ASCII85 string with a lone last character", text.substr(at));
-      }
-      if (count > 1) {
-        for (int k = count; k < 5; ++k) {
-          group = group * 85 + 84;
-        }
-        for (int k = 0; k < count - 1; ++k) {
-          bytes.push_back(static_cast<std::uint8_t>(group >> (24 - 8 * k)));
-        }
-      }
-      *end = i + 2;
-      return bytes;
-    }
-    if (c == ' ' || c == '\r' || c == '\n') {
-      continue;
-    }
-    if (c == 'z' && count == 0) {
-      bytes.insert(bytes.end(), 4, 0);
-      continue;
-    }
-    if (c < '!' || c > 'u') {
-      Fail("ASCII85 string with a stray character", text.substr(at));
-    }
-    group = group * 85 + static_cast<std::uint32_t>(c - '!');
-    if (++count == 5) {
-      for (int k = 0; k < 4; ++k) {
-        bytes.push_back(static_cast<std::uint8_t>(group >> (24 - 8 * k)));
-      }
-      group = 0;
-      count = 0;
-    }
+  const std::size_t close = text.find("~>", at + 2);
+  if (close == std::string::npos) {
+    Fail("ASCII85 string without its end", text.substr(at));
   }
-  Fail("ASCII85 string without its end", text.substr(at));
-  return bytes;
+  std::optional<std::vector<std::uint8_t>> bytes =
+      vel::test::FromASCII85(text.substr(at + 2, close - at - 2));
+  if (!bytes) {
+    Fail("ASCII85 string with a stray or lone last character", text.substr(at));
+  }
+  *end = close + 2;
+  return std::move(*bytes);
 }
 
 // The decimal number at text[at] (skipping blanks), or -1.

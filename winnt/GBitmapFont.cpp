@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GOSServices.h"
@@ -36,9 +37,7 @@ GBitmapFontImp::~GBitmapFontImp() {
   delete manager_;
 }
 
-RWClassID GBitmapFontImp::ClassId() {
-  return vel::classid::kGBitmapFontImp;
-}
+VEL_DEFINE_CLASS_KINDS(GBitmapFontImp, GFontImp)
 
 RWCollectable* GBitmapFontImp::Create() {
   return new (std::nothrow) GBitmapFontImp;
@@ -48,16 +47,8 @@ RWCollectable* GBitmapFontImp::CreateInstance() const {
   return Create();
 }
 
-RWClassID GBitmapFontImp::IsA() const {
-  return ClassId();
-}
-
 std::uint32_t GBitmapFontImp::StoredByteCount() const {
   return GFontImp::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GBitmapFontImp::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GFontImp::IsKindOf(id);
 }
 
 bool GBitmapFontImp::IsSameKey(const GBaseObject* other) const {
@@ -242,32 +233,10 @@ GBitmapFont::GBitmapFont(FONTOBJ* font, const GFontFaceRecord& face,
                          const GFontInstanceRecord& instance, GRenderDevice* device)
     : GFont(new (std::nothrow) GBitmapFontImp(font, face, instance), device) {}
 
-RWClassID GBitmapFont::ClassId() {
-  return vel::classid::kGBitmapFont;
-}
-
-RWCollectable* GBitmapFont::Create() {
-  return new (std::nothrow) GBitmapFont;
-}
-
-RWCollectable* GBitmapFont::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBitmapFont::Clone() const {
-  return new (std::nothrow) GBitmapFont(*this);
-}
-
-RWClassID GBitmapFont::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GBitmapFont, GFont)
 
 std::uint32_t GBitmapFont::StoredByteCount() const {
   return GFont::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GBitmapFont::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GFont::IsKindOf(id);
 }
 
 std::uint32_t GBitmapFont::EncodingCode() const {

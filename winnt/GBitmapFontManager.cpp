@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -17,32 +18,10 @@ GBitmapGlyphCacheNode::GBitmapGlyphCacheNode(GMemoryBlock* block,
                                              const GGlyphMetricsRecord& metrics)
     : GGlyphCacheNode(block), metrics_(metrics) {}
 
-RWClassID GBitmapGlyphCacheNode::ClassId() {
-  return vel::classid::kGBitmapGlyphCacheNode;
-}
-
-RWCollectable* GBitmapGlyphCacheNode::Create() {
-  return new (std::nothrow) GBitmapGlyphCacheNode;
-}
-
-RWCollectable* GBitmapGlyphCacheNode::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBitmapGlyphCacheNode::Clone() const {
-  return new (std::nothrow) GBitmapGlyphCacheNode(*this);
-}
-
-RWClassID GBitmapGlyphCacheNode::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GBitmapGlyphCacheNode, GGlyphCacheNode)
 
 std::uint32_t GBitmapGlyphCacheNode::StoredByteCount() const {
   return GGlyphCacheNode::StoredByteCount() + vel::kClassVersionSize + 4 * 2;
-}
-
-bool GBitmapGlyphCacheNode::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGlyphCacheNode::IsKindOf(id);
 }
 
 bool GBitmapGlyphCacheNode::IsSameKey(const GBaseObject* other) const {
@@ -103,9 +82,7 @@ GBitmapFontManager::~GBitmapFontManager() {
   delete cache_;
 }
 
-RWClassID GBitmapFontManager::ClassId() {
-  return vel::classid::kGBitmapFontManager;
-}
+VEL_DEFINE_ABSTRACT_CLASS(GBitmapFontManager, GBaseObject)
 
 std::uint32_t GBitmapFontManager::GlyphCount() const {
   return cache_ != nullptr ? cache_->GetCount() : 0;
@@ -132,10 +109,6 @@ void GBitmapFontManager::KeepGlyph(std::uint16_t glyph, GBitmapGlyphCacheNode* n
 
 std::uint32_t GBitmapFontManager::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GBitmapFontManager::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 template <typename Carrier>
@@ -239,32 +212,10 @@ bool FetchGlyph(FONTOBJ* font, std::uint16_t glyph, bool want_bits, ConvertedGly
 
 }  // namespace
 
-RWClassID GBitmapFontManagerNT40::ClassId() {
-  return vel::classid::kGBitmapFontManagerNT40;
-}
-
-RWCollectable* GBitmapFontManagerNT40::Create() {
-  return new (std::nothrow) GBitmapFontManagerNT40;
-}
-
-RWCollectable* GBitmapFontManagerNT40::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBitmapFontManagerNT40::Clone() const {
-  return new (std::nothrow) GBitmapFontManagerNT40(*this);
-}
-
-RWClassID GBitmapFontManagerNT40::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GBitmapFontManagerNT40, GBitmapFontManager)
 
 std::uint32_t GBitmapFontManagerNT40::StoredByteCount() const {
   return GBitmapFontManager::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GBitmapFontManagerNT40::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBitmapFontManager::IsKindOf(id);
 }
 
 template <typename Carrier>

@@ -13,9 +13,10 @@
 //   9 EnableSurface   10 DisableSurface   11 StartDoc   12 EndDoc   13 StartPage   14 SendPage
 //   15 StartBanding   16 NextBand   17 Escape   18 RealizeBrush   19 drawing   (1, 2, 4 unused)
 //
-// Settings are read from the job attribute group: each key is looked for in the parts 362 to 366
-// in turn (depth first), then anywhere in the group. The printer configuration gives 112 (the
-// text capabilities, bit sets 126 and 127) and 199 (the copies range).
+// Settings are read from the job attribute group: each key is looked for in the parts
+// kDocumentBundleSettings (362) to kFurtherSettings (366) in turn (depth first), then anywhere in
+// the group. The printer configuration gives 112 (the text capabilities, bit sets 126 and 127) and
+// 199 (the copies range).
 //
 // In the render module the driver-object part writes no spooler forms (adding, setting and
 // deleting a form answer FALSE without a call) but reads them, over the engine's calls.
@@ -297,7 +298,8 @@ class GDeviceNT40 : public GRenderDevice, public GDriverObject {
   ULONG SetCopyCountEscape(ULONG in_size, const void* in, ULONG out_size, void* out);
 
   // --- Plain operations ------------------------------------------------------------------------
-  // The setting under `key` of the job group (parts 362 to 366 first), or null.
+  // The setting under `key` of the job group (kDocumentBundleSettings to kFurtherSettings first),
+  // or null.
   GBaseObject* FindSetting(std::uint32_t key);
   vel::PdevBlock* GetPdevBlock() const { return block_; }
   HDEV GetHdev() const { return hdev_; }

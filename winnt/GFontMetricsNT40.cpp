@@ -1,37 +1,14 @@
 // GFontMetricsNT40.
 #include "winnt/GFontMetricsNT40.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 
-RWClassID GFontMetricsNT40::ClassId() {
-  return vel::classid::kGFontMetricsNT40;
-}
-
-RWCollectable* GFontMetricsNT40::Create() {
-  return new (std::nothrow) GFontMetricsNT40;
-}
-
-RWCollectable* GFontMetricsNT40::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GFontMetricsNT40::Clone() const {
-  return new (std::nothrow) GFontMetricsNT40(*this);
-}
-
-RWClassID GFontMetricsNT40::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GFontMetricsNT40, GFontMetrics)
 
 std::uint32_t GFontMetricsNT40::StoredByteCount() const {
   return GFontMetrics::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GFontMetricsNT40::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GFontMetrics::IsKindOf(id);
 }
 
 template <typename Carrier>

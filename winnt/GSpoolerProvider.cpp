@@ -1,38 +1,15 @@
 // GSpoolerProvider.
 #include "winnt/GSpoolerProvider.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GOSServices.h"
 
-RWClassID GSpoolerProvider::ClassId() {
-  return vel::classid::kGSpoolerProvider;
-}
-
-RWCollectable* GSpoolerProvider::Create() {
-  return new (std::nothrow) GSpoolerProvider;
-}
-
-RWCollectable* GSpoolerProvider::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GSpoolerProvider::Clone() const {
-  return new (std::nothrow) GSpoolerProvider(*this);
-}
-
-RWClassID GSpoolerProvider::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GSpoolerProvider, GStatusProvider)
 
 std::uint32_t GSpoolerProvider::StoredByteCount() const {
   return GStatusProvider::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GSpoolerProvider::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGSpoolerProvider || GStatusProvider::IsKindOf(id);
 }
 
 template <typename Carrier>

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/GTextString.h"
@@ -24,9 +25,7 @@ GTTFontImp::~GTTFontImp() {
   delete file_;
 }
 
-RWClassID GTTFontImp::ClassId() {
-  return vel::classid::kGTTFontImp;
-}
+VEL_DEFINE_CLASS_KINDS(GTTFontImp, GBitmapFontImp)
 
 RWCollectable* GTTFontImp::Create() {
   return new (std::nothrow) GTTFontImp;
@@ -36,16 +35,8 @@ RWCollectable* GTTFontImp::CreateInstance() const {
   return Create();
 }
 
-RWClassID GTTFontImp::IsA() const {
-  return ClassId();
-}
-
 std::uint32_t GTTFontImp::StoredByteCount() const {
   return GBitmapFontImp::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GTTFontImp::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBitmapFontImp::IsKindOf(id);
 }
 
 bool GTTFontImp::IsSameKey(const GBaseObject* other) const {
@@ -177,32 +168,10 @@ GTTFont::GTTFont(FONTOBJ* font, const GFontFaceRecord& face, const GFontInstance
                  GRenderDevice* device)
     : GBitmapFont(new (std::nothrow) GTTFontImp(font, face, instance), device) {}
 
-RWClassID GTTFont::ClassId() {
-  return vel::classid::kGTTFont;
-}
-
-RWCollectable* GTTFont::Create() {
-  return new (std::nothrow) GTTFont;
-}
-
-RWCollectable* GTTFont::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTTFont::Clone() const {
-  return new (std::nothrow) GTTFont(*this);
-}
-
-RWClassID GTTFont::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GTTFont, GBitmapFont)
 
 std::uint32_t GTTFont::StoredByteCount() const {
   return GBitmapFont::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GTTFont::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBitmapFont::IsKindOf(id);
 }
 
 int GTTFont::CheckFile() const {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/fonts/GGlyphCache.h"
@@ -42,32 +43,10 @@ GTTFontFileNT::GTTFontFileNT(std::uint32_t font_id) : GTTFontReader(font_id) {}
 
 GTTFontFileNT::GTTFontFileNT(const GTTFontFileNT& /*other*/) : GTTFontReader() {}
 
-RWClassID GTTFontFileNT::ClassId() {
-  return vel::classid::kGTTFontFileNT;
-}
-
-RWCollectable* GTTFontFileNT::Create() {
-  return new (std::nothrow) GTTFontFileNT;
-}
-
-RWCollectable* GTTFontFileNT::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTTFontFileNT::Clone() const {
-  return new (std::nothrow) GTTFontFileNT(*this);
-}
-
-RWClassID GTTFontFileNT::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GTTFontFileNT, GTTFontReader)
 
 std::uint32_t GTTFontFileNT::StoredByteCount() const {
   return GTTFontReader::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GTTFontFileNT::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GTTFontReader::IsKindOf(id);
 }
 
 template <typename Carrier>

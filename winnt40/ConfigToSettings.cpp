@@ -1,7 +1,7 @@
 // UI_CONFIGTOSETTINGS: what the status agent detected (the device group 228 of the printer
-// configuration) taken over into the device settings (part 365 of the settings being edited), the
-// inverse of the device session's ApplyDetectedConfiguration: the memory comes from where that
-// puts it (the language peripheral's range when it has one).
+// configuration) taken over into the device settings (kDetectedConfiguration of the settings being
+// edited), the inverse of the device session's ApplyDetectedConfiguration: the memory comes from
+// where that puts it (the language peripheral's range when it has one).
 #include <memory>
 #include <new>
 

@@ -14,7 +14,7 @@
 //   0      4    0 (not defined)
 //   4      4    4
 //   8      2    4, the high half of the driver's first version word 0x00040001
-//   10     2    copies (attribute 291 of part 364 of the configuration, default 1)
+//   10     2    copies (attribute 291 of kJobOptions of the configuration, default 1)
 //   12     2    attribute 434 of the printer configuration (default 2)
 //   14     2    0
 //   16     12   0

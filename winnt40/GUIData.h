@@ -6,8 +6,8 @@
 // is never stored):
 //   size            sizeof(GUIData)
 //   printer         the printer's driver object, through its UI interface
-//   settings        the settings group being edited (holds the part 365; the host never takes
-//                   the page modules from it)
+//   settings        the settings group being edited (holds kDetectedConfiguration; the host
+//                   never takes the page modules from it)
 //   configuration   the printer configuration of the device session (read only)
 //   module          velui's module handle
 //   sheet_kind      bits 0-1 ask for document pages (3), bit 2 for device pages (4)

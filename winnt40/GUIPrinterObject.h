@@ -128,8 +128,8 @@ class GUIPrinterObject : public GUIDriverObject {
   // (364) and watermark list in it: 1, or -1.
   INT ApplyDcRecord(const DEVMODEW* record);
   // Puts the job options (364) of the document settings into the group in place of any, and into
-  // its part 366 the watermark list: the settings' own, else the printer's named part's, else the
-  // configuration's (kept), else the default list.
+  // its kFurtherSettings the watermark list: the settings' own, else the printer's named part's,
+  // else the configuration's (kept), else the default list.
   void AddDocumentParts(GAttributeComposite* group);
   void StartDocument(const DOCINFOW* info);
   void BeginHookJob(const DOCINFOW* info);

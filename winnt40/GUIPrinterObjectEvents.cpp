@@ -83,8 +83,8 @@ void GUIPrinterObject::AddDocumentParts(GAttributeComposite* group) {
     }
     group->Add(options);
   }
-  // The record's own list, else the printer's, else the configuration's part 366 keeps its own;
-  // only without any the default list (what the sheet showed then).
+  // The record's own list, else the printer's, else the configuration's kFurtherSettings keeps its
+  // own; only without any the default list (what the sheet showed then).
   GBaseObject* list = RestoreWatermarkList(settings.get());
   if (list == nullptr && group->FindByKey(vel::key::kNamedJobOptions) != nullptr) {
     return;

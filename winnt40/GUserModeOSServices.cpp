@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/PrinterDataFormat.h"
@@ -25,11 +27,12 @@
 #include "winnt40/GUIPrinterObject.h"
 #include "winnt40/GUserModePrinterKey.h"
 #include "winnt40/GUserModeSemaphore.h"
+#include "winnt40/os/UserModeCalls.h"
 
 namespace {
 
-std::u16string Text(const RWWString& text) {
-  return std::u16string(text.Data(), text.Length());
+std::u16string_view Text(const RWWString& text) {
+  return {text.Data(), text.Length()};
 }
 
 // The raw values of one printer handle over the Win32 spooler.
@@ -53,18 +56,6 @@ class SpoolerSeam : public vel::PrinterDataSeam {
  private:
   HANDLE printer_;
 };
-
-// An environment variable, or empty.
-std::u16string Environment(const char16_t* name) {
-  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0) {
-    return {};
-  }
-  std::vector<char16_t> buffer(needed + 1, u'\0');
-  const DWORD length = GetEnvironmentVariableW(name, buffer.data(), needed + 1);
-  return length != 0 && length <= needed ? std::u16string(buffer.data(), length)
-                                         : std::u16string();
-}
 
 }  // namespace
 
@@ -180,14 +171,8 @@ RWWString& GUserModeOSServices::GetTempDirectory(RWWString& out, GDeviceSession*
   if (out.Length() != 0) {
     return out;
   }
-  std::u16string directory = Environment(u"TMP");
-  if (directory.empty()) {
-    directory = Environment(u"TEMP");
-  }
-  if (directory.empty()) {
-    directory = u"\\SystemRoot\\System32\\Spool\\Printers";
-  }
-  out = RWWString(directory.data(), directory.size());
+  const std::u16string folder = vel::user_mode::TemporaryFolder();
+  out = RWWString(folder.data(), folder.size());
   return out;
 }
 
@@ -202,25 +187,11 @@ std::int32_t GUserModeOSServices::Random() {
 }
 
 std::int32_t GUserModeOSServices::FileExists(const RWWString& name) {
-  const std::u16string text = Text(name);
-  HANDLE file =
-      CreateFileW(text.c_str(), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  CloseHandle(file);
-  return 1;
+  return vel::user_mode::FileExists(Text(name)) ? 1 : 0;
 }
 
 std::int32_t GUserModeOSServices::CreateEmptyFile(const RWWString& name) {
-  const std::u16string text = Text(name);
-  HANDLE file = CreateFileW(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  CloseHandle(file);
-  return 1;
+  return vel::user_mode::CreateEmptyFile(Text(name)) ? 1 : 0;
 }
 
 std::int32_t GUserModeOSServices::SetPrinterDataNumber(GDeviceSession* session,
@@ -271,71 +242,19 @@ std::int32_t GUserModeOSServices::GetPrinterDataBinary(GDeviceSession* session,
 RWWString& GUserModeOSServices::GetRegistryString(RWWString& out, const RWWString& key,
                                                   const RWWString& value,
                                                   const RWWString& dflt) {
-  out = dflt;
-  const std::u16string path = Text(key);
-  const std::u16string value_name = Text(value);
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
-    return out;
-  }
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, nullptr, &size) ==
-          ERROR_SUCCESS &&
-      type == REG_SZ && size > 0) {
-    std::vector<BYTE> buffer(size);
-    DWORD read = size;
-    if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, buffer.data(), &read) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ && read <= size) {
-      // Stored strings need not end with a NUL: at most read / 2 characters, up to the first NUL.
-      std::u16string text;
-      for (DWORD i = 0; i + 1 < read; i += 2) {
-        const auto c = static_cast<char16_t>(buffer[i] | buffer[i + 1] << 8);
-        if (c == u'\0') {
-          break;
-        }
-        text.push_back(c);
-      }
-      if (!text.empty()) {
-        out = RWWString(text.data(), text.size());
-      }
-    }
-  }
-  RegCloseKey(opened);
+  const std::optional<std::u16string> text =
+      vel::user_mode::ReadRegistryString(Text(key), Text(value));
+  out = text ? RWWString(text->data(), text->size()) : dflt;
   return out;
 }
 
 std::uint32_t GUserModeOSServices::GetRegistryNumber(const RWWString& key, const RWWString& value,
                                                      std::uint32_t dflt) {
-  const std::u16string path = Text(key);
-  const std::u16string value_name = Text(value);
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
-    return dflt;
-  }
-  BYTE bytes[4] = {};
-  DWORD type = 0;
-  DWORD size = sizeof bytes;
-  std::uint32_t result = dflt;
-  if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, bytes, &size) ==
-          ERROR_SUCCESS &&
-      type == REG_DWORD && size == 4) {
-    result = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  }
-  RegCloseKey(opened);
-  return result;
+  return vel::user_mode::ReadRegistryNumber(Text(key), Text(value)).value_or(dflt);
 }
 
 std::int32_t GUserModeOSServices::RegistryKeyExists(const RWWString& key) {
-  const std::u16string path = Text(key);
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
-    return 0;
-  }
-  RegCloseKey(opened);
-  return 1;
+  return vel::user_mode::RegistryKeyExists(Text(key)) ? 1 : 0;
 }
 
 namespace vel {

@@ -2,11 +2,12 @@
 // chosen page: the text of the document's chosen watermark, centred on the page and turned about
 // its centre, bracketed by the private raster-operation escape (common/PrivateEscapes.h).
 //
-// The choice lives in the derived settings group of the printer's session: part 364 holds group
+// The choice lives in the derived settings group of the printer's session: kJobOptions holds group
 // 379, whose 382 says on which pages (0 every page, 1 the first page only), 381 = 0 that the UI
-// draws it, and 383 names it; part 366 holds the watermark list 378, whose entries are named by
-// 384 and described by 385 (text), 386 (face), 387 (character set), 388 (style bits), 390 (point
-// size), 392 (width), 393 (angle mode), 394 (custom angle), 396 and 397, and 398 to 400 (colour).
+// draws it, and 383 names it; kFurtherSettings holds the watermark list 378, whose entries are
+// named by 384 and described by 385 (text), 386 (face), 387 (character set), 388 (style bits), 390
+// (point size), 392 (width), 393 (angle mode), 394 (custom angle), 396 and 397, and 398 to 400
+// (colour).
 #pragma once
 
 #include <cstdint>

@@ -41,7 +41,8 @@ WORD UI_INITIALIZE(GUIData* data, WORD first);
 // module; nothing when UI_INITIALIZE did not fill pages for this GUIData.
 WORD UI_DESTROY(GUIData* data);
 // Copies what the status agent detected (group 228 of the printer configuration) into the device
-// settings (part 365 of the settings being edited). A step whose attribute is missing is skipped.
+// settings (kDetectedConfiguration of the settings being edited). A step whose attribute is missing
+// is skipped.
 WORD UI_CONFIGTOSETTINGS(GUIData* data);
 WORD UI_SETTINGSTOCONFIG(GUIData* data);
 }

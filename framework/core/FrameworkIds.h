@@ -340,7 +340,7 @@ inline constexpr std::uint32_t kResourceModuleName = 402;  // configuration: the
 inline constexpr std::uint32_t kTextCapabilities = 112;  // configuration: holds 126 and 127
 inline constexpr std::uint32_t kVerticalTextCaps = 126;  // bit set: bit 3 vertical text
 inline constexpr std::uint32_t kOtherTextCaps = 127;     // bit set: the other text capabilities
-inline constexpr std::uint32_t kBandingGroup = 300;      // in part 364
+inline constexpr std::uint32_t kBandingGroup = 300;      // in kJobOptions
 inline constexpr std::uint32_t kBandingOn = 301;         // in 300: banding when non-zero
 inline constexpr std::uint32_t kBandStep = 302;          // in 300: the band step
 

@@ -1,6 +1,7 @@
 // GAttribute: the enabled flag, its stored form and the base merge.
 #include "framework/core/GAttribute.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -37,9 +38,7 @@ void GAttribute::SaveContents(RWBinaryFile& file) const {
   vel::WriteField(file, enabled_);
 }
 
-bool GAttribute::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGAttribute || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GAttribute, GBaseObject)
 
 std::int32_t GAttribute::UpdateFrom(GAttribute* other) {
   if (other == nullptr || !IsDifferentKey(other)) {

@@ -49,6 +49,8 @@ class GAttribute : public GBaseObject {
   std::int32_t GetEnabled() const { return enabled_; }
   void SetEnabled(std::int32_t enabled) { enabled_ = enabled; }
 
+  static RWClassID ClassId();
+
  private:
   template <typename Carrier>
   void Restore(Carrier& carrier);

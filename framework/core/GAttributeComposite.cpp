@@ -7,34 +7,13 @@
 
 #include "framework/core/ChildRecords.h"
 #include "framework/core/ChildSearch.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "rw/RWError.h"
 #include "rw/rwstore.h"
 
-RWClassID GAttributeComposite::ClassId() {
-  return vel::classid::kGAttributeComposite;
-}
-
-RWCollectable* GAttributeComposite::Create() {
-  return new (std::nothrow) GAttributeComposite;
-}
-
-RWCollectable* GAttributeComposite::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GAttributeComposite::Clone() const {
-  return new (std::nothrow) GAttributeComposite(*this);
-}
-
-RWClassID GAttributeComposite::IsA() const {
-  return ClassId();
-}
-
-bool GAttributeComposite::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGAttributeComposite || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GAttributeComposite, GAttribute)
 
 std::uint32_t GAttributeComposite::StoredByteCount() const {
   // One size pass for all children, as their save shares one table.

@@ -1,8 +1,7 @@
 // GBin.
 #include "framework/core/GBin.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTray.h"
@@ -31,29 +30,7 @@ GBin::GBin(const char* name,
       third_value_(third_value),
       fourth_value_(fourth_value) {}
 
-RWClassID GBin::ClassId() {
-  return vel::classid::kGBin;
-}
-
-RWCollectable* GBin::Create() {
-  return new (std::nothrow) GBin;
-}
-
-RWCollectable* GBin::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBin::Clone() const {
-  return new (std::nothrow) GBin(*this);
-}
-
-RWClassID GBin::IsA() const {
-  return ClassId();
-}
-
-bool GBin::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GBin, GAttribute)
 
 void GBin::SetName(const char* name) {
   name_ = name != nullptr ? RWCString(name) : RWCString();

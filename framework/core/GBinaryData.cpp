@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredBytes.h"
@@ -28,29 +29,7 @@ GBinaryData::~GBinaryData() {
   Free();
 }
 
-RWClassID GBinaryData::ClassId() {
-  return vel::classid::kGBinaryData;
-}
-
-RWCollectable* GBinaryData::Create() {
-  return new (std::nothrow) GBinaryData;
-}
-
-RWCollectable* GBinaryData::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBinaryData::Clone() const {
-  return new (std::nothrow) GBinaryData(*this);
-}
-
-RWClassID GBinaryData::IsA() const {
-  return ClassId();
-}
-
-bool GBinaryData::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGBinaryData || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GBinaryData, GBaseObject)
 
 void GBinaryData::Free() {
   if (owns_ != 0 || allocated_) {

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <type_traits>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -50,29 +50,7 @@ GCapabilities::GCapabilities(std::uint32_t key,
   SetMany(capabilities, count);
 }
 
-RWClassID GCapabilities::ClassId() {
-  return vel::classid::kGCapabilities;
-}
-
-RWCollectable* GCapabilities::Create() {
-  return new (std::nothrow) GCapabilities;
-}
-
-RWCollectable* GCapabilities::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GCapabilities::Clone() const {
-  return new (std::nothrow) GCapabilities(*this);
-}
-
-RWClassID GCapabilities::IsA() const {
-  return ClassId();
-}
-
-bool GCapabilities::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GCapabilities, GBaseObject)
 
 bool GCapabilities::GrowTo(std::uint64_t length) {
   if (length <= bits_.Length()) {

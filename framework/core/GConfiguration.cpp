@@ -1,34 +1,11 @@
 // GConfiguration: a composite that refuses an object equal to one it holds.
 #include "framework/core/GConfiguration.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 
-RWClassID GConfiguration::ClassId() {
-  return vel::classid::kGConfiguration;
-}
-
-RWCollectable* GConfiguration::Create() {
-  return new (std::nothrow) GConfiguration;
-}
-
-RWCollectable* GConfiguration::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GConfiguration::Clone() const {
-  return new (std::nothrow) GConfiguration(*this);
-}
-
-RWClassID GConfiguration::IsA() const {
-  return ClassId();
-}
-
-bool GConfiguration::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGConfiguration || MPersistentComposite::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GConfiguration, MPersistentComposite)
 
 std::uint32_t GConfiguration::StoredByteCount() const {
   return MPersistentComposite::StoredByteCount() + vel::kClassVersionSize;

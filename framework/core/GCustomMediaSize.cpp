@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GMedia.h"
@@ -104,29 +105,7 @@ GCustomMediaSize::GCustomMediaSize(std::int16_t media_id,
   SetUnit(unit);
 }
 
-RWClassID GCustomMediaSize::ClassId() {
-  return vel::classid::kGCustomMediaSize;
-}
-
-RWCollectable* GCustomMediaSize::Create() {
-  return new (std::nothrow) GCustomMediaSize;
-}
-
-RWCollectable* GCustomMediaSize::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GCustomMediaSize::Clone() const {
-  return new (std::nothrow) GCustomMediaSize(*this);
-}
-
-RWClassID GCustomMediaSize::IsA() const {
-  return ClassId();
-}
-
-bool GCustomMediaSize::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GCustomMediaSize, GAttribute)
 
 void GCustomMediaSize::SetName(const char* name) {
   name_ = TextOrEmpty(name);

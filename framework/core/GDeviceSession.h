@@ -186,7 +186,7 @@ class GDeviceSession {
   std::int32_t GetChainUsed() const { return chain_used_; }
   void SetChainUsed(std::int32_t used) { chain_used_ = used; }
 
-  // The head of the peripheral chain (part 353 of the driver data file).
+  // The head of the peripheral chain (kHeadPeripheral of the driver data file).
   GPeripheral* GetConfiguration() const { return head_; }
   void SetConfiguration(GPeripheral* head);
   GResourceMappingList* GetMediaMappingList() const { return media_mappings_; }

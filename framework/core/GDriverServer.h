@@ -8,13 +8,13 @@
 // (after its Close) while spares are on, or deletes it; the next open for a printer of the same
 // driver (IsSameDriver) takes the spare and rebinds it to the new printer (Reopen).
 //
-// Every new object and every reused spare is filled with fresh deep copies of parts 353 (the head
-// of the peripheral chain), 191 and 84 (the media and tray mapping lists) of the driver data file
-// that the services name for it. The server reads each driver data file once and keeps what it read
-// (until RemoveAll), so other printers of the same driver read no file. A reused spare also loses
-// its job attribute group and its owned objects, so no setting of the previous printer, nor what
-// was kept for it (its installed fonts), carries over. A file that cannot
-// be read leaves the object without those parts; it is still filed and handed out.
+// Every new object and every reused spare is filled with fresh deep copies of kHeadPeripheral (the
+// head of the peripheral chain), kMediaMappingList and kTrayMappingList of the driver data
+// file that the services name for it. The server reads each driver data file once and keeps what it
+// read (until RemoveAll), so other printers of the same driver read no file. A reused spare also
+// loses its job attribute group and its owned objects, so no setting of the previous printer, nor
+// what was kept for it (its installed fonts), carries over. A file that cannot be read leaves the
+// object without those parts; it is still filed and handed out.
 //
 // Cookies are non-zero and unique within a table: the object's address folded to 32 bits, then
 // (a >> 16) ^ a; 0 becomes 1; a cookie in use steps to the next free one, 0xFFFFFFFF to 1. The

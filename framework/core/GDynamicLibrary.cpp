@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/core/CachedCast.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredStrings.h"
@@ -75,29 +76,7 @@ GDynamicLibrary::~GDynamicLibrary() {
   Unload();
 }
 
-RWClassID GDynamicLibrary::ClassId() {
-  return vel::classid::kGDynamicLibrary;
-}
-
-RWCollectable* GDynamicLibrary::Create() {
-  return new (std::nothrow) GDynamicLibrary;
-}
-
-RWCollectable* GDynamicLibrary::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GDynamicLibrary::Clone() const {
-  return new (std::nothrow) GDynamicLibrary(*this);
-}
-
-RWClassID GDynamicLibrary::IsA() const {
-  return ClassId();
-}
-
-bool GDynamicLibrary::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GDynamicLibrary, GBaseObject)
 
 bool GDynamicLibrary::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

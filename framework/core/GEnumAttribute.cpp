@@ -1,8 +1,7 @@
 // GEnumAttribute: choices of one class with one current, and its stored form.
 #include "framework/core/GEnumAttribute.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -19,32 +18,10 @@ GEnumAttribute::GEnumAttribute(const GEnumAttribute& other)
   }
 }
 
-RWClassID GEnumAttribute::ClassId() {
-  return vel::classid::kGEnumAttribute;
-}
-
-RWCollectable* GEnumAttribute::Create() {
-  return new (std::nothrow) GEnumAttribute;
-}
-
-RWCollectable* GEnumAttribute::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GEnumAttribute::Clone() const {
-  return new (std::nothrow) GEnumAttribute(*this);
-}
-
-RWClassID GEnumAttribute::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GEnumAttribute, GAttributeComposite)
 
 RWClassID GEnumAttribute::CategoryId() const {
   return vel::classid::kGEnumAttribute;
-}
-
-bool GEnumAttribute::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGEnumAttribute || GAttributeComposite::IsKindOf(id);
 }
 
 std::uint32_t GEnumAttribute::ChoiceIndex(const GBaseObject* object) const {

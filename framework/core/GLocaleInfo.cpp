@@ -1,9 +1,9 @@
 // GLocaleInfo.
 #include "framework/core/GLocaleInfo.h"
 
-#include <new>
 #include <type_traits>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "rw/RWBinaryFile.h"
@@ -99,25 +99,7 @@ const char* GLocaleInfo::TextDefault(Text which) {
   return kTexts[which].dflt;
 }
 
-RWClassID GLocaleInfo::ClassId() {
-  return vel::classid::kGLocaleInfo;
-}
-
-RWCollectable* GLocaleInfo::Create() {
-  return new (std::nothrow) GLocaleInfo;
-}
-
-RWCollectable* GLocaleInfo::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GLocaleInfo::Clone() const {
-  return new (std::nothrow) GLocaleInfo(*this);
-}
-
-RWClassID GLocaleInfo::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GLocaleInfo, GBaseObject)
 
 std::uint32_t GLocaleInfo::StoredByteCount() const {
   std::uint32_t count = GBaseObject::StoredByteCount() + vel::kClassVersionSize + 4 * kNumberCount;
@@ -125,10 +107,6 @@ std::uint32_t GLocaleInfo::StoredByteCount() const {
     count += 4 + static_cast<std::uint32_t>(text.Length());
   }
   return count;
-}
-
-bool GLocaleInfo::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 bool GLocaleInfo::IsSameKey(const GBaseObject* other) const {

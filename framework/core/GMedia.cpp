@@ -1,8 +1,7 @@
 // GMedia.
 #include "framework/core/GMedia.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -52,25 +51,7 @@ GMedia::GMedia(const char* name,
   CopyPair(printable_origin_, printable_origin);
 }
 
-RWCollectable* GMedia::Create() {
-  return new (std::nothrow) GMedia;
-}
-
-RWCollectable* GMedia::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GMedia::Clone() const {
-  return new (std::nothrow) GMedia(*this);
-}
-
-RWClassID GMedia::IsA() const {
-  return ClassId();
-}
-
-bool GMedia::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GMedia, GAttribute)
 
 void GMedia::SetSecondName(const char* name) {
   second_name_ = TextOrEmpty(name);

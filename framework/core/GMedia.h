@@ -83,7 +83,7 @@ class GMedia : public GAttribute {
   void SetMediaType(const char* type);
   void SetPaperId(std::int16_t paper_id) { paper_id_ = paper_id; }
 
-  static RWClassID ClassId() { return vel::classid::kGMedia; }
+  static RWClassID ClassId();
   static const char* ClassName() { return "GMedia"; }
   static RWCollectable* Create();
 

@@ -3,14 +3,13 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GCountedPtrArray.h"
 #include "framework/core/GMedia.h"
 
-RWClassID GMediaPool::ClassId() {
-  return vel::classid::kGMediaPool;
-}
+VEL_DEFINE_CLASS_KINDS(GMediaPool, GEnumAttribute)
 
 RWCollectable* GMediaPool::Create() {
   return new (std::nothrow) GMediaPool(0);
@@ -22,14 +21,6 @@ RWCollectable* GMediaPool::CreateInstance() const {
 
 RWCollectable* GMediaPool::Clone() const {
   return new (std::nothrow) GMediaPool(*this);
-}
-
-RWClassID GMediaPool::IsA() const {
-  return ClassId();
-}
-
-bool GMediaPool::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GEnumAttribute::IsKindOf(id);
 }
 
 std::uint32_t GMediaPool::StoredByteCount() const {

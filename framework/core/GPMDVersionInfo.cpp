@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "rw/RWBinaryFile.h"
@@ -95,9 +96,7 @@ GPMDVersionInfo::GPMDVersionInfo(std::uint32_t version1,
                                  std::uint32_t key)
     : GBaseObject(key), version1_(version1), version2_(version2), number_(number) {}
 
-RWClassID GPMDVersionInfo::ClassId() {
-  return vel::classid::kGPMDVersionInfo;
-}
+VEL_DEFINE_CLASS_KINDS(GPMDVersionInfo, GBaseObject)
 
 RWCollectable* GPMDVersionInfo::Create() {
   return new (std::nothrow) GPMDVersionInfo;
@@ -114,14 +113,6 @@ RWCollectable* GPMDVersionInfo::Clone() const {
     return nullptr;
   }
   return copy;
-}
-
-RWClassID GPMDVersionInfo::IsA() const {
-  return ClassId();
-}
-
-bool GPMDVersionInfo::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPMDVersionInfo || GBaseObject::IsKindOf(id);
 }
 
 std::uint32_t GPMDVersionInfo::StoredByteCount() const {

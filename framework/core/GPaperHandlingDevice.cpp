@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GIterator.h"
@@ -114,29 +115,7 @@ bool GPaperHandlingDevice::Put(std::uint16_t id, const GCountedPtr& reference) {
   return true;
 }
 
-RWClassID GPaperHandlingDevice::ClassId() {
-  return vel::classid::kGPaperHandlingDevice;
-}
-
-RWCollectable* GPaperHandlingDevice::Create() {
-  return new (std::nothrow) GPaperHandlingDevice;
-}
-
-RWCollectable* GPaperHandlingDevice::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPaperHandlingDevice::Clone() const {
-  return new (std::nothrow) GPaperHandlingDevice(*this);
-}
-
-RWClassID GPaperHandlingDevice::IsA() const {
-  return ClassId();
-}
-
-bool GPaperHandlingDevice::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPaperHandlingDevice, GAttribute)
 
 RWCString& GPaperHandlingDevice::GetName(RWCString& name) const {
   name = name_;

@@ -6,8 +6,9 @@
 #include <new>
 #include <utility>
 
-#include "framework/core/ChildSearch.h"
 #include "framework/core/CachedCast.h"
+#include "framework/core/ChildSearch.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
@@ -134,13 +135,7 @@ GPeripheral::~GPeripheral() {
   DropOutputChannel();
 }
 
-RWClassID GPeripheral::ClassId() {
-  return vel::classid::kGPeripheral;
-}
-
-bool GPeripheral::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPeripheral || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GPeripheral, GAttribute)
 
 bool GPeripheral::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

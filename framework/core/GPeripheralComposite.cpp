@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/core/ChildQueries.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
@@ -102,29 +103,7 @@ void GPeripheralComposite::LeaveChildren() {
   }
 }
 
-RWClassID GPeripheralComposite::ClassId() {
-  return vel::classid::kGPeripheralComposite;
-}
-
-RWCollectable* GPeripheralComposite::Create() {
-  return new (std::nothrow) GPeripheralComposite;
-}
-
-RWCollectable* GPeripheralComposite::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPeripheralComposite::Clone() const {
-  return new (std::nothrow) GPeripheralComposite(*this);
-}
-
-RWClassID GPeripheralComposite::IsA() const {
-  return ClassId();
-}
-
-bool GPeripheralComposite::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPeripheral::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPeripheralComposite, GPeripheral)
 
 bool GPeripheralComposite::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,8 +1,7 @@
 // GPeripheralProxy: making, forwarding to and giving back the add-on stage of a library.
 #include "framework/core/GPeripheralProxy.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -65,29 +64,7 @@ GPeripheralProxy::~GPeripheralProxy() {
   DestroyAddOn();
 }
 
-RWClassID GPeripheralProxy::ClassId() {
-  return vel::classid::kGPeripheralProxy;
-}
-
-RWCollectable* GPeripheralProxy::Create() {
-  return new (std::nothrow) GPeripheralProxy;
-}
-
-RWCollectable* GPeripheralProxy::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPeripheralProxy::Clone() const {
-  return new (std::nothrow) GPeripheralProxy(*this);
-}
-
-RWClassID GPeripheralProxy::IsA() const {
-  return ClassId();
-}
-
-bool GPeripheralProxy::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPeripheral::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPeripheralProxy, GPeripheral)
 
 bool GPeripheralProxy::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,9 +1,9 @@
 // GPersistableLong and GPersistableULong.
 #include "framework/core/GPersistableLong.h"
 
-#include <new>
 #include <type_traits>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "rw/RWBinaryFile.h"
@@ -37,25 +37,7 @@ bool ReadValue(Carrier& carrier, T& value) {
 // ---------------------------------------------------------------------------------------------
 // GPersistableLong
 
-RWClassID GPersistableLong::ClassId() {
-  return vel::classid::kGPersistableLong;
-}
-
-RWCollectable* GPersistableLong::Create() {
-  return new (std::nothrow) GPersistableLong;
-}
-
-RWCollectable* GPersistableLong::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPersistableLong::Clone() const {
-  return new (std::nothrow) GPersistableLong(*this);
-}
-
-RWClassID GPersistableLong::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GPersistableLong, GBaseObject)
 
 std::uint32_t GPersistableLong::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + 8;
@@ -75,10 +57,6 @@ std::uint32_t GPersistableLong::Hash() const {
 bool GPersistableLong::IsEqual(const RWCollectable* other) const {
   return other != nullptr && other->IsA() == IsA() &&
          static_cast<const GPersistableLong*>(other)->value_ == value_;
-}
-
-bool GPersistableLong::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPersistableLong || GBaseObject::IsKindOf(id);
 }
 
 bool GPersistableLong::IsSameKey(const GBaseObject* other) const {
@@ -117,25 +95,7 @@ void GPersistableLong::SaveContents(RWBinaryFile& file) const {
 // ---------------------------------------------------------------------------------------------
 // GPersistableULong
 
-RWClassID GPersistableULong::ClassId() {
-  return vel::classid::kGPersistableULong;
-}
-
-RWCollectable* GPersistableULong::Create() {
-  return new (std::nothrow) GPersistableULong;
-}
-
-RWCollectable* GPersistableULong::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPersistableULong::Clone() const {
-  return new (std::nothrow) GPersistableULong(*this);
-}
-
-RWClassID GPersistableULong::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GPersistableULong, GBaseObject)
 
 std::uint32_t GPersistableULong::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + 8;
@@ -155,10 +115,6 @@ std::uint32_t GPersistableULong::Hash() const {
 bool GPersistableULong::IsEqual(const RWCollectable* other) const {
   return other != nullptr && other->IsA() == IsA() &&
          static_cast<const GPersistableULong*>(other)->value_ == value_;
-}
-
-bool GPersistableULong::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPersistableULong || GBaseObject::IsKindOf(id);
 }
 
 bool GPersistableULong::IsSameKey(const GBaseObject* other) const {

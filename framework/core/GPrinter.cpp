@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/DocumentChannel.h"
 #include "framework/core/FrameworkIds.h"
@@ -32,13 +33,7 @@ bool IsLanguagePeripheral(const GBaseObject* object) {
 
 }  // namespace
 
-RWClassID GPrinter::ClassId() {
-  return vel::classid::kGPrinter;
-}
-
-RWCollectable* GPrinter::Create() {
-  return new (std::nothrow) GPrinter;
-}
+VEL_DEFINE_CLASS(GPrinter, GPeripheralComposite)
 
 GPrinter::GPrinter() {
   Update(this);
@@ -76,22 +71,6 @@ GPrinter& GPrinter::operator=(const GPrinter& other) {
 GPrinter::~GPrinter() {
   pjl_ = nullptr;
   language_ = nullptr;
-}
-
-RWCollectable* GPrinter::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPrinter::Clone() const {
-  return new (std::nothrow) GPrinter(*this);
-}
-
-RWClassID GPrinter::IsA() const {
-  return ClassId();
-}
-
-bool GPrinter::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPrinter || GPeripheralComposite::IsKindOf(id);
 }
 
 bool GPrinter::IsSameKey(const GBaseObject* other) const {

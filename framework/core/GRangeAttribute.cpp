@@ -1,8 +1,7 @@
 // GRangeAttribute.
 #include "framework/core/GRangeAttribute.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -55,25 +54,7 @@ void GRangeAttribute::Decrement() {
   value_ = Clamp(std::int32_t{value_} - step_);
 }
 
-RWClassID GRangeAttribute::ClassId() {
-  return vel::classid::kGRangeAttribute;
-}
-
-RWCollectable* GRangeAttribute::Create() {
-  return new (std::nothrow) GRangeAttribute;
-}
-
-RWCollectable* GRangeAttribute::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRangeAttribute::Clone() const {
-  return new (std::nothrow) GRangeAttribute(*this);
-}
-
-RWClassID GRangeAttribute::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GRangeAttribute, GAttribute)
 
 RWClassID GRangeAttribute::CategoryId() const {
   return ClassId();
@@ -118,10 +99,6 @@ void GRangeAttribute::SaveContents(RWBinaryFile& file) const {
   vel::WriteField(file, maximum_);
   vel::WriteField(file, step_);
   vel::WriteField(file, value_);
-}
-
-bool GRangeAttribute::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
 }
 
 bool GRangeAttribute::IsSameKey(const GBaseObject* other) const {

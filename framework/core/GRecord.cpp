@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/core/CachedCast.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GBaseObject.h"
@@ -171,25 +172,7 @@ GRecord::GRecord(const GBaseObject& object)
 GRecord::GRecord(const GRecord& other)
     : RWCollectable(other), class_id_(other.class_id_), serial_(other.serial_), key_(other.key_) {}
 
-RWClassID GRecord::ClassId() {
-  return vel::classid::kGRecord;
-}
-
-RWCollectable* GRecord::Create() {
-  return new (std::nothrow) GRecord;
-}
-
-RWCollectable* GRecord::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRecord::Clone() const {
-  return new (std::nothrow) GRecord(*this);
-}
-
-RWClassID GRecord::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_COLLECTABLE(GRecord)
 
 std::uint32_t GRecord::StoredByteCount() const {
   return RWCollectable::StoredByteCount() + vel::kClassVersionSize + 2 + 4 + 4;
@@ -399,25 +382,7 @@ GRecordProxy::GRecordProxy(const GBaseObject& object) : GRecord(object), held_(C
 GRecordProxy::GRecordProxy(const GRecordProxy& other)
     : GRecord(other), held_(CloneOf(other.held_.Get())) {}
 
-RWClassID GRecordProxy::ClassId() {
-  return vel::classid::kGRecordProxy;
-}
-
-RWCollectable* GRecordProxy::Create() {
-  return new (std::nothrow) GRecordProxy;
-}
-
-RWCollectable* GRecordProxy::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRecordProxy::Clone() const {
-  return new (std::nothrow) GRecordProxy(*this);
-}
-
-RWClassID GRecordProxy::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_COLLECTABLE(GRecordProxy)
 
 std::uint32_t GRecordProxy::StoredByteCount() const {
   return GRecord::StoredByteCount() + vel::kClassVersionSize + RWTotalStoredSize(held_.Get());
@@ -555,25 +520,7 @@ GRecordComposite::GRecordComposite(const GRecordComposite& other) : GRecord(othe
   }
 }
 
-RWClassID GRecordComposite::ClassId() {
-  return vel::classid::kGRecordComposite;
-}
-
-RWCollectable* GRecordComposite::Create() {
-  return new (std::nothrow) GRecordComposite;
-}
-
-RWCollectable* GRecordComposite::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRecordComposite::Clone() const {
-  return new (std::nothrow) GRecordComposite(*this);
-}
-
-RWClassID GRecordComposite::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_COLLECTABLE(GRecordComposite)
 
 // The children of a record composite are mostly plain records (a store's index holds one for every
 // object it keeps), so the composite writes and reads their object records in a file itself: the

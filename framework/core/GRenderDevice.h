@@ -4,18 +4,20 @@
 // for a paper id, and answers an error from the chain with a job abort.
 //
 // The job's settings are parts of the device session's job attribute group, found by key (depth
-// first): 362 the document bundle settings, 363 the page bundle settings, 364 the job options, 365
-// the detected device configuration, 366 further settings. A key "of part N" is looked up inside
-// that part; a key "of the job group" anywhere in the group. The attributes read:
-//   part 362: 247 document copies, 249 the group copied into each page start (its 322 and 323 are
-//             the resolution), 260 a paper id, 265 the orientation, 270/272/273 and 279/280/281
-//             the requests for a second and a third media
-//   part 363: 257 page copies (also copied into each page end)
-//   part 364: 258 tray, 261/262 media type text of the first and of later pages, 263 tray of later
-//             pages when 264 is 1, 291 copies, 292 collate, 293/296/297 copied into the document
-//             start, 379 the job options group (381, 382, 383)
-//   part 365: 310, 1 when the printer makes a document's copies itself
-//   part 366: 378, the list of named job option entries (each named by its text 384)
+// first): kDocumentBundleSettings (362), kPageBundleSettings (363), kJobOptions (364),
+// kDetectedConfiguration (365) and kFurtherSettings (366). A key "of" one of these parts is looked
+// up inside that part; a key "of the job group" anywhere in the group. The attributes read:
+//   kDocumentBundleSettings  247 document copies, 249 the group copied into each page start (its
+//                            322 and 323 are the resolution), 260 a paper id, 265 the
+//                            orientation, 270/272/273 and 279/280/281 the requests for a second
+//                            and a third media
+//   kPageBundleSettings      257 page copies (also copied into each page end)
+//   kJobOptions              258 tray, 261/262 media type text of the first and of later pages,
+//                            263 tray of later pages when 264 is 1, 291 copies, 292 collate,
+//                            293/296/297 copied into the document start, 379 the job options
+//                            group (381, 382, 383)
+//   kDetectedConfiguration   310, 1 when the printer makes a document's copies itself
+//   kFurtherSettings         378, the list of named job option entries (each named by its text 384)
 //   job group: 276 the custom media sizes
 //   printer configuration: 199 the copies range, 330 the margins of custom media
 //
@@ -72,7 +74,7 @@ class GRenderDevice : public virtual GDeviceSession {
 
   // --- Render interface ------------------------------------------------------------------------
   // State, document-pending and document-started flags 0; the job values back to the defaults;
-  // the attribute-293 flag from part 364 (1 when its 293 is 1).
+  // the attribute-293 flag from kJobOptions (1 when its 293 is 1).
   virtual void ResetJob();
   // Watermarks: the page watermark is drawn by the UI module, so the render module makes none.
   // 0, nothing and null.
@@ -89,21 +91,21 @@ class GRenderDevice : public virtual GDeviceSession {
   virtual std::int32_t IsAborted();
   virtual void SetAborted();
   // A new GDocumentStart for the job and printer names with this device as its printer handle.
-  // Page counter 0; the copies are spread (ApplyCopies). Its bundle (246) holds copies of part
-  // 362's attributes, the media of its paper id 260 under 259 (without transform), a second
-  // media under 273 when 270 is 1 (paper id 272 taken out; 270 becomes 0 when no media is found),
-  // a third under 281 when 279 is 1 or 2 (paper id 280), copies of 293, 296 and 297 of part 364
-  // and MakeJobOptions.
+  // Page counter 0; the copies are spread (ApplyCopies). Its bundle (246) holds copies of
+  // kDocumentBundleSettings's attributes, the media of its paper id 260 under 259 (without
+  // transform), a second media under 273 when 270 is 1 (paper id 272 taken out; 270 becomes 0
+  // when no media is found), a third under 281 when 279 is 1 or 2 (paper id 280), copies of 293,
+  // 296 and 297 of kJobOptions and MakeJobOptions.
   virtual GCommand* MakeDocumentStart(const RWWString& job, const RWWString& printer);
   // A new GDocumentEnd with an empty bundle (246).
   virtual GCommand* MakeDocumentEnd();
-  // Page counter + 1. A new GPageStart whose bundle (256) holds copies of part 363's attributes,
-  // of 265, 260 and 249 of part 362, and the tray: from the second page on 263 (as 258) when 264
-  // of part 364 is 1, else 258 of part 364. A paper id 260 becomes its media (259) with the media
-  // type 261 on the first page and 262 after, and a transform whose translation is the media's
-  // printable origin.
+  // Page counter + 1. A new GPageStart whose bundle (256) holds copies of kPageBundleSettings's
+  // attributes, of 265, 260 and 249 of kDocumentBundleSettings, and the tray: from the second page
+  // on 263 (as 258) when 264 of kJobOptions is 1, else 258 of kJobOptions. A paper id 260 becomes
+  // its media (259) with the media type 261 on the first page and 262 after, and a transform whose
+  // translation is the media's printable origin.
   virtual GCommand* MakePageStart();
-  // A new GPageEnd whose bundle (256) holds a copy of 257 of part 363.
+  // A new GPageEnd whose bundle (256) holds a copy of 257 of kPageBundleSettings.
   virtual GCommand* MakePageEnd();
   // A new media for the paper id (owned by the caller), or null. Paper ids 0x4000 to 0x43E7 are
   // custom sizes: the size of list 276 with that media id, made with the job group (resolution
@@ -124,14 +126,15 @@ class GRenderDevice : public virtual GDeviceSession {
   // the state becomes 3 and the first non-zero status of them is answered. Otherwise 0. Without a
   // chain the command is deleted, the state becomes 3 and the answer is 601.
   virtual std::uint16_t SendCommand(GCommand* command);
-  // Sets the copies (291 of part 364) to `requested`, below 1 raised to 1 and above the upper
+  // Sets the copies (291 of kJobOptions) to `requested`, below 1 raised to 1 and above the upper
   // bound of range 199 of the printer configuration lowered to it; spreads them (ApplyCopies);
   // writes the granted count to `granted` when given. Answers the copies held before (1 when
   // there were none).
   virtual std::int16_t SetCopyCount(std::int16_t requested, std::int16_t* granted);
-  // Puts a copy of 291 of part 364 into part 362 (in place of one there), then: when 310 of part
-  // 365 and collate 292 of part 364 are both 1, document copies (247 of part 362) = copies and
-  // page copies (257 of part 363) = 1 (the printer repeats the document); otherwise 1 and copies.
+  // Puts a copy of 291 of kJobOptions into kDocumentBundleSettings (in place of one there), then:
+  // when 310 of kDetectedConfiguration and collate 292 of kJobOptions are both 1, document copies
+  // (247 of kDocumentBundleSettings) = copies and page copies (257 of kPageBundleSettings) = 1 (the
+  // printer repeats the document); otherwise 1 and copies.
   virtual void ApplyCopies(GAttributeComposite* options,
                            GAttributeComposite* document_part,
                            GAttributeComposite* page_part,
@@ -141,9 +144,9 @@ class GRenderDevice : public virtual GDeviceSession {
   virtual std::uint16_t StartDocument();
   // The group of FindJobOptions keyed 379; without one a new group 379 holding 382 = 2.
   virtual GAttributeComposite* MakeJobOptions();
-  // With group 379 of part 364 whose 382 is present and not 2, 381 present and 0 and text 383 not
-  // empty: a copy of the first entry of list 378 of part 366 whose text 384 equals 383, with
-  // copies of 382 and 381 added (owned by the caller). Otherwise null.
+  // With group 379 of kJobOptions whose 382 is present and not 2, 381 present and 0 and text 383
+  // not empty: a copy of the first entry of list 378 of kFurtherSettings whose text 384 equals 383,
+  // with copies of 382 and 381 added (owned by the caller). Otherwise null.
   virtual GAttributeComposite* FindJobOptions();
 
   // --- Device session --------------------------------------------------------------------------
@@ -159,8 +162,8 @@ class GRenderDevice : public virtual GDeviceSession {
   // --- Plain operations ------------------------------------------------------------------------
   // SetCopyCount with the copies held now.
   void ClampCopies();
-  // Drops parts 362, 363 and 364, updates the job group from DelegateToOwner's settings (deleted
-  // after) and spreads the copies again.
+  // Drops kDocumentBundleSettings, kPageBundleSettings and kJobOptions, updates the job group from
+  // DelegateToOwner's settings (deleted after) and spreads the copies again.
   void ReloadJobSettings();
   // ApplyCopies over the four parts.
   void RefreshCopies();

@@ -1,35 +1,12 @@
 // GResourceMapping.
 #include "framework/core/GResourceMapping.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 
-RWClassID GResourceMapping::ClassId() {
-  return vel::classid::kGResourceMapping;
-}
-
-RWCollectable* GResourceMapping::Create() {
-  return new (std::nothrow) GResourceMapping;
-}
-
-RWCollectable* GResourceMapping::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GResourceMapping::Clone() const {
-  return new (std::nothrow) GResourceMapping(*this);
-}
-
-RWClassID GResourceMapping::IsA() const {
-  return ClassId();
-}
-
-bool GResourceMapping::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GResourceMapping, GBaseObject)
 
 std::uint32_t GResourceMapping::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + 12;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GResourceMapping.h"
@@ -35,9 +36,7 @@ int StringIdMatches(GCountedPtr* child, void* user) {
 
 }  // namespace
 
-RWClassID GResourceMappingList::ClassId() {
-  return vel::classid::kGResourceMappingList;
-}
+VEL_DEFINE_CLASS_KINDS(GResourceMappingList, MPersistentComposite)
 
 RWCollectable* GResourceMappingList::Create() {
   return new (std::nothrow) GResourceMappingList(0);
@@ -49,14 +48,6 @@ RWCollectable* GResourceMappingList::CreateInstance() const {
 
 RWCollectable* GResourceMappingList::Clone() const {
   return new (std::nothrow) GResourceMappingList(*this);
-}
-
-RWClassID GResourceMappingList::IsA() const {
-  return ClassId();
-}
-
-bool GResourceMappingList::IsKindOf(RWClassID id) const {
-  return id == ClassId() || MPersistentComposite::IsKindOf(id);
 }
 
 std::uint32_t GResourceMappingList::StoredByteCount() const {

@@ -1,36 +1,14 @@
 // GSelectionString.
 #include "framework/core/GSelectionString.h"
 
-#include <new>
 #include <type_traits>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 
-RWClassID GSelectionString::ClassId() {
-  return vel::classid::kGSelectionString;
-}
-
-RWCollectable* GSelectionString::Create() {
-  return new (std::nothrow) GSelectionString;
-}
-
-RWCollectable* GSelectionString::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GSelectionString::Clone() const {
-  return new (std::nothrow) GSelectionString(*this);
-}
-
-RWClassID GSelectionString::IsA() const {
-  return ClassId();
-}
-
-bool GSelectionString::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGSelectionString || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GSelectionString, GBaseObject)
 
 std::uint32_t GSelectionString::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + static_cast<std::uint32_t>(text_.Length()) + 10;

@@ -1,36 +1,14 @@
 // GState: placement by category and key, merging and the trailing version word.
 #include "framework/core/GState.h"
 
-#include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 
-RWClassID GState::ClassId() {
-  return vel::classid::kGState;
-}
-
-RWCollectable* GState::Create() {
-  return new (std::nothrow) GState;
-}
-
-RWCollectable* GState::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GState::Clone() const {
-  return new (std::nothrow) GState(*this);
-}
-
-RWClassID GState::IsA() const {
-  return ClassId();
-}
-
-bool GState::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGState || GAttributeComposite::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GState, GAttributeComposite)
 
 std::uint32_t GState::StoredByteCount() const {
   return GAttributeComposite::StoredByteCount() + 4;

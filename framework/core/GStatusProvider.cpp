@@ -1,19 +1,14 @@
 // GStatusProvider.
 #include "framework/core/GStatusProvider.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 
-RWClassID GStatusProvider::ClassId() {
-  return vel::classid::kGStatusProvider;
-}
+VEL_DEFINE_ABSTRACT_CLASS(GStatusProvider, GBaseObject)
 
 std::uint32_t GStatusProvider::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + vel::kClassVersionSize;
-}
-
-bool GStatusProvider::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGStatusProvider || GBaseObject::IsKindOf(id);
 }
 
 template <typename Carrier>

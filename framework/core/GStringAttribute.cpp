@@ -1,9 +1,9 @@
 // GStringAttribute.
 #include "framework/core/GStringAttribute.h"
 
-#include <new>
 #include <type_traits>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -17,25 +17,7 @@ void GStringAttribute::SetValue(const char* text) {
   value_ = text != nullptr ? RWCString(text) : RWCString();
 }
 
-RWClassID GStringAttribute::ClassId() {
-  return vel::classid::kGStringAttribute;
-}
-
-RWCollectable* GStringAttribute::Create() {
-  return new (std::nothrow) GStringAttribute;
-}
-
-RWCollectable* GStringAttribute::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GStringAttribute::Clone() const {
-  return new (std::nothrow) GStringAttribute(*this);
-}
-
-RWClassID GStringAttribute::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GStringAttribute, GAttribute)
 
 std::uint32_t GStringAttribute::StoredByteCount() const {
   return GAttribute::StoredByteCount() + 8 + static_cast<std::uint32_t>(value_.Length());
@@ -74,10 +56,6 @@ void GStringAttribute::SaveContents(RWBinaryFile& file) const {
   GAttribute::SaveContents(file);
   vel::WriteClassVersion(file);
   (void)value_.SaveOn(file);
-}
-
-bool GStringAttribute::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
 }
 
 bool GStringAttribute::IsSameKey(const GBaseObject* other) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GMedia.h"
@@ -89,29 +90,7 @@ GTray::~GTray() {
   delete media_;
 }
 
-RWClassID GTray::ClassId() {
-  return vel::classid::kGTray;
-}
-
-RWCollectable* GTray::Create() {
-  return new (std::nothrow) GTray;
-}
-
-RWCollectable* GTray::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTray::Clone() const {
-  return new (std::nothrow) GTray(*this);
-}
-
-RWClassID GTray::IsA() const {
-  return ClassId();
-}
-
-bool GTray::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTray, GAttribute)
 
 void GTray::SetMedia(GMedia* media) {
   if (media == media_) {

@@ -3,13 +3,12 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTray.h"
 
-RWClassID GTrayPool::ClassId() {
-  return vel::classid::kGTrayPool;
-}
+VEL_DEFINE_CLASS_KINDS(GTrayPool, GEnumAttribute)
 
 RWCollectable* GTrayPool::Create() {
   return new (std::nothrow) GTrayPool(0);
@@ -21,14 +20,6 @@ RWCollectable* GTrayPool::CreateInstance() const {
 
 RWCollectable* GTrayPool::Clone() const {
   return new (std::nothrow) GTrayPool(*this);
-}
-
-RWClassID GTrayPool::IsA() const {
-  return ClassId();
-}
-
-bool GTrayPool::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GEnumAttribute::IsKindOf(id);
 }
 
 std::uint32_t GTrayPool::StoredByteCount() const {

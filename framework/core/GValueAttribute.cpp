@@ -1,28 +1,13 @@
 // GValueAttribute.
 #include "framework/core/GValueAttribute.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/core/StoredFields.h"
 
-RWCollectable* GValueAttribute::Create() {
-  return new (std::nothrow) GValueAttribute;
-}
-
-RWCollectable* GValueAttribute::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GValueAttribute::Clone() const {
-  return new (std::nothrow) GValueAttribute(*this);
-}
-
-RWClassID GValueAttribute::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GValueAttribute, GAttribute)
 
 RWClassID GValueAttribute::CategoryId() const {
   return ClassId();
@@ -58,10 +43,6 @@ void GValueAttribute::SaveContents(RWBinaryFile& file) const {
   GAttribute::SaveContents(file);
   vel::WriteClassVersion(file);
   vel::WriteField(file, value_);
-}
-
-bool GValueAttribute::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
 }
 
 bool GValueAttribute::IsSameKey(const GBaseObject* other) const {

@@ -41,7 +41,7 @@ class GValueAttribute : public GAttribute {
   int IsSet() const { return value_ != 0 ? 1 : 0; }
   int IsClear() const { return value_ == 0 ? 1 : 0; }
 
-  static RWClassID ClassId() { return vel::classid::kGValueAttribute; }
+  static RWClassID ClassId();
   static const char* ClassName() { return "GValueAttribute"; }
   static RWCollectable* Create();
 

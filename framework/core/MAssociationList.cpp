@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/MPersistentAssociation.h"
@@ -20,9 +21,7 @@ int KeyObjectMatches(GCountedPtr* child, void* user) {
 
 }  // namespace
 
-RWClassID MAssociationList::ClassId() {
-  return vel::classid::kMAssociationList;
-}
+VEL_DEFINE_CLASS_KINDS(MAssociationList, MPersistentComposite)
 
 RWCollectable* MAssociationList::Create() {
   return new (std::nothrow) MAssociationList(0);
@@ -34,14 +33,6 @@ RWCollectable* MAssociationList::CreateInstance() const {
 
 RWCollectable* MAssociationList::Clone() const {
   return new (std::nothrow) MAssociationList(*this);
-}
-
-RWClassID MAssociationList::IsA() const {
-  return ClassId();
-}
-
-bool MAssociationList::IsKindOf(RWClassID id) const {
-  return id == ClassId() || MPersistentComposite::IsKindOf(id);
 }
 
 std::uint32_t MAssociationList::StoredByteCount() const {

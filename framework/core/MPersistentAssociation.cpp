@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "rw/rwstore.h"
@@ -68,21 +69,7 @@ MPersistentAssociation::~MPersistentAssociation() {
   delete value_object_;
 }
 
-RWClassID MPersistentAssociation::ClassId() {
-  return vel::classid::kMPersistentAssociation;
-}
-
-RWCollectable* MPersistentAssociation::Create() {
-  return new (std::nothrow) MPersistentAssociation;
-}
-
-RWCollectable* MPersistentAssociation::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* MPersistentAssociation::Clone() const {
-  return new (std::nothrow) MPersistentAssociation(*this);
-}
+VEL_DEFINE_CLASS(MPersistentAssociation, GBaseObject)
 
 GBaseObject* MPersistentAssociation::DeepCopy() const {
   RWCollectable* key_copy = DeepCopyOf(key_object_);
@@ -98,14 +85,6 @@ GBaseObject* MPersistentAssociation::DeepCopy() const {
   }
   copy->SetSerialNumber(SerialNumber());
   return copy;
-}
-
-RWClassID MPersistentAssociation::IsA() const {
-  return ClassId();
-}
-
-bool MPersistentAssociation::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 bool MPersistentAssociation::KeyMatches(const RWCollectable* key_object) const {

@@ -7,6 +7,7 @@
 
 #include "framework/core/ChildRecords.h"
 #include "framework/core/ChildSearch.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GIndexedIterator.h"
@@ -54,29 +55,7 @@ MPersistentComposite& MPersistentComposite::operator=(const MPersistentComposite
   return *this;
 }
 
-RWClassID MPersistentComposite::ClassId() {
-  return vel::classid::kMPersistentComposite;
-}
-
-RWCollectable* MPersistentComposite::Create() {
-  return new (std::nothrow) MPersistentComposite;
-}
-
-RWCollectable* MPersistentComposite::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* MPersistentComposite::Clone() const {
-  return new (std::nothrow) MPersistentComposite(*this);
-}
-
-RWClassID MPersistentComposite::IsA() const {
-  return ClassId();
-}
-
-bool MPersistentComposite::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kMPersistentComposite || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(MPersistentComposite, GBaseObject)
 
 std::uint32_t MPersistentComposite::StoredByteCount() const {
   // One size pass for all children, as their save shares one table.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/CachedCast.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -129,25 +130,7 @@ MPersistentCompositeOnDiskImp::~MPersistentCompositeOnDiskImp() {
   }
 }
 
-RWClassID MPersistentCompositeOnDiskImp::ClassId() {
-  return vel::classid::kMPersistentCompositeOnDiskImp;
-}
-
-RWCollectable* MPersistentCompositeOnDiskImp::Create() {
-  return new (std::nothrow) MPersistentCompositeOnDiskImp;
-}
-
-RWCollectable* MPersistentCompositeOnDiskImp::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* MPersistentCompositeOnDiskImp::Clone() const {
-  return new (std::nothrow) MPersistentCompositeOnDiskImp(*this);
-}
-
-RWClassID MPersistentCompositeOnDiskImp::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(MPersistentCompositeOnDiskImp, GBaseObject)
 
 std::uint32_t MPersistentCompositeOnDiskImp::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + vel::kClassVersionSize;
@@ -175,10 +158,6 @@ void MPersistentCompositeOnDiskImp::SaveContents(RWVirtualOutStream& stream) con
 void MPersistentCompositeOnDiskImp::SaveContents(RWBinaryFile& file) const {
   GBaseObject::SaveContents(file);
   vel::WriteClassVersion(file);
-}
-
-bool MPersistentCompositeOnDiskImp::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 bool MPersistentCompositeOnDiskImp::IsSameKey(const GBaseObject* other) const {
@@ -873,28 +852,10 @@ MPersistentCompositeOnDisk::~MPersistentCompositeOnDisk() {
   imp_.Reset();
 }
 
-RWClassID MPersistentCompositeOnDisk::ClassId() {
-  return vel::classid::kMPersistentCompositeOnDisk;
-}
-
-RWCollectable* MPersistentCompositeOnDisk::Create() {
-  return new (std::nothrow) MPersistentCompositeOnDisk;
-}
-
-RWCollectable* MPersistentCompositeOnDisk::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* MPersistentCompositeOnDisk::Clone() const {
-  return new (std::nothrow) MPersistentCompositeOnDisk(*this);
-}
+VEL_DEFINE_CLASS(MPersistentCompositeOnDisk, GBaseObject)
 
 GBaseObject* MPersistentCompositeOnDisk::DeepCopy() const {
   return dynamic_cast<GBaseObject*>(Clone());
-}
-
-RWClassID MPersistentCompositeOnDisk::IsA() const {
-  return ClassId();
 }
 
 std::uint32_t MPersistentCompositeOnDisk::StoredByteCount() const {
@@ -951,10 +912,6 @@ void MPersistentCompositeOnDisk::SaveContents(RWVirtualOutStream& stream) const 
 
 void MPersistentCompositeOnDisk::SaveContents(RWBinaryFile& file) const {
   Save(file);
-}
-
-bool MPersistentCompositeOnDisk::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 bool MPersistentCompositeOnDisk::IsSameKey(const GBaseObject* other) const {

@@ -1,8 +1,7 @@
 // Descriptions of printer-resident fonts.
 #include "framework/output/GDeviceFontDescription.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 #include "framework/core/StoredStrings.h"
@@ -19,29 +18,7 @@ GDeviceFontDescription::GDeviceFontDescription(
       flag_(flag), technology_(technology), record_value_(record_value), reserved_(reserved),
       location_class_(location_class) {}
 
-RWClassID GDeviceFontDescription::ClassId() {
-  return vel::classid::kGDeviceFontDescription;
-}
-
-RWCollectable* GDeviceFontDescription::Create() {
-  return new (std::nothrow) GDeviceFontDescription;
-}
-
-RWCollectable* GDeviceFontDescription::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GDeviceFontDescription::Clone() const {
-  return new (std::nothrow) GDeviceFontDescription(*this);
-}
-
-RWClassID GDeviceFontDescription::IsA() const {
-  return ClassId();
-}
-
-bool GDeviceFontDescription::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GDeviceFontDescription, GBaseObject)
 
 bool GDeviceFontDescription::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

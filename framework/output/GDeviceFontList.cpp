@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GPersistableLong.h"
 #include "framework/core/MAssociationList.h"
@@ -162,29 +163,7 @@ std::uint32_t GDeviceFontList::LookupSecond(std::uint32_t key) const {
   return Lookup(second_table_, key);
 }
 
-RWClassID GDeviceFontList::ClassId() {
-  return vel::classid::kGDeviceFontList;
-}
-
-RWCollectable* GDeviceFontList::Create() {
-  return new (std::nothrow) GDeviceFontList;
-}
-
-RWCollectable* GDeviceFontList::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GDeviceFontList::Clone() const {
-  return new (std::nothrow) GDeviceFontList(*this);
-}
-
-RWClassID GDeviceFontList::IsA() const {
-  return ClassId();
-}
-
-bool GDeviceFontList::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GDeviceFontList, GBaseObject)
 
 bool GDeviceFontList::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

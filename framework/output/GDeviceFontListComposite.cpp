@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/GDeviceFontList.h"
@@ -27,21 +28,7 @@ GDeviceFontListComposite& GDeviceFontListComposite::operator=(
   return *this;
 }
 
-RWClassID GDeviceFontListComposite::ClassId() {
-  return vel::classid::kGDeviceFontListComposite;
-}
-
-RWCollectable* GDeviceFontListComposite::Create() {
-  return new (std::nothrow) GDeviceFontListComposite;
-}
-
-RWCollectable* GDeviceFontListComposite::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GDeviceFontListComposite::Clone() const {
-  return new (std::nothrow) GDeviceFontListComposite(*this);
-}
+VEL_DEFINE_CLASS(GDeviceFontListComposite, GBaseObject)
 
 GBaseObject* GDeviceFontListComposite::DeepCopy() const {
   auto* copy = new (std::nothrow) GDeviceFontListComposite(*this);
@@ -59,14 +46,6 @@ GBaseObject* GDeviceFontListComposite::DeepCopy() const {
     copy->lists_.Add(list_copy);
   }
   return copy;
-}
-
-RWClassID GDeviceFontListComposite::IsA() const {
-  return ClassId();
-}
-
-bool GDeviceFontListComposite::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 bool GDeviceFontListComposite::IsSameKey(const GBaseObject* other) const {

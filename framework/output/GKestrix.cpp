@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
@@ -95,13 +96,7 @@ std::string BannerComment() {
 
 }  // namespace
 
-RWClassID GKestrix::ClassId() {
-  return vel::classid::kGKestrix;
-}
-
-RWCollectable* GKestrix::Create() {
-  return new (std::nothrow) GKestrix;
-}
+VEL_DEFINE_CLASS(GKestrix, GLanguagePeripheral)
 
 GKestrix::GKestrix() {
   (void)ReplaceStream();
@@ -176,22 +171,6 @@ GKestrix::~GKestrix() {
   SetGlyphCodeMap(nullptr);
   (void)XLCloseStream(stream_);
   stream_ = nullptr;
-}
-
-RWCollectable* GKestrix::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GKestrix::Clone() const {
-  return new (std::nothrow) GKestrix(*this);
-}
-
-RWClassID GKestrix::IsA() const {
-  return ClassId();
-}
-
-bool GKestrix::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGKestrix || GLanguagePeripheral::IsKindOf(id);
 }
 
 bool GKestrix::IsSameKey(const GBaseObject* other) const {

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/DocumentChannel.h"
 #include "framework/core/FrameworkIds.h"
@@ -112,9 +113,7 @@ void GLanguagePeripheral::SetGlyphCodeMap(GGlyphCodeMap* map) {
   }
 }
 
-bool GLanguagePeripheral::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGLanguagePeripheral || GPeripheralComposite::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GLanguagePeripheral, GPeripheralComposite)
 
 bool GLanguagePeripheral::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

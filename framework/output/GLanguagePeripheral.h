@@ -107,6 +107,7 @@ class GLanguagePeripheral : public GPeripheralComposite {
   void SaveContents(RWBinaryFile& file) const override;
   // 765, 770, 760, 753, 751.
   bool IsKindOf(RWClassID id) const override;
+  static RWClassID ClassId();
   // The composite part and the four stored values.
   bool IsSameKey(const GBaseObject* other) const override;
 

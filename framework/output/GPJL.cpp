@@ -19,6 +19,7 @@
 #include <new>
 #include <string>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/DocumentChannel.h"
 #include "framework/core/FrameworkIds.h"
@@ -116,13 +117,7 @@ const RWCString* QuotableText(const GBaseObject* object) {
 
 }  // namespace
 
-RWClassID GPJL::ClassId() {
-  return vel::classid::kGPJL;
-}
-
-RWCollectable* GPJL::Create() {
-  return new (std::nothrow) GPJL;
-}
+VEL_DEFINE_CLASS(GPJL, GPeripheralComposite)
 
 GPJL::GPJL() {
   AddGroups(false);
@@ -195,22 +190,6 @@ void GPJL::AddGroups(bool only_missing) {
     }
   }
   ClearGroupCache();
-}
-
-RWCollectable* GPJL::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPJL::Clone() const {
-  return new (std::nothrow) GPJL(*this);
-}
-
-RWClassID GPJL::IsA() const {
-  return ClassId();
-}
-
-bool GPJL::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPJL || GPeripheralComposite::IsKindOf(id);
 }
 
 bool GPJL::IsSameKey(const GBaseObject* other) const {

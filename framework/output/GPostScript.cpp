@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
@@ -75,13 +76,7 @@ std::uint16_t Points(std::int16_t units, std::uint16_t per_inch) {
 
 }  // namespace
 
-RWClassID GPostScript::ClassId() {
-  return vel::classid::kGPostScript;
-}
-
-RWCollectable* GPostScript::Create() {
-  return new (std::nothrow) GPostScript;
-}
+VEL_DEFINE_CLASS(GPostScript, GLanguagePeripheral)
 
 GPostScript::GPostScript() {
   MakeWriter();
@@ -140,22 +135,6 @@ GPostScript& GPostScript::operator=(const GPostScript& other) {
 GPostScript::~GPostScript() {
   SetFontDownloader(nullptr);
   SetGlyphCodeMap(nullptr);
-}
-
-RWCollectable* GPostScript::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPostScript::Clone() const {
-  return new (std::nothrow) GPostScript(*this);
-}
-
-RWClassID GPostScript::IsA() const {
-  return ClassId();
-}
-
-bool GPostScript::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPostScript || GLanguagePeripheral::IsKindOf(id);
 }
 
 bool GPostScript::IsSameKey(const GBaseObject* other) const {

@@ -2,9 +2,9 @@
 #include "framework/output/GTextEscapements.h"
 
 #include <cmath>
-#include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -90,29 +90,7 @@ void GTextEscapements::Set(GCharacterBuffer& array, std::uint32_t index, std::in
   }
 }
 
-RWClassID GTextEscapements::ClassId() {
-  return vel::classid::kGTextEscapements;
-}
-
-RWCollectable* GTextEscapements::Create() {
-  return new (std::nothrow) GTextEscapements;
-}
-
-RWCollectable* GTextEscapements::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTextEscapements::Clone() const {
-  return new (std::nothrow) GTextEscapements(*this);
-}
-
-RWClassID GTextEscapements::IsA() const {
-  return ClassId();
-}
-
-bool GTextEscapements::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTextEscapements, GBaseObject)
 
 bool GTextEscapements::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

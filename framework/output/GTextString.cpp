@@ -1,16 +1,15 @@
 // Text strings and their conversion between encoding kinds.
 #include "framework/output/GTextString.h"
 
-#include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GCharTranslator.h"
 #include "framework/core/StoredFields.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
-
 
 GTextString::GTextString(GCharacterBuffer codes, std::uint16_t length, std::uint32_t char_size,
                          std::uint32_t kind)
@@ -75,29 +74,7 @@ GTextString::GTextString(const GTextString& source, std::uint32_t kind,
   }
 }
 
-RWClassID GTextString::ClassId() {
-  return vel::classid::kGTextString;
-}
-
-RWCollectable* GTextString::Create() {
-  return new (std::nothrow) GTextString;
-}
-
-RWCollectable* GTextString::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTextString::Clone() const {
-  return new (std::nothrow) GTextString(*this);
-}
-
-RWClassID GTextString::IsA() const {
-  return ClassId();
-}
-
-bool GTextString::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTextString, GBaseObject)
 
 bool GTextString::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "rw/rwstore.h"
@@ -77,33 +78,11 @@ void GBitmap::MakeUnique() {
   implementation_->MakeOwnCopy();
 }
 
-RWClassID GBitmap::ClassId() {
-  return vel::classid::kGBitmap;
-}
-
-RWCollectable* GBitmap::Create() {
-  return new (std::nothrow) GBitmap;
-}
-
-RWCollectable* GBitmap::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBitmap::Clone() const {
-  return new (std::nothrow) GBitmap(*this);
-}
-
-RWClassID GBitmap::IsA() const {
-  return ClassId();
-}
+VEL_DEFINE_CLASS(GBitmap, GBaseObject)
 
 std::uint32_t GBitmap::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + vel::kClassVersionSize +
          RWTotalStoredSize(implementation_);
-}
-
-bool GBitmap::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGBitmap || GBaseObject::IsKindOf(id);
 }
 
 bool GBitmap::IsSameKey(const GBaseObject* other) const {

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -256,9 +257,7 @@ void GBitmapImp::SetUpMasks(std::int32_t has_masks, std::uint32_t red, std::uint
   }
 }
 
-RWClassID GBitmapImp::ClassId() {
-  return vel::classid::kGBitmapImp;
-}
+VEL_DEFINE_CLASS_KINDS(GBitmapImp, GBaseObject)
 
 RWCollectable* GBitmapImp::Create() {
   return new (std::nothrow) GBitmapImp;
@@ -278,17 +277,9 @@ RWCollectable* GBitmapImp::Clone() const {
   return copy;
 }
 
-RWClassID GBitmapImp::IsA() const {
-  return ClassId();
-}
-
 std::uint32_t GBitmapImp::StoredByteCount() const {
   const std::uint32_t pixels = data_ == nullptr ? 0 : data_size_;
   return GBaseObject::StoredByteCount() + 77 + RWTotalStoredSize(palette_) + pixels;
-}
-
-bool GBitmapImp::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGBitmapImp || GBaseObject::IsKindOf(id);
 }
 
 bool GBitmapImp::IsSameKey(const GBaseObject* other) const {

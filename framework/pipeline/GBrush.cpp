@@ -1,8 +1,7 @@
 // GBrush and GNoBrush.
 #include "framework/pipeline/GBrush.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -19,29 +18,7 @@ GBrush& GBrush::operator=(const GBrush& other) {
   return *this;
 }
 
-RWClassID GBrush::ClassId() {
-  return vel::classid::kGBrush;
-}
-
-RWCollectable* GBrush::Create() {
-  return new (std::nothrow) GBrush;
-}
-
-RWCollectable* GBrush::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GBrush::Clone() const {
-  return new (std::nothrow) GBrush(*this);
-}
-
-RWClassID GBrush::IsA() const {
-  return ClassId();
-}
-
-bool GBrush::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicStateAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GBrush, GGraphicStateAttribute)
 
 RWClassID GBrush::CategoryId() const {
   return vel::classid::kGBrush;
@@ -103,29 +80,7 @@ void GBrush::ForgetRestoredMembers() {
   paint_.Forget();
 }
 
-RWClassID GNoBrush::ClassId() {
-  return vel::classid::kGNoBrush;
-}
-
-RWCollectable* GNoBrush::Create() {
-  return new (std::nothrow) GNoBrush;
-}
-
-RWCollectable* GNoBrush::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GNoBrush::Clone() const {
-  return new (std::nothrow) GNoBrush(*this);
-}
-
-RWClassID GNoBrush::IsA() const {
-  return ClassId();
-}
-
-bool GNoBrush::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBrush::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GNoBrush, GBrush)
 
 bool GNoBrush::IsSameKey(const GBaseObject* other) const {
   return other == this || (SameClass(other) && GBaseObject::IsSameKey(other));

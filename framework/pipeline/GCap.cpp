@@ -1,35 +1,12 @@
 // GCap.
 #include "framework/pipeline/GCap.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 
-RWClassID GCap::ClassId() {
-  return vel::classid::kGCap;
-}
-
-RWCollectable* GCap::Create() {
-  return new (std::nothrow) GCap;
-}
-
-RWCollectable* GCap::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GCap::Clone() const {
-  return new (std::nothrow) GCap(*this);
-}
-
-RWClassID GCap::IsA() const {
-  return ClassId();
-}
-
-bool GCap::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicStateAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GCap, GGraphicStateAttribute)
 
 RWClassID GCap::CategoryId() const {
   return vel::classid::kGCap;

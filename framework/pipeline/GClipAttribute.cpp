@@ -4,19 +4,14 @@
 #include <typeinfo>
 
 #include "framework/core/CachedCast.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 
-RWClassID GClipAttribute::ClassId() {
-  return vel::classid::kGClipAttribute;
-}
-
-bool GClipAttribute::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicStateAttribute::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GClipAttribute, GGraphicStateAttribute)
 
 RWClassID GClipAttribute::CategoryId() const {
   return ClassId();

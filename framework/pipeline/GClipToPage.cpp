@@ -1,37 +1,14 @@
 // GClipToPage.
 #include "framework/pipeline/GClipToPage.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 
-RWClassID GClipToPage::ClassId() {
-  return vel::classid::kGClipToPage;
-}
-
-RWCollectable* GClipToPage::Create() {
-  return new (std::nothrow) GClipToPage;
-}
-
-RWCollectable* GClipToPage::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GClipToPage::Clone() const {
-  return new (std::nothrow) GClipToPage(*this);
-}
-
-RWClassID GClipToPage::IsA() const {
-  return ClassId();
-}
-
-bool GClipToPage::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GClipAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GClipToPage, GClipAttribute)
 
 bool GClipToPage::IsSameKey(const GBaseObject* other) const {
   return other == this || (SameClass(other) && GClipAttribute::IsSameKey(other));

@@ -1,8 +1,7 @@
 // GClipToPath.
 #include "framework/pipeline/GClipToPath.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -26,29 +25,7 @@ GClipToPath::GClipToPath(const GClipToPath& other) : GClipAttribute(other) {
 
 GClipToPath::~GClipToPath() = default;
 
-RWClassID GClipToPath::ClassId() {
-  return vel::classid::kGClipToPath;
-}
-
-RWCollectable* GClipToPath::Create() {
-  return new (std::nothrow) GClipToPath;
-}
-
-RWCollectable* GClipToPath::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GClipToPath::Clone() const {
-  return new (std::nothrow) GClipToPath(*this);
-}
-
-RWClassID GClipToPath::IsA() const {
-  return ClassId();
-}
-
-bool GClipToPath::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GClipAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GClipToPath, GClipAttribute)
 
 bool GClipToPath::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

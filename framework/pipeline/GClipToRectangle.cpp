@@ -2,9 +2,9 @@
 #include "framework/pipeline/GClipToRectangle.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -33,29 +33,7 @@ GClipToRectangle::GClipToRectangle(const GRect& rectangle,
   (void)rectangles_.insert(rectangle);
 }
 
-RWClassID GClipToRectangle::ClassId() {
-  return vel::classid::kGClipToRectangle;
-}
-
-RWCollectable* GClipToRectangle::Create() {
-  return new (std::nothrow) GClipToRectangle;
-}
-
-RWCollectable* GClipToRectangle::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GClipToRectangle::Clone() const {
-  return new (std::nothrow) GClipToRectangle(*this);
-}
-
-RWClassID GClipToRectangle::IsA() const {
-  return ClassId();
-}
-
-bool GClipToRectangle::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GClipAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GClipToRectangle, GClipAttribute)
 
 bool GClipToRectangle::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,8 +1,7 @@
 // GClipToSingleRectangle.
 #include "framework/pipeline/GClipToSingleRectangle.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -10,29 +9,7 @@
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 
-RWClassID GClipToSingleRectangle::ClassId() {
-  return vel::classid::kGClipToSingleRectangle;
-}
-
-RWCollectable* GClipToSingleRectangle::Create() {
-  return new (std::nothrow) GClipToSingleRectangle;
-}
-
-RWCollectable* GClipToSingleRectangle::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GClipToSingleRectangle::Clone() const {
-  return new (std::nothrow) GClipToSingleRectangle(*this);
-}
-
-RWClassID GClipToSingleRectangle::IsA() const {
-  return ClassId();
-}
-
-bool GClipToSingleRectangle::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GClipAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GClipToSingleRectangle, GClipAttribute)
 
 bool GClipToSingleRectangle::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,16 +1,11 @@
 // GColor.
 #include "framework/pipeline/GColor.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
 
-RWClassID GColor::ClassId() {
-  return vel::classid::kGColor;
-}
-
-bool GColor::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GColor, GBaseObject)
 
 std::uint32_t GColor::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + vel::kClassVersionSize;

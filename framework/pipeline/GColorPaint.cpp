@@ -1,8 +1,7 @@
 // GColorPaint.
 #include "framework/pipeline/GColorPaint.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/GLanguagePeripheral.h"
@@ -36,29 +35,7 @@ GColorPaint::~GColorPaint() {
   vel::DestroyRefused(color_, false);
 }
 
-RWClassID GColorPaint::ClassId() {
-  return vel::classid::kGColorPaint;
-}
-
-RWCollectable* GColorPaint::Create() {
-  return new (std::nothrow) GColorPaint;
-}
-
-RWCollectable* GColorPaint::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GColorPaint::Clone() const {
-  return new (std::nothrow) GColorPaint(*this);
-}
-
-RWClassID GColorPaint::IsA() const {
-  return ClassId();
-}
-
-bool GColorPaint::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPaint::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GColorPaint, GPaint)
 
 bool GColorPaint::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,6 +1,7 @@
 // GCommand: the bundle a command carries, its equality and its stored form.
 #include "framework/pipeline/GCommand.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GState.h"
@@ -26,13 +27,7 @@ GCommand& GCommand::operator=(const GCommand& other) {
 
 GCommand::~GCommand() = default;
 
-RWClassID GCommand::ClassId() {
-  return vel::classid::kGCommand;
-}
-
-bool GCommand::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGCommand || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GCommand, GBaseObject)
 
 bool GCommand::SameClass(const GBaseObject* other) const {
   return other != nullptr && other->IsA() == IsA() &&

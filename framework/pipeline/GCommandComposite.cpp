@@ -1,9 +1,8 @@
 // GCommandComposite.
 #include "framework/pipeline/GCommandComposite.h"
 
-#include <new>
-
 #include "framework/core/ChildQueries.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/EmbeddedChildren.h"
 #include "framework/core/FrameworkIds.h"
@@ -13,29 +12,7 @@
 #include "rw/RWVirtualStream.h"
 #include "rw/rwstore.h"
 
-RWClassID GCommandComposite::ClassId() {
-  return vel::classid::kGCommandComposite;
-}
-
-RWCollectable* GCommandComposite::Create() {
-  return new (std::nothrow) GCommandComposite;
-}
-
-RWCollectable* GCommandComposite::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GCommandComposite::Clone() const {
-  return new (std::nothrow) GCommandComposite(*this);
-}
-
-RWClassID GCommandComposite::IsA() const {
-  return ClassId();
-}
-
-bool GCommandComposite::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GCommandComposite, GCommand)
 
 bool GCommandComposite::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

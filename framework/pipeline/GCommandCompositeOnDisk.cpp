@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GIterator.h"
@@ -76,29 +77,7 @@ GCommandCompositeOnDisk::GCommandCompositeOnDisk(const RWWString& file_name,
                                                  std::uint32_t key)
     : GCommand(bundle, key), store_(file_name, delete_flag, 0) {}
 
-RWClassID GCommandCompositeOnDisk::ClassId() {
-  return vel::classid::kGCommandCompositeOnDisk;
-}
-
-RWCollectable* GCommandCompositeOnDisk::Create() {
-  return new (std::nothrow) GCommandCompositeOnDisk;
-}
-
-RWCollectable* GCommandCompositeOnDisk::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GCommandCompositeOnDisk::Clone() const {
-  return new (std::nothrow) GCommandCompositeOnDisk(*this);
-}
-
-RWClassID GCommandCompositeOnDisk::IsA() const {
-  return ClassId();
-}
-
-bool GCommandCompositeOnDisk::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GCommandCompositeOnDisk, GCommand)
 
 bool GCommandCompositeOnDisk::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -51,29 +52,7 @@ void GDashedPen::CopyDashes(const GDashedPen& other) {
   }
 }
 
-RWClassID GDashedPen::ClassId() {
-  return vel::classid::kGDashedPen;
-}
-
-RWCollectable* GDashedPen::Create() {
-  return new (std::nothrow) GDashedPen;
-}
-
-RWCollectable* GDashedPen::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GDashedPen::Clone() const {
-  return new (std::nothrow) GDashedPen(*this);
-}
-
-RWClassID GDashedPen::IsA() const {
-  return ClassId();
-}
-
-bool GDashedPen::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPen::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GDashedPen, GPen)
 
 bool GDashedPen::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -74,9 +75,7 @@ void GDitherMatrix::Assign(std::uint8_t width, std::uint8_t height, const std::u
   height_ = height;
 }
 
-RWClassID GDitherMatrix::ClassId() {
-  return vel::classid::kGDitherMatrix;
-}
+VEL_DEFINE_CLASS_KINDS(GDitherMatrix, GBaseObject)
 
 RWCollectable* GDitherMatrix::Create() {
   return new (std::nothrow) GDitherMatrix;
@@ -95,16 +94,8 @@ RWCollectable* GDitherMatrix::Clone() const {
   return copy;
 }
 
-RWClassID GDitherMatrix::IsA() const {
-  return ClassId();
-}
-
 std::uint32_t GDitherMatrix::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + std::uint32_t{width_} * height_ + 8;
-}
-
-bool GDitherMatrix::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGDitherMatrix || GBaseObject::IsKindOf(id);
 }
 
 bool GDitherMatrix::IsSameKey(const GBaseObject* other) const {

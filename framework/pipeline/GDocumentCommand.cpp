@@ -1,14 +1,14 @@
 // GDocumentCommand, GDocumentStart and GDocumentEnd.
 #include "framework/pipeline/GDocumentCommand.h"
 
-#include <new>
 #include <type_traits>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
+#include "framework/core/FrameworkIds.h"
 #include "framework/core/GDeviceSession.h"
 #include "framework/core/GDriverServer.h"
 #include "framework/core/GRenderDevice.h"
-#include "framework/core/FrameworkIds.h"
 #include "framework/core/GState.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/core/StoredFields.h"
@@ -46,13 +46,7 @@ GDocumentCommand::GDocumentCommand(const RWWString& job_name,
       job_name_(job_name),
       printer_name_(printer_name) {}
 
-RWClassID GDocumentCommand::ClassId() {
-  return vel::classid::kGDocumentCommand;
-}
-
-bool GDocumentCommand::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGDocumentCommand || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GDocumentCommand, GCommand)
 
 bool GDocumentCommand::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
@@ -139,29 +133,7 @@ GDocumentStart::GDocumentStart(const RWWString& job_name,
                                std::uint32_t key)
     : GDocumentCommand(job_name, printer_name, bundle, key), printer_handle_(printer_handle) {}
 
-RWClassID GDocumentStart::ClassId() {
-  return vel::classid::kGDocumentStart;
-}
-
-RWCollectable* GDocumentStart::Create() {
-  return new (std::nothrow) GDocumentStart;
-}
-
-RWCollectable* GDocumentStart::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GDocumentStart::Clone() const {
-  return new (std::nothrow) GDocumentStart(*this);
-}
-
-RWClassID GDocumentStart::IsA() const {
-  return ClassId();
-}
-
-bool GDocumentStart::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GDocumentCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GDocumentStart, GDocumentCommand)
 
 bool GDocumentStart::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
@@ -244,29 +216,7 @@ void GDocumentStart::RestoreContents(RWBinaryFile& file) {
 
 // ---- GDocumentEnd
 
-RWClassID GDocumentEnd::ClassId() {
-  return vel::classid::kGDocumentEnd;
-}
-
-RWCollectable* GDocumentEnd::Create() {
-  return new (std::nothrow) GDocumentEnd;
-}
-
-RWCollectable* GDocumentEnd::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GDocumentEnd::Clone() const {
-  return new (std::nothrow) GDocumentEnd(*this);
-}
-
-RWClassID GDocumentEnd::IsA() const {
-  return ClassId();
-}
-
-bool GDocumentEnd::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GDocumentCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GDocumentEnd, GDocumentCommand)
 
 bool GDocumentEnd::IsSameKey(const GBaseObject* other) const {
   return GDocumentCommand::IsSameKey(other);

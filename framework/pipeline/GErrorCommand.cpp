@@ -1,8 +1,7 @@
 // GErrorCommand.
 #include "framework/pipeline/GErrorCommand.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -16,29 +15,7 @@
 GErrorCommand::GErrorCommand(std::uint16_t status, GCommand* command, std::uint32_t key)
     : GCommand(key), status_(status), command_(command) {}
 
-RWClassID GErrorCommand::ClassId() {
-  return vel::classid::kGErrorCommand;
-}
-
-RWCollectable* GErrorCommand::Create() {
-  return new (std::nothrow) GErrorCommand;
-}
-
-RWCollectable* GErrorCommand::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GErrorCommand::Clone() const {
-  return new (std::nothrow) GErrorCommand(*this);
-}
-
-RWClassID GErrorCommand::IsA() const {
-  return ClassId();
-}
-
-bool GErrorCommand::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GErrorCommand, GCommand)
 
 bool GErrorCommand::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

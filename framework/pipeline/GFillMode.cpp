@@ -1,35 +1,12 @@
 // GFillMode.
 #include "framework/pipeline/GFillMode.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 
-RWClassID GFillMode::ClassId() {
-  return vel::classid::kGFillMode;
-}
-
-RWCollectable* GFillMode::Create() {
-  return new (std::nothrow) GFillMode;
-}
-
-RWCollectable* GFillMode::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GFillMode::Clone() const {
-  return new (std::nothrow) GFillMode(*this);
-}
-
-RWClassID GFillMode::IsA() const {
-  return ClassId();
-}
-
-bool GFillMode::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicStateAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GFillMode, GGraphicStateAttribute)
 
 RWClassID GFillMode::CategoryId() const {
   return vel::classid::kGFillMode;

@@ -1,6 +1,7 @@
 // GGraphic.
 #include "framework/pipeline/GGraphic.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
 #include "framework/pipeline/GGraphicBundle.h"
@@ -11,13 +12,7 @@ GGraphic::GGraphic(GGraphicBundle* bundle, std::uint32_t key) : GCommand(key) {
   GGraphic::SetGraphicBundle(bundle);
 }
 
-RWClassID GGraphic::ClassId() {
-  return vel::classid::kGGraphic;
-}
-
-bool GGraphic::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GGraphic, GCommand)
 
 void GGraphic::SetGraphicBundle(GBaseObject* bundle) {
   if (bundle == nullptr || bundle == GetGraphicBundle()) {

@@ -1,9 +1,9 @@
 // GGraphicBundle.
 #include "framework/pipeline/GGraphicBundle.h"
 
-#include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
@@ -21,29 +21,7 @@ GGraphicBundle::GGraphicBundle() : GState(vel::key::kGraphicsGroup) {}
 
 GGraphicBundle::GGraphicBundle(std::uint32_t /*key*/) : GState(vel::key::kGraphicsGroup) {}
 
-RWClassID GGraphicBundle::ClassId() {
-  return vel::classid::kGGraphicBundle;
-}
-
-RWCollectable* GGraphicBundle::Create() {
-  return new (std::nothrow) GGraphicBundle;
-}
-
-RWCollectable* GGraphicBundle::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GGraphicBundle::Clone() const {
-  return new (std::nothrow) GGraphicBundle(*this);
-}
-
-RWClassID GGraphicBundle::IsA() const {
-  return ClassId();
-}
-
-bool GGraphicBundle::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GState::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GGraphicBundle, GState)
 
 RWClassID GGraphicBundle::CategoryId() const {
   return vel::classid::kGState;

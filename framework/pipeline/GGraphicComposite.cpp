@@ -1,9 +1,8 @@
 // GGraphicComposite.
 #include "framework/pipeline/GGraphicComposite.h"
 
-#include <new>
-
 #include "framework/core/ChildQueries.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/EmbeddedChildren.h"
 #include "framework/core/FrameworkIds.h"
@@ -13,29 +12,7 @@
 #include "rw/RWVirtualStream.h"
 #include "rw/rwstore.h"
 
-RWClassID GGraphicComposite::ClassId() {
-  return vel::classid::kGGraphicComposite;
-}
-
-RWCollectable* GGraphicComposite::Create() {
-  return new (std::nothrow) GGraphicComposite;
-}
-
-RWCollectable* GGraphicComposite::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GGraphicComposite::Clone() const {
-  return new (std::nothrow) GGraphicComposite(*this);
-}
-
-RWClassID GGraphicComposite::IsA() const {
-  return ClassId();
-}
-
-bool GGraphicComposite::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphic::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GGraphicComposite, GGraphic)
 
 bool GGraphicComposite::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -4,16 +4,11 @@
 #include <typeinfo>
 
 #include "framework/core/CachedCast.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
 
-RWClassID GGraphicStateAttribute::ClassId() {
-  return vel::classid::kGGraphicStateAttribute;
-}
-
-bool GGraphicStateAttribute::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GGraphicStateAttribute, GAttribute)
 
 bool GGraphicStateAttribute::SameClass(const GBaseObject* other) const {
   if (other == nullptr) {

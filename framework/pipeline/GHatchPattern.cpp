@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
 #include "framework/pipeline/GPaletteTable.h"
@@ -58,29 +59,7 @@ const std::uint8_t* GHatchPattern::RowsOf(std::int32_t style) {
   return kHatchRows[style >= 0 && style < kStyles ? style : kStyles];
 }
 
-RWClassID GHatchPattern::ClassId() {
-  return vel::classid::kGHatchPattern;
-}
-
-RWCollectable* GHatchPattern::Create() {
-  return new (std::nothrow) GHatchPattern;
-}
-
-RWCollectable* GHatchPattern::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GHatchPattern::Clone() const {
-  return new (std::nothrow) GHatchPattern(*this);
-}
-
-RWClassID GHatchPattern::IsA() const {
-  return ClassId();
-}
-
-bool GHatchPattern::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBitmap::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GHatchPattern, GBitmap)
 
 std::uint32_t GHatchPattern::StoredByteCount() const {
   // Counted as the save writes it: inside one pass that has entered this object.

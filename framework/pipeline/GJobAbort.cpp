@@ -1,37 +1,14 @@
 // GJobAbort.
 #include "framework/pipeline/GJobAbort.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 
 // ---- GJobAbort
 
-RWClassID GJobAbort::ClassId() {
-  return vel::classid::kGJobAbort;
-}
-
-RWCollectable* GJobAbort::Create() {
-  return new (std::nothrow) GJobAbort;
-}
-
-RWCollectable* GJobAbort::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GJobAbort::Clone() const {
-  return new (std::nothrow) GJobAbort(*this);
-}
-
-RWClassID GJobAbort::IsA() const {
-  return ClassId();
-}
-
-bool GJobAbort::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GJobAbort, GCommand)
 
 bool GJobAbort::IsSameKey(const GBaseObject* other) const {
   return other == this || (SameClass(other) && GCommand::IsSameKey(other));

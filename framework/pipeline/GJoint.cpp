@@ -1,8 +1,7 @@
 // GJoint and GMiterJoint.
 #include "framework/pipeline/GJoint.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
@@ -10,29 +9,7 @@
 GJoint::GJoint(std::int32_t joint, std::uint32_t key)
     : GGraphicStateAttribute(key), joint_(joint == 0 ? 3 : joint) {}
 
-RWClassID GJoint::ClassId() {
-  return vel::classid::kGJoint;
-}
-
-RWCollectable* GJoint::Create() {
-  return new (std::nothrow) GJoint;
-}
-
-RWCollectable* GJoint::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GJoint::Clone() const {
-  return new (std::nothrow) GJoint(*this);
-}
-
-RWClassID GJoint::IsA() const {
-  return ClassId();
-}
-
-bool GJoint::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicStateAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GJoint, GGraphicStateAttribute)
 
 RWClassID GJoint::CategoryId() const {
   return vel::classid::kGJoint;
@@ -80,29 +57,7 @@ GMiterJoint::GMiterJoint(float miter_limit, std::uint32_t key)
   GJoint::SetJoint(0);
 }
 
-RWClassID GMiterJoint::ClassId() {
-  return vel::classid::kGMiterJoint;
-}
-
-RWCollectable* GMiterJoint::Create() {
-  return new (std::nothrow) GMiterJoint;
-}
-
-RWCollectable* GMiterJoint::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GMiterJoint::Clone() const {
-  return new (std::nothrow) GMiterJoint(*this);
-}
-
-RWClassID GMiterJoint::IsA() const {
-  return ClassId();
-}
-
-bool GMiterJoint::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GJoint::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GMiterJoint, GJoint)
 
 bool GMiterJoint::IsSameKey(const GBaseObject* other) const {
   return other == this ||

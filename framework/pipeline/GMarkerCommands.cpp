@@ -1,37 +1,14 @@
 // GNoCommand and GNullCommand.
 #include "framework/pipeline/GMarkerCommands.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 
 // ---- GNoCommand
 
-RWClassID GNoCommand::ClassId() {
-  return vel::classid::kGNoCommand;
-}
-
-RWCollectable* GNoCommand::Create() {
-  return new (std::nothrow) GNoCommand;
-}
-
-RWCollectable* GNoCommand::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GNoCommand::Clone() const {
-  return new (std::nothrow) GNoCommand(*this);
-}
-
-RWClassID GNoCommand::IsA() const {
-  return ClassId();
-}
-
-bool GNoCommand::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GNoCommand, GCommand)
 
 bool GNoCommand::IsSameKey(const GBaseObject* other) const {
   return other == this || (SameClass(other) && GCommand::IsSameKey(other));
@@ -63,29 +40,7 @@ void GNoCommand::RestoreContents(RWBinaryFile& file) {
 
 // ---- GNullCommand
 
-RWClassID GNullCommand::ClassId() {
-  return vel::classid::kGNullCommand;
-}
-
-RWCollectable* GNullCommand::Create() {
-  return new (std::nothrow) GNullCommand;
-}
-
-RWCollectable* GNullCommand::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GNullCommand::Clone() const {
-  return new (std::nothrow) GNullCommand(*this);
-}
-
-RWClassID GNullCommand::IsA() const {
-  return ClassId();
-}
-
-bool GNullCommand::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GNullCommand, GCommand)
 
 bool GNullCommand::IsSameKey(const GBaseObject* other) const {
   return other == this || (SameClass(other) && GCommand::IsSameKey(other));

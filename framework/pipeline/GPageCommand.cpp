@@ -1,8 +1,7 @@
 // GPageCommand, GPageStart and GPageEnd.
 #include "framework/pipeline/GPageCommand.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GState.h"
 #include "framework/core/GTypedHandlers.h"
@@ -13,9 +12,7 @@
 GPageCommand::GPageCommand(GState* bundle, std::uint32_t key)
     : GCommand(vel::LevelBundle(bundle, vel::key::kPageGroup), key) {}
 
-bool GPageCommand::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPageCommand || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GPageCommand, GCommand)
 
 bool GPageCommand::IsSameKey(const GBaseObject* other) const {
   return other == this || (SameClass(other) && GCommand::IsSameKey(other));
@@ -47,25 +44,7 @@ void GPageCommand::RestoreContents(RWBinaryFile& file) {
 
 // ---- GPageStart
 
-RWCollectable* GPageStart::Create() {
-  return new (std::nothrow) GPageStart;
-}
-
-RWCollectable* GPageStart::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPageStart::Clone() const {
-  return new (std::nothrow) GPageStart(*this);
-}
-
-RWClassID GPageStart::IsA() const {
-  return ClassId();
-}
-
-bool GPageStart::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPageCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPageStart, GPageCommand)
 
 std::uint16_t GPageStart::Accept(GTypedHandlers& handlers) {
   return handlers.HandlePageStart(*this);
@@ -93,25 +72,7 @@ void GPageStart::RestoreContents(RWBinaryFile& file) {
 
 // ---- GPageEnd
 
-RWCollectable* GPageEnd::Create() {
-  return new (std::nothrow) GPageEnd;
-}
-
-RWCollectable* GPageEnd::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPageEnd::Clone() const {
-  return new (std::nothrow) GPageEnd(*this);
-}
-
-RWClassID GPageEnd::IsA() const {
-  return ClassId();
-}
-
-bool GPageEnd::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPageCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPageEnd, GPageCommand)
 
 std::uint16_t GPageEnd::Accept(GTypedHandlers& handlers) {
   return handlers.HandlePageEnd(*this);

@@ -34,7 +34,7 @@ class GPageCommand : public GCommand {
   // already held change nothing.
   void SetGraphicBundle(GBaseObject* bundle) override;
 
-  static RWClassID ClassId() { return vel::classid::kGPageCommand; }
+  static RWClassID ClassId();
 };
 
 class GPageStart : public GPageCommand {
@@ -57,7 +57,7 @@ class GPageStart : public GPageCommand {
   // HandlePageStart.
   std::uint16_t Accept(GTypedHandlers& handlers) override;
 
-  static RWClassID ClassId() { return vel::classid::kGPageStart; }
+  static RWClassID ClassId();
   static const char* ClassName() { return "GPageStart"; }
   static RWCollectable* Create();
 };
@@ -82,7 +82,7 @@ class GPageEnd : public GPageCommand {
   // HandlePageEnd.
   std::uint16_t Accept(GTypedHandlers& handlers) override;
 
-  static RWClassID ClassId() { return vel::classid::kGPageEnd; }
+  static RWClassID ClassId();
   static const char* ClassName() { return "GPageEnd"; }
   static RWCollectable* Create();
 };

@@ -1,16 +1,11 @@
 // GPaint.
 #include "framework/pipeline/GPaint.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
 
-RWClassID GPaint::ClassId() {
-  return vel::classid::kGPaint;
-}
-
-bool GPaint::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GPaint, GBaseObject)
 
 std::uint32_t GPaint::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + vel::kClassVersionSize;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -136,9 +137,7 @@ const GColor* GPaletteTable::GetEntry(std::uint32_t i) const {
   return entries_[i];
 }
 
-RWClassID GPaletteTable::ClassId() {
-  return vel::classid::kGPaletteTable;
-}
+VEL_DEFINE_CLASS_KINDS(GPaletteTable, GBaseObject)
 
 RWCollectable* GPaletteTable::Create() {
   return new (std::nothrow) GPaletteTable;
@@ -157,20 +156,12 @@ RWCollectable* GPaletteTable::Clone() const {
   return copy;
 }
 
-RWClassID GPaletteTable::IsA() const {
-  return ClassId();
-}
-
 std::uint32_t GPaletteTable::StoredByteCount() const {
   std::uint32_t size = GBaseObject::StoredByteCount() + 8;
   for (std::uint32_t i = 0; i < entries_.entries(); ++i) {
     size += RWTotalStoredSize(entries_[i]);
   }
   return size;
-}
-
-bool GPaletteTable::IsKindOf(RWClassID id) const {
-  return id == vel::classid::kGPaletteTable || GBaseObject::IsKindOf(id);
 }
 
 bool GPaletteTable::IsSameKey(const GBaseObject* other) const {

@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -80,29 +81,7 @@ void GPassThroughCommand::FreeData() {
   owned_ = 0;
 }
 
-RWClassID GPassThroughCommand::ClassId() {
-  return vel::classid::kGPassThroughCommand;
-}
-
-RWCollectable* GPassThroughCommand::Create() {
-  return new (std::nothrow) GPassThroughCommand;
-}
-
-RWCollectable* GPassThroughCommand::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPassThroughCommand::Clone() const {
-  return new (std::nothrow) GPassThroughCommand(*this);
-}
-
-RWClassID GPassThroughCommand::IsA() const {
-  return ClassId();
-}
-
-bool GPassThroughCommand::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GCommand::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPassThroughCommand, GCommand)
 
 bool GPassThroughCommand::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

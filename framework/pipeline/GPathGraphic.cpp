@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GIterator.h"
 #include "framework/core/GTypedHandlers.h"
@@ -12,29 +13,7 @@
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 
-RWClassID GPathGraphic::ClassId() {
-  return vel::classid::kGPathGraphic;
-}
-
-RWCollectable* GPathGraphic::Create() {
-  return new (std::nothrow) GPathGraphic;
-}
-
-RWCollectable* GPathGraphic::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPathGraphic::Clone() const {
-  return new (std::nothrow) GPathGraphic(*this);
-}
-
-RWClassID GPathGraphic::IsA() const {
-  return ClassId();
-}
-
-bool GPathGraphic::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicComposite::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPathGraphic, GGraphicComposite)
 
 bool GPathGraphic::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,8 +1,7 @@
 // GPen and GNoPen.
 #include "framework/pipeline/GPen.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -26,29 +25,7 @@ GPen& GPen::operator=(const GPen& other) {
   return *this;
 }
 
-RWClassID GPen::ClassId() {
-  return vel::classid::kGPen;
-}
-
-RWCollectable* GPen::Create() {
-  return new (std::nothrow) GPen;
-}
-
-RWCollectable* GPen::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GPen::Clone() const {
-  return new (std::nothrow) GPen(*this);
-}
-
-RWClassID GPen::IsA() const {
-  return ClassId();
-}
-
-bool GPen::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicStateAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GPen, GGraphicStateAttribute)
 
 RWClassID GPen::CategoryId() const {
   return vel::classid::kGPen;
@@ -136,29 +113,7 @@ GNoPen::GNoPen() : GPen(0, nullptr, 0) {}
 
 GNoPen::GNoPen(std::uint32_t key) : GPen(1, nullptr, key) {}
 
-RWClassID GNoPen::ClassId() {
-  return vel::classid::kGNoPen;
-}
-
-RWCollectable* GNoPen::Create() {
-  return new (std::nothrow) GNoPen;
-}
-
-RWCollectable* GNoPen::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GNoPen::Clone() const {
-  return new (std::nothrow) GNoPen(*this);
-}
-
-RWClassID GNoPen::IsA() const {
-  return ClassId();
-}
-
-bool GNoPen::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPen::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GNoPen, GPen)
 
 bool GNoPen::IsSameKey(const GBaseObject* other) const {
   return other == this || (SamePen(other) && GetPaint() == nullptr);

@@ -1,8 +1,7 @@
 // GRGBColor: components, stored form and 8-bit arithmetic.
 #include "framework/pipeline/GRGBColor.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/pipeline/CommandParts.h"
@@ -63,29 +62,7 @@ GRGBColor::GRGBColor(std::uint8_t red,
 GRGBColor::GRGBColor(const GRGBTriple& components, std::uint8_t fourth_byte)
     : GRGBColor(components.GetRed(), components.GetGreen(), components.GetBlue(), fourth_byte) {}
 
-RWClassID GRGBColor::ClassId() {
-  return vel::classid::kGRGBColor;
-}
-
-RWCollectable* GRGBColor::Create() {
-  return new (std::nothrow) GRGBColor;
-}
-
-RWCollectable* GRGBColor::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRGBColor::Clone() const {
-  return new (std::nothrow) GRGBColor(*this);
-}
-
-RWClassID GRGBColor::IsA() const {
-  return ClassId();
-}
-
-bool GRGBColor::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GColor::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GRGBColor, GColor)
 
 bool GRGBColor::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -2,8 +2,8 @@
 #include "framework/pipeline/GRasterGraphic.h"
 
 #include <algorithm>
-#include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -27,29 +27,7 @@ GRasterGraphic::GRasterGraphic(const GBitmap& image, const GRect& source,
       destination_(destination),
       second_(second) {}
 
-RWClassID GRasterGraphic::ClassId() {
-  return vel::classid::kGRasterGraphic;
-}
-
-RWCollectable* GRasterGraphic::Create() {
-  return new (std::nothrow) GRasterGraphic;
-}
-
-RWCollectable* GRasterGraphic::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRasterGraphic::Clone() const {
-  return new (std::nothrow) GRasterGraphic(*this);
-}
-
-RWClassID GRasterGraphic::IsA() const {
-  return ClassId();
-}
-
-bool GRasterGraphic::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphic::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GRasterGraphic, GGraphic)
 
 bool GRasterGraphic::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

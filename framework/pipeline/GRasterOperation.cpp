@@ -1,35 +1,12 @@
 // GRasterOperation.
 #include "framework/pipeline/GRasterOperation.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 
-RWClassID GRasterOperation::ClassId() {
-  return vel::classid::kGRasterOperation;
-}
-
-RWCollectable* GRasterOperation::Create() {
-  return new (std::nothrow) GRasterOperation;
-}
-
-RWCollectable* GRasterOperation::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRasterOperation::Clone() const {
-  return new (std::nothrow) GRasterOperation(*this);
-}
-
-RWClassID GRasterOperation::IsA() const {
-  return ClassId();
-}
-
-bool GRasterOperation::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicStateAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GRasterOperation, GGraphicStateAttribute)
 
 RWClassID GRasterOperation::CategoryId() const {
   return vel::classid::kGRasterOperation;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -37,29 +38,7 @@ GRasterPaintImp& GRasterPaintImp::operator=(const GRasterPaintImp& other) {
   return *this;
 }
 
-RWClassID GRasterPaintImp::ClassId() {
-  return vel::classid::kGRasterPaintImp;
-}
-
-RWCollectable* GRasterPaintImp::Create() {
-  return new (std::nothrow) GRasterPaintImp;
-}
-
-RWCollectable* GRasterPaintImp::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRasterPaintImp::Clone() const {
-  return new (std::nothrow) GRasterPaintImp(*this);
-}
-
-RWClassID GRasterPaintImp::IsA() const {
-  return ClassId();
-}
-
-bool GRasterPaintImp::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GRasterPaintImp, GBaseObject)
 
 bool GRasterPaintImp::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
@@ -151,29 +130,7 @@ void GRasterPaint::Share(GRasterPaintImp* implementation) {
   LetGo(old);
 }
 
-RWClassID GRasterPaint::ClassId() {
-  return vel::classid::kGRasterPaint;
-}
-
-RWCollectable* GRasterPaint::Create() {
-  return new (std::nothrow) GRasterPaint;
-}
-
-RWCollectable* GRasterPaint::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRasterPaint::Clone() const {
-  return new (std::nothrow) GRasterPaint(*this);
-}
-
-RWClassID GRasterPaint::IsA() const {
-  return ClassId();
-}
-
-bool GRasterPaint::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GPaint::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GRasterPaint, GPaint)
 
 bool GRasterPaint::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,37 +1,14 @@
 // GRectangleGraphic.
 #include "framework/pipeline/GRectangleGraphic.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 
-RWClassID GRectangleGraphic::ClassId() {
-  return vel::classid::kGRectangleGraphic;
-}
-
-RWCollectable* GRectangleGraphic::Create() {
-  return new (std::nothrow) GRectangleGraphic;
-}
-
-RWCollectable* GRectangleGraphic::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GRectangleGraphic::Clone() const {
-  return new (std::nothrow) GRectangleGraphic(*this);
-}
-
-RWClassID GRectangleGraphic::IsA() const {
-  return ClassId();
-}
-
-bool GRectangleGraphic::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GShapeGraphic::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GRectangleGraphic, GShapeGraphic)
 
 std::uint16_t GRectangleGraphic::Accept(GTypedHandlers& handlers) {
   return handlers.HandleRectangleGraphic(*this);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/BlockPool.h"
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
 #include "framework/pipeline/CommandParts.h"
@@ -165,13 +166,7 @@ GShapeGraphic::GShapeGraphic(const GShapeGraphic& other)
 
 GShapeGraphic::~GShapeGraphic() = default;
 
-RWClassID GShapeGraphic::ClassId() {
-  return vel::classid::kGShapeGraphic;
-}
-
-bool GShapeGraphic::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphic::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GShapeGraphic, GGraphic)
 
 bool GShapeGraphic::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -1,37 +1,14 @@
 // GTextGraphic.
 #include "framework/pipeline/GTextGraphic.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 
-RWClassID GTextGraphic::ClassId() {
-  return vel::classid::kGTextGraphic;
-}
-
-RWCollectable* GTextGraphic::Create() {
-  return new (std::nothrow) GTextGraphic;
-}
-
-RWCollectable* GTextGraphic::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTextGraphic::Clone() const {
-  return new (std::nothrow) GTextGraphic(*this);
-}
-
-RWClassID GTextGraphic::IsA() const {
-  return ClassId();
-}
-
-bool GTextGraphic::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphicComposite::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTextGraphic, GGraphicComposite)
 
 std::uint16_t GTextGraphic::Accept(GTypedHandlers& handlers) {
   return handlers.HandleTextGraphic(*this);

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
@@ -143,29 +144,7 @@ GTextStringGraphic::~GTextStringGraphic() {
   delete escapements_;
 }
 
-RWClassID GTextStringGraphic::ClassId() {
-  return vel::classid::kGTextStringGraphic;
-}
-
-RWCollectable* GTextStringGraphic::Create() {
-  return new (std::nothrow) GTextStringGraphic;
-}
-
-RWCollectable* GTextStringGraphic::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTextStringGraphic::Clone() const {
-  return new (std::nothrow) GTextStringGraphic(*this);
-}
-
-RWClassID GTextStringGraphic::IsA() const {
-  return ClassId();
-}
-
-bool GTextStringGraphic::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GGraphic::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTextStringGraphic, GGraphic)
 
 bool GTextStringGraphic::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

@@ -2,9 +2,9 @@
 #include "framework/pipeline/GTransformAttribute.h"
 
 #include <cmath>
-#include <new>
 #include <numbers>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GTypedHandlers.h"
 #include "framework/pipeline/CommandParts.h"
@@ -97,29 +97,7 @@ void CosSin(std::int16_t degrees, float& c, float& s) {
 GTransformAttribute::GTransformAttribute(std::int16_t rotation, GPoint translation, GScale scale)
     : rotation_(rotation), translation_(translation), scale_(scale) {}
 
-RWClassID GTransformAttribute::ClassId() {
-  return vel::classid::kGTransformAttribute;
-}
-
-RWCollectable* GTransformAttribute::Create() {
-  return new (std::nothrow) GTransformAttribute;
-}
-
-RWCollectable* GTransformAttribute::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTransformAttribute::Clone() const {
-  return new (std::nothrow) GTransformAttribute(*this);
-}
-
-RWClassID GTransformAttribute::IsA() const {
-  return ClassId();
-}
-
-bool GTransformAttribute::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GAttribute::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTransformAttribute, GAttribute)
 
 bool GTransformAttribute::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

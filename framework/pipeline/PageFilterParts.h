@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "framework/core/ClassIdentity.h"
+
 class GCommand;
 class GTransformAttribute;
 
@@ -23,32 +25,15 @@ void ConcatenateCommandTransform(GCommand& command, const GTransformAttribute& p
 }  // namespace vel
 
 // The set-up every page filter shares, defined with one line: the constructor that names the
-// filter's place in the peripheral chain (passed on to GPeripheral), the class identity (class id
-// vel::classid::k<Class>, a kind of GPeripheral), creation and cloning, and the graphic state
-// hooks, which do nothing: a page filter keeps no graphic state of its own and attaches none.
-#define VEL_DEFINE_PAGE_FILTER_CLASS(Class)                                                    \
-  Class::Class(const RWCString& name, GState* page_state, GConfiguration* configuration,      \
-               std::uint32_t key, std::uint32_t add_on_list_key, std::int32_t add_on_kind,    \
-               std::int32_t add_on_mode)                                                      \
-      : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,       \
-                    add_on_mode) {}                                                           \
-  RWClassID Class::ClassId() {                                                                \
-    return vel::classid::k##Class;                                                            \
-  }                                                                                           \
-  RWCollectable* Class::Create() {                                                            \
-    return new (std::nothrow) Class;                                                          \
-  }                                                                                           \
-  RWCollectable* Class::CreateInstance() const {                                              \
-    return Create();                                                                          \
-  }                                                                                           \
-  RWCollectable* Class::Clone() const {                                                       \
-    return new (std::nothrow) Class(*this);                                                   \
-  }                                                                                           \
-  RWClassID Class::IsA() const {                                                              \
-    return ClassId();                                                                         \
-  }                                                                                           \
-  bool Class::IsKindOf(RWClassID id) const {                                                  \
-    return id == ClassId() || GPeripheral::IsKindOf(id);                                      \
-  }                                                                                           \
-  void Class::MergeGraphicBundle(GState* /*bundle*/) {}                                       \
+// filter's place in the peripheral chain (passed on to GPeripheral), the class identity (a kind of
+// GPeripheral; framework/core/ClassIdentity.h), and the graphic state hooks, which do nothing: a
+// page filter keeps no graphic state of its own and attaches none.
+#define VEL_DEFINE_PAGE_FILTER_CLASS(Class)                                                \
+  Class::Class(const RWCString& name, GState* page_state, GConfiguration* configuration,   \
+               std::uint32_t key, std::uint32_t add_on_list_key, std::int32_t add_on_kind, \
+               std::int32_t add_on_mode)                                                   \
+      : GPeripheral(name, page_state, configuration, key, add_on_list_key, add_on_kind,    \
+                    add_on_mode) {}                                                        \
+  VEL_DEFINE_CLASS(Class, GPeripheral)                                                     \
+  void Class::MergeGraphicBundle(GState* /*bundle*/) {}                                    \
   void Class::AttachState(std::uint32_t /*key*/) {}

@@ -344,7 +344,7 @@ TEST_F(DriverObjectTest, APartThatCannotBeStoredPutsTheEarlierPartsBack) {
   EXPECT_NE(after, before[0]);
 }
 
-// A watermark list (378) of `count` records of about 400 bytes each, in part 366.
+// A watermark list (378) of `count` records of about 400 bytes each, in kFurtherSettings.
 GAttributeComposite* FurtherSettingsWithList(int count) {
   auto* list = new GAttributeComposite(vel::key::kNamedJobOptions);
   for (int i = 0; i < count; ++i) {
@@ -487,7 +487,7 @@ TEST_F(DriverObjectTest, SettingsWithoutAListTakeThePrintersAndKeepItWhenSaved) 
   const std::unique_ptr<GAttributeComposite> stored(FurtherSettingsWithList(3));
   ASSERT_EQ(object_->StoreNamedPart(stored.get()), 1);
 
-  // Settings without part 366, and with a damaged one (no group), get a copy in a new part.
+  // Settings without kFurtherSettings, and with a damaged one (no group), get a copy in a new part.
   for (const bool damaged : {false, true}) {
     GAttributeComposite settings(vel::key::kDefaultSettings);
     if (damaged) {

@@ -1,7 +1,8 @@
 // What the Configure tab and the pages' pictures need of a printer model: the default model holds
-// it (the device part 365 in the document part 359, the paper type, source and destination keys of
-// the default settings, the offered accessories and modes 211, 212, 214, the font DIMM slot 237 and
-// the driver work space's range 202 ahead of the device group's memory range of the same key).
+// it (the device kDetectedConfiguration in the document kDocumentPart, the paper type, source and
+// destination keys of the default settings, the offered accessories and modes 211, 212, 214, the
+// font DIMM slot 237 and the driver work space's range 202 ahead of the device group's memory range
+// of the same key).
 #pragma once
 
 class GBaseObject;

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "common/PrinterDataFormat.h"
@@ -15,14 +15,13 @@
 #include "framework/core/GStreamHolders.h"
 #include "framework/core/StringWidth.h"
 #include "platform/spooler/PrinterStore.h"
-#include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/windows.h"
-#include "platform/win32/winreg.h"
 #include "platform/win32/winspool.h"
 #include "tests/support/FwCharTranslator.h"
 #include "tests/support/FwTestEngineCalls.h"
 #include "vel_flavour.h"
+#include "winnt40/os/UserModeCalls.h"
 
 namespace vel::test {
 namespace {
@@ -311,17 +310,10 @@ RWWString& TestOSServices::GetTempDirectory(RWWString& out, GDeviceSession* sess
   if (out.Length() != 0) {
     return out;
   }
-  const char* directory = nullptr;
-  if constexpr (!kRender) {
-    directory = std::getenv("TMP");
-    if (directory == nullptr) {
-      directory = std::getenv("TEMP");
-    }
-  }
-  if (directory == nullptr) {
-    directory = "\\SystemRoot\\System32\\Spool\\Printers";
-  }
-  WidenString(directory, out);
+  // The render module has no environment: only the spool folder.
+  const std::u16string folder =
+      kRender ? u"\\SystemRoot\\System32\\Spool\\Printers" : user_mode::TemporaryFolder();
+  out = RWWString(folder.data(), folder.size());
   return out;
 }
 
@@ -340,25 +332,11 @@ std::int32_t TestOSServices::Random() {
 }
 
 std::int32_t TestOSServices::FileExists(const RWWString& name) {
-  const std::u16string text = Text(name);
-  HANDLE file =
-      CreateFileW(text.c_str(), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  CloseHandle(file);
-  return 1;
+  return user_mode::FileExists(Text(name)) ? 1 : 0;
 }
 
 std::int32_t TestOSServices::CreateEmptyFile(const RWWString& name) {
-  const std::u16string text = Text(name);
-  HANDLE file = CreateFileW(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  CloseHandle(file);
-  return 1;
+  return user_mode::CreateEmptyFile(Text(name)) ? 1 : 0;
 }
 
 std::int32_t TestOSServices::SetPrinterDataNumber(GDeviceSession* session, const RWWString& name,
@@ -400,34 +378,11 @@ std::int32_t TestOSServices::GetPrinterDataBinary(GDeviceSession* session, const
 
 RWWString& TestOSServices::GetRegistryString(RWWString& out, const RWWString& key,
                                              const RWWString& value, const RWWString& dflt) {
-  out = dflt;
-  if constexpr (kRender) {
-    return out;
+  std::optional<std::u16string> text;
+  if constexpr (!kRender) {
+    text = user_mode::ReadRegistryString(Text(key), Text(value));
   }
-  HKEY opened = nullptr;
-  const std::u16string path = Text(key);
-  const std::u16string value_name = Text(value);
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened) != 0) {
-    return out;
-  }
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, nullptr, &size) == 0 &&
-      type == REG_SZ && size > 0) {
-    std::vector<BYTE> bytes(size + 2, 0);
-    if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, bytes.data(), &size) == 0) {
-      std::u16string text;
-      for (DWORD i = 0; i + 1 < size; i += 2) {
-        const char16_t c = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-        if (c == 0) {
-          break;
-        }
-        text.push_back(c);
-      }
-      out = RWWString(text.data(), text.size());
-    }
-  }
-  RegCloseKey(opened);
+  out = text ? RWWString(text->data(), text->size()) : dflt;
   return out;
 }
 
@@ -436,35 +391,14 @@ std::uint32_t TestOSServices::GetRegistryNumber(const RWWString& key, const RWWS
   if constexpr (kRender) {
     return dflt;
   }
-  HKEY opened = nullptr;
-  const std::u16string path = Text(key);
-  const std::u16string value_name = Text(value);
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened) != 0) {
-    return dflt;
-  }
-  DWORD type = 0;
-  DWORD size = 4;
-  BYTE bytes[4] = {};
-  std::uint32_t result = dflt;
-  if (RegQueryValueExW(opened, value_name.c_str(), nullptr, &type, bytes, &size) == 0 &&
-      type == REG_DWORD && size == 4) {
-    result = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  }
-  RegCloseKey(opened);
-  return result;
+  return user_mode::ReadRegistryNumber(Text(key), Text(value)).value_or(dflt);
 }
 
 std::int32_t TestOSServices::RegistryKeyExists(const RWWString& key) {
   if constexpr (kRender) {
     return 0;
   }
-  HKEY opened = nullptr;
-  const std::u16string path = Text(key);
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened) != 0) {
-    return 0;
-  }
-  RegCloseKey(opened);
-  return 1;
+  return user_mode::RegistryKeyExists(Text(key)) ? 1 : 0;
 }
 
 bool PutTestPrinter(const std::u16string& name,

@@ -1,7 +1,9 @@
 // A test implementation of the operating-system services over the stand-in platform, behaving as
-// the flavour's module does: the UI flavour over the Win32 spooler calls, the registry, the
-// profile and the environment; the render flavour over the engine's printer calls, with registry
-// reads answering the caller's default and a default locale.
+// the flavour's module does: the UI flavour over the Win32 spooler calls, the profile, and the UI
+// module's own file, registry and environment look-ups (winnt40/os/UserModeCalls.h); the render
+// flavour over the engine's printer calls, with registry reads answering the caller's default and
+// a default locale. What stays the test's own is what a test must steer: the sessions bound to
+// stand-in printers, the factories, and the counts of readers and writers.
 //
 // Device sessions are opaque keys that a test binds to a stand-in printer. The creation
 // operations answer what the factories that tests set make (null when unset), except the

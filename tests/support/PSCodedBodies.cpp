@@ -14,44 +14,6 @@ namespace {
 constexpr const char* kFlateRun = "\r\nPF\r\n";
 constexpr const char* kLZWRun = "\r\nPL\r\n";
 
-std::optional<std::vector<std::uint8_t>> FromASCII85(const std::string& text) {
-  std::vector<std::uint8_t> bytes;
-  std::uint32_t group = 0;
-  int count = 0;
-  for (const char c : text) {
-    if (c == ' ' || c == '\r' || c == '\n') {
-      continue;
-    }
-    if (c == 'z' && count == 0) {
-      bytes.insert(bytes.end(), 4, 0);
-      continue;
-    }
-    if (c < '!' || c > 'u') {
-      return std::nullopt;
-    }
-    group = group * 85 + static_cast<std::uint32_t>(c - '!');
-    if (++count == 5) {
-      for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.push_back(static_cast<std::uint8_t>(group >> shift));
-      }
-      group = 0;
-      count = 0;
-    }
-  }
-  if (count == 1) {
-    return std::nullopt;
-  }
-  if (count > 0) {
-    for (int k = count; k < 5; ++k) {
-      group = group * 85 + 84;
-    }
-    for (int k = 0; k < count - 1; ++k) {
-      bytes.push_back(static_cast<std::uint8_t>(group >> (24 - 8 * k)));
-    }
-  }
-  return bytes;
-}
-
 std::optional<std::string> Inflate(const std::vector<std::uint8_t>& coded) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) {
@@ -132,6 +94,44 @@ std::optional<std::string> Unlzw(const std::vector<std::uint8_t>& coded) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> FromASCII85(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t group = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == ' ' || c == '\r' || c == '\n') {
+      continue;
+    }
+    if (c == 'z' && count == 0) {
+      bytes.insert(bytes.end(), 4, 0);
+      continue;
+    }
+    if (c < '!' || c > 'u') {
+      return std::nullopt;
+    }
+    group = group * 85 + static_cast<std::uint32_t>(c - '!');
+    if (++count == 5) {
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<std::uint8_t>(group >> shift));
+      }
+      group = 0;
+      count = 0;
+    }
+  }
+  if (count == 1) {
+    return std::nullopt;
+  }
+  if (count > 0) {
+    for (int k = count; k < 5; ++k) {
+      group = group * 85 + 84;
+    }
+    for (int k = 0; k < count - 1; ++k) {
+      bytes.push_back(static_cast<std::uint8_t>(group >> (24 - 8 * k)));
+    }
+  }
+  return bytes;
+}
 
 std::string DecodedPageBodies(const std::string& job) {
   std::string out;

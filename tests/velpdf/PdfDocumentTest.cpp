@@ -122,21 +122,7 @@ std::vector<std::uint8_t> MakeLongPdf(int pages) {
         "] /Count " + std::to_string(count) + " >>";
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    const std::string number = std::to_string(offset);
-    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return std::vector<std::uint8_t>(pdf.begin(), pdf.end());
+  return PdfFromObjects(objects);
 }
 
 // The reader lets go of the objects it parsed as pages are read and finds pages by a map of the
@@ -181,23 +167,9 @@ TEST(PdfDocumentTest, APageThatIsNotAnObjectOfItsOwnIsFound) {
       "<< /Type /Pages /Kids [4 0 R << /Type /Page /Parent 2 0 R /MediaBox [0 0 150 200] "
       "/Contents 3 0 R >> 5 0 R] /Count 3 >>",
       content, page, page};
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 6\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    const std::string number = std::to_string(offset);
-    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   OpenStatus status{};
   std::string reason;
-  auto document =
-      PdfDocument::Open(std::vector<std::uint8_t>(pdf.begin(), pdf.end()), "", &status, &reason);
+  auto document = PdfDocument::Open(PdfFromObjects(objects), "", &status, &reason);
   ASSERT_NE(document, nullptr) << reason;
   ASSERT_EQ(document->PageCount(), 3);
   for (int i : {0, 1, 2, 1}) {

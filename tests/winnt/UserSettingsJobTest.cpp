@@ -118,8 +118,8 @@ TEST_F(UserSettingsJobTest, ThreeCopiesPrintThreeSheetsOfEveryPageCollatedOrNot)
       text.replace(text.find("COLLATE"), 7, collate);
       const vel::test::Bytes job = Play(text, model);
       const std::vector<int> sheets = Sheets(job, Render(job, model, kDpi));
-      // The printer collates (its part 365 says it makes the copies): the whole document three
-      // times; otherwise each page three times over.
+      // The printer collates (its kDetectedConfiguration says it makes the copies): the whole
+      // document three times; otherwise each page three times over.
       const std::vector<int> expected = collate[0] == '1' ? std::vector<int>{1, 2, 1, 2, 1, 2}
                                                           : std::vector<int>{1, 1, 1, 2, 2, 2};
       EXPECT_EQ(sheets, expected) << model << " collate=" << collate;

@@ -1,6 +1,6 @@
 // UI_CONFIGTOSETTINGS: what the status agent detected (device group 228 of the printer
-// configuration) taken over into the device settings (part 365), and the round trip with the
-// device session's ApplyDetectedConfiguration, its inverse.
+// configuration) taken over into the device settings (kDetectedConfiguration), and the round trip
+// with the device session's ApplyDetectedConfiguration, its inverse.
 #include <gtest/gtest.h>
 
 #include <functional>

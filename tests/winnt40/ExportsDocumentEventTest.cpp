@@ -151,7 +151,7 @@ GAttributeComposite* Group(std::uint32_t key) {
   return new GAttributeComposite(key);
 }
 
-// Part 366 with the list of watermarks: "Draft", drawn as "DRAFT".
+// kFurtherSettings with the list of watermarks: "Draft", drawn as "DRAFT".
 GAttributeComposite* DraftList() {
   GAttributeComposite* entry = Group(0);
   entry->Add(new GStringAttribute("Draft", vel::key::kJobOptionsEntryName));
@@ -171,7 +171,7 @@ GAttributeComposite* DraftList() {
 
 // The chosen watermark "Draft" (on every page, or on the first page only) in the document part's
 // job options, so that the records made from the defaults carry it, and the list of watermarks in
-// the printer configuration's part 366, which a DC's settings group copies.
+// the printer configuration's kFurtherSettings, which a DC's settings group copies.
 void AddWatermark(GBaseObject& configuration, std::uint16_t pages, bool with_list) {
   GBaseObject* chosen = configuration.FindByKey(vel::key::kWatermarkGroup);
   ASSERT_NE(chosen, nullptr);

@@ -33,8 +33,8 @@ struct WatermarkSpec {
 
 GAttributeComposite* Group(std::uint32_t key) { return new GAttributeComposite(key); }
 
-// The derived settings group with part 364 (the choice) and part 366 (the list, an unrelated
-// entry first).
+// The derived settings group with kJobOptions (the choice) and kFurtherSettings (the list, an
+// unrelated entry first).
 std::unique_ptr<GAttributeComposite> DerivedGroup(const WatermarkSpec& spec) {
   auto root = std::make_unique<GAttributeComposite>(0);
   GAttributeComposite* options = Group(vel::key::kJobOptions);

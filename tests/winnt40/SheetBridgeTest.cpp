@@ -155,9 +155,9 @@ TEST_F(SheetBridgeTest, OkAfterTwoPagesSavesOnceAndCopiesTheRecordOut) {
   // One save: each part stored once.
   const std::map<std::string, int> writes = WritesAfterOk(log);
   // The parts in two values each (the device part with the model's installed options in three), and
-  // the Quick Sets pool (its head and its chunks), which the session stores when it ends. Part 366
-  // stays as the printer's data holds it: the settings carry no watermark list (no page that shows
-  // one was made).
+  // the Quick Sets pool (its head and its chunks), which the session stores when it ends.
+  // kFurtherSettings stays as the printer's data holds it: the settings carry no watermark list (no
+  // page that shows one was made).
   EXPECT_EQ(writes.size(), 11U) << ::testing::PrintToString(writes);
   EXPECT_EQ(writes.count("QuicksetPool"), 1U);
   EXPECT_EQ(writes.count("366"), 0U);

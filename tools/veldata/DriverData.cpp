@@ -481,8 +481,8 @@ GAttributeComposite* BuildPredefinedQuickSets() {
 //
 // The driver work space range (202), the accessories and operation modes the model offers (211,
 // 212, 214), the font DIMM slot (237) and the Replicor flag (238), and in the default settings the
-// device part 365 with the installed options, the paper type keys (261, 262), the other pages'
-// source and its switch (263, 264) and the destination bin (248).
+// device kDetectedConfiguration with the installed options, the paper type keys (261, 262), the
+// other pages' source and its switch (263, 264) and the destination bin (248).
 
 // 202: the driver work space in hundredths (1.00 to 20.00 in steps of 0.25, default 4.14). It
 // stands ahead of the device group, whose memory range has the same key: the Configure tab takes
@@ -511,9 +511,9 @@ void AddAccessoryOffers(GConfiguration* configuration) {
   configuration->Add(new GValueAttribute(0, kReplicorDevice));
 }
 
-// The Configure tab's part of the default settings: the device part 365 (nothing installed, the
-// device making the copies as the device group's 231 says, the work space 4.14, no status agent
-// link known (313, set when a sheet opens) and an empty list of media names (235)).
+// The Configure tab's part of the default settings: the device kDetectedConfiguration (nothing
+// installed, the device making the copies as the device group's 231 says, the work space 4.14, no
+// status agent link known (313, set when a sheet opens) and an empty list of media names (235)).
 void AddConfigureDefaults(GAttributeComposite* document_part) {
   auto* device = new GAttributeComposite(vel::key::kDetectedConfiguration);
   for (const auto& [key, value] : std::initializer_list<std::pair<std::uint32_t, std::uint16_t>>{

@@ -4,8 +4,9 @@
 // A driver data file is one object record, on the binary stream format, of a persistent composite
 // whose children are, in this order:
 //   353  the peripheral chain: a peripheral composite holding the page filters (the n-up filter
-//        last) and then the GPrinter (key 76), whose two children side by side are the PJL envelope (106) and the
-//        language back end (101); the printer's configuration is the printer configuration
+//        last) and then the GPrinter (key 76), whose two children side by side are the PJL envelope
+//        (106) and the language back end (101); the printer's configuration is the printer
+//        configuration
 //   191  the media mapping list (DEVMODE paper id <-> the paper id of a GMedia)
 //    84  the tray mapping list (DEVMODE paper source <-> the tray id of a GTray)
 //
@@ -24,8 +25,8 @@
 //   359  the document part, holding 364 (the job options: 291 copies, 292 collate, the banding
 //        group 300 with 301 off and 302, the watermark choice 379, the current Quick Set 376 and
 //        377, the paper sources 258 and 263 with the switch 264, the paper types 261 and 262, and
-//        293) and 276: the list of custom sizes; the device part 365 (the installed options, 307,
-//        313 and the media names 235)
+//        293) and 276: the list of custom sizes; the device kDetectedConfiguration (the installed
+//        options, 307, 313 and the media names 235)
 //   402  the resource module's name, "velres"
 //   229, 230, 232, 234, 235, 236  the status agent's reported and accepted models and the numbers
 //        of devices, output bins, media names and disks it is asked about (the device group also
@@ -131,9 +132,9 @@ std::string DriverDataBytes(const GBaseObject& data);
 GBaseObject* ReadDriverData(const std::string& path);
 GBaseObject* DriverDataFromBytes(const std::string& bytes);
 
-// Moves parts 353, 191 and 84 out of `data` into the session (which deletes what it held); a
-// part that is missing or of the wrong class leaves the session without it. `data` stays the
-// caller's.
+// Moves kHeadPeripheral, kMediaMappingList and kTrayMappingList out of `data` into the session
+// (which deletes what it held); a part that is missing or of the wrong class leaves the session
+// without it. `data` stays the caller's.
 void FillSession(GDeviceSession& session, GBaseObject& data);
 
 }  // namespace vel::data

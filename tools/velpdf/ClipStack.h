@@ -16,13 +16,14 @@ namespace vel::pdfin {
 
 class ClipStack {
  public:
+  // A clip of one box. The document pushes paths (a rectangle path becomes a box); the tests build
+  // their stacks from boxes.
   void PushBox(const Box& box);
   void PushPath(const Path& path, FillRule rule);
-  // A clip the reader cannot follow (text as a clip, an image mask): drawing goes on unclipped
-  // by it.
+  // A level that clips nothing, so that the document's Pop still matches its push: pushed when a
+  // clip path could not be converted (memory ran out). Drawing goes on unclipped by it.
   void PushNothing();
   void Pop();
-  std::size_t Depth() const { return entries_.size(); }
 
   // The clip in force.
   const Clip& Current();

@@ -146,10 +146,9 @@ void EngineSink::Fill(const pdfin::Path& path, pdfin::FillRule rule, pdfin::Rgb 
   if (!ToClipSpec(clip, clip_)) return;
   ToPathSpec(path, path_);
   if (path_.empty()) return;
-  if (!dc_.FillPath(path_, clip_, BrushSpec::Solid(Bgr(color)), POINTL{0, 0}, kCopyPen,
-                    rule == pdfin::FillRule::kEvenOdd ? FP_ALTERNATEMODE : FP_WINDINGMODE)) {
-    ++refusals_;
-  }
+  // A fill the driver refuses is left off the page; the page goes on.
+  dc_.FillPath(path_, clip_, BrushSpec::Solid(Bgr(color)), POINTL{0, 0}, kCopyPen,
+               rule == pdfin::FillRule::kEvenOdd ? FP_ALTERNATEMODE : FP_WINDINGMODE);
 }
 
 void EngineSink::Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::Rgb color,
@@ -177,10 +176,9 @@ void EngineSink::Stroke(const pdfin::Path& path, const pdfin::Pen& pen, pdfin::R
     }
     line.attributes.elStyleState.e = FloatPattern(pen.dash_phase);
   }
-  if (!dc_.StrokePath(path_, clip_, XformSpec{}, BrushSpec::Solid(Bgr(color)), POINTL{0, 0},
-                      line, kCopyPen)) {
-    ++refusals_;
-  }
+  // As a fill: a refused stroke is left off the page.
+  dc_.StrokePath(path_, clip_, XformSpec{}, BrushSpec::Solid(Bgr(color)), POINTL{0, 0}, line,
+                 kCopyPen);
 }
 
 FONTOBJ* EngineSink::RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter) {
@@ -250,12 +248,8 @@ bool EngineSink::SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const ClipSp
     text.positions[i] = POINTL{ToPixel(run.positions[i].x), ToPixel(run.positions[i].y)};
   }
   text.origin = text.positions.front();
-  if (!dc_.TextOut(font, text, clip, {}, nullptr, BrushSpec::Solid(Bgr(run.color)),
-                   BrushSpec{}, POINTL{0, 0}, kCopyPen)) {
-    ++refusals_;
-    return false;
-  }
-  return true;
+  return dc_.TextOut(font, text, clip, {}, nullptr, BrushSpec::Solid(Bgr(run.color)), BrushSpec{},
+                     POINTL{0, 0}, kCopyPen) != FALSE;
 }
 
 PictureDepth DepthOf(const pdfin::Picture& picture) {
@@ -352,10 +346,9 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
                ToPixel(picture.target.right), ToPixel(picture.target.bottom)};
   if (target.right <= target.left) target.right = target.left + 1;
   if (target.bottom <= target.top) target.bottom = target.top + 1;
-  if (!dc_.StretchBlt(bitmap, clip_, &xlate, target, RECTL{0, 0, picture.width, picture.height},
-                      kHalftone)) {
-    ++refusals_;
-  }
+  // As a fill: a refused picture is left off the page.
+  dc_.StretchBlt(bitmap, clip_, &xlate, target, RECTL{0, 0, picture.width, picture.height},
+                 kHalftone);
 }
 
 bool TextJudge::Settable(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {

@@ -46,9 +46,6 @@ class EngineSink : public pdfin::PageSink {
   bool Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) override;
   void Image(const pdfin::Picture& picture, const pdfin::Clip& clip) override;
 
-  // Drawing calls the driver refused (answered FALSE) since the sink was made.
-  int Refusals() const { return refusals_; }
-
  private:
   // The engine's raster font of a painter's glyphs, made at its first run.
   FONTOBJ* RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter);
@@ -65,7 +62,6 @@ class EngineSink : public pdfin::PageSink {
   platform::engine::PathSpec path_;
   platform::engine::ClipSpec clip_;
   platform::engine::TextSpec text_;
-  int refusals_ = 0;
 };
 
 // What EngineSink::Text answers for a run, judged without a device, so that a page drawn ahead

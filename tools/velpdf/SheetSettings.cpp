@@ -14,6 +14,7 @@
 #include "platform/win32/loader.h"
 #include "platform/win32/spoolui.h"
 #include "platform/win32/winspool.h"
+#include "resources/ResourceIds.h"
 #include "tools/velsheet/Commands.h"
 #include "tools/velsheet/ScriptRunner.h"
 
@@ -43,6 +44,15 @@ std::string Quote(const std::string& text) {
     }
   }
   return quoted + "\"";
+}
+
+// A command on a dialog control named by its resource id (resources/ResourceIds.h), with the text
+// it takes when it takes one: Command("select", IDC_SIZE_COMBO, "A4") is select 2015 "A4".
+std::string Command(const std::string& verb, int control) {
+  return verb + " " + std::to_string(control);
+}
+std::string Command(const std::string& verb, int control, const std::string& text) {
+  return Command(verb, control) + " " + Quote(text);
 }
 
 // The controls' lines of `show` by page: "ID Kind "text" ... checked=N".
@@ -263,20 +273,19 @@ int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory
   SheetScript script;
   script.Add("", "page \"Configure\"");
   // The check boxes' captions, for the messages.
-  static const std::map<int, std::string> boxes = {{7022, "Envelope Feeder"},
-                                                   {7023, "Duplexing Unit"},
-                                                   {7046, "Printer Hard Disk"},
-                                                   {7047, "Font DIMM"}};
+  static const std::map<int, std::string> boxes = {{IDC_ENVELOPE_FEEDER, "Envelope Feeder"},
+                                                   {IDC_DUPLEX_UNIT, "Duplexing Unit"},
+                                                   {IDC_HARD_DISK, "Printer Hard Disk"},
+                                                   {IDC_FONT_DIMM, "Font DIMM"}};
   for (const pdfin::Accessory& accessory : accessories) {
     auto box = boxes.find(accessory.control);
     const std::string name = Quote(!accessory.entry.empty() ? accessory.entry
                                    : box != boxes.end()     ? box->second
                                                             : std::to_string(accessory.control));
     if (accessory.entry.empty()) {
-      script.Add("installed " + name, "check " + std::to_string(accessory.control));
+      script.Add("installed " + name, Command("check", accessory.control));
     } else {
-      script.Add("installed " + name,
-                 "select " + std::to_string(accessory.control) + " " + Quote(accessory.entry));
+      script.Add("installed " + name, Command("select", accessory.control, accessory.entry));
     }
     script.expects.push_back({"Configure", accessory.control, accessory.entry, "installed " + name});
   }
@@ -361,46 +370,46 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
       text += static_cast<char>('0' + value % 10);
       return text;
     };
-    add("media", "on dialog 8000");
-    add("media", "  set 2050 " + Quote(job.custom_name));
-    add("media", "  leave 2050");
-    add("media", "  set 11411 " + Quote(hundredths(job.custom_width)));
-    add("media", "  leave 11411");
-    add("media", "  set 11421 " + Quote(hundredths(job.custom_height)));
-    add("media", "  leave 11421");
-    add("media", "  click 2051");
-    add("media", "  click 8");
+    add("media", Command("on dialog", IDD_CUSTOM_PAPER));
+    add("media", Command("  set", IDC_PAPER_NAME_COMBO, job.custom_name));
+    add("media", Command("  leave", IDC_PAPER_NAME_COMBO));
+    add("media", Command("  set", IDC_WIDTH_EDIT, hundredths(job.custom_width)));
+    add("media", Command("  leave", IDC_WIDTH_EDIT));
+    add("media", Command("  set", IDC_HEIGHT_EDIT, hundredths(job.custom_height)));
+    add("media", Command("  leave", IDC_HEIGHT_EDIT));
+    add("media", Command("  click", IDC_PAPER_NAME_ACTION));
+    add("media", Command("  click", IDC_CLOSE));
     add("media", "end");
-    add("media", "click 2016");
+    add("media", Command("click", IDC_CUSTOM_BUTTON));
     if (paper.empty()) {
-      expects.push_back({"Paper", 2015, job.custom_name, "media"});
+      expects.push_back({"Paper", IDC_SIZE_COMBO, job.custom_name, "media"});
     }
   }
   if (!paper.empty()) {
-    add("media", "select 2015 " + Quote(paper));
-    expects.push_back({"Paper", 2015, paper, "media"});
+    add("media", Command("select", IDC_SIZE_COMBO, paper));
+    expects.push_back({"Paper", IDC_SIZE_COMBO, paper, "media"});
   }
   if (auto v = option("InputSlot")) {
-    add("InputSlot", "select 2020 " + Quote(*v));
-    expects.push_back({"Paper", 2020, *v, "InputSlot"});
+    add("InputSlot", Command("select", IDC_SOURCE_COMBO, *v));
+    expects.push_back({"Paper", IDC_SOURCE_COMBO, *v, "InputSlot"});
   }
   if (auto v = option("MediaType")) {
-    add("MediaType", "select 2018 " + Quote(*v));
-    expects.push_back({"Paper", 2018, *v, "MediaType"});
+    add("MediaType", Command("select", IDC_TYPE_COMBO, *v));
+    expects.push_back({"Paper", IDC_TYPE_COMBO, *v, "MediaType"});
   }
   add("", "page \"Finishing\"");
   if (auto v = option("sides"); v != nullptr && *v != "one-sided") {
-    add("sides", "check 3011");
-    expects.push_back({"Finishing", 3011, "", "sides"});
+    add("sides", Command("check", IDC_BOTH_SIDES));
+    expects.push_back({"Finishing", IDC_BOTH_SIDES, "", "sides"});
     if (*v == "two-sided-short-edge") {
-      add("sides", "check 3012");
-      expects.push_back({"Finishing", 3012, "", "sides"});
+      add("sides", Command("check", IDC_FLIP_PAGES_UP));
+      expects.push_back({"Finishing", IDC_FLIP_PAGES_UP, "", "sides"});
     }
   }
   if (auto v = option("number-up")) {
-    add("number-up", "set 3015 " + Quote(*v));
-    add("number-up", "leave 3015");
-    expects.push_back({"Finishing", 3015, *v, "number-up"});
+    add("number-up", Command("set", IDC_PAGES_PER_SHEET_EDIT, *v));
+    add("number-up", Command("leave", IDC_PAGES_PER_SHEET_EDIT));
+    expects.push_back({"Finishing", IDC_PAGES_PER_SHEET_EDIT, *v, "number-up"});
   }
   if (auto v = option("number-up-layout")) {
     static const std::map<std::string, std::string> layouts = {
@@ -408,82 +417,87 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
         {"rltb", "Left, then Down"},  {"tbrl", "Down, then Left"}};
     auto it = layouts.find(*v);
     const std::string text = it == layouts.end() ? *v : it->second;
-    add("number-up-layout", "select 3041 " + Quote(text));
-    expects.push_back({"Finishing", 3041, text, "number-up-layout"});
+    add("number-up-layout", Command("select", IDC_PAGE_ORDER_COMBO, text));
+    expects.push_back({"Finishing", IDC_PAGE_ORDER_COMBO, text, "number-up-layout"});
   }
   if (auto v = option("page-border"); v != nullptr && *v != "none") {
-    add("page-border", "check 3019");
-    expects.push_back({"Finishing", 3019, "", "page-border"});
+    add("page-border", Command("check", IDC_PAGE_BORDERS));
+    expects.push_back({"Finishing", IDC_PAGE_BORDERS, "", "page-border"});
   }
   if (auto v = option("booklet"); v != nullptr && *v != "none") {
     const std::string side = *v == "right" ? "Right" : "Left";
     const std::string text = (paper.empty() ? std::string("Letter") : paper) + " (" + side + " Binding)";
-    add("booklet", "select 3025 " + Quote(text));
-    expects.push_back({"Finishing", 3025, text, "booklet"});
+    add("booklet", Command("select", IDC_BOOKLET_COMBO, text));
+    expects.push_back({"Finishing", IDC_BOOKLET_COMBO, text, "booklet"});
   }
   if (auto v = option("staple"); v != nullptr && *v != "none") {
-    add("staple", "check 3027");
-    expects.push_back({"Finishing", 3027, "", "staple"});
+    add("staple", Command("check", IDC_STAPLE));
+    expects.push_back({"Finishing", IDC_STAPLE, "", "staple"});
   }
   if (auto v = option("print-quality")) {
-    add("print-quality", *v == "5" ? "click 3031" : "click 3032");
-    expects.push_back({"Finishing", *v == "5" ? 3031 : 3032, "", "print-quality"});
+    add("print-quality",
+        *v == "5" ? Command("click", IDC_BEST_QUALITY) : Command("click", IDC_600_DPI));
+    expects.push_back(
+        {"Finishing", *v == "5" ? IDC_BEST_QUALITY : IDC_600_DPI, "", "print-quality"});
     if (*v == "3") {
-      add("print-quality", "check 3035");
-      expects.push_back({"Finishing", 3035, "", "print-quality"});
+      add("print-quality", Command("check", IDC_TONERSAVE));
+      expects.push_back({"Finishing", IDC_TONERSAVE, "", "print-quality"});
     }
   }
   add("", "page \"Effects\"");
   if (auto v = option("fit-to-page")) {
-    add("fit-to-page", "check 6024");
-    add("fit-to-page", "select 6033 " + Quote(*v));
-    add("fit-to-page", "check 6034");
-    expects.push_back({"Effects", 6033, *v, "fit-to-page"});
-    expects.push_back({"Effects", 6034, "", "fit-to-page"});
+    add("fit-to-page", Command("check", IDC_PRINT_DOCUMENT_ON));
+    add("fit-to-page", Command("select", IDC_PRINT_ON_COMBO, *v));
+    add("fit-to-page", Command("check", IDC_SCALE_TO_FIT));
+    expects.push_back({"Effects", IDC_PRINT_ON_COMBO, *v, "fit-to-page"});
+    expects.push_back({"Effects", IDC_SCALE_TO_FIT, "", "fit-to-page"});
   }
   if (auto v = option("scaling")) {
-    add("scaling", "set 6021 " + Quote(*v));
-    add("scaling", "leave 6021");
-    expects.push_back({"Effects", 6021, *v, "scaling"});
+    add("scaling", Command("set", IDC_SCALE_EDIT, *v));
+    add("scaling", Command("leave", IDC_SCALE_EDIT));
+    expects.push_back({"Effects", IDC_SCALE_EDIT, *v, "scaling"});
   }
   if (auto v = option("watermark")) {
-    add("watermark", "select 6011 " + Quote(*v));
-    expects.push_back({"Effects", 6011, *v, "watermark"});
+    add("watermark", Command("select", IDC_WATERMARK_COMBO, *v));
+    expects.push_back({"Effects", IDC_WATERMARK_COMBO, *v, "watermark"});
   }
   add("", "page \"Destination\"");
   if (auto v = option("OutputBin")) {
     // Top, Left, Stapler, a mailbox ("Mailbox N") or the output accessory as one bin.
-    static const std::map<std::string, int> radios = {{"Top", 4010}, {"Left", 4011}, {"Stapler", 4012}};
+    static const std::map<std::string, int> radios = {
+        {"Top", IDC_TOP_BIN}, {"Left", IDC_LEFT_BIN}, {"Stapler", IDC_STAPLER_BIN}};
     if (auto it = radios.find(*v); it != radios.end()) {
-      add("OutputBin", "click " + std::to_string(it->second));
+      add("OutputBin", Command("click", it->second));
       expects.push_back({"Destination", it->second, "", "OutputBin"});
     } else if (v->rfind("Mailbox ", 0) == 0) {
-      add("OutputBin", "select 4014 " + Quote(*v));
-      expects.push_back({"Destination", 4014, *v, "OutputBin"});
-      expects.push_back({"Destination", 4013, "", "OutputBin"});
+      add("OutputBin", Command("select", IDC_MAILBOX_COMBO, *v));
+      expects.push_back({"Destination", IDC_MAILBOX_COMBO, *v, "OutputBin"});
+      expects.push_back({"Destination", IDC_ACCESSORY_BIN, "", "OutputBin"});
     } else {
-      add("OutputBin", "click 4013");
-      expects.push_back({"Destination", 4013, "", "OutputBin"});
+      add("OutputBin", Command("click", IDC_ACCESSORY_BIN));
+      expects.push_back({"Destination", IDC_ACCESSORY_BIN, "", "OutputBin"});
     }
   }
   if (auto v = option("job-retention"); v != nullptr && *v != "off") {
     // The Job Retention Options dialog: the mode's radio, the job's name and PIN.
-    static const std::map<std::string, int> modes = {
-        {"quick-copy", 11004}, {"proof-and-hold", 11005}, {"stored", 11006}, {"private", 11007}};
+    static const std::map<std::string, int> modes = {{"quick-copy", IDC_QUICK_COPY},
+                                                     {"proof-and-hold", IDC_PROOF_AND_HOLD},
+                                                     {"stored", IDC_STORED_JOB},
+                                                     {"private", IDC_PRIVATE_JOB}};
     auto mode = modes.find(*v);
-    add("job-retention", "on dialog 11000");
-    add("job-retention", "  check " + std::to_string(mode == modes.end() ? 0 : mode->second));
+    add("job-retention", Command("on dialog", IDD_JOB_RETENTION));
+    add("job-retention", Command("  check", mode == modes.end() ? 0 : mode->second));
     if (auto name = option("job-retention-name")) {
-      add("job-retention-name", "  set 11009 " + Quote(*name));
-      add("job-retention-name", "  leave 11009");
+      add("job-retention-name", Command("  set", IDC_JOB_NAME_EDIT, *name));
+      add("job-retention-name", Command("  leave", IDC_JOB_NAME_EDIT));
     }
     if (auto pin = option("job-retention-pin")) {
-      add("job-retention-pin", "  set 11011 " + Quote(*pin));
-      add("job-retention-pin", "  leave 11011");
+      add("job-retention-pin", Command("  set", IDC_PIN_EDIT, *pin));
+      add("job-retention-pin", Command("  leave", IDC_PIN_EDIT));
     }
     add("job-retention", "  ok");
     add("job-retention", "end");
-    add("job-retention", "click 4019");
+    add("job-retention", Command("click", IDC_FEATURES_OPTIONS));
   }
   for (const char* page : {"Paper", "Finishing", "Effects", "Destination"}) {
     add("", std::string("page \"") + page + "\"");

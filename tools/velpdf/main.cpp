@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/PrivateEscapes.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
@@ -380,10 +381,9 @@ int Print(const Request& request) {
   }
   // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before the document.
   if (settings.copies > 1) {
-    constexpr ULONG kSetCopyCount = 17;
     ULONG copies = static_cast<ULONG>(settings.copies);
     ULONG granted = 0;
-    dc->Escape(kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
+    dc->Escape(vel::escape::kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
   }
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());

@@ -1,6 +1,7 @@
 // GFont.
 #include "framework/output/fonts/GFont.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -25,9 +26,7 @@ const GFontInstanceRecord& EmptyInstance() {
 
 }  // namespace
 
-RWClassID GFont::ClassId() {
-  return vel::classid::kGFont;
-}
+VEL_DEFINE_ABSTRACT_CLASS(GFont, GBaseObject)
 
 GFont::GFont(GFontImp* implementation, GRenderDevice* device)
     : implementation_(implementation), device_(device) {
@@ -66,10 +65,6 @@ void GFont::DropImplementation() {
     delete implementation_;
   }
   implementation_ = nullptr;
-}
-
-bool GFont::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 bool GFont::IsSameKey(const GBaseObject* other) const {

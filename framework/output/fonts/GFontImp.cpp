@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GOSServices.h"
@@ -38,9 +39,7 @@ bool PrepareGlyphs(GCharacterBuffer& glyphs, std::uint32_t count) {
 
 }  // namespace
 
-RWClassID GFontImp::ClassId() {
-  return vel::classid::kGFontImp;
-}
+VEL_DEFINE_ABSTRACT_CLASS(GFontImp, GBaseObject)
 
 GFontImp::GFontImp() : font_id_(GFontDatabase::NextFontId()) {}
 
@@ -58,10 +57,6 @@ GFontImp::GFontImp(void* font_handle, const GFontFaceRecord& face,
 GFontImp::~GFontImp() {
   delete metrics_;
   delete downloaded_font_;
-}
-
-bool GFontImp::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
 }
 
 bool GFontImp::IsSameKey(const GBaseObject* other) const {

@@ -1,19 +1,14 @@
 // GFontMetrics.
 #include "framework/output/fonts/GFontMetrics.h"
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWCollectable.h"
 #include "rw/RWVirtualStream.h"
 
-RWClassID GFontMetrics::ClassId() {
-  return vel::classid::kGFontMetrics;
-}
-
-bool GFontMetrics::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_ABSTRACT_CLASS(GFontMetrics, GBaseObject)
 
 std::uint32_t GFontMetrics::StoredByteCount() const {
   return GBaseObject::StoredByteCount() + vel::kClassVersionSize;

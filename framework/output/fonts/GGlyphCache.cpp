@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredBytes.h"
@@ -36,29 +37,7 @@ GGlyphCacheNode::~GGlyphCacheNode() {
   delete[] data_;
 }
 
-RWClassID GGlyphCacheNode::ClassId() {
-  return vel::classid::kGGlyphCacheNode;
-}
-
-RWCollectable* GGlyphCacheNode::Create() {
-  return new (std::nothrow) GGlyphCacheNode;
-}
-
-RWCollectable* GGlyphCacheNode::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GGlyphCacheNode::Clone() const {
-  return new (std::nothrow) GGlyphCacheNode(*this);
-}
-
-RWClassID GGlyphCacheNode::IsA() const {
-  return ClassId();
-}
-
-bool GGlyphCacheNode::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GGlyphCacheNode, GBaseObject)
 
 bool GGlyphCacheNode::IsSameKey(const GBaseObject* other) const {
   if (other == this) {
@@ -148,29 +127,7 @@ void GGlyphCache::ForgetRestoredMembers() {
   count_ = 0;
 }
 
-RWClassID GGlyphCache::ClassId() {
-  return vel::classid::kGGlyphCache;
-}
-
-RWCollectable* GGlyphCache::Create() {
-  return new (std::nothrow) GGlyphCache;
-}
-
-RWCollectable* GGlyphCache::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GGlyphCache::Clone() const {
-  return new (std::nothrow) GGlyphCache(*this);
-}
-
-RWClassID GGlyphCache::IsA() const {
-  return ClassId();
-}
-
-bool GGlyphCache::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GGlyphCache, GBaseObject)
 
 int GGlyphCache::Insert(std::uint16_t glyph, GGlyphCacheNode* node) {
   if (node == nullptr) {

@@ -1,8 +1,7 @@
 // GTTFontFile.
 #include "framework/output/fonts/GTTFontFile.h"
 
-#include <new>
-
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredFields.h"
@@ -47,29 +46,7 @@ void GTTFontFile::LetGo() {
   }
 }
 
-RWClassID GTTFontFile::ClassId() {
-  return vel::classid::kGTTFontFile;
-}
-
-RWCollectable* GTTFontFile::Create() {
-  return new (std::nothrow) GTTFontFile;
-}
-
-RWCollectable* GTTFontFile::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTTFontFile::Clone() const {
-  return new (std::nothrow) GTTFontFile(*this);
-}
-
-RWClassID GTTFontFile::IsA() const {
-  return ClassId();
-}
-
-bool GTTFontFile::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTTFontFile, GBaseObject)
 
 bool GTTFontFile::IsSameKey(const GBaseObject* other) const {
   if (other == this) {

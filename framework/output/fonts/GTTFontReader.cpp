@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/DriverError.h"
 #include "framework/core/FrameworkIds.h"
@@ -158,17 +159,7 @@ GTTFontReader::~GTTFontReader() {
   delete lock_;
 }
 
-RWClassID GTTFontReader::ClassId() {
-  return vel::classid::kGTTFontReader;
-}
-
-RWClassID GTTFontReader::IsA() const {
-  return ClassId();
-}
-
-bool GTTFontReader::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS_KINDS(GTTFontReader, GBaseObject)
 
 void GTTFontReader::Lock() {
   vel::AcquireOrReport(lock_, kUnit, __LINE__);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ClassIdentity.h"
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/StoredBytes.h"
@@ -22,29 +23,7 @@ void GTTTableCache::FreeSlots() {
   count_ = 0;
 }
 
-RWClassID GTTTableCache::ClassId() {
-  return vel::classid::kGTTTableCache;
-}
-
-RWCollectable* GTTTableCache::Create() {
-  return new (std::nothrow) GTTTableCache;
-}
-
-RWCollectable* GTTTableCache::CreateInstance() const {
-  return Create();
-}
-
-RWCollectable* GTTTableCache::Clone() const {
-  return new (std::nothrow) GTTTableCache(*this);
-}
-
-RWClassID GTTTableCache::IsA() const {
-  return ClassId();
-}
-
-bool GTTTableCache::IsKindOf(RWClassID id) const {
-  return id == ClassId() || GBaseObject::IsKindOf(id);
-}
+VEL_DEFINE_CLASS(GTTTableCache, GBaseObject)
 
 int GTTTableCache::SetTable(std::uint32_t index, GMemoryBlock* block) {
   if (block == nullptr) {

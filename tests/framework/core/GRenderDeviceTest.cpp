@@ -156,8 +156,9 @@ TEST_F(RenderDeviceTest, AJobCarriesTheSettingsInItsCommands) {
                               classid::kGNullCommand, classid::kGPageEnd, classid::kGPageStart,
                               classid::kGNullCommand, classid::kGPageEnd, classid::kGDocumentEnd}));
 
-  // Document start: part 362 with copies 3 (collated by the printer), its media, the second media
-  // (A4) under 273, the third (a paper the printer lacks) switched off, 293/296/297, job options.
+  // Document start: kDocumentBundleSettings with copies 3 (collated by the printer), its media, the
+  // second media (A4) under 273, the third (a paper the printer lacks) switched off, 293/296/297,
+  // job options.
   const GBaseObject* document = head_->seen[0].bundle.get();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->GetKey(), key::kDocumentGroup);
