@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -392,7 +393,7 @@ TEST_P(RWPersistenceTest, TruncationAtEveryByteLeavesAFailedCarrierAndNothingEls
   const int alive = TestObjectsAlive();
   RecordingErrorHook hook;  // the byte-order header reports a cut header
   for (std::size_t n = 0; n < bytes.size(); ++n) {
-    Restored restored = RestoreGraph(GetParam(), Bytes(bytes.begin(), bytes.begin() + n));
+    Restored restored = RestoreGraph(GetParam(), std::span<const std::uint8_t>(bytes.data(), n));
     ASSERT_EQ(restored.object, nullptr) << n;
     ASSERT_TRUE(restored.failed) << n;
     ASSERT_EQ(TestObjectsAlive(), alive) << n;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "framework/core/ClassVersion.h"
@@ -86,8 +90,17 @@ void CheckTruncations(const FwSample& sample, Carrier carrier) {
   Owned object(sample.make());
   ASSERT_NE(object, nullptr);
   const Bytes bytes = SaveGraph(carrier, object.get());
-  for (std::size_t length = 0; length < bytes.size(); ++length) {
-    const Restored restored = RestoreGraph(carrier, Bytes(bytes.begin(), bytes.begin() + length));
+  // The file carrier cuts one file shorter in place, so the cuts go from the longest down.
+  std::optional<FileCuts> file;
+  if (carrier == Carrier::kFile) {
+    file.emplace(bytes);
+  }
+  for (std::size_t length = bytes.size(); length-- > 0;) {
+    const std::span<const std::uint8_t> cut(bytes.data(), length);
+    if (file) {
+      file->CutTo(length);
+    }
+    const Restored restored = file ? file->RestoreGraph() : RestoreGraph(carrier, cut);
     EXPECT_TRUE(restored.failed) << "cut at " << length;
     EXPECT_EQ(restored.object, nullptr) << "cut at " << length;
     DeleteRestored(restored.object);
@@ -95,10 +108,13 @@ void CheckTruncations(const FwSample& sample, Carrier carrier) {
     // Restored into an object the caller gives, the failure leaves it safe to use and to delete.
     Owned given(dynamic_cast<GBaseObject*>(object->CreateInstance()));
     ASSERT_NE(given, nullptr);
-    const Restored into =
-        RestoreInto(carrier, Bytes(bytes.begin(), bytes.begin() + length), *given);
+    const Restored into = file ? file->RestoreInto(*given) : RestoreInto(carrier, cut, *given);
     EXPECT_TRUE(into.failed) << "cut at " << length;
-    (void)SaveGraph(carrier, given.get());
+    if (file) {
+      file->SaveGraph(given.get());
+    } else {
+      (void)SaveGraph(carrier, given.get());
+    }
     (void)given->TotalCount();
   }
 }

@@ -2,13 +2,18 @@
 #include "tests/support/RwPersistTestClasses.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <new>
+#include <span>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
+
+#include <unistd.h>
 
 #include "rw/RWBTreeDictionary.h"
 #include "rw/RWBinaryFile.h"
@@ -224,16 +229,27 @@ Bytes ReadFileBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+void WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// A read-only stream buffer over bytes that stay where they are: a restore reads them without a
+// copy made first.
+class MemoryInBuffer : public std::streambuf {
+ public:
+  explicit MemoryInBuffer(std::span<const std::uint8_t> bytes) {
+    // The get area is only read; streambuf wants it as char*.
+    char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
 // Runs `restore` over a virtual input stream of the carrier's format holding `bytes`.
 template <typename Restore>
-Restored WithInStream(Carrier carrier, const Bytes& bytes, Restore restore) {
-  std::stringbuf buffer(std::string(bytes.begin(), bytes.end()), std::ios::in);
+Restored WithInStream(Carrier carrier, std::span<const std::uint8_t> bytes, Restore restore) {
+  MemoryInBuffer buffer(bytes);
   Restored result;
   auto run = [&](RWVirtualInStream& stream) {
     result.object = restore(stream);
@@ -261,11 +277,34 @@ Restored WithInStream(Carrier carrier, const Bytes& bytes, Restore restore) {
   return result;
 }
 
+// A file of this thread's folder for the file carrier, the folder made at its first use and removed
+// with the thread: a carrier file costs an open, not a folder made and removed. A process forked
+// from this one (a death test) makes a folder of its own and leaves this one be.
+std::string CarrierFile(const char* name) {
+  struct Folder {
+    Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+      if (owner != ::getpid()) {
+        (void)dir.release();  // the parent's folder, in a forked child
+      }
+    }
+    pid_t owner = 0;
+    std::unique_ptr<TempDir> dir;
+  };
+  thread_local Folder folder;
+  if (folder.dir == nullptr || folder.owner != ::getpid()) {
+    (void)folder.dir.release();
+    folder.dir = std::make_unique<TempDir>();
+    folder.owner = ::getpid();
+  }
+  return folder.dir->File(name);
+}
+
+// Runs `restore` over the file at `path` opened for reading.
 template <typename Restore>
-Restored WithFile(const Bytes& bytes, Restore restore) {
-  TempDir dir;
-  const std::string path = dir.File("graph.bin");
-  WriteFileBytes(path, bytes);
+Restored WithFileAt(const std::string& path, Restore restore) {
   RWBinaryFile file(path.c_str(), "rb");
   Restored result;
   result.object = restore(file);
@@ -273,24 +312,40 @@ Restored WithFile(const Bytes& bytes, Restore restore) {
   return result;
 }
 
+template <typename Restore>
+Restored WithFile(std::span<const std::uint8_t> bytes, Restore restore) {
+  const std::string path = CarrierFile("restore.bin");
+  WriteFileBytes(path, bytes);
+  return WithFileAt(path, restore);
+}
+
+// Runs `save` over a new file at `path`; true when the file failed.
+template <typename Save>
+bool SaveIntoFile(const std::string& path, Save save) {
+  RWBinaryFile file(path.c_str(), "wb+");
+  save(file);
+  return file.Error();
+}
+
+// Runs `save` over a new file at `path` and returns the bytes it wrote, and in `failed` (when
+// given) whether the file failed.
+template <typename Save>
+Bytes SaveToFile(const std::string& path, Save save, bool* failed = nullptr) {
+  const bool bad = SaveIntoFile(path, save);
+  if (failed != nullptr) {
+    *failed = bad;
+  }
+  return ReadFileBytes(path);
+}
+
 // Runs `save` over a fresh carrier of the given kind and returns the bytes it wrote, and in
 // `failed` (when given) whether the carrier failed. The byte-order stream writes the host's order.
 template <typename Save>
 Bytes SaveWith(Carrier carrier, Save save, bool* failed = nullptr) {
-  bool bad = false;
   if (carrier == Carrier::kFile) {
-    TempDir dir;
-    const std::string path = dir.File("graph.bin");
-    {
-      RWBinaryFile file(path.c_str(), "wb+");
-      save(file);
-      bad = file.Error();
-    }
-    if (failed != nullptr) {
-      *failed = bad;
-    }
-    return ReadFileBytes(path);
+    return SaveToFile(CarrierFile("save.bin"), save, failed);
   }
+  bool bad = false;
   std::stringbuf buffer(std::ios::out);
   auto run = [&](RWVirtualOutStream& stream) {
     save(stream);
@@ -334,6 +389,11 @@ Bytes SaveContentsOf(Carrier carrier, const RWCollectable& object) {
 }
 
 Restored RestoreGraph(Carrier carrier, const Bytes& bytes, RWCollectable* expected) {
+  return RestoreGraph(carrier, std::span<const std::uint8_t>(bytes), expected);
+}
+
+Restored RestoreGraph(Carrier carrier, std::span<const std::uint8_t> bytes,
+                      RWCollectable* expected) {
   if (carrier == Carrier::kFile) {
     return WithFile(bytes, [expected](RWBinaryFile& file) {
       RWCollectable* object = expected;
@@ -349,11 +409,40 @@ Restored RestoreGraph(Carrier carrier, const Bytes& bytes, RWCollectable* expect
 }
 
 Restored RestoreInto(Carrier carrier, const Bytes& bytes, RWCollectable& object) {
+  return RestoreInto(carrier, std::span<const std::uint8_t>(bytes), object);
+}
+
+Restored RestoreInto(Carrier carrier, std::span<const std::uint8_t> bytes, RWCollectable& object) {
   if (carrier == Carrier::kFile) {
     return WithFile(bytes, [&object](RWBinaryFile& file) { return file >> object; });
   }
   return WithInStream(carrier, bytes,
                       [&object](RWVirtualInStream& stream) { return stream >> object; });
+}
+
+FileCuts::FileCuts(const Bytes& bytes)
+    : graph_(dir_.File("graph.bin")), saved_(dir_.File("saved.bin")) {
+  WriteFileBytes(graph_, bytes);
+}
+
+void FileCuts::CutTo(std::size_t length) {
+  std::filesystem::resize_file(graph_, length);
+}
+
+Restored FileCuts::RestoreGraph(RWCollectable* expected) const {
+  return WithFileAt(graph_, [expected](RWBinaryFile& file) {
+    RWCollectable* object = expected;
+    file >> object;
+    return object;
+  });
+}
+
+Restored FileCuts::RestoreInto(RWCollectable& object) const {
+  return WithFileAt(graph_, [&object](RWBinaryFile& file) { return file >> object; });
+}
+
+void FileCuts::SaveGraph(const RWCollectable* root) const {
+  (void)SaveIntoFile(saved_, [root](RWBinaryFile& file) { file << root; });
 }
 
 Restored RestoreContentsOf(Carrier carrier, const Bytes& bytes, RWCollectable& object) {

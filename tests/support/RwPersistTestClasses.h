@@ -8,13 +8,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "rw/RWCollectable.h"
 #include "rw/RWFactory.h"
 #include "tests/support/ByteMatch.h"
+#include "tests/support/TempDir.h"
 
 // Live instances of every class below.
 int TestObjectsAlive();
@@ -147,8 +150,35 @@ struct Restored {
 };
 // Restores one pointer (starting as `expected`) from `bytes`.
 Restored RestoreGraph(Carrier carrier, const Bytes& bytes, RWCollectable* expected = nullptr);
+Restored RestoreGraph(Carrier carrier, std::span<const std::uint8_t> bytes,
+                      RWCollectable* expected = nullptr);
 // Restores into `object` from `bytes`: the result of the restore-into operator.
 Restored RestoreInto(Carrier carrier, const Bytes& bytes, RWCollectable& object);
+Restored RestoreInto(Carrier carrier, std::span<const std::uint8_t> bytes, RWCollectable& object);
+
+// The file carrier over files of a folder of its own: the bytes of one graph cut at every length
+// cost a truncation of the same file each (cut from the longest down), not a new folder and file
+// per cut.
+class FileCuts {
+ public:
+  explicit FileCuts(const Bytes& bytes);
+  FileCuts(const FileCuts&) = delete;
+  FileCuts& operator=(const FileCuts&) = delete;
+
+  // Cuts the file to its first `length` bytes, no more than it holds.
+  void CutTo(std::size_t length);
+  // RestoreGraph and RestoreInto of the file carrier over the file as it is now.
+  Restored RestoreGraph(RWCollectable* expected = nullptr) const;
+  Restored RestoreInto(RWCollectable& object) const;
+  // Saves `root` as SaveGraph of the file carrier does, into a second file of the folder, for an
+  // object that must save without harm; the bytes are not read back.
+  void SaveGraph(const RWCollectable* root) const;
+
+ private:
+  TempDir dir_;
+  std::string graph_;
+  std::string saved_;
+};
 
 // An object's contents on their own: SaveContents straight onto the carrier (no record around
 // them), and RestoreContents of `object` from `bytes`.
