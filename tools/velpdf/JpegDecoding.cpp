@@ -93,15 +93,21 @@ bool ReadRows(Decoder* d, const unsigned char* data, std::size_t size, int trans
   return ok;
 }
 
-// ReadRows with the jump point for libjpeg's errors; the decoder is let go without reading on
-// to the end of the data, as MuPDF lets it go.
-bool DecodeRows(Decoder* d, const unsigned char* data, std::size_t size, int transform,
-                const Target& t) {
+// libjpeg's errors and warnings to the decoder's handlers (the jump point is set by the caller: it
+// must be in the frame that stays until libjpeg is done).
+void RouteErrors(Decoder* d) {
   d->info.err = jpeg_std_error(&d->errors);
   d->errors.error_exit = OnError;
   d->errors.emit_message = OnMessage;
   d->info.client_data = d;
   d->warned = false;
+}
+
+// ReadRows with the jump point for libjpeg's errors; the decoder is let go without reading on
+// to the end of the data, as MuPDF lets it go.
+bool DecodeRows(Decoder* d, const unsigned char* data, std::size_t size, int transform,
+                const Target& t) {
+  RouteErrors(d);
   if (setjmp(d->failed) != 0) {
     jpeg_destroy_decompress(&d->info);
     return false;
@@ -115,11 +121,7 @@ bool DecodeRows(Decoder* d, const unsigned char* data, std::size_t size, int tra
 // coding, without a warning.
 bool HeaderFits(Decoder* d, const unsigned char* data, std::size_t size, int components, int w,
                 int h) {
-  d->info.err = jpeg_std_error(&d->errors);
-  d->errors.error_exit = OnError;
-  d->errors.emit_message = OnMessage;
-  d->info.client_data = d;
-  d->warned = false;
+  RouteErrors(d);
   if (setjmp(d->failed) != 0) {
     jpeg_destroy_decompress(&d->info);
     return false;
