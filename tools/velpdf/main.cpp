@@ -494,16 +494,17 @@ int Print(const Request& request) {
     pdfin::PageReport report;
     bool played = false;
     if (auto it = asked.find(i); it != asked.end()) {
-      pdfin::DrawnPage drawn = ahead->Take(i);
-      if (SameTransform(it->second, to_device)) {
+      // A page the workers do not hold (never the case for one asked for) is read here.
+      std::optional<pdfin::DrawnPage> drawn = ahead->Take(i);
+      if (drawn && SameTransform(it->second, to_device)) {
         // A run the driver refuses when it is played has no outlines to fall back on (they
         // were the worker's to draw): it is named as left out.
-        const int refused = drawn.recording.Play(*sink);
-        report = std::move(drawn.report);
+        const int refused = drawn->recording.Play(*sink);
+        report = std::move(drawn->report);
         if (refused > 0) report.left_out.push_back("text the driver refused");
         played = true;
       }
-      ahead->GiveBack(std::move(drawn));
+      if (drawn) ahead->GiveBack(std::move(*drawn));
       asked.erase(it);
     }
     if (!played) report = document->DrawPage(pages[i], to_device, *sink);
