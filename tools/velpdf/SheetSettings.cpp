@@ -1,8 +1,10 @@
-// The document sheet, scripted from the options.
+// The document sheet, answered from the options by the scripted user.
 #include "tools/velpdf/SheetSettings.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -11,17 +13,20 @@
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/spooler/PrinterStore.h"
+#include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/spoolui.h"
+#include "platform/win32/user/PropertySheet.h"
+#include "platform/win32/user/ScriptedUser.h"
+#include "platform/win32/user/UserFixture.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
 #include "tools/velsheet/Commands.h"
-#include "tools/velsheet/ScriptRunner.h"
 
 namespace vel::velpdf {
 namespace {
 
-// What the sheet must show after the commands: a control's text, or its check.
+// What the sheet must show after the actions: a control's text, or its check.
 struct Expect {
   std::string page;
   int id = 0;
@@ -29,8 +34,7 @@ struct Expect {
   std::string option;
 };
 
-// A text as the script language quotes it: a value can neither end its quotes nor its line, so an
-// option never becomes a command of its own.
+// A text in quotes for a message, on one line: its quotes and control characters escaped.
 std::string Quote(const std::string& text) {
   std::string quoted = "\"";
   for (const char c : text) {
@@ -46,41 +50,47 @@ std::string Quote(const std::string& text) {
   return quoted + "\"";
 }
 
-// A command on a dialog control named by its resource id (resources/ResourceIds.h), with the text
-// it takes when it takes one: Command("select", IDC_SIZE_COMBO, "A4") is select 2015 "A4".
-std::string Command(const std::string& verb, int control) {
-  return verb + " " + std::to_string(control);
-}
-std::string Command(const std::string& verb, int control, const std::string& text) {
-  return Command(verb, control) + " " + Quote(text);
-}
+// What a person does on a sheet, as the scripted user does it: a tab brought up, a control
+// (named by its resource id, resources/ResourceIds.h) acted on, a look at the tab (kShow: what the
+// expected controls of the tab brought up last show), OK; a modal dialog's answer is the actions
+// between its kOnDialog (the dialog's template id) and kEnd, run when a later action opens it.
+enum class Verb { kPage, kCheck, kSelect, kSet, kLeave, kClick, kShow, kOk, kOnDialog, kEnd };
+struct Action {
+  Verb verb = Verb::kOk;
+  int control = 0;
+  std::string text;  // the tab's title, the entry chosen, the text set
+};
+Action Page(const std::string& title) { return {Verb::kPage, 0, title}; }
+Action Check(int control) { return {Verb::kCheck, control, ""}; }
+Action Select(int control, const std::string& entry) { return {Verb::kSelect, control, entry}; }
+Action Set(int control, const std::string& text) { return {Verb::kSet, control, text}; }
+Action Leave(int control) { return {Verb::kLeave, control, ""}; }
+Action Click(int control) { return {Verb::kClick, control, ""}; }
+Action Show() { return {Verb::kShow, 0, ""}; }
+Action Ok() { return {Verb::kOk, 0, ""}; }
+Action OnDialog(int dialog) { return {Verb::kOnDialog, dialog, ""}; }
+Action End() { return {Verb::kEnd, 0, ""}; }
 
-// The controls' lines of `show` by page: "ID Kind "text" ... checked=N".
-std::map<std::string, std::map<int, std::string>> ParseShows(const std::string& out) {
-  std::map<std::string, std::map<int, std::string>> pages;
-  std::string page;
-  std::istringstream in(out);
+// A message box's text on one line, as a message quotes it.
+std::string OneLine(std::u16string_view text) {
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("page \"", 0) == 0) {
-      page = line.substr(6, line.find('"', 6) - 6);
-      continue;
-    }
-    char* end = nullptr;
-    const long id = std::strtol(line.c_str(), &end, 10);
-    if (end != line.c_str() && *end == ' ' && !page.empty()) {
-      pages[page][static_cast<int>(id)] = line;
+  for (const char c : platform::ToUtf8(text)) {
+    switch (c) {
+      case '\\': line += "\\\\"; break;
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      case '\t': line += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+          line += escaped;
+        } else {
+          line += c;
+        }
     }
   }
-  return pages;
-}
-
-std::string ControlText(const std::string& line) {
-  const std::size_t open = line.find('"');
-  const std::size_t close = line.find('"', open + 1);
-  return open == std::string::npos || close == std::string::npos
-             ? std::string()
-             : line.substr(open + 1, close - open - 1);
+  return line;
 }
 
 }  // namespace
@@ -116,16 +126,155 @@ pdfin::JobStatus PrepareModules(const SheetJob& job, std::string* message) {
   return pdfin::JobStatus::kDone;
 }
 
-// A sheet's script: its lines, the option each line serves, and what the tabs must show after.
+// A sheet's script: its actions, the option each serves ("" for the sheet's own steps), and what
+// the tabs must show after them.
 struct SheetScript {
-  std::string text;
-  std::vector<std::string> line_options = {""};
+  std::vector<Action> actions;
+  std::vector<std::string> options;
   std::vector<Expect> expects;
-  void Add(const std::string& option, const std::string& command) {
-    text += command + "\n";
-    line_options.push_back(option);
+  void Add(const std::string& option, Action action) {
+    actions.push_back(std::move(action));
+    options.push_back(option);
   }
 };
+
+// What a control shows: its text, and its check.
+struct Shown {
+  std::string text;
+  bool checked = false;
+};
+
+// How the sheet took a script.
+struct SheetAnswer {
+  // Every action worked, nothing unexpected came, and OK closed the sheet.
+  bool done = false;
+  // The first failure: the option of the action it came in ("" for the sheet's own steps); the
+  // text of the message box the sheet showed for it, if one did; whether it was a list that has
+  // no entry of the text chosen.
+  std::string option;
+  std::optional<std::string> box;
+  bool no_entry = false;
+  // By expectation, what its control showed when its tab was looked at (none: never looked at,
+  // or the tab has no such control).
+  std::vector<std::optional<Shown>> shown;
+};
+
+// Answers the next property sheet that `open` shows with the script, as a person does: the
+// actions in order up to the first that fails (a sheet whose actions failed is cancelled).
+// `open` answers whether the sheet's caller took what the sheet gave.
+SheetAnswer AnswerSheet(const SheetScript& script, const std::function<bool()>& open) {
+  SheetAnswer answer;
+  answer.shown.resize(script.expects.size());
+  platform::ScriptedUser user;
+  platform::InstallPaintStep();
+  std::size_t running_at = 0;  // the action being done
+  std::string running;         // its option
+  std::string tab;             // the title of the tab brought up last
+  bool failed = false;
+  std::size_t failed_at = 0;  // the action in which the first error came
+  std::optional<std::u16string> box;  // a message box no action expects, shown just now
+  // Every error of the scripted user is a failure; the first one names the option.
+  user.SetErrorSink([&](const std::string&) {
+    if (!failed) {
+      failed = true;
+      failed_at = running_at;
+      answer.option = running;
+      if (box) answer.box = OneLine(*box);
+    }
+    box.reset();
+  });
+  user.SetMessageBoxFallback([&](std::u16string_view text, std::u16string_view, UINT) {
+    box = std::u16string(text);
+    return 0;  // unanswered: the scripted user reports it
+  });
+  // One action; a dialog's answer is registered, to run when an action opens the dialog.
+  std::function<bool(platform::ScriptedUser&, std::size_t&)> act =
+      [&](platform::ScriptedUser& u, std::size_t& at) -> bool {
+    const Action& action = script.actions[at];
+    running_at = at;
+    running = script.options[at];
+    switch (action.verb) {
+      case Verb::kPage:
+        tab = action.text;
+        return u.ActivatePage(platform::ToUtf16(action.text));
+      case Verb::kCheck: return u.Check(action.control, true);
+      case Verb::kSet: return u.Set(action.control, platform::ToUtf16(action.text));
+      case Verb::kLeave: return u.Leave(action.control);
+      case Verb::kClick: return u.Click(action.control);
+      case Verb::kOk: return u.Ok();
+      case Verb::kShow:
+        for (std::size_t k = 0; k < script.expects.size(); ++k) {
+          const Expect& expect = script.expects[k];
+          HWND control = expect.page == tab ? GetDlgItem(u.Target(), expect.id) : nullptr;
+          if (control == nullptr) continue;
+          Shown shown;
+          if (expect.text.empty()) {
+            shown.checked = IsDlgButtonChecked(u.Target(), expect.id) == BST_CHECKED;
+          } else {
+            std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, 0);
+            text.resize(static_cast<std::size_t>(
+                std::max(GetWindowTextW(control, text.data(), static_cast<int>(text.size())), 0)));
+            shown.text = platform::ToUtf8(text);
+          }
+          answer.shown[k] = shown;
+        }
+        return true;
+      case Verb::kEnd: return true;
+      case Verb::kSelect: {
+        if (u.SelectText(action.control, platform::ToUtf16(action.text))) return true;
+        // A list that a person can use, which lacks the entry.
+        HWND list = GetDlgItem(u.Target(), action.control);
+        answer.no_entry = answer.no_entry || (failed_at == at && list != nullptr &&
+                                              IsWindowVisible(list) && IsWindowEnabled(list));
+        return false;
+      }
+      case Verb::kOnDialog: {
+        // Its actions, up to the matching kEnd, each done even after one fails, as a person
+        // goes on through a dialog to close it.
+        const std::size_t first = at + 1;
+        int depth = 1;
+        while (at + 1 < script.actions.size() && depth > 0) {
+          ++at;
+          if (script.actions[at].verb == Verb::kOnDialog) ++depth;
+          if (script.actions[at].verb == Verb::kEnd) --depth;
+        }
+        const std::size_t last = at;
+        u.OnDialog(action.control, [&act, first, last](platform::ScriptedUser& inner) {
+          for (std::size_t k = first; k < last; ++k) act(inner, k);
+        });
+        return true;
+      }
+    }
+    return false;
+  };
+  user.OnSheet([&](platform::ScriptedUser& u) {
+    HWND page = u.Target();
+    HWND frame = page != nullptr ? GetParent(page) : nullptr;
+    if (frame == nullptr || !platform::user::IsSheetFrame(frame)) {
+      u.ReportError("the sheet shows no page");
+      return;
+    }
+    for (std::size_t at = 0; at < script.actions.size() && !failed; ++at) {
+      if (platform::user::SheetClosed(frame)) {
+        running_at = at;
+        running = script.options[at];
+        u.ReportError("the sheet is closed; nothing follows OK or Cancel");
+        break;
+      }
+      if (!act(u, at) && !failed) u.ReportError("the action fails");
+    }
+    if (!failed && !platform::user::SheetClosed(frame)) {
+      running.clear();
+      u.ReportError("the actions end with the sheet open");
+    }
+    // The sheet of a failed script is cancelled: nothing of it is stored.
+    if (!platform::user::SheetClosed(frame)) platform::user::CancelSheet(frame);
+  });
+  const bool taken = open();
+  platform::SetPaintHook(nullptr);
+  answer.done = taken && !failed;
+  return answer;
+}
 
 // What the user asked for with an option, in words.
 std::string Asked(const std::string& option, const std::string& raw) {
@@ -189,21 +338,11 @@ bool Installed(const std::string& installed, const std::string& name) {
   return false;
 }
 
-// The first error of a failed script, in the user's words: what the option asked for, why the
+// The first failure of a script, in the user's words: what the option asked for, why the
 // driver's sheet does not take it (an accessory the printer lacks, the sheet's own message for a
 // combination it refuses, a choice it does not offer), and what to do.
-std::string Refusal(const SheetScript& script, const SheetJob& job, const std::string& errors) {
-  // "velpdf: line N: command: reason" names the option of line N.
-  std::string first;
-  std::getline(std::istringstream(errors), first);
-  std::string option_name;
-  const std::size_t at = first.find("line ");
-  if (at != std::string::npos) {
-    const long line = std::strtol(first.c_str() + at + 5, nullptr, 10);
-    if (line > 0 && static_cast<std::size_t>(line) < script.line_options.size()) {
-      option_name = script.line_options[static_cast<std::size_t>(line)];
-    }
-  }
+std::string Refusal(const SheetAnswer& answer, const SheetJob& job) {
+  const std::string& option_name = answer.option;
   auto value = job.options.find(option_name);
   if (option_name.empty() || value == job.options.end()) {
     return "the driver's settings refuse the options" +
@@ -211,15 +350,8 @@ std::string Refusal(const SheetScript& script, const SheetJob& job, const std::s
   }
   const std::string asked = Asked(option_name, value->second);
   // A message box: the sheet's own reason, which says what to change.
-  const std::size_t box = first.find("unexpected message box \"");
-  if (box != std::string::npos) {
-    std::string text = first.substr(box + 24);
-    const std::size_t end = text.find("\" (caption");
-    text = text.substr(0, end);
-    for (std::size_t q = text.find("\\\""); q != std::string::npos; q = text.find("\\\"", q)) {
-      text.erase(q, 1);
-    }
-    return asked + " cannot be combined with the other options; the driver says: " + text;
+  if (answer.box) {
+    return asked + " cannot be combined with the other options; the driver says: " + *answer.box;
   }
   if (auto needed = AccessoryOf(option_name, value->second);
       needed && !Installed(job.installed, needed->name)) {
@@ -227,24 +359,20 @@ std::string Refusal(const SheetScript& script, const SheetJob& job, const std::s
            ", which the printer does not have installed; if it has, name it: --installed " +
            needed->name;
   }
-  if (first.find(" has no entry ") != std::string::npos) {
+  if (answer.no_entry) {
     return asked + " is not offered by this printer's driver";
   }
   return asked + " is not available with the other options";
 }
 
-// Whether the tabs, as `show` printed them, hold what the script expects; else *message.
-bool ShowsExpected(const SheetScript& script, const SheetJob& job, const std::string& out,
+// Whether the tabs, as the sheet showed them, hold what the script expects; else *message.
+bool ShowsExpected(const SheetScript& script, const SheetJob& job, const SheetAnswer& answer,
                    std::string* message) {
-  const auto shown = ParseShows(out);
-  for (const Expect& expect : script.expects) {
-    auto page = shown.find(expect.page);
-    if (page == shown.end()) continue;
-    auto control = page->second.find(expect.id);
-    if (control == page->second.end()) continue;
-    const std::string& line = control->second;
-    const bool holds = expect.text.empty() ? line.find("checked=1") != std::string::npos
-                                           : ControlText(line) == expect.text;
+  for (std::size_t k = 0; k < script.expects.size(); ++k) {
+    const Expect& expect = script.expects[k];
+    const std::optional<Shown>& shown = answer.shown[k];
+    if (!shown) continue;
+    const bool holds = expect.text.empty() ? shown->checked : shown->text == expect.text;
     if (!holds) {
       // A rule of the sheet undid the choice for another option's sake.
       auto value = job.options.find(expect.option);
@@ -252,8 +380,7 @@ bool ShowsExpected(const SheetScript& script, const SheetJob& job, const std::st
                                                            : Asked(expect.option, value->second);
       *message = asked + " cannot be combined with the other options: the driver's " +
                  expect.page + " tab turns it " +
-                 (expect.text.empty() ? std::string("off")
-                                      : "to " + Quote(ControlText(line)));
+                 (expect.text.empty() ? std::string("off") : "to " + Quote(shown->text));
       return false;
     }
   }
@@ -273,7 +400,7 @@ pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
     return status;
   }
   SheetScript script;
-  script.Add("", "page \"Configure\"");
+  script.Add("", Page("Configure"));
   // The check boxes' captions, for the messages.
   static const std::map<int, std::string> boxes = {{IDC_ENVELOPE_FEEDER, "Envelope Feeder"},
                                                    {IDC_DUPLEX_UNIT, "Duplexing Unit"},
@@ -285,25 +412,14 @@ pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
                                    : box != boxes.end()     ? box->second
                                                             : std::to_string(accessory.control));
     if (accessory.entry.empty()) {
-      script.Add("installed " + name, Command("check", accessory.control));
+      script.Add("installed " + name, Check(accessory.control));
     } else {
-      script.Add("installed " + name, Command("select", accessory.control, accessory.entry));
+      script.Add("installed " + name, Select(accessory.control, accessory.entry));
     }
     script.expects.push_back({"Configure", accessory.control, accessory.entry, "installed " + name});
   }
-  script.Add("", "show");
-  script.Add("", "ok");
-  velsheet::RunnerOptions runner_options;
-  runner_options.script_name = "velpdf";
-  runner_options.script_text = script.text;
-  std::istringstream terminal;
-  std::ostringstream out;
-  std::ostringstream errors;
-  velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
-  if (!runner.Prepare()) {
-    *message = "the accessories do not make a sheet script: " + errors.str();
-    return pdfin::JobStatus::kRefused;
-  }
+  script.Add("", Show());
+  script.Add("", Ok());
   std::u16string device = platform::ToUtf16(job.printer);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
@@ -311,15 +427,15 @@ pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
     *message = "cannot open the printer";
     return pdfin::JobStatus::kNoDriver;
   }
-  runner.Install();
-  const BOOL result = PrinterProperties(nullptr, handle);
+  const SheetAnswer answer =
+      AnswerSheet(script, [&] { return PrinterProperties(nullptr, handle) != FALSE; });
   ClosePrinter(handle);
-  if (!runner.Succeeded() || !result) {
-    *message = Refusal(script, job, errors.str());
+  if (!answer.done) {
+    *message = Refusal(answer, job);
     return pdfin::JobStatus::kRefused;
   }
-  return ShowsExpected(script, job, out.str(), message) ? pdfin::JobStatus::kDone
-                                                       : pdfin::JobStatus::kRefused;
+  return ShowsExpected(script, job, answer, message) ? pdfin::JobStatus::kDone
+                                                    : pdfin::JobStatus::kRefused;
 }
 
 bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* max_width,
@@ -357,15 +473,15 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
   // The user's commands, tab by tab, and what the tabs must show afterwards.
   SheetScript sheet;
   std::vector<Expect>& expects = sheet.expects;
-  auto add = [&](const std::string& option, const std::string& command) {
-    sheet.Add(option, command);
+  auto add = [&](const std::string& option, Action action) {
+    sheet.Add(option, std::move(action));
   };
   auto option = [&](const char* key) -> const std::string* {
     auto it = job.options.find(key);
     return it == job.options.end() ? nullptr : &it->second;
   };
   const std::string& paper = job.paper;
-  add("", "page \"Paper\"");
+  add("", Page("Paper"));
   if (!job.custom_name.empty()) {
     // The Custom Paper Size dialog (inches, the system's measure): name, width, height, Save,
     // and Close, which makes the saved paper the paper size.
@@ -375,45 +491,45 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
       text += static_cast<char>('0' + value % 10);
       return text;
     };
-    add("media", Command("on dialog", IDD_CUSTOM_PAPER));
-    add("media", Command("  set", IDC_PAPER_NAME_COMBO, job.custom_name));
-    add("media", Command("  leave", IDC_PAPER_NAME_COMBO));
-    add("media", Command("  set", IDC_WIDTH_EDIT, hundredths(job.custom_width)));
-    add("media", Command("  leave", IDC_WIDTH_EDIT));
-    add("media", Command("  set", IDC_HEIGHT_EDIT, hundredths(job.custom_height)));
-    add("media", Command("  leave", IDC_HEIGHT_EDIT));
-    add("media", Command("  click", IDC_PAPER_NAME_ACTION));
-    add("media", Command("  click", IDC_CLOSE));
-    add("media", "end");
-    add("media", Command("click", IDC_CUSTOM_BUTTON));
+    add("media", OnDialog(IDD_CUSTOM_PAPER));
+    add("media", Set(IDC_PAPER_NAME_COMBO, job.custom_name));
+    add("media", Leave(IDC_PAPER_NAME_COMBO));
+    add("media", Set(IDC_WIDTH_EDIT, hundredths(job.custom_width)));
+    add("media", Leave(IDC_WIDTH_EDIT));
+    add("media", Set(IDC_HEIGHT_EDIT, hundredths(job.custom_height)));
+    add("media", Leave(IDC_HEIGHT_EDIT));
+    add("media", Click(IDC_PAPER_NAME_ACTION));
+    add("media", Click(IDC_CLOSE));
+    add("media", End());
+    add("media", Click(IDC_CUSTOM_BUTTON));
     if (paper.empty()) {
       expects.push_back({"Paper", IDC_SIZE_COMBO, job.custom_name, "media"});
     }
   }
   if (!paper.empty()) {
-    add("media", Command("select", IDC_SIZE_COMBO, paper));
+    add("media", Select(IDC_SIZE_COMBO, paper));
     expects.push_back({"Paper", IDC_SIZE_COMBO, paper, "media"});
   }
   if (auto v = option("InputSlot")) {
-    add("InputSlot", Command("select", IDC_SOURCE_COMBO, *v));
+    add("InputSlot", Select(IDC_SOURCE_COMBO, *v));
     expects.push_back({"Paper", IDC_SOURCE_COMBO, *v, "InputSlot"});
   }
   if (auto v = option("MediaType")) {
-    add("MediaType", Command("select", IDC_TYPE_COMBO, *v));
+    add("MediaType", Select(IDC_TYPE_COMBO, *v));
     expects.push_back({"Paper", IDC_TYPE_COMBO, *v, "MediaType"});
   }
-  add("", "page \"Finishing\"");
+  add("", Page("Finishing"));
   if (auto v = option("sides"); v != nullptr && *v != "one-sided") {
-    add("sides", Command("check", IDC_BOTH_SIDES));
+    add("sides", Check(IDC_BOTH_SIDES));
     expects.push_back({"Finishing", IDC_BOTH_SIDES, "", "sides"});
     if (*v == "two-sided-short-edge") {
-      add("sides", Command("check", IDC_FLIP_PAGES_UP));
+      add("sides", Check(IDC_FLIP_PAGES_UP));
       expects.push_back({"Finishing", IDC_FLIP_PAGES_UP, "", "sides"});
     }
   }
   if (auto v = option("number-up")) {
-    add("number-up", Command("set", IDC_PAGES_PER_SHEET_EDIT, *v));
-    add("number-up", Command("leave", IDC_PAGES_PER_SHEET_EDIT));
+    add("number-up", Set(IDC_PAGES_PER_SHEET_EDIT, *v));
+    add("number-up", Leave(IDC_PAGES_PER_SHEET_EDIT));
     expects.push_back({"Finishing", IDC_PAGES_PER_SHEET_EDIT, *v, "number-up"});
   }
   if (auto v = option("number-up-layout")) {
@@ -422,64 +538,63 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
         {"rltb", "Left, then Down"},  {"tbrl", "Down, then Left"}};
     auto it = layouts.find(*v);
     const std::string text = it == layouts.end() ? *v : it->second;
-    add("number-up-layout", Command("select", IDC_PAGE_ORDER_COMBO, text));
+    add("number-up-layout", Select(IDC_PAGE_ORDER_COMBO, text));
     expects.push_back({"Finishing", IDC_PAGE_ORDER_COMBO, text, "number-up-layout"});
   }
   if (auto v = option("page-border"); v != nullptr && *v != "none") {
-    add("page-border", Command("check", IDC_PAGE_BORDERS));
+    add("page-border", Check(IDC_PAGE_BORDERS));
     expects.push_back({"Finishing", IDC_PAGE_BORDERS, "", "page-border"});
   }
   if (auto v = option("booklet"); v != nullptr && *v != "none") {
     const std::string side = *v == "right" ? "Right" : "Left";
     const std::string text = (paper.empty() ? std::string("Letter") : paper) + " (" + side + " Binding)";
-    add("booklet", Command("select", IDC_BOOKLET_COMBO, text));
+    add("booklet", Select(IDC_BOOKLET_COMBO, text));
     expects.push_back({"Finishing", IDC_BOOKLET_COMBO, text, "booklet"});
   }
   if (auto v = option("staple"); v != nullptr && *v != "none") {
-    add("staple", Command("check", IDC_STAPLE));
+    add("staple", Check(IDC_STAPLE));
     expects.push_back({"Finishing", IDC_STAPLE, "", "staple"});
   }
   if (auto v = option("print-quality")) {
-    add("print-quality",
-        *v == "5" ? Command("click", IDC_BEST_QUALITY) : Command("click", IDC_600_DPI));
+    add("print-quality", Click(*v == "5" ? IDC_BEST_QUALITY : IDC_600_DPI));
     expects.push_back(
         {"Finishing", *v == "5" ? IDC_BEST_QUALITY : IDC_600_DPI, "", "print-quality"});
     if (*v == "3") {
-      add("print-quality", Command("check", IDC_TONERSAVE));
+      add("print-quality", Check(IDC_TONERSAVE));
       expects.push_back({"Finishing", IDC_TONERSAVE, "", "print-quality"});
     }
   }
-  add("", "page \"Effects\"");
+  add("", Page("Effects"));
   if (auto v = option("fit-to-page")) {
-    add("fit-to-page", Command("check", IDC_PRINT_DOCUMENT_ON));
-    add("fit-to-page", Command("select", IDC_PRINT_ON_COMBO, *v));
-    add("fit-to-page", Command("check", IDC_SCALE_TO_FIT));
+    add("fit-to-page", Check(IDC_PRINT_DOCUMENT_ON));
+    add("fit-to-page", Select(IDC_PRINT_ON_COMBO, *v));
+    add("fit-to-page", Check(IDC_SCALE_TO_FIT));
     expects.push_back({"Effects", IDC_PRINT_ON_COMBO, *v, "fit-to-page"});
     expects.push_back({"Effects", IDC_SCALE_TO_FIT, "", "fit-to-page"});
   }
   if (auto v = option("scaling")) {
-    add("scaling", Command("set", IDC_SCALE_EDIT, *v));
-    add("scaling", Command("leave", IDC_SCALE_EDIT));
+    add("scaling", Set(IDC_SCALE_EDIT, *v));
+    add("scaling", Leave(IDC_SCALE_EDIT));
     expects.push_back({"Effects", IDC_SCALE_EDIT, *v, "scaling"});
   }
   if (auto v = option("watermark")) {
-    add("watermark", Command("select", IDC_WATERMARK_COMBO, *v));
+    add("watermark", Select(IDC_WATERMARK_COMBO, *v));
     expects.push_back({"Effects", IDC_WATERMARK_COMBO, *v, "watermark"});
   }
-  add("", "page \"Destination\"");
+  add("", Page("Destination"));
   if (auto v = option("OutputBin")) {
     // Top, Left, Stapler, a mailbox ("Mailbox N") or the output accessory as one bin.
     static const std::map<std::string, int> radios = {
         {"Top", IDC_TOP_BIN}, {"Left", IDC_LEFT_BIN}, {"Stapler", IDC_STAPLER_BIN}};
     if (auto it = radios.find(*v); it != radios.end()) {
-      add("OutputBin", Command("click", it->second));
+      add("OutputBin", Click(it->second));
       expects.push_back({"Destination", it->second, "", "OutputBin"});
     } else if (v->rfind("Mailbox ", 0) == 0) {
-      add("OutputBin", Command("select", IDC_MAILBOX_COMBO, *v));
+      add("OutputBin", Select(IDC_MAILBOX_COMBO, *v));
       expects.push_back({"Destination", IDC_MAILBOX_COMBO, *v, "OutputBin"});
       expects.push_back({"Destination", IDC_ACCESSORY_BIN, "", "OutputBin"});
     } else {
-      add("OutputBin", Command("click", IDC_ACCESSORY_BIN));
+      add("OutputBin", Click(IDC_ACCESSORY_BIN));
       expects.push_back({"Destination", IDC_ACCESSORY_BIN, "", "OutputBin"});
     }
   }
@@ -490,37 +605,26 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
                                                      {"stored", IDC_STORED_JOB},
                                                      {"private", IDC_PRIVATE_JOB}};
     auto mode = modes.find(*v);
-    add("job-retention", Command("on dialog", IDD_JOB_RETENTION));
-    add("job-retention", Command("  check", mode == modes.end() ? 0 : mode->second));
+    add("job-retention", OnDialog(IDD_JOB_RETENTION));
+    add("job-retention", Check(mode == modes.end() ? 0 : mode->second));
     if (auto name = option("job-retention-name")) {
-      add("job-retention-name", Command("  set", IDC_JOB_NAME_EDIT, *name));
-      add("job-retention-name", Command("  leave", IDC_JOB_NAME_EDIT));
+      add("job-retention-name", Set(IDC_JOB_NAME_EDIT, *name));
+      add("job-retention-name", Leave(IDC_JOB_NAME_EDIT));
     }
     if (auto pin = option("job-retention-pin")) {
-      add("job-retention-pin", Command("  set", IDC_PIN_EDIT, *pin));
-      add("job-retention-pin", Command("  leave", IDC_PIN_EDIT));
+      add("job-retention-pin", Set(IDC_PIN_EDIT, *pin));
+      add("job-retention-pin", Leave(IDC_PIN_EDIT));
     }
-    add("job-retention", "  ok");
-    add("job-retention", "end");
-    add("job-retention", Command("click", IDC_FEATURES_OPTIONS));
+    add("job-retention", Ok());
+    add("job-retention", End());
+    add("job-retention", Click(IDC_FEATURES_OPTIONS));
   }
   for (const char* page : {"Paper", "Finishing", "Effects", "Destination"}) {
-    add("", std::string("page \"") + page + "\"");
-    add("", "show");
+    add("", Page(page));
+    add("", Show());
   }
-  add("", "ok");
+  add("", Ok());
 
-  velsheet::RunnerOptions runner_options;
-  runner_options.script_name = "velpdf";
-  runner_options.script_text = sheet.text;
-  std::istringstream terminal;
-  std::ostringstream out;
-  std::ostringstream errors;
-  velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
-  if (!runner.Prepare()) {
-    *message = "the options do not make a sheet script: " + errors.str();
-    return pdfin::JobStatus::kRefused;
-  }
   std::u16string device = name;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
@@ -536,16 +640,18 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
   }
   std::vector<BYTE> input = job.public_devmode;
   std::vector<BYTE> output(static_cast<std::size_t>(size), 0);
-  runner.Install();
-  const LONG result = DocumentPropertiesW(
-      nullptr, handle, device.data(), reinterpret_cast<DEVMODEW*>(output.data()),
-      reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  const SheetAnswer answer = AnswerSheet(sheet, [&] {
+    return DocumentPropertiesW(nullptr, handle, device.data(),
+                               reinterpret_cast<DEVMODEW*>(output.data()),
+                               reinterpret_cast<DEVMODEW*>(input.data()),
+                               DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK;
+  });
   ClosePrinter(handle);
-  if (!runner.Succeeded() || result != IDOK) {
-    *message = Refusal(sheet, job, errors.str());
+  if (!answer.done) {
+    *message = Refusal(answer, job);
     return pdfin::JobStatus::kRefused;
   }
-  if (!ShowsExpected(sheet, job, out.str(), message)) {
+  if (!ShowsExpected(sheet, job, answer, message)) {
     return pdfin::JobStatus::kRefused;
   }
   *devmode = std::move(output);
