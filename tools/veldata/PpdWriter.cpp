@@ -104,9 +104,8 @@ PpdInstallable Installable(const vocabulary::AccessoryName& accessory) {
           std::string(accessory.entry)};
 }
 
-Listing ListModel(const GConfiguration& configuration) {
-  Listing listing;
-  // The papers: the media of one orientation at kDpi; MinSize and MaxSize bound custom sizes.
+// The papers: the media of one orientation at kDpi; MinSize and MaxSize bound custom sizes.
+void ListPapers(const GConfiguration& configuration, Listing* listing) {
   vel::ForEachChild(configuration.FindByKey(vel::key::kMediaPool), [&](GBaseObject* child) {
     const auto* media = dynamic_cast<const GMedia*>(child);
     if (media == nullptr || media->GetOrientation() != 0 || media->GetResolutionX() != kDpi ||
@@ -133,25 +132,23 @@ Listing ListModel(const GConfiguration& configuration) {
       entry.height = kHeight;
     }
     if (entry.name == "MinSize") {
-      listing.min_size = entry;
+      listing->min_size = entry;
     } else if (entry.name == "MaxSize") {
-      listing.max_size = entry;
+      listing->max_size = entry;
     } else {
-      listing.papers.push_back(entry);
+      listing->papers.push_back(entry);
     }
     return true;
   });
-  const auto* duplex =
-      dynamic_cast<const GRangeAttribute*>(configuration.FindByKey(vel::key::kDuplexRange));
-  listing.has_duplex = duplex != nullptr && duplex->GetMax() > 0;
-  if (listing.has_duplex) {
-    listing.installables.push_back(Installable(*vocabulary::AccessoryByName("duplex")));
-  }
-  // The trays of the paper-handling devices (type 0). Of the input accessories (named by their
-  // configuration strings) the PPD offers the smallest, Tray 3, and the largest, the input
-  // tower, under the names their installable options have always had; the others give no
-  // installable option of their own. A device the vocabulary does not know is offered by its
-  // own name. A tray is listed once; which accessories offer it is the sheets' to say.
+}
+
+// The trays of the paper-handling devices (type 0) and the installable options of the optional
+// ones. Of the input accessories (named by their configuration strings) the PPD offers the
+// smallest, Tray 3, and the largest, the input tower, under the names their installable options
+// have always had; the others give no installable option of their own. A device the vocabulary
+// does not know is offered by its own name. A tray is listed once; which accessories offer it is
+// the sheets' to say.
+void ListDevices(const GConfiguration& configuration, Listing* listing) {
   const GBaseObject* group = configuration.FindByKey(vel::key::kDeviceGroup);
   vel::ForEachChild(
       group == nullptr ? nullptr : group->FindByKey(vel::key::kPaperHandlingDevices),
@@ -166,30 +163,44 @@ Listing ListModel(const GConfiguration& configuration) {
           const std::string name = Text(device_name);
           const vocabulary::AccessoryName* known = vocabulary::AccessoryByDevice(name);
           if (known == nullptr) {
-            listing.installables.push_back({"Option" + Keyword(name), name, 0, ""});
+            listing->installables.push_back({"Option" + Keyword(name), name, 0, ""});
           } else if (!known->ppd_keyword.empty()) {
-            listing.installables.push_back(Installable(*known));
+            listing->installables.push_back(Installable(*known));
           }
         }
         vel::ForEachChild(device->GetOption(1), [&](GBaseObject* item) {
           if (const auto* tray = dynamic_cast<const GTray*>(item)) {
             const std::string name = Text(tray->GetName());
             TrayEntry entry{TrayKeyword(name), name};
-            if (std::any_of(listing.trays.begin(), listing.trays.end(),
+            std::vector<TrayEntry>& trays = listing->trays;
+            if (std::any_of(trays.begin(), trays.end(),
                             [&](const TrayEntry& t) { return t.keyword == entry.keyword; })) {
               return true;
             }
-            (entry.keyword == "Auto" ? listing.trays.insert(listing.trays.begin(), entry)
-                                     : listing.trays.insert(listing.trays.end(), entry));
+            (entry.keyword == "Auto" ? trays.insert(trays.begin(), entry)
+                                     : trays.insert(trays.end(), entry));
           }
           return true;
         });
         return true;
       });
-  // The printer's own bins, and the stapler's.
+}
+
+Listing ListModel(const GConfiguration& configuration) {
+  Listing listing;
+  ListPapers(configuration, &listing);
+  const auto* duplex =
+      dynamic_cast<const GRangeAttribute*>(configuration.FindByKey(vel::key::kDuplexRange));
+  listing.has_duplex = duplex != nullptr && duplex->GetMax() > 0;
+  if (listing.has_duplex) {
+    listing.installables.push_back(Installable(*vocabulary::AccessoryByName("duplex")));
+  }
+  ListDevices(configuration, &listing);
+  // The printer's own bins (the Destination tab's), and the stapler's.
   listing.bins = {{"Top", "Top Bin (Face-Down)"}, {"Left", "Left Bin (Face-Up)"},
                   {"Stapler", "Stapler"}};
-  // The output accessory and the disk, which the model has no device of before they are installed.
+  // The output accessory and the disk, which the model has no device of before they are
+  // installed.
   listing.installables.push_back(Installable(*vocabulary::AccessoryByName("stapler")));
   listing.installables.push_back(Installable(*vocabulary::AccessoryByName("disk")));
   return listing;
