@@ -93,46 +93,41 @@ Rgb ToRgb(fz_context* ctx, fz_colorspace* space, const float* color) {
   return Rgb{byte(rgb[0]), byte(rgb[1]), byte(rgb[2])};
 }
 
+namespace {
+
+// What `call` answers, or `failed` when MuPDF fails in it (a long jump out of the call, whose
+// frame holds nothing to destroy).
+template <typename T, typename Call>
+T AnswerOr(fz_context* ctx, T failed, Call call) {
+  T answer = failed;
+  fz_var(answer);
+  fz_try(ctx) { answer = call(); }
+  fz_catch(ctx) { answer = failed; }
+  return answer;
+}
+
+}  // namespace
+
 fz_path* OutlineGlyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
-  fz_path* path = nullptr;
-  fz_var(path);
-  fz_try(ctx) { path = fz_outline_glyph(ctx, font, gid, trm); }
-  fz_catch(ctx) { path = nullptr; }
-  return path;
+  return AnswerOr<fz_path*>(ctx, nullptr, [&] { return fz_outline_glyph(ctx, font, gid, trm); });
 }
 
 fz_rect BoundPath(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke,
                   fz_matrix ctm) {
-  fz_rect r = fz_empty_rect;
-  fz_var(r);
-  fz_try(ctx) { r = fz_bound_path(ctx, path, stroke, ctm); }
-  fz_catch(ctx) { r = fz_empty_rect; }
-  return r;
+  return AnswerOr(ctx, fz_empty_rect, [&] { return fz_bound_path(ctx, path, stroke, ctm); });
 }
 
 fz_rect BoundText(fz_context* ctx, const fz_text* text, const fz_stroke_state* stroke,
                   fz_matrix ctm) {
-  fz_rect r = fz_empty_rect;
-  fz_var(r);
-  fz_try(ctx) { r = fz_bound_text(ctx, text, stroke, ctm); }
-  fz_catch(ctx) { r = fz_empty_rect; }
-  return r;
+  return AnswerOr(ctx, fz_empty_rect, [&] { return fz_bound_text(ctx, text, stroke, ctm); });
 }
 
 fz_rect BoundShade(fz_context* ctx, fz_shade* shade, fz_matrix ctm) {
-  fz_rect r = fz_empty_rect;
-  fz_var(r);
-  fz_try(ctx) { r = fz_bound_shade(ctx, shade, ctm); }
-  fz_catch(ctx) { r = fz_infinite_rect; }
-  return r;
+  return AnswerOr(ctx, fz_infinite_rect, [&] { return fz_bound_shade(ctx, shade, ctm); });
 }
 
 int Cacheable(fz_context* ctx, fz_font* font, int gid) {
-  int yes = 0;
-  fz_var(yes);
-  fz_try(ctx) { yes = fz_glyph_cacheable(ctx, font, gid); }
-  fz_catch(ctx) { yes = 0; }
-  return yes;
+  return AnswerOr(ctx, 0, [&] { return fz_glyph_cacheable(ctx, font, gid); });
 }
 
 fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds, int* failed) {
