@@ -47,10 +47,8 @@ using namespace vel;
 using vel::platform::engine::DeviceContext;
 using vel::platform::engine::DriverHost;
 
-constexpr int kPrinted = 0;
-constexpr int kDamaged = 1;
-constexpr int kUsage = 2;
-constexpr int kNoDriver = 3;
+using pdfin::EntryKind;
+using pdfin::JobStatus;
 
 constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
@@ -182,21 +180,24 @@ PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper
 
 // The run's caller: where its messages and pages go, and what it is told at the end.
 const velpdf::Hooks* g_hooks = nullptr;
-velpdf::Report* g_report = nullptr;
+pdfin::JobReport* g_report = nullptr;
 bool g_progress_line = false;  // a progress line stands on standard error, to be ended first
 
-// A message of the job: to the caller's hook, else to standard error after the program's name.
-void Say(velpdf::Level level, const std::string& message) {
-  if (g_hooks != nullptr && g_hooks->message) {
-    g_hooks->message(level, message);
-    return;
+// A message of the job, about the document's page `page` or the whole job: into the report, and
+// to the caller's hook, else to standard error after the program's name.
+void Say(EntryKind kind, const std::string& message, std::optional<int> page = std::nullopt) {
+  pdfin::JobEntry entry{page, kind, message};
+  if (g_hooks != nullptr && g_hooks->entry) {
+    g_hooks->entry(entry);
+  } else {
+    std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
   }
-  std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
+  if (g_report != nullptr) g_report->entries.push_back(std::move(entry));
 }
 
-int Refuse(const std::string& message) {
-  Say(velpdf::Level::kError, message);
-  return kUsage;
+JobStatus Refuse(const std::string& message) {
+  Say(EntryKind::kError, message);
+  return JobStatus::kRefused;
 }
 
 // A page that could not print, for the caller's report.
@@ -267,7 +268,7 @@ struct Job {
 
 // A step that collects the job ends it early with a status (a refusal, or nothing to print), else
 // nothing and the job goes on.
-using Ended = std::optional<int>;
+using Ended = std::optional<JobStatus>;
 
 // The options and the document. The options are checked before the document is read, so that a
 // wrong one is named first.
@@ -311,7 +312,7 @@ Ended MakePrinter(const Request& request, Job* job) {
   printer.velgr = request.driver;
   printer.installed = request.installed;
   std::string message;
-  if (pdfin::SetUpPrinter(printer, &message) != pdfin::kSettingsMade) {
+  if (pdfin::SetUpPrinter(printer, &message) != JobStatus::kDone) {
     return Refuse(message);
   }
   return std::nullopt;
@@ -322,21 +323,21 @@ Ended MakePrinter(const Request& request, Job* job) {
 Ended MakeSettings(const Request& request, Job* job) {
   pdfin::JobSettings& settings = job->settings;
   std::string message;
-  if (const int status = pdfin::MakeJobSettings(job->printer, request.options, *job->document,
-                                                &settings, &message);
-      status != pdfin::kSettingsMade) {
-    const bool refused = status == pdfin::kSettingsRefused;
-    Say(velpdf::Level::kError,
+  if (const JobStatus status = pdfin::MakeJobSettings(job->printer, request.options,
+                                                      *job->document, &settings, &message);
+      status != JobStatus::kDone) {
+    const bool refused = status == JobStatus::kRefused;
+    Say(EntryKind::kError,
         (refused && message.rfind("page-ranges", 0) == 0 ? job->name + ": " : "") + message);
-    return refused ? kUsage : kNoDriver;
+    return status;
   }
   if (settings.pages.empty()) {
-    Say(velpdf::Level::kWarning, job->name + ": " + message);
+    Say(EntryKind::kWarning, job->name + ": " + message);
     if (!request.output.empty()) {
       std::ofstream empty(request.output, std::ios::binary | std::ios::trunc);
       if (!empty) return Refuse("cannot write " + request.output);
     }
-    return kPrinted;
+    return JobStatus::kDone;
   }
   if (g_report != nullptr) {
     const auto* dm = reinterpret_cast<const DEVMODEW*>(settings.devmode.data());
@@ -433,16 +434,17 @@ class ReadAhead {
     auto it = asked_.find(i);
     if (it == asked_.end()) return false;
     bool played = false;
-    pdfin::DrawnPage drawn = ahead_->Take(i);
-    if (SameTransform(it->second, to_device)) {
+    // A page the workers do not hold (never the case for one asked for) is read here.
+    std::optional<pdfin::DrawnPage> drawn = ahead_->Take(i);
+    if (drawn && SameTransform(it->second, to_device)) {
       // A run the driver refuses when it is played has no outlines to fall back on (they
       // were the worker's to draw): it is named as left out.
-      const int refused = drawn.recording.Play(sink);
-      *report = std::move(drawn.report);
+      const int refused = drawn->recording.Play(sink);
+      *report = std::move(drawn->report);
       if (refused > 0) report->left_out.push_back("text the driver refused");
       played = true;
     }
-    ahead_->GiveBack(std::move(drawn));
+    if (drawn) ahead_->GiveBack(std::move(*drawn));
     asked_.erase(it);
     return played;
   }
@@ -460,26 +462,26 @@ class ReadAhead {
 // What the page's report says, to the job's messages; a page that could not be read, or was
 // damaged, raises the job's status.
 void ReportPage(const Request& request, int number, const pdfin::PageReport& report,
-                int* status) {
+                JobStatus* status) {
   const std::string page = "page " + std::to_string(number);
   if (!report.drawn) {
-    Say(velpdf::Level::kError, page + " cannot be read: " + report.problem);
+    Say(EntryKind::kError, page + " cannot be read: " + report.problem, number);
     Failed(number);
-    *status = std::max(*status, kDamaged);
+    *status = std::max(*status, JobStatus::kDamaged);
   } else if (report.damaged) {
-    Say(velpdf::Level::kWarning,
-        page + " is damaged; what could be read printed (" + report.problem + ")");
-    *status = std::max(*status, kDamaged);
+    Say(EntryKind::kWarning,
+        page + " is damaged; what could be read printed (" + report.problem + ")", number);
+    *status = std::max(*status, JobStatus::kDamaged);
   }
   if (!report.left_out.empty() && !request.quiet) {
     std::string text = page + " leaves out ";
     for (std::size_t k = 0; k < report.left_out.size(); ++k) {
       text += (k == 0 ? "" : ", ") + report.left_out[k];
     }
-    Say(velpdf::Level::kInfo, text);
+    Say(EntryKind::kLeftOut, text, number);
   }
   for (const std::string& note : report.notes) {
-    if (!request.quiet) Say(velpdf::Level::kInfo, page + ": " + note);
+    if (!request.quiet) Say(EntryKind::kNote, page + ": " + note, number);
   }
 }
 
@@ -499,7 +501,7 @@ enum class NextPage { kGoOn, kStop };
 // Prints printed page i: its paper in force (when the driver takes it), the page read ahead or
 // here, and its report. A damaged page does not end the job: the pages after it print too.
 NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& path,
-                   ReadAhead& ahead, int* status) {
+                   ReadAhead& ahead, JobStatus* status) {
   pdfin::JobSettings& settings = job.settings;
   const std::vector<int>& pages = settings.pages;
   const int number = pages[i] + 1;
@@ -511,29 +513,32 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
     g_progress_line = true;
   }
   if (!settings.boxes[i]) {
-    Say(velpdf::Level::kError,
-        "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i]);
+    Say(EntryKind::kError,
+        "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i], number);
     Failed(number);
-    *status = std::max(*status, kDamaged);
+    *status = std::max(*status, JobStatus::kDamaged);
     return NextPage::kGoOn;
   }
   bool fits = true;
   const pdfin::Paper page_paper = pdfin::PagePaper(settings, i, &fits);
   if (!fits) {
     const pdfin::Box& box = *settings.boxes[i];
-    std::cerr << (path.progress ? "\n" : "") << "velpdf: page " << number << " ("
-              << std::lround(box.right - box.left) << " x " << std::lround(box.bottom - box.top)
-              << " pt) is larger than every paper of the printer; it is "
-              << (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ")
-              << page_paper.name << "\n";
+    Say(EntryKind::kWarning,
+        "page " + std::to_string(number) + " (" + std::to_string(std::lround(box.right - box.left)) +
+            " x " + std::to_string(std::lround(box.bottom - box.top)) +
+            " pt) is larger than every paper of the printer; it is " +
+            (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ") +
+            page_paper.name,
+        number);
   }
   pdfin::Paper& paper = path.paper;
   if ((page_paper.id != paper.id || page_paper.width != paper.width ||
                               page_paper.height != paper.height)) {
     if (!path.dc.ResetDC(pdfin::PageDevmode(settings, page_paper))) {
-      Say(velpdf::Level::kWarning, "page " + std::to_string(number) +
-                                       ": the driver refuses its paper " + page_paper.name +
-                                       "; it prints on " + paper.name);
+      Say(EntryKind::kWarning,
+          "page " + std::to_string(number) + ": the driver refuses its paper " +
+              page_paper.name + "; it prints on " + paper.name,
+          number);
     } else {
       paper = page_paper;
     }
@@ -543,9 +548,9 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   ahead.PaperInForce(paper, surface);
   ahead.Ask(settings, i, i + ahead.LookAhead());
   if (!path.dc.StartPage()) {
-    Say(velpdf::Level::kError, "the driver refuses page " + std::to_string(number));
+    Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
     for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
-    *status = kDamaged;
+    *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
   pdfin::PageReport report;
@@ -555,9 +560,9 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   // The platform's call log would otherwise grow with every page.
   platform::ClearCallLog();
   if (!path.dc.EndPage()) {
-    Say(velpdf::Level::kError, "the driver fails page " + std::to_string(number));
+    Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
     for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
-    *status = kDamaged;
+    *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
   // What the driver made of the page leaves now, as a port sends it on.
@@ -571,12 +576,12 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
 
 // Writes the collected job through the driver: the printer's port, the driver, the document and
 // its pages.
-int WriteJob(const Request& request, Job& job) {
+JobStatus WriteJob(const Request& request, Job& job) {
   if (!request.quiet) {
     for (const std::string& face : job.document->RefusedFaces()) {
-      std::cerr << "velpdf: " << job.name << ": the embedded face " << face
-                << " is left out (its composite glyphs nest without bound); its text prints in "
-                   "a substitute face\n";
+      Say(EntryKind::kLeftOut, job.name + ": the embedded face " + face +
+                                   " is left out (its composite glyphs nest without bound); its "
+                                   "text prints in a substitute face");
     }
   }
   const pdfin::JobSettings& settings = job.settings;
@@ -596,9 +601,9 @@ int WriteJob(const Request& request, Job& job) {
   std::string error;
   auto host = DriverHost::Load(request.driver, host_options, &error);
   if (!host) {
-    Say(velpdf::Level::kError, "cannot load the driver " + request.driver + ": " + error);
+    Say(EntryKind::kError, "cannot load the driver " + request.driver + ": " + error);
     platform::spooler::ClosePrinterHandle(handle);
-    return kNoDriver;
+    return JobStatus::kNoDriver;
   }
   // The application's print path: each DC, document and page call reaches velui's document
   // events before the render module.
@@ -608,9 +613,9 @@ int WriteJob(const Request& request, Job& job) {
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
     if (load_error != 0) {
-      Say(velpdf::Level::kError, "the printer's configuration module does not load (error " +
-                                     std::to_string(load_error) + ")");
-      return kNoDriver;
+      Say(EntryKind::kError, "the printer's configuration module does not load (error " +
+                                 std::to_string(load_error) + ")");
+      return JobStatus::kNoDriver;
     }
     return Refuse("the driver refuses the job's settings");
   }
@@ -622,16 +627,16 @@ int WriteJob(const Request& request, Job& job) {
   }
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
-  int status = kPrinted;
-  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->message;
+  JobStatus status = JobStatus::kDone;
+  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->entry;
   const bool started =
       dc->StartDoc(platform::ToUtf16(request.job_name.empty()
                                          ? std::filesystem::path(job.name).filename().string()
                                          : request.job_name),
                    1) != 0;
   if (!started) {
-    Say(velpdf::Level::kError, "the driver refuses to start the document");
-    status = kDamaged;
+    Say(EntryKind::kError, "the driver refuses to start the document");
+    status = JobStatus::kDamaged;
   }
   velpdf::TextJudge judge;  // outlives the workers, which ask it
   ReadAhead ahead(request, job, judge);
@@ -643,27 +648,27 @@ int WriteJob(const Request& request, Job& job) {
   if (progress) std::cerr << "\n";
   g_progress_line = false;
   if (!dc->EndDoc()) {
-    Say(velpdf::Level::kError, "the driver fails the end of the document");
-    status = kDamaged;
+    Say(EntryKind::kError, "the driver fails the end of the document");
+    status = JobStatus::kDamaged;
   }
   sink.reset();
   dc.reset();
   if (!platform::spooler::FlushOutput(handle)) {
-    Say(velpdf::Level::kError, "cannot write " +
-                                   (request.output.empty() ? "standard output" : request.output));
-    status = std::max(status, kDamaged);
+    Say(EntryKind::kError,
+        "cannot write " + (request.output.empty() ? "standard output" : request.output));
+    status = std::max(status, JobStatus::kDamaged);
   }
   platform::spooler::ClosePrinterHandle(handle);
   if (job.document->Repaired()) {
     if (g_report != nullptr) g_report->repaired = true;
-    Say(velpdf::Level::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
-    status = std::max(status, kDamaged);
+    Say(EntryKind::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
+    status = std::max(status, JobStatus::kDamaged);
   }
   return status;
 }
 
 // Collects the job (the document, the printer, the job's settings), then writes it.
-int Print(const Request& request) {
+JobStatus Print(const Request& request) {
   Job job;
   for (auto step : {OpenDocument, MakePrinter, MakeSettings}) {
     if (const Ended ended = step(request, &job)) return *ended;
@@ -672,19 +677,10 @@ int Print(const Request& request) {
   return WriteJob(request, job);
 }
 
-}  // namespace
-
-int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, Report* report) {
-  g_hooks = &hooks;
-  g_report = report;
-  struct Forget {
-    ~Forget() {
-      g_hooks = nullptr;
-      g_report = nullptr;
-    }
-  } forget;
+// The command line read and the job printed; how it ended.
+JobStatus RunArguments(const std::vector<std::string>& args, const velpdf::Hooks& hooks) {
   Request request;
-  request.driver = RunningDriverFiles().velgr;
+  request.driver = velpdf::RunningDriverFiles().velgr;
   bool have_input = false;
   bool options_end = false;  // after "--" every argument is the file
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -704,7 +700,7 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
       options_end = true;
     } else if (arg == "--help") {
       std::cout << kHelp;
-      return kPrinted;
+      return JobStatus::kDone;
     } else if (arg == "-o") {
       if (!value(&request.output)) return Refuse("-o needs a file");
     } else if (arg == "--data") {
@@ -732,9 +728,9 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
     } else if (arg == "-q") {
       request.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      Say(velpdf::Level::kError, "unknown option " + arg);
-      if (!hooks.message) std::cerr << kHelp;
-      return kUsage;
+      Say(EntryKind::kError, "unknown option " + arg);
+      if (!hooks.entry) std::cerr << kHelp;
+      return JobStatus::kRefused;
     } else if (arg.find('=') != std::string::npos) {
       const std::size_t eq = arg.find('=');
       request.options += " " + arg.substr(0, eq) + "=" + pdfin::QuoteOption(arg.substr(eq + 1));
@@ -761,8 +757,20 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
   vel::platform::engine::TextSettings text = vel::platform::engine::GetTextSettings();
   text.empty_glyph_one_pixel = true;
   vel::platform::engine::SetTextSettings(text);
-  const int status = Print(request);
+  const JobStatus status = Print(request);
   std::error_code error;
   std::filesystem::remove_all(root, error);
   return status;
+}
+
+}  // namespace
+
+pdfin::JobResult vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks) {
+  pdfin::JobResult result;
+  g_hooks = &hooks;
+  g_report = &result.report;
+  result.status = RunArguments(args, hooks);
+  g_hooks = nullptr;
+  g_report = nullptr;
+  return result;
 }
