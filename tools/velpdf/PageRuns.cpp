@@ -57,38 +57,41 @@ bool HasType3(const fz_text* text) {
   return false;
 }
 
+// A call the straight run draws, when it does (`draw`, with the call moved to the device's space),
+// and what it makes of the run.
+template <typename Draw>
+void DrawStraight(SinkDevice* d, float alpha, const char* what, Draw&& draw) {
+  if (!DrawsStraightOrAbandons(d, alpha)) return;
+  Guarded(d, what, draw);
+  AfterStraight(d);
+}
+
 void StraightFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd,
                       fz_matrix ctm, fz_colorspace* space, const float* color, float alpha,
                       fz_color_params cp) {
   SinkDevice* d = Of(dev);
-  if (!DrawsStraightOrAbandons(d, alpha)) return;
-  Guarded(d, "a path", [&] {
+  DrawStraight(d, alpha, "a path", [&] {
     sink_calls::FillPath(ctx, dev, path, even_odd, fz_concat(ctm, d->top), space, color, alpha,
                          cp);
   });
-  AfterStraight(d);
 }
 
 void StraightStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
                         const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* space,
                         const float* color, float alpha, fz_color_params cp) {
   SinkDevice* d = Of(dev);
-  if (!DrawsStraightOrAbandons(d, alpha)) return;
-  Guarded(d, "a path", [&] {
+  DrawStraight(d, alpha, "a path", [&] {
     sink_calls::StrokePath(ctx, dev, path, stroke, fz_concat(ctm, d->top), space, color, alpha,
                            cp);
   });
-  AfterStraight(d);
 }
 
 void StraightFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                       fz_colorspace* space, const float* color, float alpha, fz_color_params cp) {
   SinkDevice* d = Of(dev);
-  if (!DrawsStraightOrAbandons(d, HasType3(text) ? 0 : alpha)) return;
-  Guarded(d, "text", [&] {
+  DrawStraight(d, HasType3(text) ? 0 : alpha, "text", [&] {
     sink_calls::FillText(ctx, dev, text, fz_concat(ctm, d->top), space, color, alpha, cp);
   });
-  AfterStraight(d);
 }
 
 // In the list's playback after a straight run that was given up, its first calls are those the
