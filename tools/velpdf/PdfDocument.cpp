@@ -37,6 +37,10 @@ constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
 // Pages loaded between two releases of the parsed objects (see ReleaseParsedObjects): each walks
 // the cross-reference table, and the objects that pages share are parsed again after it.
 constexpr int kPagesBetweenReleases = 16;
+// A page that leaves MuPDF's heap this much larger than after the last release releases at once:
+// a page of many links (an index) parses whole object streams for their destinations, a megabyte
+// or more a page, which sixteen such pages would hold in each copy of the document.
+constexpr std::size_t kGrowthBetweenReleases = std::size_t{2} << 20;
 
 Point Apply(fz_matrix m, float x, float y) {
   return Point{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
@@ -1367,13 +1371,17 @@ struct PdfDocument::Impl {
   // (see ReleaseParsedObjects); 0 never.
   int pages_between_releases = 0;
   int pages_loaded = 0;
+  std::size_t used_after_release = 0;  // MuPDF's heap after the last release
   bool page_map = false;  // MuPDF's map of the page tree is loaded (pdf_load_page_tree)
 
   // After a page has been loaded and let go.
   void PageLoaded() {
-    if (pages_between_releases > 0 && ++pages_loaded >= pages_between_releases) {
+    if (pages_between_releases > 0 &&
+        (++pages_loaded >= pages_between_releases ||
+         budget.used > used_after_release + kGrowthBetweenReleases)) {
       pages_loaded = 0;
       ReleaseParsedObjects(ctx, doc);
+      used_after_release = budget.used;
     }
   }
 
@@ -1537,13 +1545,24 @@ int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired,
   return failed;
 }
 
+// The page's box as MuPDF bounds a loaded page (its media box, cut by its crop box, turned by its
+// rotation, in its user unit), read from the page object alone: loading the page would also load
+// its links and annotations, whose destinations can parse much of the file (an index page).
 int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
   fz_page* page = nullptr;
   int failed = 0;
   fz_var(page);
   fz_try(ctx) {
-    page = fz_load_page(ctx, doc, index);
-    *box = fz_bound_page(ctx, page);
+    if (pdf != nullptr) {
+      fz_rect mediabox{};
+      fz_matrix ctm{};
+      pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, pdf, index), &mediabox, &ctm);
+      *box = fz_transform_rect(mediabox, ctm);
+    } else {
+      page = fz_load_page(ctx, doc, index);
+      *box = fz_bound_page(ctx, page);
+    }
   }
   fz_always(ctx) { fz_drop_page(ctx, page); }
   fz_catch(ctx) { failed = 1; }
