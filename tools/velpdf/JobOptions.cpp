@@ -152,14 +152,14 @@ std::string SheetBin(const std::string& value) {
   return value;
 }
 
-// The options of the job into *settings and the sheet's options into *sheet; kSettingsRefused
-// with *message for an unknown option or value.
-int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
-                JobSettings* settings,
-                std::map<std::string, std::string>* sheet,
-                std::optional<std::string>* ranges,
-                bool* orientation_given,
-                std::string* message) {
+// The options of the job into *settings and the sheet's options into *sheet; kRefused with
+// *message for an unknown option or value.
+JobStatus ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
+                      JobSettings* settings,
+                      std::map<std::string, std::string>* sheet,
+                      std::optional<std::string>* ranges,
+                      bool* orientation_given,
+                      std::string* message) {
   std::vector<std::uint8_t> record(sizeof(DEVMODEW), 0);
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
   dm->dmSpecVersion = 0x0401;
@@ -171,7 +171,7 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
   dm->dmColor = 2;
   auto refuse = [&](const std::string& text) {
     *message = text;
-    return kSettingsRefused;
+    return JobStatus::kRefused;
   };
   for (const auto& [key, value] : options) {
     if (auto choice = ChoiceOptions().find(key); choice != ChoiceOptions().end()) {
@@ -289,7 +289,7 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
     return refuse("job-retention-name and job-retention-pin go with job-retention");
   }
   settings->devmode = std::move(record);
-  return kSettingsMade;
+  return JobStatus::kDone;
 }
 
 }  // namespace
@@ -463,7 +463,7 @@ bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
   return landscape > portrait;
 }
 
-int SetUpPrinter(const PrinterModules& printer, std::string* message) {
+JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message) {
   std::error_code error;
   std::filesystem::create_directories(
       platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"), error);
@@ -476,9 +476,9 @@ int SetUpPrinter(const PrinterModules& printer, std::string* message) {
   choice.render_module = platform::print::DriverFolderName(printer.velgr);
   choice.config_module = platform::print::DriverFolderName(printer.velui);
   if (!platform::print::PreparePrinter(choice, message)) {
-    return kNoDriverSetup;
+    return JobStatus::kNoDriver;
   }
-  return kSettingsMade;
+  return JobStatus::kDone;
 }
 
 void ReadBoxes(JobSettings& settings, PdfDocument& document, std::size_t count) {
@@ -519,36 +519,36 @@ std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& 
   return record;
 }
 
-int MakeJobSettings(const PrinterModules& printer,
-                    const std::string& options,
-                    PdfDocument& document,
-                    JobSettings* settings,
-                    std::string* message) {
+JobStatus MakeJobSettings(const PrinterModules& printer,
+                          const std::string& options,
+                          PdfDocument& document,
+                          JobSettings* settings,
+                          std::string* message) {
   std::string problem;
   auto pairs = ParseOptions(options, &problem);
   if (!pairs) {
     *message = problem;
-    return kSettingsRefused;
+    return JobStatus::kRefused;
   }
   auto accessories = InstalledAccessories(printer.installed, &problem);
   if (!accessories) {
     *message = problem;
-    return kSettingsRefused;
+    return JobStatus::kRefused;
   }
   JobSettings job;
   std::map<std::string, std::string> sheet_options;
   std::optional<std::string> ranges;
   bool orientation_given = false;
-  if (const int status =
+  if (const JobStatus status =
           ReadOptions(*pairs, &job, &sheet_options, &ranges, &orientation_given, message);
-      status != kSettingsMade) {
+      status != JobStatus::kDone) {
     return status;
   }
   if (ranges) {
     auto chosen = PageRanges(*ranges, document.PageCount());
     if (!chosen) {
       *message = "page-ranges takes ranges such as 1-3,7,9-";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     // Pages past the end are no pages: a range wholly past it chooses nothing, a job that
     // prints no page (as the print system takes an empty selection), not a failed one.
@@ -570,12 +570,12 @@ int MakeJobSettings(const PrinterModules& printer,
     if (sheet_options.count("booklet") != 0 && sheet_options["booklet"] != "none") {
       *message = std::string(what) + " cannot be combined with booklet printing, whose sheets "
                  "the driver folds in order";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     if (sheet_options.count("sides") != 0 && sheet_options["sides"] != "one-sided") {
       *message = std::string(what) + " cannot be combined with two-sided printing, whose "
                  "sides the driver pairs on its sheets";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     const int per_side =
         sheet_options.count("number-up") != 0 ? std::atoi(sheet_options["number-up"].c_str()) : 1;
@@ -631,8 +631,9 @@ int MakeJobSettings(const PrinterModules& printer,
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
   sheet.installed = printer.installed;
-  if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message); status != 0) {
-    return status == 2 ? kSettingsRefused : kNoDriverSetup;
+  if (const JobStatus status = velpdf::ConfigureAccessories(sheet, *accessories, message);
+      status != JobStatus::kDone) {
+    return status;
   }
   if (custom) {
     // A custom size prints on a custom paper saved on the Paper tab, in the range the printer
@@ -643,7 +644,7 @@ int MakeJobSettings(const PrinterModules& printer,
     int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
     if (!velpdf::CustomSizeRange(sheet, &min_width, &min_height, &max_width, &max_height)) {
       *message = "the printer takes no custom paper size";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     if (sheet.custom_width < min_width || sheet.custom_height < min_height ||
         sheet.custom_width > max_width || sheet.custom_height > max_height) {
@@ -658,7 +659,7 @@ int MakeJobSettings(const PrinterModules& printer,
       *message = "media " + job.media->name + " is outside the printer's custom sizes, " +
                  inches(min_width) + "x" + inches(min_height) + " to " + inches(max_width) + "x" +
                  inches(max_height) + " in";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
   }
   std::vector<std::uint8_t> devmode = PageDevmode(job, job.paper);
@@ -666,14 +667,14 @@ int MakeJobSettings(const PrinterModules& printer,
     sheet.public_devmode = devmode;
     sheet.options = sheet_options;
     sheet.paper = job.paper.id == kCustomPaper ? std::string() : SheetPaperName(job.paper);
-    const int status = velpdf::SettingsFromSheet(sheet, &devmode, message);
-    if (status != 0) {
-      return status == 2 ? kSettingsRefused : kNoDriverSetup;
+    if (const JobStatus status = velpdf::SettingsFromSheet(sheet, &devmode, message);
+        status != JobStatus::kDone) {
+      return status;
     }
   }
   job.devmode = std::move(devmode);
   *settings = std::move(job);
-  return kSettingsMade;
+  return JobStatus::kDone;
 }
 
 }  // namespace vel::pdfin

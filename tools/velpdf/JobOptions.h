@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/velpdf/JobReport.h"
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PageSink.h"
 
@@ -29,11 +30,6 @@ struct PrinterModules {
   // are stored in the printer's data before the document sheet runs, as its Configure tab does.
   std::string installed;
 };
-
-// What MakeJobSettings and SetUpPrinter answer.
-inline constexpr int kSettingsMade = 0;
-inline constexpr int kSettingsRefused = 2;  // an option or accessory refused (message says which)
-inline constexpr int kNoDriverSetup = 3;    // the modules or the printer store cannot be set up
 
 // The sides of a job that print: all, or every other one (page-set=odd|even, how a printer
 // without a duplex unit prints two-sided by hand).
@@ -98,23 +94,22 @@ std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageS
 std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
 
 // Makes the printer's entry in the store with its modules: the driver folder is the folder of
-// velui. Call once, after the platform's root is set. kSettingsMade, else kNoDriverSetup with
-// *message.
-[[nodiscard]] int SetUpPrinter(const PrinterModules& printer, std::string* message);
+// velui. Call once, after the platform's root is set. kDone, else kNoDriver with *message.
+JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message);
 
 // The options (ParseOptions' form; see velpdf --help for the names and values) of a job printing
 // `document` on `printer`: stores the printer's accessories, then makes the job's DEVMODE on the
-// document sheet and chooses the pages, their papers and the job's orientation. kSettingsMade with
-// *settings; kSettingsRefused with a one-line *message (an unknown option or value, a page range
-// that does not read, a choice the sheets refuse, such as a booklet without a duplex unit);
-// kNoDriverSetup when the modules cannot be set up. A selection of no page (a page range wholly
+// document sheet and chooses the pages, their papers and the job's orientation. kDone with
+// *settings; kRefused with a one-line *message (an unknown option or value, a page range that
+// does not read, a choice the sheets refuse, such as a booklet without a duplex unit); kNoDriver
+// when the modules cannot be set up. A selection of no page (a page range wholly
 // past the document's end, page-set=even of one side) is made, with no pages and *message
 // saying so: the job prints nothing.
-[[nodiscard]] int MakeJobSettings(const PrinterModules& printer,
-                                  const std::string& options,
-                                  PdfDocument& document,
-                                  JobSettings* settings,
-                                  std::string* message);
+JobStatus MakeJobSettings(const PrinterModules& printer,
+                          const std::string& options,
+                          PdfDocument& document,
+                          JobSettings* settings,
+                          std::string* message);
 
 // Reads the boxes of the first `count` printed pages (those not read yet), so that a page's box
 // is read when the job comes to it.

@@ -88,7 +88,7 @@ std::string ControlText(const std::string& line) {
 namespace {
 
 // Links the modules into the driver folder of the platform root and names them as the printer's.
-int PrepareModules(const SheetJob& job, std::string* message) {
+pdfin::JobStatus PrepareModules(const SheetJob& job, std::string* message) {
   const std::filesystem::path folder =
       platform::MapPlatformPath(std::u16string(velsheet::kDriverFolder));
   std::error_code error;
@@ -100,7 +100,7 @@ int PrepareModules(const SheetJob& job, std::string* message) {
     std::filesystem::create_symlink(target, link, error);
     if (error) {
       *message = "cannot link " + target.string() + " into the driver folder";
-      return 3;
+      return pdfin::JobStatus::kNoDriver;
     }
   }
   GRegisterFrameworkClasses();
@@ -111,9 +111,9 @@ int PrepareModules(const SheetJob& job, std::string* message) {
           std::u16string(velsheet::kDriverFolder) + u"\\velui.dll") ||
       !platform::spooler::SetPrinterDataFile(name, platform::ToUtf16(job.data_file))) {
     *message = "the printer store refuses the printer's modules";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
-  return 0;
+  return pdfin::JobStatus::kDone;
 }
 
 // A sheet's script: its lines, the option each line serves, and what the tabs must show after.
@@ -262,12 +262,14 @@ bool ShowsExpected(const SheetScript& script, const SheetJob& job, const std::st
 
 }  // namespace
 
-int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory>& accessories,
-                         std::string* message) {
+pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
+                                      const std::vector<pdfin::Accessory>& accessories,
+                                      std::string* message) {
   if (accessories.empty()) {
-    return 0;
+    return pdfin::JobStatus::kDone;
   }
-  if (const int status = PrepareModules(job, message); status != 0) {
+  if (const pdfin::JobStatus status = PrepareModules(job, message);
+      status != pdfin::JobStatus::kDone) {
     return status;
   }
   SheetScript script;
@@ -300,29 +302,30 @@ int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory
   velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
   if (!runner.Prepare()) {
     *message = "the accessories do not make a sheet script: " + errors.str();
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   std::u16string device = platform::ToUtf16(job.printer);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
   if (!OpenPrinterW(device.data(), &handle, &defaults)) {
     *message = "cannot open the printer";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
   runner.Install();
   const BOOL result = PrinterProperties(nullptr, handle);
   ClosePrinter(handle);
   if (!runner.Succeeded() || !result) {
     *message = Refusal(script, job, errors.str());
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
-  return ShowsExpected(script, job, out.str(), message) ? 0 : 2;
+  return ShowsExpected(script, job, out.str(), message) ? pdfin::JobStatus::kDone
+                                                       : pdfin::JobStatus::kRefused;
 }
 
 bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* max_width,
                      int* max_height) {
   std::string message;
-  if (PrepareModules(job, &message) != 0) {
+  if (PrepareModules(job, &message) != pdfin::JobStatus::kDone) {
     return false;
   }
   const std::u16string name = platform::ToUtf16(job.printer);
@@ -343,8 +346,10 @@ bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* 
   return *max_width > 0 && *max_height > 0;
 }
 
-int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message) {
-  if (const int status = PrepareModules(job, message); status != 0) {
+pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
+                                   std::string* message) {
+  if (const pdfin::JobStatus status = PrepareModules(job, message);
+      status != pdfin::JobStatus::kDone) {
     return status;
   }
   const std::u16string name = platform::ToUtf16(job.printer);
@@ -514,20 +519,20 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
   velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
   if (!runner.Prepare()) {
     *message = "the options do not make a sheet script: " + errors.str();
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   std::u16string device = name;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
   if (!OpenPrinterW(device.data(), &handle, &defaults)) {
     *message = "cannot open the printer";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
   const LONG size = DocumentPropertiesW(nullptr, handle, device.data(), nullptr, nullptr, 0);
   if (size <= 0) {
     ClosePrinter(handle);
     *message = "the driver gives no DEVMODE size";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
   std::vector<BYTE> input = job.public_devmode;
   std::vector<BYTE> output(static_cast<std::size_t>(size), 0);
@@ -538,13 +543,13 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
   ClosePrinter(handle);
   if (!runner.Succeeded() || result != IDOK) {
     *message = Refusal(sheet, job, errors.str());
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   if (!ShowsExpected(sheet, job, out.str(), message)) {
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   *devmode = std::move(output);
-  return 0;
+  return pdfin::JobStatus::kDone;
 }
 
 }  // namespace vel::velpdf

@@ -47,10 +47,8 @@ using namespace vel;
 using vel::platform::engine::DeviceContext;
 using vel::platform::engine::DriverHost;
 
-constexpr int kPrinted = 0;
-constexpr int kDamaged = 1;
-constexpr int kUsage = 2;
-constexpr int kNoDriver = 3;
+using pdfin::EntryKind;
+using pdfin::JobStatus;
 
 constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
@@ -182,21 +180,24 @@ PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper
 
 // The run's caller: where its messages and pages go, and what it is told at the end.
 const velpdf::Hooks* g_hooks = nullptr;
-velpdf::Report* g_report = nullptr;
+pdfin::JobReport* g_report = nullptr;
 bool g_progress_line = false;  // a progress line stands on standard error, to be ended first
 
-// A message of the job: to the caller's hook, else to standard error after the program's name.
-void Say(velpdf::Level level, const std::string& message) {
-  if (g_hooks != nullptr && g_hooks->message) {
-    g_hooks->message(level, message);
-    return;
+// A message of the job, about the document's page `page` or the whole job: into the report, and
+// to the caller's hook, else to standard error after the program's name.
+void Say(EntryKind kind, const std::string& message, std::optional<int> page = std::nullopt) {
+  pdfin::JobEntry entry{page, kind, message};
+  if (g_hooks != nullptr && g_hooks->entry) {
+    g_hooks->entry(entry);
+  } else {
+    std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
   }
-  std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
+  if (g_report != nullptr) g_report->entries.push_back(std::move(entry));
 }
 
-int Refuse(const std::string& message) {
-  Say(velpdf::Level::kError, message);
-  return kUsage;
+JobStatus Refuse(const std::string& message) {
+  Say(EntryKind::kError, message);
+  return JobStatus::kRefused;
 }
 
 // A page that could not print, for the caller's report.
@@ -256,7 +257,7 @@ std::string DataFile(const std::string& data) {
   return std::filesystem::absolute(data).string();
 }
 
-int Print(const Request& request) {
+JobStatus Print(const Request& request) {
   // The options are checked before the document is read, so that a wrong one is named first.
   std::string problem;
   if (!pdfin::ParseOptions(request.options, &problem) ||
@@ -294,27 +295,27 @@ int Print(const Request& request) {
   printer.velgr = request.driver;
   printer.installed = request.installed;
   std::string message;
-  if (pdfin::SetUpPrinter(printer, &message) != pdfin::kSettingsMade) {
+  if (pdfin::SetUpPrinter(printer, &message) != JobStatus::kDone) {
     return Refuse(message);
   }
   pdfin::JobSettings settings;
-  if (const int status = pdfin::MakeJobSettings(printer, request.options, *document, &settings,
-                                                &message);
-      status != pdfin::kSettingsMade) {
-    const bool refused = status == pdfin::kSettingsRefused;
-    Say(velpdf::Level::kError,
+  if (const JobStatus status = pdfin::MakeJobSettings(printer, request.options, *document,
+                                                      &settings, &message);
+      status != JobStatus::kDone) {
+    const bool refused = status == JobStatus::kRefused;
+    Say(EntryKind::kError,
         (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "") + message);
-    return refused ? kUsage : kNoDriver;
+    return status;
   }
   // A selection of no page: nothing prints, and the job is done (the output, if a file, is
   // left empty, as the job is).
   if (settings.pages.empty()) {
-    Say(velpdf::Level::kWarning, name + ": " + message);
+    Say(EntryKind::kWarning, name + ": " + message);
     if (!request.output.empty()) {
       std::ofstream empty(request.output, std::ios::binary | std::ios::trunc);
       if (!empty) return Refuse("cannot write " + request.output);
     }
-    return kPrinted;
+    return JobStatus::kDone;
   }
   if (g_report != nullptr) {
     const auto* dm = reinterpret_cast<const DEVMODEW*>(settings.devmode.data());
@@ -338,9 +339,9 @@ int Print(const Request& request) {
   }
   if (!request.quiet) {
     for (const std::string& face : document->RefusedFaces()) {
-      std::cerr << "velpdf: " << name << ": the embedded face " << face
-                << " is left out (its composite glyphs nest without bound); its text prints in "
-                   "a substitute face\n";
+      Say(EntryKind::kLeftOut, name + ": the embedded face " + face +
+                                   " is left out (its composite glyphs nest without bound); its "
+                                   "text prints in a substitute face");
     }
   }
   const std::u16string printer_name = platform::ToUtf16(printer.name);
@@ -361,9 +362,9 @@ int Print(const Request& request) {
   std::string error;
   auto host = DriverHost::Load(request.driver, host_options, &error);
   if (!host) {
-    Say(velpdf::Level::kError, "cannot load the driver " + request.driver + ": " + error);
+    Say(EntryKind::kError, "cannot load the driver " + request.driver + ": " + error);
     platform::spooler::ClosePrinterHandle(handle);
-    return kNoDriver;
+    return JobStatus::kNoDriver;
   }
   // The application's print path: each DC, document and page call reaches velui's document
   // events before the render module.
@@ -373,9 +374,9 @@ int Print(const Request& request) {
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
     if (load_error != 0) {
-      Say(velpdf::Level::kError, "the printer's configuration module does not load (error " +
-                                     std::to_string(load_error) + ")");
-      return kNoDriver;
+      Say(EntryKind::kError, "the printer's configuration module does not load (error " +
+                                 std::to_string(load_error) + ")");
+      return JobStatus::kNoDriver;
     }
     return Refuse("the driver refuses the job's settings");
   }
@@ -387,16 +388,16 @@ int Print(const Request& request) {
   }
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
-  int status = kPrinted;
-  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->message;
+  JobStatus status = JobStatus::kDone;
+  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->entry;
   const bool started =
       dc->StartDoc(platform::ToUtf16(request.job_name.empty()
                                          ? std::filesystem::path(name).filename().string()
                                          : request.job_name),
                    1) != 0;
   if (!started) {
-    Say(velpdf::Level::kError, "the driver refuses to start the document");
-    status = kDamaged;
+    Say(EntryKind::kError, "the driver refuses to start the document");
+    status = JobStatus::kDamaged;
   }
   // Pages read ahead: while the driver prints a page, worker threads read the next ones, each
   // from its own copy of the document, into recordings played here in page order. A page is
@@ -455,28 +456,31 @@ int Print(const Request& request) {
       g_progress_line = true;
     }
     if (!settings.boxes[i]) {
-      Say(velpdf::Level::kError,
-          "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i]);
+      Say(EntryKind::kError,
+          "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i], number);
       Failed(number);
-      status = std::max(status, kDamaged);
+      status = std::max(status, JobStatus::kDamaged);
       continue;
     }
     bool fits = true;
     const pdfin::Paper page_paper = pdfin::PagePaper(settings, i, &fits);
     if (!fits) {
       const pdfin::Box& box = *settings.boxes[i];
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << " ("
-                << std::lround(box.right - box.left) << " x " << std::lround(box.bottom - box.top)
-                << " pt) is larger than every paper of the printer; it is "
-                << (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ")
-                << page_paper.name << "\n";
+      Say(EntryKind::kWarning,
+          "page " + std::to_string(number) + " (" + std::to_string(std::lround(box.right - box.left)) +
+              " x " + std::to_string(std::lround(box.bottom - box.top)) +
+              " pt) is larger than every paper of the printer; it is " +
+              (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ") +
+              page_paper.name,
+          number);
     }
     if ((page_paper.id != paper.id || page_paper.width != paper.width ||
                                 page_paper.height != paper.height)) {
       if (!dc->ResetDC(pdfin::PageDevmode(settings, page_paper))) {
-        Say(velpdf::Level::kWarning, "page " + std::to_string(number) +
-                                         ": the driver refuses its paper " + page_paper.name +
-                                         "; it prints on " + paper.name);
+        Say(EntryKind::kWarning,
+            "page " + std::to_string(number) + ": the driver refuses its paper " +
+                page_paper.name + "; it prints on " + paper.name,
+            number);
       } else {
         paper = page_paper;
       }
@@ -486,56 +490,57 @@ int Print(const Request& request) {
     surfaces[KeyOf(paper)] = surface;
     ask_ahead(i, i + look_ahead);
     if (!dc->StartPage()) {
-      Say(velpdf::Level::kError, "the driver refuses page " + std::to_string(number));
+      Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
       for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
-      status = kDamaged;
+      status = JobStatus::kDamaged;
       break;
     }
     pdfin::PageReport report;
     bool played = false;
     if (auto it = asked.find(i); it != asked.end()) {
-      pdfin::DrawnPage drawn = ahead->Take(i);
-      if (SameTransform(it->second, to_device)) {
+      // A page the workers do not hold (never the case for one asked for) is read here.
+      std::optional<pdfin::DrawnPage> drawn = ahead->Take(i);
+      if (drawn && SameTransform(it->second, to_device)) {
         // A run the driver refuses when it is played has no outlines to fall back on (they
         // were the worker's to draw): it is named as left out.
-        const int refused = drawn.recording.Play(*sink);
-        report = std::move(drawn.report);
+        const int refused = drawn->recording.Play(*sink);
+        report = std::move(drawn->report);
         if (refused > 0) report.left_out.push_back("text the driver refused");
         played = true;
       }
-      ahead->GiveBack(std::move(drawn));
+      if (drawn) ahead->GiveBack(std::move(*drawn));
       asked.erase(it);
     }
     if (!played) report = document->DrawPage(pages[i], to_device, *sink);
     // The platform's call log would otherwise grow with every page.
     platform::ClearCallLog();
     if (!dc->EndPage()) {
-      Say(velpdf::Level::kError, "the driver fails page " + std::to_string(number));
+      Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
       for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
-      status = kDamaged;
+      status = JobStatus::kDamaged;
       break;
     }
     // What the driver made of the page leaves now, as a port sends it on.
     platform::spooler::FlushOutput(handle);
     const std::string page = "page " + std::to_string(number);
     if (!report.drawn) {
-      Say(velpdf::Level::kError, page + " cannot be read: " + report.problem);
+      Say(EntryKind::kError, page + " cannot be read: " + report.problem, number);
       Failed(number);
-      status = std::max(status, kDamaged);
+      status = std::max(status, JobStatus::kDamaged);
     } else if (report.damaged) {
-      Say(velpdf::Level::kWarning,
-          page + " is damaged; what could be read printed (" + report.problem + ")");
-      status = std::max(status, kDamaged);
+      Say(EntryKind::kWarning,
+          page + " is damaged; what could be read printed (" + report.problem + ")", number);
+      status = std::max(status, JobStatus::kDamaged);
     }
     if (!report.left_out.empty() && !request.quiet) {
       std::string text = page + " leaves out ";
       for (std::size_t k = 0; k < report.left_out.size(); ++k) {
         text += (k == 0 ? "" : ", ") + report.left_out[k];
       }
-      Say(velpdf::Level::kInfo, text);
+      Say(EntryKind::kLeftOut, text, number);
     }
     for (const std::string& note : report.notes) {
-      if (!request.quiet) Say(velpdf::Level::kInfo, page + ": " + note);
+      if (!request.quiet) Say(EntryKind::kNote, page + ": " + note, number);
     }
     if (g_hooks != nullptr && g_hooks->page_done) {
       g_hooks->page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
@@ -545,38 +550,29 @@ int Print(const Request& request) {
   if (progress) std::cerr << "\n";
   g_progress_line = false;
   if (!dc->EndDoc()) {
-    Say(velpdf::Level::kError, "the driver fails the end of the document");
-    status = kDamaged;
+    Say(EntryKind::kError, "the driver fails the end of the document");
+    status = JobStatus::kDamaged;
   }
   sink.reset();
   dc.reset();
   if (!platform::spooler::FlushOutput(handle)) {
-    Say(velpdf::Level::kError, "cannot write " +
-                                   (request.output.empty() ? "standard output" : request.output));
-    status = std::max(status, kDamaged);
+    Say(EntryKind::kError,
+        "cannot write " + (request.output.empty() ? "standard output" : request.output));
+    status = std::max(status, JobStatus::kDamaged);
   }
   platform::spooler::ClosePrinterHandle(handle);
   if (document->Repaired()) {
     if (g_report != nullptr) g_report->repaired = true;
-    Say(velpdf::Level::kWarning, name + " is damaged: its cross-reference table was rebuilt");
-    status = std::max(status, kDamaged);
+    Say(EntryKind::kWarning, name + " is damaged: its cross-reference table was rebuilt");
+    status = std::max(status, JobStatus::kDamaged);
   }
   return status;
 }
 
-}  // namespace
-
-int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, Report* report) {
-  g_hooks = &hooks;
-  g_report = report;
-  struct Forget {
-    ~Forget() {
-      g_hooks = nullptr;
-      g_report = nullptr;
-    }
-  } forget;
+// The command line read and the job printed; how it ended.
+JobStatus RunArguments(const std::vector<std::string>& args, const velpdf::Hooks& hooks) {
   Request request;
-  request.driver = RunningDriverFiles().velgr;
+  request.driver = velpdf::RunningDriverFiles().velgr;
   bool have_input = false;
   bool options_end = false;  // after "--" every argument is the file
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -596,7 +592,7 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
       options_end = true;
     } else if (arg == "--help") {
       std::cout << kHelp;
-      return kPrinted;
+      return JobStatus::kDone;
     } else if (arg == "-o") {
       if (!value(&request.output)) return Refuse("-o needs a file");
     } else if (arg == "--data") {
@@ -624,9 +620,9 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
     } else if (arg == "-q") {
       request.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      Say(velpdf::Level::kError, "unknown option " + arg);
-      if (!hooks.message) std::cerr << kHelp;
-      return kUsage;
+      Say(EntryKind::kError, "unknown option " + arg);
+      if (!hooks.entry) std::cerr << kHelp;
+      return JobStatus::kRefused;
     } else if (arg.find('=') != std::string::npos) {
       const std::size_t eq = arg.find('=');
       request.options += " " + arg.substr(0, eq) + "=" + pdfin::QuoteOption(arg.substr(eq + 1));
@@ -653,8 +649,20 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
   vel::platform::engine::TextSettings text = vel::platform::engine::GetTextSettings();
   text.empty_glyph_one_pixel = true;
   vel::platform::engine::SetTextSettings(text);
-  const int status = Print(request);
+  const JobStatus status = Print(request);
   std::error_code error;
   std::filesystem::remove_all(root, error);
   return status;
+}
+
+}  // namespace
+
+pdfin::JobResult vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks) {
+  pdfin::JobResult result;
+  g_hooks = &hooks;
+  g_report = &result.report;
+  result.status = RunArguments(args, hooks);
+  g_hooks = nullptr;
+  g_report = nullptr;
+  return result;
 }
