@@ -18,16 +18,15 @@
 #include "platform/win32/winspool.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/SheetSettings.h"
+#include "tools/vocabulary/Names.h"
+#include "tools/vocabulary/OptionWords.h"
+#include "tools/vocabulary/PageRanges.h"
+#include "tools/vocabulary/Papers.h"
 
 namespace vel::pdfin {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+using vocabulary::SameName;
 
 std::optional<long> Number(const std::string& text, long low, long high) {
   char* end = nullptr;
@@ -38,67 +37,17 @@ std::optional<long> Number(const std::string& text, long low, long high) {
   return n;
 }
 
-// The sheet's name of a paper.
+// The sheet's name of a paper: the driver's name of its form (a custom paper by its own name).
 std::string SheetPaperName(const Paper& paper) {
-  static const std::map<std::string, std::string> names = {
-      {"Tabloid", "11x17"},
-      {"B5", "B5 (JIS)"},
-      {"B4", "B4 (JIS)"},
-      {"FanFoldGermanLegal", "Folio"},
-      {"ISOB5Extra", "B5 (ISO) Extra"},
-      {"Env10", "Envelope #10"},
-      {"Env9", "Envelope #9"},
-      {"EnvMonarch", "Envelope Monarch"},
-      {"EnvPersonal", "Envelope 6 3/4"},
-      {"EnvDL", "Envelope DL"},
-      {"EnvC5", "Envelope C5"},
-      {"EnvC6", "Envelope C6"},
-      {"EnvC65", "Envelope C65"},
-      {"EnvISOB5", "Envelope B5"},
-      {"EnvItalian", "Envelope Italy"}};
-  auto it = names.find(paper.name);
-  return it == names.end() ? paper.name : it->second;
+  for (const vocabulary::PaperName& known : vocabulary::Papers()) {
+    if (known.keyword == paper.name) return std::string(known.driver_name);
+  }
+  return paper.name;
 }
 
 bool Landscape(const Box& box) {
   return box.right - box.left > (box.bottom - box.top) * 1.01;
 }
-
-// The Configure tab's controls.
-constexpr int kDuplexUnit = 7023;
-constexpr int kEnvelopeFeeder = 7022;
-constexpr int kHardDisk = 7046;
-constexpr int kFontDimm = 7047;
-constexpr int kOutputAccessory = 7033;
-constexpr int kInputAccessory = 7037;
-
-struct AccessoryName {
-  const char* name;
-  int control;
-  const char* entry;  // "" for a check box
-};
-constexpr AccessoryName kAccessories[] = {
-    {"duplex", kDuplexUnit, ""},
-    {"envelope-feeder", kEnvelopeFeeder, ""},
-    {"disk", kHardDisk, ""},
-    {"font-dimm", kFontDimm, ""},
-    {"stapler", kOutputAccessory, "5-Bin Mailbox with Stapler"},
-    {"finisher", kOutputAccessory, "5-Bin Mailbox with Stapler"},
-    {"mailbox7", kOutputAccessory, "7-Bin Mailbox"},
-    {"mailbox8", kOutputAccessory, "8-Bin Mailbox"},
-    {"booklet-maker", kOutputAccessory, "Brenna KBM-20 Booklet Maker"},
-    {"stacker", kOutputAccessory, "2500-Sheet Stackora"},
-    {"stackmount2000", kOutputAccessory, "2000-Sheet Stackmount"},
-    {"stackmount3000", kOutputAccessory, "3000-Sheet Stackmount"},
-    {"tray3", kInputAccessory, "2000-Sheet Input Tray"},
-    {"tray4", kInputAccessory, "2x500-Sheet Input Tray"},
-    {"tray5", kInputAccessory, "3x500-Sheet Feedspire 33"},
-    {"tray6", kInputAccessory, "4x500-Sheet Feedspire 44"},
-    {"tray7", kInputAccessory, "6x500-Sheet Feedspire 66"},
-    {"tray8", kInputAccessory, "6x500-Sheet Feedspire 66"},
-    {"tray9", kInputAccessory, "7x500-Sheet Feedspire 77"},
-    {"input-tower", kInputAccessory, "7x500-Sheet Feedspire 77"},
-};
 
 // The options the document sheet sets, and their values in the order a refusal lists them.
 const std::map<std::string, std::vector<std::string>>& ChoiceOptions() {
@@ -296,142 +245,16 @@ JobStatus ReadOptions(const std::vector<std::pair<std::string, std::string>>& op
 
 std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
                                                                              std::string* problem) {
+  vocabulary::OptionWords read = vocabulary::ReadOptionWords(text);
+  if (!read.problem.empty()) {
+    *problem = read.problem;
+    return std::nullopt;
+  }
   std::vector<std::pair<std::string, std::string>> options;
-  std::size_t i = 0;
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (true) {
-    while (i < text.size() && blank(text[i]))
-      ++i;
-    if (i == text.size())
-      break;
-    std::string name;
-    while (i < text.size() && !blank(text[i]) && text[i] != '=')
-      name += text[i++];
-    if (name.empty()) {
-      *problem = "an option without a name";
-      return std::nullopt;
-    }
-    if (i == text.size() || text[i] != '=') {
-      options.emplace_back(name, "true");
-      continue;
-    }
-    ++i;
-    std::string value;
-    char quote = 0;
-    while (i < text.size() && (quote != 0 || !blank(text[i]))) {
-      const char c = text[i++];
-      if (c == '\\') {
-        if (i == text.size()) {
-          *problem = "option " + name + " ends in a backslash";
-          return std::nullopt;
-        }
-        value += text[i++];
-      } else if (quote != 0 && c == quote) {
-        quote = 0;
-      } else if (quote == 0 && (c == '\'' || c == '"')) {
-        quote = c;
-      } else {
-        value += c;
-      }
-    }
-    if (quote != 0) {
-      *problem = "option " + name + " has an open quote";
-      return std::nullopt;
-    }
-    options.emplace_back(name, value);
+  for (vocabulary::OptionWord& word : read.words) {
+    options.emplace_back(std::move(word.name), word.bare ? "true" : std::move(word.value));
   }
   return options;
-}
-
-std::string QuoteOption(std::string_view value) {
-  std::string quoted = "'";
-  for (const char c : value) {
-    if (c == '\'' || c == '\\')
-      quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "'";
-}
-
-std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list,
-                                                           std::string* problem) {
-  std::vector<Accessory> accessories;
-  std::set<int> controls;
-  // The input accessories give trays 3 up to their last one, and the table lists them by size:
-  // of several named, the largest is the one the printer has.
-  const AccessoryName* input = nullptr;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(',', start);
-    if (end == std::string_view::npos)
-      end = list.size();
-    std::string_view item = list.substr(start, end - start);
-    while (!item.empty() && item.front() == ' ')
-      item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ')
-      item.remove_suffix(1);
-    start = end + 1;
-    if (item.empty())
-      continue;
-    const AccessoryName* found = nullptr;
-    for (const AccessoryName& known : kAccessories) {
-      if (SameName(item, known.name) || (known.entry[0] != '\0' && SameName(item, known.entry))) {
-        found = &known;
-        break;
-      }
-    }
-    if (found == nullptr) {
-      *problem = "no accessory " + std::string(item) +
-                 " (duplex, envelope-feeder, disk, font-dimm, stapler, mailbox7, mailbox8, "
-                 "booklet-maker, stacker, stackmount2000, stackmount3000, tray3 ... tray9, "
-                 "input-tower)";
-      return std::nullopt;
-    }
-    if (found->control == kInputAccessory) {
-      input = input == nullptr || found > input ? found : input;
-      continue;
-    }
-    if (!controls.insert(found->control).second) {
-      if (found->entry[0] == '\0')
-        continue;  // a check box named twice
-      *problem = "one output accessory at a time: " + std::string(item);
-      return std::nullopt;
-    }
-    accessories.push_back({found->control, found->entry});
-  }
-  if (input != nullptr) {
-    accessories.push_back({input->control, input->entry});
-  }
-  return accessories;
-}
-
-std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
-  std::vector<int> chosen;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ',')) {
-    const std::size_t dash = part.find('-');
-    std::optional<long> first, last;
-    // Any page number of the integer's range: the print system writes an open range "2-" as
-    // "2-2147483647". Pages past the document's end are no pages.
-    constexpr long kLast = std::numeric_limits<int>::max();
-    if (dash == std::string::npos) {
-      first = last = Number(part, 1, kLast);
-    } else {
-      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, kLast);
-      last = dash + 1 == part.size() ? std::optional<long>(kLast)
-                                     : Number(part.substr(dash + 1), 1, kLast);
-    }
-    if (!first || !last || *first > *last) {
-      return std::nullopt;
-    }
-    for (long p = *first; p <= std::min<long>(*last, pages); ++p) {
-      chosen.push_back(static_cast<int>(p - 1));
-    }
-  }
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  return chosen;
 }
 
 std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
@@ -530,7 +353,7 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     *message = problem;
     return JobStatus::kRefused;
   }
-  auto accessories = InstalledAccessories(printer.installed, &problem);
+  auto accessories = vocabulary::InstalledAccessories(printer.installed, &problem);
   if (!accessories) {
     *message = problem;
     return JobStatus::kRefused;
@@ -545,7 +368,7 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     return status;
   }
   if (ranges) {
-    auto chosen = PageRanges(*ranges, document.PageCount());
+    auto chosen = vocabulary::PageRanges(*ranges, document.PageCount());
     if (!chosen) {
       *message = "page-ranges takes ranges such as 1-3,7,9-";
       return JobStatus::kRefused;

@@ -17,6 +17,7 @@
 #include "resources/ResourceIds.h"
 #include "tools/velsheet/Commands.h"
 #include "tools/velsheet/ScriptRunner.h"
+#include "tools/vocabulary/Accessories.h"
 
 namespace vel::velpdf {
 namespace {
@@ -147,46 +148,20 @@ std::string Asked(const std::string& option, const std::string& raw) {
   return option + "=" + value;
 }
 
-// The accessory a choice needs, as --installed names it and in words; null when none.
-struct Needed {
-  std::string name, words;
-};
-std::optional<Needed> AccessoryOf(const std::string& option, const std::string& value) {
-  if (option == "sides" || option == "booklet") return Needed{"duplex", "the duplex unit"};
-  if (option == "staple" || (option == "OutputBin" && value == "Stapler")) {
-    return Needed{"stapler", "the mailbox with stapler"};
-  }
-  if (option == "OutputBin" && value.rfind("Mailbox", 0) == 0) {
-    return Needed{"mailbox8", "a mailbox"};
-  }
-  if (option == "job-retention") return Needed{"disk", "the printer hard disk"};
-  if (option == "InputSlot" && value == "Envelope Feeder") {
-    return Needed{"envelope-feeder", "the envelope feeder"};
-  }
+// The accessory a choice needs (its --installed name, or the smallest that gives a tray); null
+// when none.
+const vocabulary::AccessoryName* AccessoryOf(const std::string& option, const std::string& value) {
+  const char* name = nullptr;
+  if (option == "sides" || option == "booklet") name = "duplex";
+  if (option == "staple" || (option == "OutputBin" && value == "Stapler")) name = "stapler";
+  if (option == "OutputBin" && value.rfind("Mailbox", 0) == 0) name = "mailbox8";
+  if (option == "job-retention") name = "disk";
+  if (option == "InputSlot" && value == "Envelope Feeder") name = "envelope-feeder";
   if (option == "InputSlot" && value.rfind("Tray ", 0) == 0 && value.size() == 6 &&
       value[5] >= '3' && value[5] <= '9') {
-    return Needed{"tray" + value.substr(5),
-                  "an input accessory that gives Tray " + value.substr(5)};
+    return vocabulary::AccessoryByName("tray" + value.substr(5));
   }
-  return std::nullopt;
-}
-
-// Whether the comma list `installed` names the accessory (an input accessory by the last tray
-// it gives, which gives the trays before it too).
-bool Installed(const std::string& installed, const std::string& name) {
-  std::istringstream in(installed);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    item.erase(0, item.find_first_not_of(' '));
-    item.erase(item.find_last_not_of(' ') + 1);
-    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (item == name) return true;
-    if (name.rfind("tray", 0) == 0 &&
-        (item == "input-tower" || (item.rfind("tray", 0) == 0 && item > name))) {
-      return true;
-    }
-  }
-  return false;
+  return name == nullptr ? nullptr : vocabulary::AccessoryByName(name);
 }
 
 // The first error of a failed script, in the user's words: what the option asked for, why the
@@ -221,11 +196,11 @@ std::string Refusal(const SheetScript& script, const SheetJob& job, const std::s
     }
     return asked + " cannot be combined with the other options; the driver says: " + text;
   }
-  if (auto needed = AccessoryOf(option_name, value->second);
-      needed && !Installed(job.installed, needed->name)) {
-    return asked + " needs " + needed->words +
+  if (const auto* needed = AccessoryOf(option_name, value->second);
+      needed != nullptr && !vocabulary::ListInstalls(job.installed, needed->name)) {
+    return asked + " needs " + std::string(needed->words) +
            ", which the printer does not have installed; if it has, name it: --installed " +
-           needed->name;
+           std::string(needed->name);
   }
   if (first.find(" has no entry ") != std::string::npos) {
     return asked + " is not offered by this printer's driver";
@@ -274,16 +249,16 @@ pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
   }
   SheetScript script;
   script.Add("", "page \"Configure\"");
-  // The check boxes' captions, for the messages.
-  static const std::map<int, std::string> boxes = {{IDC_ENVELOPE_FEEDER, "Envelope Feeder"},
-                                                   {IDC_DUPLEX_UNIT, "Duplexing Unit"},
-                                                   {IDC_HARD_DISK, "Printer Hard Disk"},
-                                                   {IDC_FONT_DIMM, "Font DIMM"}};
   for (const pdfin::Accessory& accessory : accessories) {
-    auto box = boxes.find(accessory.control);
-    const std::string name = Quote(!accessory.entry.empty() ? accessory.entry
-                                   : box != boxes.end()     ? box->second
-                                                            : std::to_string(accessory.control));
+    // An entry by its text, a check box by its caption, for the messages.
+    std::string caption = std::to_string(accessory.control);
+    for (const vocabulary::AccessoryName& known : vocabulary::Accessories()) {
+      if (known.kind == vocabulary::AccessoryKind::kCheckBox &&
+          known.control == accessory.control) {
+        caption = known.caption;
+      }
+    }
+    const std::string name = Quote(!accessory.entry.empty() ? accessory.entry : caption);
     if (accessory.entry.empty()) {
       script.Add("installed " + name, Command("check", accessory.control));
     } else {
