@@ -28,10 +28,13 @@ velpdf to PostScript beside ps2write, every racer in turn, --runs times; the tab
 document's best wall time and its bytes, velpdf's peak memory at a quarter of the pages and at
 all of them (flat memory: the two are close), and the verdict against the targets: on every
 document no more bytes and no more time than the peer, over the corpus at least 5 times faster
-and at most a quarter of the peer's bytes. --pages also compares every page that velpdf prints
-with MuPDF's rendering (tools/velpdf/compare, limit 2 %).
+and at most a quarter of the peer's bytes. --memory names the languages whose peak memory is
+measured (pclxl, postscript or both, the default). --pages also compares every page that velpdf
+prints with MuPDF's rendering (tools/velpdf/compare, limit 2 %), which MuPDF draws without
+antialiasing, as the interpreters that draw the printed pages do.
 
     python3 bench/velpdf_race.py --real /tmp/corpus --cpus 2,3,4,5,6,7 [--pages]
+                                 [--memory pclxl|postscript|both]
 """
 import argparse
 import os
@@ -155,7 +158,7 @@ def verdict(name, results):
                               velpdf[3], velpdf[4]))
 
 
-def real_race(folder, velpdf, runs, cpus, pages_check, only):
+def real_race(folder, velpdf, runs, cpus, pages_check, only, memory_languages=('pclxl', 'postscript')):
     """The real corpus, document by document, against the targets; False when one is missed."""
     sys.path.insert(0, str(ROOT / 'bench'))
     import velpdf_real_corpus  # noqa: E402
@@ -173,9 +176,13 @@ def real_race(folder, velpdf, runs, cpus, pages_check, only):
     ]
     print('processors %s, best of %d runs, load %.1f %.1f %.1f'
           % (','.join(map(str, sorted(cpus))), runs, *os.getloadavg()))
-    print('%-16s %5s | %9s %9s %10s %10s | %9s %9s %10s %10s | %8s %8s | %s'
+    # Peak memory at a quarter of the pages and at all of them, for each language measured.
+    short = {'pclxl': 'xl', 'postscript': 'ps'}
+    memory_heads = ''.join(' %9s %9s |' % (short[language] + ' KB@1/4', short[language] + ' KB@all')
+                           for language in memory_languages)
+    print('%-16s %5s | %9s %9s %10s %10s | %9s %9s %10s %10s |%s %s'
           % ('document', 'pages', 'xl s', 'pxl s', 'xl bytes', 'pxl bytes', 'ps s', 'ps2w s',
-             'ps bytes', 'ps2w bytes', 'KB@1/4', 'KB@all', 'verdict'))
+             'ps bytes', 'ps2w bytes', memory_heads, 'verdict'))
     totals = {name: [0.0, 0] for name, _ in racers}
     missed = []
     for name, pdf in documents.items():
@@ -191,7 +198,9 @@ def real_race(folder, velpdf, runs, cpus, pages_check, only):
                 best[racer][0] = min(best[racer][0], wall)
                 best[racer][1] = size
         quarter = max(1, pages // 4)
-        memory = [run_once(racers[0][1](pdf, n), out, cpus, True)[2] for n in (quarter, pages)]
+        commands = dict(racers)
+        memory = [run_once(commands[language](pdf, n), out, cpus, True)[2]
+                  for language in memory_languages for n in (quarter, pages)]
         lost = []
         for ours, peer in (('pclxl', 'pxlcolor'), ('postscript', 'ps2write')):
             if best[ours][1] > best[peer][1]:
@@ -201,7 +210,7 @@ def real_race(folder, velpdf, runs, cpus, pages_check, only):
         if pages_check:
             for data in ('@pclxl', '@postscript'):
                 check = subprocess.run([str(ROOT / 'tools' / 'velpdf' / 'compare'), '--velpdf',
-                                        velpdf, '--data', data, '--limit', '2', '--out',
+                                        velpdf, '--data', data, '--limit', '2', '--aliased', '--out',
                                         str(Path(folder) / ('compare-' + name + data[1:])), pdf],
                                        capture_output=True, text=True)
                 if check.returncode != 0:
@@ -211,10 +220,11 @@ def real_race(folder, velpdf, runs, cpus, pages_check, only):
         for racer, _ in racers:
             totals[racer][0] += best[racer][0]
             totals[racer][1] += best[racer][1]
-        print('%-16s %5d | %9.3f %9.3f %10d %10d | %9.3f %9.3f %10d %10d | %8d %8d | %s'
+        print('%-16s %5d | %9.3f %9.3f %10d %10d | %9.3f %9.3f %10d %10d |%s %s'
               % (name, pages, best['pclxl'][0], best['pxlcolor'][0], best['pclxl'][1],
                  best['pxlcolor'][1], best['postscript'][0], best['ps2write'][0],
-                 best['postscript'][1], best['ps2write'][1], memory[0], memory[1],
+                 best['postscript'][1], best['ps2write'][1],
+                 ''.join(' %9d %9d |' % tuple(memory[i:i + 2]) for i in range(0, len(memory), 2)),
                  'wins' if not lost else 'loses: ' + ', '.join(lost)))
         sys.stdout.flush()
         if lost:
@@ -250,6 +260,8 @@ def main():
     parser.add_argument('--real', metavar='DIR', default=None,
                         help='race the real documents of bench/velpdf_real_corpus.py, fetched '
                              'into DIR, against pxlcolor and ps2write')
+    parser.add_argument('--memory', choices=('pclxl', 'postscript', 'both'), default='both',
+                        help='with --real, the languages whose peak memory is measured')
     parser.add_argument('--pages', action='store_true',
                         help='with --real, also compare every printed page with MuPDF\'s')
     args = parser.parse_args()
@@ -259,7 +271,9 @@ def main():
         cpus = {int(c) for c in args.cpus.split(',')}
     if args.real:
         only = set(args.only.split(',')) if args.only else set()
-        sys.exit(0 if real_race(args.real, args.velpdf, args.runs, cpus, args.pages, only) else 1)
+        languages = ('pclxl', 'postscript') if args.memory == 'both' else (args.memory,)
+        sys.exit(0 if real_race(args.real, args.velpdf, args.runs, cpus, args.pages, only,
+                                languages) else 1)
     folder = Path(tempfile.mkdtemp(prefix='velpdf-race-'))
     out = str(folder / 'out')
     documents = [('hundred', make_pdf(folder), 25, 100)]

@@ -162,6 +162,44 @@ TEST(PdfDocumentTest, APageOfALongDocumentIsThePageAskedForAsItsObjectsAreLetGo)
   }
 }
 
+// A page's box is read from its page object as MuPDF bounds the loaded page: the media box cut by
+// the crop box, turned by the page's own or inherited rotation, in its user unit; links whose
+// destinations are missing do not make it unreadable.
+TEST(PdfDocumentTest, APageBoxFollowsTheBoxesRotationAndUserUnit) {
+  struct Case {
+    const char* parent;  // entries of the page tree's root
+    const char* page;    // entries of the page
+    double width;
+    double height;
+  };
+  const Case cases[] = {
+      {"", "/MediaBox [0 0 300 200]", 300, 200},
+      {"", "/MediaBox [50 50 350 250]", 300, 200},
+      {"", "/MediaBox [0 0 300 200] /Rotate 90", 200, 300},
+      {"/Rotate 270 /MediaBox [0 0 300 200]", "", 200, 300},
+      {"", "/MediaBox [0 0 300 200] /CropBox [10 20 110 220]", 100, 180},
+      {"", "/MediaBox [0 0 300 200] /UserUnit 2", 600, 400},
+      {"", "/MediaBox [0 0 300 200] /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest (absent) >> "
+           "<< /Subtype /Link /Rect [0 0 9 9] /A << /S /GoTo /D 99 0 R >> >>]",
+       300, 200},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 ") + c.parent + " >>",
+        std::string("<< /Type /Page /Parent 2 0 R ") + c.page + " >>"};
+    OpenStatus status{};
+    std::string reason;
+    auto document = PdfDocument::Open(PdfFromObjects(objects), "", &status, &reason);
+    ASSERT_NE(document, nullptr) << c.page << ": " << reason;
+    std::string problem;
+    const std::optional<Box> box = document->PageBox(0, &problem);
+    ASSERT_TRUE(box) << c.parent << c.page << ": " << problem;
+    EXPECT_NEAR(box->right - box->left, c.width, 0.01) << c.parent << c.page;
+    EXPECT_NEAR(box->bottom - box->top, c.height, 0.01) << c.parent << c.page;
+  }
+}
+
 // A page written inside its parent's Kids (not an object of its own) is found as before: such a
 // tree gets no page map.
 TEST(PdfDocumentTest, APageThatIsNotAnObjectOfItsOwnIsFound) {

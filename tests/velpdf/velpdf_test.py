@@ -562,9 +562,35 @@ def jpeg_pictures(velpdf_path, work):
                     what, name, 'is carried as it is' if name in sent else 'goes as pixels'))
 
 
+def compare_placement():
+    """The comparison puts a page printed at its size on a larger paper in the paper's middle, as
+    velpdf does: ink there matches, ink elsewhere (such as the page at the paper's corner) does
+    not; a picture a pixel larger from rounding is compared as it is."""
+    compare = load_compare()
+
+    def page(width, height, ink):
+        # White, with black squares at (left, top, side).
+        rows = [bytearray(b'\xff' * width) for _ in range(height)]
+        for left, top, side in ink:
+            for y in range(top, top + side):
+                rows[y][left:left + side] = b'\x00' * side
+        return width, height, [bytes(row) for row in rows]
+
+    reference = page(20, 30, [(4, 4, 12)])
+    for name, printed, differs in (
+            ('centred on a larger paper', page(60, 90, [(24, 34, 12)]), False),
+            ('at the larger paper\'s corner', page(60, 90, [(4, 4, 12)]), True),
+            ('centred, with ink beside it', page(60, 90, [(24, 34, 12), (2, 2, 6)]), True)):
+        fraction = compare.compare(compare.centred(reference, printed), printed, 64, None)
+        check((fraction > 0) == differs, 'compare, %s: %.4f of the pixels differ' % (name, fraction))
+    check(compare.centred(reference, page(22, 31, [])) is reference,
+          'compare: a picture two pixels larger or less is compared as it is')
+
+
 def main():
     velpdf_path, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
+    compare_placement()
     pages = os.path.join(work, 'pages.pdf')
     make_pdf(os.path.join(HERE, 'pages.ps'), pages)
 

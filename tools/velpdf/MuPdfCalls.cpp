@@ -1,6 +1,8 @@
 // MuPDF's calls that may fail, each inside fz_try in a frame of its own (see MuPdfCalls.h).
 #include "tools/velpdf/MuPdfCalls.h"
 
+#include <mupdf/pdf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -160,12 +162,22 @@ int OpenIn(fz_context* ctx, const unsigned char* data, std::size_t size, fz_docu
 }
 
 int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
   fz_page* page = nullptr;
   int failed = 0;
   fz_var(page);
   fz_try(ctx) {
-    page = fz_load_page(ctx, doc, index);
-    *box = fz_bound_page(ctx, page);
+    if (pdf != nullptr) {
+      // From the page object alone: loading the page would also load its links and
+      // annotations, whose destinations can parse much of the file (an index page).
+      fz_rect mediabox{};
+      fz_matrix ctm{};
+      pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, pdf, index), &mediabox, &ctm);
+      *box = fz_transform_rect(mediabox, ctm);
+    } else {
+      page = fz_load_page(ctx, doc, index);
+      *box = fz_bound_page(ctx, page);
+    }
   }
   fz_always(ctx) { fz_drop_page(ctx, page); }
   fz_catch(ctx) { failed = 1; }

@@ -35,6 +35,10 @@ constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
 // Pages loaded between two releases of the parsed objects (see ReleaseParsedObjects): each walks
 // the cross-reference table, and the objects that pages share are parsed again after it.
 constexpr int kPagesBetweenReleases = 16;
+// A page that leaves MuPDF's heap this much larger than after the last release releases at once:
+// a page of many links (an index) parses whole object streams for their destinations, a megabyte
+// or more a page, which sixteen such pages would hold in each copy of the document.
+constexpr std::size_t kGrowthBetweenReleases = std::size_t{2} << 20;
 
 // MuPDF's warnings and errors while a document is read: its last message says why a page failed.
 struct Messages {
@@ -88,13 +92,17 @@ struct PdfDocument::Impl {
   // (see ReleaseParsedObjects); 0 never.
   int pages_between_releases = 0;
   int pages_loaded = 0;
+  std::size_t used_after_release = 0;  // MuPDF's heap after the last release
   bool page_map = false;  // MuPDF's map of the page tree is loaded (pdf_load_page_tree)
 
   // After a page has been loaded and let go.
   void PageLoaded() {
-    if (pages_between_releases > 0 && ++pages_loaded >= pages_between_releases) {
+    if (pages_between_releases > 0 &&
+        (++pages_loaded >= pages_between_releases ||
+         budget.used > used_after_release + kGrowthBetweenReleases)) {
       pages_loaded = 0;
       ReleaseParsedObjects(ctx, doc);
+      used_after_release = budget.used;
     }
   }
 
