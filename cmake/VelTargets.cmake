@@ -49,9 +49,16 @@ endfunction()
 # Coverage for libFuzzer in the libraries and modules, the code that fuzz targets link; test
 # binaries and programs go without it. A program that is not a fuzz target links the sanitizers'
 # empty coverage callbacks, so the same libraries serve the tests and the fuzz targets of a tree.
+# The fuzz preset takes libFuzzer's full set (edges, comparisons, indirect calls, stack depth); the
+# dev tree, which also runs the tests, takes edge counters only: unoptimised, comparison tracing
+# grows the frames of the recursive readers by a fifth to a third (past the stack the deep-graph
+# tests give them) and compiles slower, for nothing that a few seconds of fuzzing in CI would use.
+set(VEL_FUZZ_COVERAGE "-fsanitize=fuzzer-no-link" CACHE STRING
+    "libFuzzer coverage options for the libraries when VEL_FUZZ is on")
 function(vel_fuzz_coverage target)
   if(VEL_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    separate_arguments(options UNIX_COMMAND "${VEL_FUZZ_COVERAGE}")
+    target_compile_options(${target} PRIVATE ${options})
   endif()
 endfunction()
 
