@@ -23,6 +23,7 @@ std::atomic<int> g_skip{0};
 std::atomic<int> g_count{0};
 std::atomic<int> g_refused{0};
 
+#ifndef VEL_RUNTIME_OWNS_NEW
 bool ShouldRefuse() {
   if (!g_armed.load()) {
     return false;
@@ -41,6 +42,7 @@ bool ShouldRefuse() {
   g_refused.fetch_add(1);
   return true;
 }
+#endif
 
 }  // namespace
 
