@@ -1,32 +1,32 @@
-// Fuzz target: the option words and the accessory list a print system hands to velpdf's library.
-// Every input reads or gives a reason; what reads must read back the same from its quoted form.
+// Fuzz target: the option words, accessory list and page ranges a print system hands to the
+// print front ends. Every input reads (a flaw is named); what reads without a flaw reads back the
+// same from its quoted form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "tools/velpdf/JobOptions.h"
+#include "tools/vocabulary/Accessories.h"
+#include "tools/vocabulary/OptionWords.h"
+#include "tools/vocabulary/PageRanges.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string problem;
-  auto options = vel::pdfin::ParseOptions(text, &problem);
-  if (!options) {
-    if (problem.empty())
-      std::abort();
-  } else {
+  const vel::vocabulary::OptionWords read = vel::vocabulary::ReadOptionWords(text);
+  if (read.problem.empty()) {
     std::string again;
-    for (const auto& [name, value] : *options) {
-      again += " " + name + "=" + vel::pdfin::QuoteOption(value);
+    for (const vel::vocabulary::OptionWord& word : read.words) {
+      again += " " + word.name + (word.bare ? "" : "=" + vel::vocabulary::QuoteOption(word.value));
     }
-    auto reread = vel::pdfin::ParseOptions(again, &problem);
-    if (!reread || *reread != *options)
+    const vel::vocabulary::OptionWords reread = vel::vocabulary::ReadOptionWords(again);
+    if (!reread.problem.empty() || reread.words != read.words)
       std::abort();
   }
-  problem.clear();
-  if (!vel::pdfin::InstalledAccessories(text, &problem) && problem.empty())
+  std::string problem;
+  if (!vel::vocabulary::InstalledAccessories(text, &problem) && problem.empty())
     std::abort();
-  (void)vel::pdfin::PageRanges(std::string(text), 1000);
+  (void)vel::vocabulary::ListInstalls(text, "tray4");
+  (void)vel::vocabulary::PageRanges(text, 1000);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "framework/core/GConfiguration.h"
 #include "tools/veldata/DriverData.h"
 #include "tools/veldata/PpdWriter.h"
+#include "tools/vocabulary/Papers.h"
 
 namespace vel::data {
 namespace {
@@ -78,6 +79,28 @@ TEST(PpdWriterTest, ThePaperTablesListTheSamePapersInTheSizesPrintSystemsKnow) {
   EXPECT_NE(ppd.find("*PaperDimension Quarto/Quarto: \"612 780\""), std::string::npos);
   EXPECT_NE(ppd.find("*ParamCustomPageSize Width: 1 points 216 612\n"), std::string::npos);
   EXPECT_NE(ppd.find("*ParamCustomPageSize Height: 2 points 360 1008\n"), std::string::npos);
+}
+
+// Every paper of the model is a paper of the vocabulary by its driver's name, of the model's size
+// (but Quarto, given the print systems' size): velpdf and the filter, which know papers from the
+// vocabulary alone, choose the forms the model has.
+TEST(PpdWriterTest, TheModelsPapersAreTheVocabularysPapers) {
+  const std::string ppd = WritePpd(*Configuration(), kModel, {});
+  const std::regex line("^\\*PaperDimension ([^/]+)/([^:]+): \"([0-9.]+) ([0-9.]+)\"");
+  int papers = 0;
+  for (const std::string& text : Lines(ppd)) {
+    std::smatch match;
+    if (!std::regex_match(text, match, line)) continue;
+    SCOPED_TRACE(text);
+    ++papers;
+    const vocabulary::PaperName* known = vocabulary::PaperByDriverName(match[2].str());
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(known->keyword, match[1].str());
+    if (known->keyword == "Quarto") continue;
+    EXPECT_NEAR(known->width, std::stod(match[3].str()), 1.0);
+    EXPECT_NEAR(known->height, std::stod(match[4].str()), 1.0);
+  }
+  EXPECT_GE(papers, 20);
 }
 
 TEST(PpdWriterTest, NeedsBecomeConstraintsByHowManyAccessoriesOfferAChoice) {

@@ -30,10 +30,12 @@ constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
 *PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
 *PageSize A4/A4: "<</PageSize[595.2 841.92]>>setpagedevice"
 *PageSize Env9/Envelope #9: "<</PageSize[278.88 638.88]>>setpagedevice"
+*PageSize Quarto/Quarto: "<</PageSize[612 780]>>setpagedevice"
 *CloseUI: *PageSize
 *PaperDimension Letter/Letter: "612 792"
 *PaperDimension A4/A4: "595.2 841.92"
 *PaperDimension Env9/Envelope #9: "278.88 638.88"
+*PaperDimension Quarto/Quarto: "612 780"
 *CustomPageSize True: "pop pop pop
 *Watermark None/not a choice line: inside a string"
 *DefaultInputSlot: Auto
@@ -121,8 +123,10 @@ TEST(FilterJobTest, JobOptionsOverPpdDefaultsBecomeVelpdfArguments) {
       {"media=A4 InputSlot=Tray2 Watermark=Confidential number-up=2 page-ranges=2-5", 2,
        {"--installed", "tray3", "copies=2", "media=A4", "InputSlot=Tray 2",
         "watermark=Confidential", "sides=two-sided-long-edge", "number-up=2", "page-ranges=2-5"}},
-      // A paper velpdf does not know by name goes as its size; a self-describing name by size.
-      {"PageSize=Env9 sides=one-sided", 1, {"--installed", "tray3", "media=Custom.278.88x638.88"}},
+      // A paper goes by name where velpdf's paper of the name has the PPD's size, else as its
+      // size (velpdf's Quarto is the driver's 215 x 275 mm); a self-describing name by size.
+      {"PageSize=Env9 sides=one-sided", 1, {"--installed", "tray3", "media=Env9"}},
+      {"PageSize=Quarto sides=one-sided", 1, {"--installed", "tray3", "media=Custom.612x780"}},
       {"media=iso_a4_210x297mm sides=one-sided", 1, {"--installed", "tray3", "media=A4"}},
       {"media=custom_x_100x150mm sides=one-sided", 1,
        {"--installed", "tray3", "media=Custom.283.46x425.2"}},

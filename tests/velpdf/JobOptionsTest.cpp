@@ -1,5 +1,5 @@
-// The option words of a print job, the accessory list and the page ranges, as read before any
-// sheet runs; and the orientation n-up takes from the pages.
+// The accessory list and the sides of a job, as read before any sheet runs; and the orientation
+// n-up takes from the pages. (The option words and page ranges: OptionWordsTest.)
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,46 +11,6 @@
 
 namespace vel::pdfin {
 namespace {
-
-using Options = std::vector<std::pair<std::string, std::string>>;
-
-TEST(JobOptionsTest, ParseOptionsReadsWordsQuotesAndEscapes) {
-  struct Case {
-    const char* text;
-    Options expected;
-  };
-  const Case cases[] = {
-      {"", {}},
-      {"  copies=2\tsides=one-sided ", {{"copies", "2"}, {"sides", "one-sided"}}},
-      {"InputSlot='Tray 2' MediaType=\"Plain Paper\"",
-       {{"InputSlot", "Tray 2"}, {"MediaType", "Plain Paper"}}},
-      {"fit-to-page collate=", {{"fit-to-page", "true"}, {"collate", ""}}},
-      {"watermark=it\\'s a=b=c", {{"watermark", "it's"}, {"a", "b=c"}}},
-      {"MediaType='a \"b\" \\\\ c'", {{"MediaType", "a \"b\" \\ c"}}},
-  };
-  for (const Case& c : cases) {
-    std::string problem;
-    auto options = ParseOptions(c.text, &problem);
-    ASSERT_TRUE(options.has_value()) << c.text << ": " << problem;
-    EXPECT_EQ(*options, c.expected) << c.text;
-  }
-  for (const char* bad : {"=3", "media='A4", "watermark=x\\", "a b =c"}) {
-    std::string problem;
-    EXPECT_FALSE(ParseOptions(bad, &problem).has_value()) << bad;
-    EXPECT_FALSE(problem.empty()) << bad;
-  }
-}
-
-// What the front end writes the parser reads back as it was, whatever the value holds.
-TEST(JobOptionsTest, QuotedValuesReadBackWhole) {
-  for (const std::string value : {"", "Tray 2", "it's", "a\\b", "\"\n\t ' \\'"}) {
-    std::string problem;
-    auto options = ParseOptions("name=" + QuoteOption(value), &problem);
-    ASSERT_TRUE(options.has_value()) << value << ": " << problem;
-    ASSERT_EQ(options->size(), 1U);
-    EXPECT_EQ(options->front().second, value);
-  }
-}
 
 TEST(JobOptionsTest, InstalledAccessoriesByNameOrEntry) {
   std::string problem;
@@ -71,35 +31,6 @@ TEST(JobOptionsTest, InstalledAccessoriesByNameOrEntry) {
   EXPECT_NE(problem.find("jetpack"), std::string::npos);
   EXPECT_FALSE(InstalledAccessories("stapler,mailbox8", &problem).has_value());
   EXPECT_NE(problem.find("output accessory"), std::string::npos);
-}
-
-// The one reader of page ranges (the print-system filter hands them on as they are).
-TEST(JobOptionsTest, PageRanges) {
-  struct Case {
-    const char* text;
-    int pages;
-    std::optional<std::vector<int>> chosen;
-  } cases[] = {
-      {"1-3,7,9-", 10, std::vector<int>{0, 1, 2, 6, 8, 9}},
-      {"-2,2,12", 5, std::vector<int>{0, 1}},
-      {"9-12", 3, std::vector<int>{}},
-      {"2-5,4-6,1", 10, std::vector<int>{0, 1, 2, 3, 4, 5}},
-      // The print system's open range and page numbers far past the end.
-      {"2-2147483647", 4, std::vector<int>{1, 2, 3}},
-      {"3-", 4, std::vector<int>{2, 3}},
-      {"2147483647", 4, std::vector<int>{}},
-      {"1-2,", 5, std::vector<int>{0, 1}},
-      {"0", 5, std::nullopt},
-      {"3-1", 5, std::nullopt},
-      {"a", 5, std::nullopt},
-      {"1-2-3", 5, std::nullopt},
-      {"1,,2", 5, std::nullopt},
-      {"2147483648", 5, std::nullopt},
-      {"1-99999999999999999999", 5, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PageRanges(c.text, c.pages), c.chosen) << c.text;
-  }
 }
 
 TEST(JobOptionsTest, SidesInOrderChoosesAndReversesWholeSides) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,7 +193,9 @@ TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
     for (std::size_t k : {3, 0, 4, 1, 2}) {
       TextSink expected;
       const PageReport report = straight->DrawPage(0, transforms[k], expected);
-      DrawnPage drawn = ahead.Take(k);
+      std::optional<DrawnPage> taken = ahead.Take(k);
+      ASSERT_TRUE(taken.has_value()) << "page asked as " << k;
+      DrawnPage& drawn = *taken;
       TextSink played;
       drawn.recording.Play(played);
       EXPECT_EQ(played.calls, expected.calls) << "page asked as " << k << ", held " << held_bytes;
@@ -204,8 +206,11 @@ TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
       // Played pages go back to the worker that drew them, which lets them go as it goes on.
       ahead.GiveBack(std::move(drawn));
     }
-    // A page taken that was never asked for is the caller's fault, not a wait without end.
-    EXPECT_THROW(ahead.Take(transforms.size()), std::logic_error);
+    // A page never asked for, or taken already, is no page: the caller hears so at once,
+    // rather than waiting without end for a page no worker draws.
+    for (std::size_t slot : {transforms.size(), std::size_t{0}, std::size_t{3}}) {
+      EXPECT_FALSE(ahead.Take(slot).has_value()) << "slot " << slot;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -395,6 +396,58 @@ TEST(PdfDocumentTest, ARegionOverTheCapPrintsAtALowerResolutionAndSaysSo) {
   EXPECT_LE(static_cast<std::int64_t>(region.width) * region.height, std::int64_t{4} << 20);
   ASSERT_EQ(drawn.report.notes.size(), 1u);
   EXPECT_NE(drawn.report.notes[0].find("4 megapixels"), std::string::npos);
+}
+
+// A sink that runs out of memory when it is handed a stroke.
+struct StrokeFailingSink : RecordingSink {
+  void Stroke(const Path&, const Pen&, Rgb, const Clip&) override { throw std::bad_alloc(); }
+};
+
+// A failure inside a device callback goes no further than the callback (MuPDF's C frames cannot
+// carry an exception): the page draws on and names what it left out. Each call here first sends
+// the stroke waiting to be joined, which fails; a fill follows.
+TEST(PdfDocumentTest, AFailureInADrawingCallIsThePagesNoteNotAnEscape) {
+  const std::string stroke = "2 w 10 10 m 190 10 l S ";
+  const std::string shade =
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 2 "
+      "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+  struct Case {
+    const char* left_out;
+    std::string content;
+    std::string resources;
+    std::vector<std::string> extra;
+  } cases[] = {
+      {"a clip (out of memory)", stroke + "0 0 100 200 re W n", "<< >>", {}},
+      {"a clip (out of memory)", "q 0 0 100 200 re W n " + stroke + "Q", "<< >>", {}},
+      {"a shading (out of memory)", stroke + "/A sh", "<< /Shading << /A " + shade + " >> >>", {}},
+      {"text (out of memory)", stroke + "BT /F 40 Tf 1 Tr 20 100 Td (Line) Tj ET",
+       "<< /Font << /F 5 0 R >> >>", {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+      {"an image mask (out of memory)", stroke + "q 80 0 0 80 20 20 cm /M Do Q",
+       "<< /XObject << /M 5 0 R >> >>",
+       {"<< /Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true "
+        "/BitsPerComponent 1 /Length 1 >>\nstream\n\x55\nendstream"}},
+  };
+  for (const Case& c : cases) {
+    OpenStatus status{};
+    std::string reason;
+    auto document = PdfDocument::Open(
+        MakePdf(c.content + " 0 0 1 rg 0 0 50 50 re f", c.resources, c.extra), "", &status,
+        &reason);
+    ASSERT_NE(document, nullptr) << reason;
+    Placement placement;
+    placement.page_x1 = placement.page_y1 = 200;
+    placement.surface_width = placement.surface_height = 200;
+    placement.dpi_x = placement.dpi_y = 72;
+    StrokeFailingSink sink;
+    const PageReport report = document->DrawPage(0, PageToDevice(placement), sink);
+    EXPECT_TRUE(report.drawn) << c.content;
+    EXPECT_NE(std::find(report.left_out.begin(), report.left_out.end(), c.left_out),
+              report.left_out.end())
+        << c.content;
+    // The page went on after the failure: the fill that follows it printed.
+    const std::string kinds = sink.Kinds();
+    EXPECT_TRUE(!kinds.empty() && kinds.back() == 'F') << c.content << ": " << kinds;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-// The PPD of a model from its printer configuration.
+// The PPD of a model: collected from its printer configuration and the vocabulary, then written.
 #include "tools/veldata/PpdWriter.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <map>
 #include <vector>
 
 #include "framework/core/ForEachChild.h"
@@ -14,6 +12,11 @@
 #include "framework/core/GPaperHandlingDevice.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GTray.h"
+#include "tools/vocabulary/Accessories.h"
+#include "tools/vocabulary/JobRetention.h"
+#include "tools/vocabulary/MediaTypes.h"
+#include "tools/vocabulary/Papers.h"
+#include "tools/vocabulary/PpdNumbers.h"
 
 namespace vel::data {
 namespace {
@@ -32,17 +35,11 @@ std::string Keyword(const std::string& name) {
   return out;
 }
 
-// The print systems' keywords of the model's papers (others are their names' letters and digits).
+// The print systems' keyword of a paper of the model (another paper by its name's letters and
+// digits).
 std::string PaperKeyword(const std::string& name) {
-  static const std::map<std::string, std::string> names = {
-      {"11x17", "Tabloid"},           {"B5 (JIS)", "B5"},           {"B4 (JIS)", "B4"},
-      {"Envelope #10", "Env10"},      {"Envelope #9", "Env9"},      {"Envelope Monarch", "EnvMonarch"},
-      {"Envelope DL", "EnvDL"},       {"Envelope C5", "EnvC5"},     {"Envelope C6", "EnvC6"},
-      {"Envelope C65", "EnvC65"},     {"Envelope B5", "EnvISOB5"},  {"Envelope 6 3/4", "EnvPersonal"},
-      {"Envelope Italy", "EnvItalian"}, {"B5 (ISO) Extra", "ISOB5Extra"},
-      {"Executive (JIS)", "216x330mm"}, {"Folio", "FanFoldGermanLegal"}};
-  auto it = names.find(name);
-  return it == names.end() ? Keyword(name) : it->second;
+  const vocabulary::PaperName* known = vocabulary::PaperByDriverName(name);
+  return known == nullptr ? Keyword(name) : std::string(known->keyword);
 }
 
 std::string TrayKeyword(const std::string& name) {
@@ -50,14 +47,8 @@ std::string TrayKeyword(const std::string& name) {
   return Keyword(name);
 }
 
-std::string Points(double dots) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", dots * 72.0 / kDpi);
-  std::string out = text;
-  while (out.back() == '0') out.pop_back();
-  if (out.back() == '.') out.pop_back();
-  return out;
-}
+// Dots at kDpi as the PPD's points.
+std::string Points(double dots) { return vocabulary::PointsText(dots * 72.0 / kDpi); }
 
 struct PaperEntry {
   std::string keyword, name;
@@ -96,8 +87,8 @@ class Writer {
   std::string text_;
 };
 
-
-// What the PPD lists of a configuration: papers, trays, bins and installable options.
+// What the PPD lists of a model, collected before anything is written: the papers, trays and
+// installable options of its configuration, and the bins.
 struct Listing {
   std::vector<PaperEntry> papers;
   PaperEntry min_size, max_size;
@@ -107,16 +98,14 @@ struct Listing {
   bool has_duplex = false;
 };
 
-// The Configure tab's controls that install the accessories.
-constexpr int kEnvelopeFeederBox = 7022;
-constexpr int kDuplexUnitBox = 7023;
-constexpr int kOutputAccessoryList = 7033;
-constexpr int kInputAccessoryList = 7037;
-constexpr int kHardDiskBox = 7046;
+// An installable option of the PPD for an accessory of the vocabulary.
+PpdInstallable Installable(const vocabulary::AccessoryName& accessory) {
+  return {std::string(accessory.ppd_keyword), std::string(accessory.ppd_text), accessory.control,
+          std::string(accessory.entry)};
+}
 
-Listing ListModel(const GConfiguration& configuration) {
-  Listing listing;
-  // The papers: the media of one orientation at kDpi; MinSize and MaxSize bound custom sizes.
+// The papers: the media of one orientation at kDpi; MinSize and MaxSize bound custom sizes.
+void ListPapers(const GConfiguration& configuration, Listing* listing) {
   vel::ForEachChild(configuration.FindByKey(vel::key::kMediaPool), [&](GBaseObject* child) {
     const auto* media = dynamic_cast<const GMedia*>(child);
     if (media == nullptr || media->GetOrientation() != 0 || media->GetResolutionX() != kDpi ||
@@ -143,42 +132,23 @@ Listing ListModel(const GConfiguration& configuration) {
       entry.height = kHeight;
     }
     if (entry.name == "MinSize") {
-      listing.min_size = entry;
+      listing->min_size = entry;
     } else if (entry.name == "MaxSize") {
-      listing.max_size = entry;
+      listing->max_size = entry;
     } else {
-      listing.papers.push_back(entry);
+      listing->papers.push_back(entry);
     }
     return true;
   });
-  const auto* duplex =
-      dynamic_cast<const GRangeAttribute*>(configuration.FindByKey(vel::key::kDuplexRange));
-  listing.has_duplex = duplex != nullptr && duplex->GetMax() > 0;
-  if (listing.has_duplex) {
-    listing.installables.push_back({"OptionDuplex", "Duplex Unit", kDuplexUnitBox, ""});
-  }
-  // The trays of the paper-handling devices (type 0). Of the input accessories (named by their
-  // configuration strings) the PPD offers the smallest, Tray 3, and the largest, the input
-  // tower, under the names their installable options have always had; the others give no
-  // installable option of their own. A tray is listed once; which accessories offer it is the
-  // sheets' to say.
-  struct InstallableName {
-    const char* device;
-    const char* keyword;
-    const char* text;
-    int control;
-    const char* entry;
-  };
-  static constexpr InstallableName kOptionalDevices[] = {
-      {"X5101", "OptionTray3", "Tray 3", kInputAccessoryList, "2000-Sheet Input Tray"},
-      {"X5102", nullptr, nullptr, 0, nullptr},
-      {"FEEDSPIRE 3-BIN", nullptr, nullptr, 0, nullptr},
-      {"FEEDSPIRE 4-BIN", nullptr, nullptr, 0, nullptr},
-      {"FEEDSPIRE 6-BIN", nullptr, nullptr, 0, nullptr},
-      {"FEEDSPIRE 7-BIN", "OptionInputTower", "Input Tower", kInputAccessoryList,
-       "7x500-Sheet Feedspire 77"},
-      {"Envelope Feeder", "OptionEnvelopeFeeder", "Envelope Feeder", kEnvelopeFeederBox, ""},
-  };
+}
+
+// The trays of the paper-handling devices (type 0) and the installable options of the optional
+// ones. Of the input accessories (named by their configuration strings) the PPD offers the
+// smallest, Tray 3, and the largest, the input tower, under the names their installable options
+// have always had; the others give no installable option of their own. A device the vocabulary
+// does not know is offered by its own name. A tray is listed once; which accessories offer it is
+// the sheets' to say.
+void ListDevices(const GConfiguration& configuration, Listing* listing) {
   const GBaseObject* group = configuration.FindByKey(vel::key::kDeviceGroup);
   vel::ForEachChild(
       group == nullptr ? nullptr : group->FindByKey(vel::key::kPaperHandlingDevices),
@@ -191,50 +161,50 @@ Listing ListModel(const GConfiguration& configuration) {
         device->GetName(device_name);
         if (device->IsOptional() != 0) {
           const std::string name = Text(device_name);
-          PpdInstallable installable{"Option" + Keyword(name), name, 0, ""};
-          for (const InstallableName& known : kOptionalDevices) {
-            if (name != known.device) continue;
-            if (known.keyword != nullptr) {
-              installable = {known.keyword, known.text, known.control, known.entry};
-            } else {
-              installable.keyword.clear();
-            }
+          const vocabulary::AccessoryName* known = vocabulary::AccessoryByDevice(name);
+          if (known == nullptr) {
+            listing->installables.push_back({"Option" + Keyword(name), name, 0, ""});
+          } else if (!known->ppd_keyword.empty()) {
+            listing->installables.push_back(Installable(*known));
           }
-          if (!installable.keyword.empty()) listing.installables.push_back(installable);
         }
         vel::ForEachChild(device->GetOption(1), [&](GBaseObject* item) {
           if (const auto* tray = dynamic_cast<const GTray*>(item)) {
             const std::string name = Text(tray->GetName());
             TrayEntry entry{TrayKeyword(name), name};
-            if (std::any_of(listing.trays.begin(), listing.trays.end(),
+            std::vector<TrayEntry>& trays = listing->trays;
+            if (std::any_of(trays.begin(), trays.end(),
                             [&](const TrayEntry& t) { return t.keyword == entry.keyword; })) {
               return true;
             }
-            (entry.keyword == "Auto" ? listing.trays.insert(listing.trays.begin(), entry)
-                                     : listing.trays.insert(listing.trays.end(), entry));
+            (entry.keyword == "Auto" ? trays.insert(trays.begin(), entry)
+                                     : trays.insert(trays.end(), entry));
           }
           return true;
         });
         return true;
       });
-  // The printer's own bins, and the stapler's.
-  listing.bins = {{"Top", "Top Bin (Face-Down)"}, {"Left", "Left Bin (Face-Up)"},
-                  {"Stapler", "Stapler"}};
-  listing.installables.push_back(
-      {"OptionStapler", "Stapler", kOutputAccessoryList, "5-Bin Mailbox with Stapler"});
-  listing.installables.push_back({"OptionDisk", "Printer Hard Disk", kHardDiskBox, ""});
-  return listing;
 }
 
-// The job retention modes: the PPD's keyword, its text, and the filter's (velpdf's) name.
-struct RetentionMode {
-  const char* keyword;
-  const char* text;
-};
-constexpr RetentionMode kRetentionModes[] = {{"QuickCopy", "Quick Copy"},
-                                             {"ProofAndHold", "Proof and Hold"},
-                                             {"Stored", "Stored Job"},
-                                             {"Private", "Private Job"}};
+Listing ListModel(const GConfiguration& configuration) {
+  Listing listing;
+  ListPapers(configuration, &listing);
+  const auto* duplex =
+      dynamic_cast<const GRangeAttribute*>(configuration.FindByKey(vel::key::kDuplexRange));
+  listing.has_duplex = duplex != nullptr && duplex->GetMax() > 0;
+  if (listing.has_duplex) {
+    listing.installables.push_back(Installable(*vocabulary::AccessoryByName("duplex")));
+  }
+  ListDevices(configuration, &listing);
+  // The printer's own bins (the Destination tab's), and the stapler's.
+  listing.bins = {{"Top", "Top Bin (Face-Down)"}, {"Left", "Left Bin (Face-Up)"},
+                  {"Stapler", "Stapler"}};
+  // The output accessory and the disk, which the model has no device of before they are
+  // installed.
+  listing.installables.push_back(Installable(*vocabulary::AccessoryByName("stapler")));
+  listing.installables.push_back(Installable(*vocabulary::AccessoryByName("disk")));
+  return listing;
+}
 
 }  // namespace
 
@@ -258,20 +228,17 @@ std::vector<PpdChoice> PpdConstrainableChoices(const GConfiguration& configurati
   for (const TrayEntry& bin : listing.bins) {
     choices.push_back({"OutputBin", bin.keyword, ""});
   }
-  for (const RetentionMode& mode : kRetentionModes) {
-    choices.push_back({"JobRetention", mode.keyword, ""});
+  for (const vocabulary::RetentionModeName& mode : vocabulary::RetentionModes()) {
+    choices.push_back({"JobRetention", std::string(mode.keyword), ""});
   }
   return choices;
 }
 
-std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
-                     const std::vector<PpdNeed>& needs) {
-  const Listing listing = ListModel(configuration);
-  const std::vector<PaperEntry>& papers = listing.papers;
-  const PaperEntry& min_size = listing.min_size;
-  const PaperEntry& max_size = listing.max_size;
-  const bool has_duplex = listing.has_duplex;
-  Writer w;
+namespace {
+
+// The PPD's opening: the file's identity, the product and the filter that prints through the
+// driver.
+void WriteHeader(Writer& w, const PpdModel& model) {
   const std::string product = "Vel " + model.model + " " + model.language;
   w.Line("*PPD-Adobe: \"4.3\"");
   w.Line("*% The PPD of the printer model " + model.model + ", written by velsheet ppd from its");
@@ -305,13 +272,14 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
   w.Line("*cupsFilter2: \"application/postscript application/vnd.vel-printer 0 velfilter\"");
   w.Line("*velModel: \"" + model.driver_data + "\"");
   w.Line("");
+}
 
-  // Installable options first: the constraints below name them.
+// The installable options, first: the constraints name them.
+void WriteInstallables(Writer& w, const std::vector<PpdInstallable>& installables) {
   w.Line("*OpenGroup: InstallableOptions/Installed Options");
-  for (const PpdInstallable& installable : listing.installables) {
+  for (const PpdInstallable& installable : installables) {
     const std::string& keyword = installable.keyword;
-    const std::string& text = installable.text;
-    w.Line("*OpenUI *" + keyword + "/" + text + ": Boolean");
+    w.Line("*OpenUI *" + keyword + "/" + installable.text + ": Boolean");
     w.Line("*Default" + keyword + ": False");
     w.Line("*" + keyword + " True/Installed: \"\"");
     w.Line("*" + keyword + " False/Not Installed: \"\"");
@@ -319,8 +287,10 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
   }
   w.Line("*CloseGroup: InstallableOptions");
   w.Line("");
+}
 
-  // Papers, with the same choices for the region, their sizes and imageable areas.
+// The papers, with the same choices for the region, their sizes and imageable areas.
+void WritePapers(Writer& w, const std::vector<PaperEntry>& papers) {
   const std::string default_paper = "Letter";
   for (const char* keyword : {"PageSize", "PageRegion"}) {
     w.Line(std::string("*OpenUI *") + keyword + "/Media Size: PickOne");
@@ -347,56 +317,72 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
            " " + Points(paper.height) + "\"");
   }
   w.Line("");
-  if (max_size.width > 0 && min_size.width > 0) {
-    // Custom sizes between the model's smallest and largest paper, with its margins.
-    w.Line("*VariablePaperSize: True");
-    w.Line("*MaxMediaWidth: \"" + Points(max_size.width) + "\"");
-    w.Line("*MaxMediaHeight: \"" + Points(max_size.height) + "\"");
-    w.Line("*HWMargins: " + Points(max_size.left) + " " + Points(max_size.top) + " " +
-           Points(max_size.left) + " " + Points(max_size.top));
-    w.Line("*CustomPageSize True: \"pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>"
-           "setpagedevice\"");
-    w.Line("*ParamCustomPageSize Width: 1 points " + Points(min_size.width) + " " +
-           Points(max_size.width));
-    w.Line("*ParamCustomPageSize Height: 2 points " + Points(min_size.height) + " " +
-           Points(max_size.height));
-    w.Line("*ParamCustomPageSize WidthOffset: 3 points 0 0");
-    w.Line("*ParamCustomPageSize HeightOffset: 4 points 0 0");
-    w.Line("*ParamCustomPageSize Orientation: 5 int 0 0");
-    w.Line("");
-  }
+}
 
-  std::vector<std::pair<std::string, std::string>> slot_choices;
-  for (const TrayEntry& tray : listing.trays) slot_choices.emplace_back(tray.keyword, tray.name);
-  w.PickOne("InputSlot", "Paper Source", "Auto", slot_choices, 20);
-  std::vector<std::pair<std::string, std::string>> bin_choices;
-  for (const TrayEntry& bin : listing.bins) bin_choices.emplace_back(bin.keyword, bin.name);
-  w.PickOne("OutputBin", "Destination Bin", "Top", bin_choices, 20);
-  w.PickOne("MediaType", "Paper Type", "Auto",
-            {{"Auto", "Auto Select"}, {"Plain", "Plain"}, {"Preprinted", "Preprinted"},
-             {"Letterhead", "Letterhead"}, {"Transparency", "Transparency"},
-             {"Prepunched", "Prepunched"}, {"Labels", "Labels"}, {"Bond", "Bond"},
-             {"Recycled", "Recycled"}, {"Color", "Color"}, {"Cardstock", "Cardstock"},
-             {"Rough", "Rough"}},
-            20);
-  if (has_duplex) {
+// Custom sizes between the model's smallest and largest paper, with its margins; nothing for a
+// model without both.
+void WriteCustomSize(Writer& w, const PaperEntry& min_size, const PaperEntry& max_size) {
+  if (max_size.width <= 0 || min_size.width <= 0) return;
+  w.Line("*VariablePaperSize: True");
+  w.Line("*MaxMediaWidth: \"" + Points(max_size.width) + "\"");
+  w.Line("*MaxMediaHeight: \"" + Points(max_size.height) + "\"");
+  w.Line("*HWMargins: " + Points(max_size.left) + " " + Points(max_size.top) + " " +
+         Points(max_size.left) + " " + Points(max_size.top));
+  w.Line("*CustomPageSize True: \"pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>"
+         "setpagedevice\"");
+  w.Line("*ParamCustomPageSize Width: 1 points " + Points(min_size.width) + " " +
+         Points(max_size.width));
+  w.Line("*ParamCustomPageSize Height: 2 points " + Points(min_size.height) + " " +
+         Points(max_size.height));
+  w.Line("*ParamCustomPageSize WidthOffset: 3 points 0 0");
+  w.Line("*ParamCustomPageSize HeightOffset: 4 points 0 0");
+  w.Line("*ParamCustomPageSize Orientation: 5 int 0 0");
+  w.Line("");
+}
+
+std::vector<std::pair<std::string, std::string>> Choices(const std::vector<TrayEntry>& entries) {
+  std::vector<std::pair<std::string, std::string>> choices;
+  for (const TrayEntry& entry : entries) choices.emplace_back(entry.keyword, entry.name);
+  return choices;
+}
+
+// The job's choices: the model's trays and bins, the driver's media types, two-sided printing
+// where the model has a duplex unit, and the driver's own features.
+void WriteJobChoices(Writer& w, const Listing& listing) {
+  w.PickOne("InputSlot", "Paper Source", "Auto", Choices(listing.trays), 20);
+  w.PickOne("OutputBin", "Destination Bin", "Top", Choices(listing.bins), 20);
+  std::vector<std::pair<std::string, std::string>> media_types;
+  for (const vocabulary::MediaTypeName& type : vocabulary::MediaTypes()) {
+    media_types.emplace_back(type.keyword, type.text);
+  }
+  w.PickOne("MediaType", "Paper Type", "Auto", media_types, 20);
+  if (listing.has_duplex) {
     w.PickOne("Duplex", "Print on Both Sides", "None",
               {{"None", "Off"}, {"DuplexNoTumble", "Long Edge"}, {"DuplexTumble", "Short Edge"}},
               20);
   }
+  // The Finishing tab's quality presets (draft is 600 dpi with the toner saved) and the driver's
+  // features, which every model has: the PPD names them as the sheets do.
   w.PickOne("cupsPrintQuality", "Print Quality", "Normal",
             {{"Draft", "Draft (EconoMode)"}, {"Normal", "600 dpi"}, {"High", "ProRes 1200"}}, 20);
   w.PickOne("Booklet", "Booklet Printing", "None",
             {{"None", "Off"}, {"Left", "Left Binding"}, {"Right", "Right Binding"}}, 20);
+  // Two of the driver's predefined watermarks; a user's own are the user's sheet's, not the
+  // printer's.
   w.PickOne("Watermark", "Watermark", "None",
             {{"None", "(none)"}, {"Confidential", "Confidential"}, {"Draft", "Draft"}}, 20);
   w.PickOne("Staple", "Staple", "False", {{"True", "On"}, {"False", "Off"}}, 20, "Boolean");
-  // Job retention: the mode, and the job's name and PIN as the sheet takes them (a name of up
-  // to 16 printable characters, the user's name when none is given; four digits, for a private
-  // job), as custom values: lp -o RetainedJobName=Custom.REPORT -o RetainedJobPIN=Custom.0123.
-  // No keyword may begin with another's, so they are not JobRetentionName and JobRetentionPin.
+}
+
+// Job retention: the mode, and the job's name and PIN as the sheet takes them (a name of up to
+// 16 printable characters, the user's name when none is given; four digits, for a private job),
+// as custom values: lp -o RetainedJobName=Custom.REPORT -o RetainedJobPIN=Custom.0123. No keyword
+// may begin with another's, so they are not JobRetentionName and JobRetentionPin.
+void WriteJobRetention(Writer& w) {
   std::vector<std::pair<std::string, std::string>> modes = {{"Off", "Off"}};
-  for (const RetentionMode& mode : kRetentionModes) modes.emplace_back(mode.keyword, mode.text);
+  for (const vocabulary::RetentionModeName& mode : vocabulary::RetentionModes()) {
+    modes.emplace_back(mode.keyword, mode.text);
+  }
   w.PickOne("JobRetention", "Job Retention", "Off", modes, 20);
   w.Line("*OpenUI *RetainedJobName/Job Name: PickOne");
   w.Line("*OrderDependency: 20 AnySetup *RetainedJobName");
@@ -415,10 +401,12 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
   w.Line("*CustomRetainedJobPIN True/PIN: \"\"");
   w.Line("*ParamCustomRetainedJobPIN Pin/PIN: 1 passcode 1 4");
   w.Line("");
+}
 
-  // What the sheets withhold while no accessory that offers a choice is installed: one
-  // accessory, as a pair of constraints; several, as one constraint that holds while none of
-  // them is installed.
+// What the sheets withhold while no accessory that offers a choice is installed: one accessory,
+// as a pair of constraints; several, as one constraint that holds while none of them is
+// installed, with the print system's way out of it (the option back to its default).
+void WriteConstraints(Writer& w, const std::vector<PpdNeed>& needs) {
   int alternatives = 0;
   for (const PpdNeed& need : needs) {
     if (need.any_of.size() == 1) {
@@ -431,15 +419,33 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
     const std::string name = "needs" + std::to_string(++alternatives);
     w.Line("*cupsUIConstraints " + name + ": \"" + condition + "*" + need.option + " " +
            need.choice + "\"");
-    // The print system's way out of the conflict: the option back to its default.
     w.Line("*cupsUIResolver " + name + ": \"*" + need.option + " " +
            (need.option == "InputSlot" ? "Auto" : need.option == "OutputBin" ? "Top" : "None") +
            "\"");
   }
   w.Line("");
+}
+
+void WriteFooter(Writer& w, const PpdModel& model) {
   w.Line("*DefaultFont: Courier");
   w.Line("*Font Courier: Standard \"(002.004S)\" Standard ROM");
   w.Line("*% End of the PPD of " + model.model);
+}
+
+}  // namespace
+
+std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
+                     const std::vector<PpdNeed>& needs) {
+  const Listing listing = ListModel(configuration);
+  Writer w;
+  WriteHeader(w, model);
+  WriteInstallables(w, listing.installables);
+  WritePapers(w, listing.papers);
+  WriteCustomSize(w, listing.min_size, listing.max_size);
+  WriteJobChoices(w, listing);
+  WriteJobRetention(w);
+  WriteConstraints(w, needs);
+  WriteFooter(w, model);
   return w.Result();
 }
 

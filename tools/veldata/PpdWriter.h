@@ -1,6 +1,6 @@
-// The PPD of a printer model, written from its driver data and from what the driver's sheets
-// offer: what a print system shows the user and hands to the filter (velfilter) that prints
-// through the driver.
+// The PPD of a printer model, written from its driver data, the print system's vocabulary and
+// what the driver's sheets offer: what a print system shows the user and hands to the filter
+// (velfilter) that prints through the driver.
 #pragma once
 
 #include <string>
@@ -47,12 +47,14 @@ struct PpdChoice {
 };
 std::vector<PpdChoice> PpdConstrainableChoices(const GConfiguration& configuration);
 
-// The PPD text of a model from its printer configuration: the papers of its media pool with
-// their sizes and imageable areas, the custom size range, the trays of its paper-handling devices,
-// output bins, media types, two-sided printing, quality and the driver's features (booklet,
-// watermark, stapling, job retention with its name and PIN), the accessories as installable
-// options, and the constraints of `needs` that take a choice away while no accessory that offers
-// it is installed.
+// The PPD text of a model. From its printer configuration: the papers of its media pool with
+// their sizes and imageable areas, the custom size range, the trays of its paper-handling
+// devices, two-sided printing where it has a duplex unit, and its accessories as installable
+// options. From the print system's vocabulary that the driver's sheets share by every model
+// (tools/vocabulary): the papers' keywords, the media types, the job retention modes; and the
+// driver's own choices every model offers: the output bins, the quality presets, booklet, two of
+// its predefined watermarks and stapling. Then the constraints of `needs` that take a choice away
+// while no accessory that offers it is installed.
 std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
                      const std::vector<PpdNeed>& needs);
 

@@ -7,14 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/vocabulary/Accessories.h"
+#include "tools/vocabulary/JobRetention.h"
+#include "tools/vocabulary/Names.h"
+#include "tools/vocabulary/OptionWords.h"
+#include "tools/vocabulary/Papers.h"
+#include "tools/vocabulary/PpdNumbers.h"
+
 namespace vel::velfilter {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using vocabulary::Lower;
 
 bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -33,25 +36,6 @@ std::optional<double> Number(std::string_view text) {
     return std::nullopt;
   }
   return value;
-}
-
-// The papers velpdf knows by name (others go to it as custom sizes of the PPD's dimensions).
-bool VelpdfPaperName(std::string_view name) {
-  static const char* const kNames[] = {"letter", "tabloid", "ledger",     "legal", "statement",
-                                       "executive", "a3",   "a4",         "a5",    "b5",
-                                       "env10",   "envdl",  "envc5",      "envmonarch"};
-  const std::string lower = Lower(name);
-  return std::any_of(std::begin(kNames), std::end(kNames),
-                     [&](const char* known) { return lower == known; });
-}
-
-std::string Points(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string out = text;
-  while (out.back() == '0') out.pop_back();
-  if (out.back() == '.') out.pop_back();
-  return out;
 }
 
 // The PPD's choice of `option` that is `value` by keyword or by its text, ignoring case.
@@ -97,7 +81,10 @@ std::optional<std::string> Media(const Ppd& ppd, std::string value, std::string*
       auto height = Number(size.substr(x + 1, size.size() - x - 3));
       if (scale > 0 && width && height && *width > 0 && *height > 0) {
         paper = by_size(*width * scale, *height * scale);
-        if (!paper) return "Custom." + Points(*width * scale) + "x" + Points(*height * scale);
+        if (!paper) {
+          return "Custom." + vocabulary::PointsText(*width * scale) + "x" +
+                 vocabulary::PointsText(*height * scale);
+        }
       }
     }
   }
@@ -105,9 +92,14 @@ std::optional<std::string> Media(const Ppd& ppd, std::string value, std::string*
     *error = "media " + value + " is no paper of this printer";
     return std::nullopt;
   }
-  if (VelpdfPaperName(*paper)) return *paper;
+  // velpdf's paper of the name when it is the PPD's paper; the PPD's size otherwise.
   const auto& size = ppd.paper_sizes.at(*paper);
-  return "Custom." + Points(size.first) + "x" + Points(size.second);
+  const vocabulary::PaperName* known = vocabulary::PaperByKeyword(*paper);
+  if (known != nullptr && known->devmode_id != 0 && std::fabs(known->width - size.first) < 2 &&
+      std::fabs(known->height - size.second) < 2) {
+    return *paper;
+  }
+  return "Custom." + vocabulary::PointsText(size.first) + "x" + vocabulary::PointsText(size.second);
 }
 
 bool IsTrue(const std::string& value) {
@@ -115,18 +107,16 @@ bool IsTrue(const std::string& value) {
   return lower == "true" || lower == "yes" || lower == "on" || lower == "1";
 }
 
-// The accessories a PPD installs, by their installable option, as velpdf names them. The input
-// tower gives trays up to Tray 9 (velpdf's largest input accessory, which stands for the smaller
-// Tray 3 too: the printer takes one input accessory).
-struct PpdInstallableOption {
-  const char* option;
-  const char* velpdf;
-};
-constexpr PpdInstallableOption kAccessories[] = {
-    {"OptionDuplex", "duplex"},   {"OptionEnvelopeFeeder", "envelope-feeder"},
-    {"OptionInputTower", "tray9"}, {"OptionTray3", "tray3"},
-    {"OptionStapler", "stapler"}, {"OptionDisk", "disk"},
-};
+// The accessories a PPD installs, by their installable options. The input tower gives trays up
+// to Tray 9 (velpdf's largest input accessory, which stands for the smaller Tray 3 too: the
+// printer takes one input accessory).
+std::vector<const vocabulary::AccessoryName*> PpdAccessories() {
+  std::vector<const vocabulary::AccessoryName*> accessories;
+  for (const vocabulary::AccessoryName& accessory : vocabulary::Accessories()) {
+    if (!accessory.ppd_keyword.empty()) accessories.push_back(&accessory);
+  }
+  return accessories;
+}
 
 // A paper source named as the print system's IPP names it (media-source: auto, tray-2, manual,
 // envelope) as the PPD's keyword; other names as they are.
@@ -142,18 +132,16 @@ std::string PpdSource(const std::string& value) {
   return value;
 }
 
-// A job retention mode of the PPD (or "On", an older PPD's Quick Copy) as velpdf's name and
-// the PPD's keyword.
-std::optional<std::pair<const char*, const char*>> RetentionMode(const std::string& value) {
-  static constexpr std::pair<const char*, const char*> kModes[] = {
-      {"quick-copy", "QuickCopy"}, {"proof-and-hold", "ProofAndHold"},
-      {"stored", "Stored"},        {"private", "Private"}};
+// A job retention mode of the PPD (or "On", an older PPD's Quick Copy) by the PPD's keyword or
+// velpdf's name; null for none.
+const vocabulary::RetentionModeName* RetentionMode(const std::string& value) {
+  const auto& modes = vocabulary::RetentionModes();
   const std::string lower = Lower(value);
-  if (lower == "on" || lower == "true") return kModes[0];
-  for (const auto& mode : kModes) {
-    if (lower == Lower(mode.second) || lower == mode.first) return mode;
+  if (lower == "on" || lower == "true") return &modes.front();
+  for (const vocabulary::RetentionModeName& mode : modes) {
+    if (lower == Lower(mode.keyword) || lower == mode.name) return &mode;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // What the user asked for, in words: "two-sided printing", "paper from Tray 3", ...
@@ -194,8 +182,7 @@ std::optional<Refusal> Conflict(const Ppd& ppd, const std::map<std::string, std:
     std::vector<std::string> missing;
     std::string option, choice;
     for (const auto& term : constraint) {
-      const bool accessory = std::any_of(std::begin(kAccessories), std::end(kAccessories),
-                                         [&](const auto& a) { return term.first == a.option; });
+      const bool accessory = vocabulary::AccessoryByPpdKeyword(term.first) != nullptr;
       if (accessory && Lower(term.second) == "false") {
         missing.push_back(term.first);
       } else if (option.empty()) {
@@ -266,38 +253,14 @@ DocumentKind KindOf(std::string_view head) {
 
 std::map<std::string, std::string> ParseOptions(std::string_view text) {
   std::map<std::string, std::string> options;
-  std::size_t i = 0;
-  // A word up to a space (or '=' in a name), quotes and escapes taken out.
-  auto word = [&](bool name) {
-    std::string out;
-    while (i < text.size() && !Space(text[i]) && !(name && text[i] == '=')) {
-      const char c = text[i++];
-      if (c == '\\' && i < text.size()) {
-        out += text[i++];
-      } else if (c == '\'' || c == '"') {
-        while (i < text.size() && text[i] != c) {
-          if (text[i] == '\\' && i + 1 < text.size()) ++i;
-          out += text[i++];
-        }
-        if (i < text.size()) ++i;
-      } else {
-        out += c;
-      }
-    }
-    return out;
-  };
-  while (i < text.size()) {
-    while (i < text.size() && Space(text[i])) ++i;
-    if (i >= text.size()) break;
-    std::string name = word(true);
-    if (i < text.size() && text[i] == '=') {
-      ++i;
-      std::string value = word(false);
-      if (!name.empty()) options[name] = value;
-    } else if (name.size() > 2 && Lower(name.substr(0, 2)) == "no") {
-      options[name.substr(2)] = "false";
-    } else if (!name.empty()) {
-      options[name] = "true";
+  for (const vocabulary::OptionWord& word : vocabulary::ReadOptionWords(text).words) {
+    if (word.name.empty()) continue;
+    if (!word.bare) {
+      options[word.name] = word.value;
+    } else if (word.name.size() > 2 && Lower(word.name.substr(0, 2)) == "no") {
+      options[word.name.substr(2)] = "false";
+    } else {
+      options[word.name] = "true";
     }
   }
   return options;
@@ -416,14 +379,26 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
   };
 
   // The accessories installed: the PPD's defaults (set when the printer is added), or the job's.
+  // velpdf takes one input accessory, the largest, which gives the smaller one's trays too.
+  std::vector<const vocabulary::AccessoryName*> chosen;
+  for (const vocabulary::AccessoryName* accessory : PpdAccessories()) {
+    const std::string option(accessory->ppd_keyword);
+    if (IsTrue(value({option.c_str()}, option.c_str()))) chosen.push_back(accessory);
+  }
   std::string installed;
-  bool input_accessory = false;
-  for (const auto& [option, name] : kAccessories) {
-    if (!IsTrue(value({option}, option))) continue;
-    const bool input = std::string(name).rfind("tray", 0) == 0;
-    if (input && input_accessory) continue;
-    input_accessory = input_accessory || input;
-    installed += (installed.empty() ? "" : ",") + std::string(name);
+  const vocabulary::AccessoryName* input = nullptr;
+  for (const vocabulary::AccessoryName* accessory : chosen) {
+    if (accessory->kind == vocabulary::AccessoryKind::kInput) {
+      if (input != nullptr) continue;
+      for (const vocabulary::AccessoryName* other : chosen) {
+        if (other->kind == vocabulary::AccessoryKind::kInput &&
+            (input == nullptr || other->last_tray > input->last_tray)) {
+          input = other;
+        }
+      }
+      accessory = input;
+    }
+    installed += (installed.empty() ? "" : ",") + std::string(accessory->name);
   }
   if (!installed.empty()) {
     args.push_back("--installed");
@@ -501,14 +476,14 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
   // options ("Custom.REPORT"); the print system passes no job-* option to a filter.
   const std::string retention = value({"JobRetention", "job-retention"}, "JobRetention");
   if (!retention.empty() && Lower(retention) != "off" && Lower(retention) != "false") {
-    const auto mode = RetentionMode(retention);
-    if (!mode) {
+    const vocabulary::RetentionModeName* mode = RetentionMode(retention);
+    if (mode == nullptr) {
       return fail("JobRetention " + retention +
                   " is not offered by this printer (Off, QuickCopy, ProofAndHold, Stored, "
                   "Private)");
     }
-    args.push_back(std::string("job-retention=") + mode->first);
-    chosen_choices["JobRetention"] = mode->second;
+    args.push_back("job-retention=" + std::string(mode->name));
+    chosen_choices["JobRetention"] = mode->keyword;
     for (const auto& [option, velpdf] : {std::pair<const char*, const char*>{
                                              "RetainedJobName", "job-retention-name"},
                                          {"RetainedJobPIN", "job-retention-pin"}}) {
@@ -548,9 +523,9 @@ Translation Translate(const std::map<std::string, std::string>& options, const P
     args.push_back(std::string(name) + "=" + chosen);
   }
   // The PPD's constraints on what the job chose, with the accessories installed.
-  for (const PpdInstallableOption& accessory : kAccessories) {
-    chosen_choices[accessory.option] =
-        IsTrue(value({accessory.option}, accessory.option)) ? "True" : "False";
+  for (const vocabulary::AccessoryName* accessory : PpdAccessories()) {
+    const std::string option(accessory->ppd_keyword);
+    chosen_choices[option] = IsTrue(value({option.c_str()}, option.c_str())) ? "True" : "False";
   }
   if (const auto conflict = Conflict(ppd, chosen_choices)) {
     if (conflict->option != "Duplex") return fail(conflict->message);

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "tools/velfilter/FilterJob.h"
+#include "tools/velfilter/JobMessages.h"
 #include "tools/velfilter/JobName.h"
 #include "tools/velpdf/Velpdf.h"
 
@@ -206,15 +207,6 @@ std::string Argument(const std::vector<std::string>& args, const std::string& na
   return "";
 }
 
-// A message's text with the job folder's paths taken out: the job's files by their own names.
-std::string WithoutFolder(std::string text, const std::string& folder) {
-  const std::string prefix = folder + "/";
-  for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix)) {
-    text.erase(at, prefix.size());
-  }
-  return text;
-}
-
 // The job itself, in the child process: the document where it lies (standard input copied into
 // the job's folder), PostScript made a PDF, and velpdf with the job's options. Its exit status.
 int PrintJob(const Arguments& job_arguments, const std::string& folder) {
@@ -283,44 +275,20 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
     std::fflush(stderr);
   };
   vel::velpdf::Hooks hooks;
-  hooks.message = [&](vel::velpdf::Level level, const std::string& text) {
-    const char* prefix = level == vel::velpdf::Level::kError     ? "ERROR"
-                         : level == vel::velpdf::Level::kWarning ? "WARNING"
-                                                                 : "INFO";
-    std::fprintf(stderr, "%s: %s\n", prefix, WithoutFolder(text, folder).c_str());
+  hooks.entry = [&](const vel::pdfin::JobEntry& entry) {
+    std::fprintf(stderr, "%s\n", PrintSystemLine(entry, folder).c_str());
     std::fflush(stderr);
   };
   hooks.page_done = [&](int done, int total) {
     if (done == 1) std::fprintf(stderr, "INFO: Printing %d pages through the driver\n", total);
     tell_sides(SidesDone(done, total, number_up, booklet));
   };
-  vel::velpdf::Report report;
-  const int status = vel::velpdf::Run(args, hooks, &report);
+  const vel::pdfin::JobResult result = vel::velpdf::Run(args, hooks);
   std::fflush(stdout);
-  constexpr int kPrinted = 0;
-  constexpr int kDamaged = 1;  // velpdf: a damaged document, printed in part or whole
-  if (status == kPrinted || status == kDamaged) {
-    const int printed = report.pages - static_cast<int>(report.failed.size());
-    int sides = SidesPerCopy(printed, number_up, booklet);
-    // Collated copies printed two-sided: each copy starts on a new sheet, so a copy of an odd
-    // count of sides ends on a blank back, which the printer prints as a side of its own.
-    if (report.copies > 1 && report.collated && report.two_sided && sides % 2 == 1) ++sides;
-    tell_sides(std::max(sides_told, sides));
-  }
-  if (status == kDamaged && !report.failed.empty()) {
-    std::string pages;
-    for (std::size_t k = 0; k < report.failed.size() && k < 20; ++k) {
-      pages += (k == 0 ? "" : ", ") + std::to_string(report.failed[k]);
-    }
-    if (report.failed.size() > 20) pages += " and " + std::to_string(report.failed.size() - 20) + " more";
-    return Fail("page" + std::string(report.failed.size() == 1 ? " " : "s ") + pages +
-                " of the document could not print");
-  }
-  if (status != kPrinted && status != kDamaged) {
-    std::fprintf(stderr, "ERROR: the driver fails the job (%d)\n", status);
-    return 1;
-  }
-  return postscript_failed ? 1 : 0;
+  const JobEnd end = EndOfJob(result, number_up, booklet);
+  if (end.sides) tell_sides(std::max(sides_told, *end.sides));
+  if (!end.error.empty()) return Fail(end.error);
+  return end.exit_status != 0 || postscript_failed ? 1 : 0;
 }
 
 // Ends the job's process group and waits for the job: a cancelled job leaves nothing running.

@@ -18,16 +18,15 @@
 #include "platform/win32/winspool.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/SheetSettings.h"
+#include "tools/vocabulary/Names.h"
+#include "tools/vocabulary/OptionWords.h"
+#include "tools/vocabulary/PageRanges.h"
+#include "tools/vocabulary/Papers.h"
 
 namespace vel::pdfin {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+using vocabulary::SameName;
 
 std::optional<long> Number(const std::string& text, long low, long high) {
   char* end = nullptr;
@@ -38,67 +37,17 @@ std::optional<long> Number(const std::string& text, long low, long high) {
   return n;
 }
 
-// The sheet's name of a paper.
+// The sheet's name of a paper: the driver's name of its form (a custom paper by its own name).
 std::string SheetPaperName(const Paper& paper) {
-  static const std::map<std::string, std::string> names = {
-      {"Tabloid", "11x17"},
-      {"B5", "B5 (JIS)"},
-      {"B4", "B4 (JIS)"},
-      {"FanFoldGermanLegal", "Folio"},
-      {"ISOB5Extra", "B5 (ISO) Extra"},
-      {"Env10", "Envelope #10"},
-      {"Env9", "Envelope #9"},
-      {"EnvMonarch", "Envelope Monarch"},
-      {"EnvPersonal", "Envelope 6 3/4"},
-      {"EnvDL", "Envelope DL"},
-      {"EnvC5", "Envelope C5"},
-      {"EnvC6", "Envelope C6"},
-      {"EnvC65", "Envelope C65"},
-      {"EnvISOB5", "Envelope B5"},
-      {"EnvItalian", "Envelope Italy"}};
-  auto it = names.find(paper.name);
-  return it == names.end() ? paper.name : it->second;
+  for (const vocabulary::PaperName& known : vocabulary::Papers()) {
+    if (known.keyword == paper.name) return std::string(known.driver_name);
+  }
+  return paper.name;
 }
 
 bool Landscape(const Box& box) {
   return box.right - box.left > (box.bottom - box.top) * 1.01;
 }
-
-// The Configure tab's controls.
-constexpr int kDuplexUnit = 7023;
-constexpr int kEnvelopeFeeder = 7022;
-constexpr int kHardDisk = 7046;
-constexpr int kFontDimm = 7047;
-constexpr int kOutputAccessory = 7033;
-constexpr int kInputAccessory = 7037;
-
-struct AccessoryName {
-  const char* name;
-  int control;
-  const char* entry;  // "" for a check box
-};
-constexpr AccessoryName kAccessories[] = {
-    {"duplex", kDuplexUnit, ""},
-    {"envelope-feeder", kEnvelopeFeeder, ""},
-    {"disk", kHardDisk, ""},
-    {"font-dimm", kFontDimm, ""},
-    {"stapler", kOutputAccessory, "5-Bin Mailbox with Stapler"},
-    {"finisher", kOutputAccessory, "5-Bin Mailbox with Stapler"},
-    {"mailbox7", kOutputAccessory, "7-Bin Mailbox"},
-    {"mailbox8", kOutputAccessory, "8-Bin Mailbox"},
-    {"booklet-maker", kOutputAccessory, "Brenna KBM-20 Booklet Maker"},
-    {"stacker", kOutputAccessory, "2500-Sheet Stackora"},
-    {"stackmount2000", kOutputAccessory, "2000-Sheet Stackmount"},
-    {"stackmount3000", kOutputAccessory, "3000-Sheet Stackmount"},
-    {"tray3", kInputAccessory, "2000-Sheet Input Tray"},
-    {"tray4", kInputAccessory, "2x500-Sheet Input Tray"},
-    {"tray5", kInputAccessory, "3x500-Sheet Feedspire 33"},
-    {"tray6", kInputAccessory, "4x500-Sheet Feedspire 44"},
-    {"tray7", kInputAccessory, "6x500-Sheet Feedspire 66"},
-    {"tray8", kInputAccessory, "6x500-Sheet Feedspire 66"},
-    {"tray9", kInputAccessory, "7x500-Sheet Feedspire 77"},
-    {"input-tower", kInputAccessory, "7x500-Sheet Feedspire 77"},
-};
 
 // The options the document sheet sets, and their values in the order a refusal lists them.
 const std::map<std::string, std::vector<std::string>>& ChoiceOptions() {
@@ -152,14 +101,14 @@ std::string SheetBin(const std::string& value) {
   return value;
 }
 
-// The options of the job into *settings and the sheet's options into *sheet; kSettingsRefused
-// with *message for an unknown option or value.
-int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
-                JobSettings* settings,
-                std::map<std::string, std::string>* sheet,
-                std::optional<std::string>* ranges,
-                bool* orientation_given,
-                std::string* message) {
+// The options of the job into *settings and the sheet's options into *sheet; kRefused with
+// *message for an unknown option or value.
+JobStatus ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
+                      JobSettings* settings,
+                      std::map<std::string, std::string>* sheet,
+                      std::optional<std::string>* ranges,
+                      bool* orientation_given,
+                      std::string* message) {
   std::vector<std::uint8_t> record(sizeof(DEVMODEW), 0);
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
   dm->dmSpecVersion = 0x0401;
@@ -171,7 +120,7 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
   dm->dmColor = 2;
   auto refuse = [&](const std::string& text) {
     *message = text;
-    return kSettingsRefused;
+    return JobStatus::kRefused;
   };
   for (const auto& [key, value] : options) {
     if (auto choice = ChoiceOptions().find(key); choice != ChoiceOptions().end()) {
@@ -289,149 +238,23 @@ int ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
     return refuse("job-retention-name and job-retention-pin go with job-retention");
   }
   settings->devmode = std::move(record);
-  return kSettingsMade;
+  return JobStatus::kDone;
 }
 
 }  // namespace
 
 std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
                                                                              std::string* problem) {
+  vocabulary::OptionWords read = vocabulary::ReadOptionWords(text);
+  if (!read.problem.empty()) {
+    *problem = read.problem;
+    return std::nullopt;
+  }
   std::vector<std::pair<std::string, std::string>> options;
-  std::size_t i = 0;
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (true) {
-    while (i < text.size() && blank(text[i]))
-      ++i;
-    if (i == text.size())
-      break;
-    std::string name;
-    while (i < text.size() && !blank(text[i]) && text[i] != '=')
-      name += text[i++];
-    if (name.empty()) {
-      *problem = "an option without a name";
-      return std::nullopt;
-    }
-    if (i == text.size() || text[i] != '=') {
-      options.emplace_back(name, "true");
-      continue;
-    }
-    ++i;
-    std::string value;
-    char quote = 0;
-    while (i < text.size() && (quote != 0 || !blank(text[i]))) {
-      const char c = text[i++];
-      if (c == '\\') {
-        if (i == text.size()) {
-          *problem = "option " + name + " ends in a backslash";
-          return std::nullopt;
-        }
-        value += text[i++];
-      } else if (quote != 0 && c == quote) {
-        quote = 0;
-      } else if (quote == 0 && (c == '\'' || c == '"')) {
-        quote = c;
-      } else {
-        value += c;
-      }
-    }
-    if (quote != 0) {
-      *problem = "option " + name + " has an open quote";
-      return std::nullopt;
-    }
-    options.emplace_back(name, value);
+  for (vocabulary::OptionWord& word : read.words) {
+    options.emplace_back(std::move(word.name), word.bare ? "true" : std::move(word.value));
   }
   return options;
-}
-
-std::string QuoteOption(std::string_view value) {
-  std::string quoted = "'";
-  for (const char c : value) {
-    if (c == '\'' || c == '\\')
-      quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "'";
-}
-
-std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list,
-                                                           std::string* problem) {
-  std::vector<Accessory> accessories;
-  std::set<int> controls;
-  // The input accessories give trays 3 up to their last one, and the table lists them by size:
-  // of several named, the largest is the one the printer has.
-  const AccessoryName* input = nullptr;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(',', start);
-    if (end == std::string_view::npos)
-      end = list.size();
-    std::string_view item = list.substr(start, end - start);
-    while (!item.empty() && item.front() == ' ')
-      item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ')
-      item.remove_suffix(1);
-    start = end + 1;
-    if (item.empty())
-      continue;
-    const AccessoryName* found = nullptr;
-    for (const AccessoryName& known : kAccessories) {
-      if (SameName(item, known.name) || (known.entry[0] != '\0' && SameName(item, known.entry))) {
-        found = &known;
-        break;
-      }
-    }
-    if (found == nullptr) {
-      *problem = "no accessory " + std::string(item) +
-                 " (duplex, envelope-feeder, disk, font-dimm, stapler, mailbox7, mailbox8, "
-                 "booklet-maker, stacker, stackmount2000, stackmount3000, tray3 ... tray9, "
-                 "input-tower)";
-      return std::nullopt;
-    }
-    if (found->control == kInputAccessory) {
-      input = input == nullptr || found > input ? found : input;
-      continue;
-    }
-    if (!controls.insert(found->control).second) {
-      if (found->entry[0] == '\0')
-        continue;  // a check box named twice
-      *problem = "one output accessory at a time: " + std::string(item);
-      return std::nullopt;
-    }
-    accessories.push_back({found->control, found->entry});
-  }
-  if (input != nullptr) {
-    accessories.push_back({input->control, input->entry});
-  }
-  return accessories;
-}
-
-std::optional<std::vector<int>> PageRanges(const std::string& text, int pages) {
-  std::vector<int> chosen;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ',')) {
-    const std::size_t dash = part.find('-');
-    std::optional<long> first, last;
-    // Any page number of the integer's range: the print system writes an open range "2-" as
-    // "2-2147483647". Pages past the document's end are no pages.
-    constexpr long kLast = std::numeric_limits<int>::max();
-    if (dash == std::string::npos) {
-      first = last = Number(part, 1, kLast);
-    } else {
-      first = dash == 0 ? 1 : Number(part.substr(0, dash), 1, kLast);
-      last = dash + 1 == part.size() ? std::optional<long>(kLast)
-                                     : Number(part.substr(dash + 1), 1, kLast);
-    }
-    if (!first || !last || *first > *last) {
-      return std::nullopt;
-    }
-    for (long p = *first; p <= std::min<long>(*last, pages); ++p) {
-      chosen.push_back(static_cast<int>(p - 1));
-    }
-  }
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  return chosen;
 }
 
 std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
@@ -463,7 +286,7 @@ bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
   return landscape > portrait;
 }
 
-int SetUpPrinter(const PrinterModules& printer, std::string* message) {
+JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message) {
   std::error_code error;
   std::filesystem::create_directories(
       platform::MapPlatformPath("\\SystemRoot\\System32\\Spool\\Printers"), error);
@@ -476,9 +299,9 @@ int SetUpPrinter(const PrinterModules& printer, std::string* message) {
   choice.render_module = platform::print::DriverFolderName(printer.velgr);
   choice.config_module = platform::print::DriverFolderName(printer.velui);
   if (!platform::print::PreparePrinter(choice, message)) {
-    return kNoDriverSetup;
+    return JobStatus::kNoDriver;
   }
-  return kSettingsMade;
+  return JobStatus::kDone;
 }
 
 void ReadBoxes(JobSettings& settings, PdfDocument& document, std::size_t count) {
@@ -519,36 +342,36 @@ std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& 
   return record;
 }
 
-int MakeJobSettings(const PrinterModules& printer,
-                    const std::string& options,
-                    PdfDocument& document,
-                    JobSettings* settings,
-                    std::string* message) {
+JobStatus MakeJobSettings(const PrinterModules& printer,
+                          const std::string& options,
+                          PdfDocument& document,
+                          JobSettings* settings,
+                          std::string* message) {
   std::string problem;
   auto pairs = ParseOptions(options, &problem);
   if (!pairs) {
     *message = problem;
-    return kSettingsRefused;
+    return JobStatus::kRefused;
   }
-  auto accessories = InstalledAccessories(printer.installed, &problem);
+  auto accessories = vocabulary::InstalledAccessories(printer.installed, &problem);
   if (!accessories) {
     *message = problem;
-    return kSettingsRefused;
+    return JobStatus::kRefused;
   }
   JobSettings job;
   std::map<std::string, std::string> sheet_options;
   std::optional<std::string> ranges;
   bool orientation_given = false;
-  if (const int status =
+  if (const JobStatus status =
           ReadOptions(*pairs, &job, &sheet_options, &ranges, &orientation_given, message);
-      status != kSettingsMade) {
+      status != JobStatus::kDone) {
     return status;
   }
   if (ranges) {
-    auto chosen = PageRanges(*ranges, document.PageCount());
+    auto chosen = vocabulary::PageRanges(*ranges, document.PageCount());
     if (!chosen) {
       *message = "page-ranges takes ranges such as 1-3,7,9-";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     // Pages past the end are no pages: a range wholly past it chooses nothing, a job that
     // prints no page (as the print system takes an empty selection), not a failed one.
@@ -570,12 +393,12 @@ int MakeJobSettings(const PrinterModules& printer,
     if (sheet_options.count("booklet") != 0 && sheet_options["booklet"] != "none") {
       *message = std::string(what) + " cannot be combined with booklet printing, whose sheets "
                  "the driver folds in order";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     if (sheet_options.count("sides") != 0 && sheet_options["sides"] != "one-sided") {
       *message = std::string(what) + " cannot be combined with two-sided printing, whose "
                  "sides the driver pairs on its sheets";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     const int per_side =
         sheet_options.count("number-up") != 0 ? std::atoi(sheet_options["number-up"].c_str()) : 1;
@@ -631,8 +454,9 @@ int MakeJobSettings(const PrinterModules& printer,
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
   sheet.installed = printer.installed;
-  if (const int status = velpdf::ConfigureAccessories(sheet, *accessories, message); status != 0) {
-    return status == 2 ? kSettingsRefused : kNoDriverSetup;
+  if (const JobStatus status = velpdf::ConfigureAccessories(sheet, *accessories, message);
+      status != JobStatus::kDone) {
+    return status;
   }
   if (custom) {
     // A custom size prints on a custom paper saved on the Paper tab, in the range the printer
@@ -643,7 +467,7 @@ int MakeJobSettings(const PrinterModules& printer,
     int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
     if (!velpdf::CustomSizeRange(sheet, &min_width, &min_height, &max_width, &max_height)) {
       *message = "the printer takes no custom paper size";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
     if (sheet.custom_width < min_width || sheet.custom_height < min_height ||
         sheet.custom_width > max_width || sheet.custom_height > max_height) {
@@ -658,7 +482,7 @@ int MakeJobSettings(const PrinterModules& printer,
       *message = "media " + job.media->name + " is outside the printer's custom sizes, " +
                  inches(min_width) + "x" + inches(min_height) + " to " + inches(max_width) + "x" +
                  inches(max_height) + " in";
-      return kSettingsRefused;
+      return JobStatus::kRefused;
     }
   }
   std::vector<std::uint8_t> devmode = PageDevmode(job, job.paper);
@@ -666,14 +490,14 @@ int MakeJobSettings(const PrinterModules& printer,
     sheet.public_devmode = devmode;
     sheet.options = sheet_options;
     sheet.paper = job.paper.id == kCustomPaper ? std::string() : SheetPaperName(job.paper);
-    const int status = velpdf::SettingsFromSheet(sheet, &devmode, message);
-    if (status != 0) {
-      return status == 2 ? kSettingsRefused : kNoDriverSetup;
+    if (const JobStatus status = velpdf::SettingsFromSheet(sheet, &devmode, message);
+        status != JobStatus::kDone) {
+      return status;
     }
   }
   job.devmode = std::move(devmode);
   *settings = std::move(job);
-  return kSettingsMade;
+  return JobStatus::kDone;
 }
 
 }  // namespace vel::pdfin

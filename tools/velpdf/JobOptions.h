@@ -13,8 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "tools/velpdf/JobReport.h"
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PageSink.h"
+#include "tools/vocabulary/Accessories.h"
+#include "tools/vocabulary/OptionWords.h"
+#include "tools/vocabulary/PageRanges.h"
 
 namespace vel::pdfin {
 
@@ -25,15 +29,10 @@ struct PrinterModules {
   std::string name = "velpdf";       // the printer's name in the store
   std::string data_file;             // its driver data file (the model)
   std::string velui, velres, velgr;  // the module files
-  // The accessories the printer has, a comma list (see InstalledAccessories); empty: none. They
+  // The accessories the printer has, a comma list (vocabulary/Accessories.h); empty: none. They
   // are stored in the printer's data before the document sheet runs, as its Configure tab does.
   std::string installed;
 };
-
-// What MakeJobSettings and SetUpPrinter answer.
-inline constexpr int kSettingsMade = 0;
-inline constexpr int kSettingsRefused = 2;  // an option or accessory refused (message says which)
-inline constexpr int kNoDriverSetup = 3;    // the modules or the printer store cannot be set up
 
 // The sides of a job that print: all, or every other one (page-set=odd|even, how a printer
 // without a duplex unit prints two-sided by hand).
@@ -58,34 +57,17 @@ struct JobSettings {
   bool reverse = false;              // the last side first (outputorder=reverse)
 };
 
-// "name=value name='a value' name=\"a value\" name" as print systems pass options: words apart by
-// blanks, a value in quotes may hold blanks, a backslash takes the next character as it is, a
-// bare name means name=true. nullopt with *problem for an open quote or an empty name.
+// The option words of `text` (the print systems' form, see vocabulary/OptionWords.h) as velpdf
+// takes them: in order, a bare name meaning name=true. nullopt with *problem for a flawed string
+// (an open quote, an empty name, a backslash at the end).
 std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
                                                                              std::string* problem);
 
-// A value quoted so that ParseOptions reads it back as it is.
-std::string QuoteOption(std::string_view value);
-
-// The installed accessories of a comma list, as the Configure tab's controls and entries:
-//   duplex          Duplexing Unit              disk       Printer Hard Disk
-//   envelope-feeder Envelope Feeder             font-dimm  Font DIMM
-//   stapler (finisher)  5-Bin Mailbox with Stapler     mailbox7, mailbox8  7- and 8-Bin Mailbox
-//   booklet-maker   Brenna KBM-20 Booklet Maker  stacker    2500-Sheet Stackora
-//   stackmount2000, stackmount3000                the Stackmounts
-//   tray3 ... tray9 the input accessory that gives trays up to that one (tray3: 2000-Sheet Input
-//                   Tray, tray4: 2x500, tray5: 3x500, tray6: 4x500, tray7 and tray8: 6x500,
-//                   tray9 and input-tower: 7x500 Feedspire)
-// Names compare ignoring case; an entry's own text (e.g. "7-Bin Mailbox") is taken too. At most
-// one output accessory; of several input accessories the largest (each gives the trays of the
-// smaller ones). Each is (control id, entry text; empty for a check box), the input accessory
-// last. nullopt with *problem naming the first unknown or second output accessory.
-struct Accessory {
-  int control = 0;
-  std::string entry;
-};
-std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list,
-                                                           std::string* problem);
+// The vocabulary's option quoting, accessory list and page ranges, as velpdf's own.
+using vocabulary::Accessory;
+using vocabulary::InstalledAccessories;
+using vocabulary::PageRanges;
+using vocabulary::QuoteOption;
 
 // The pages of a job in the order they print, `per_side` to a side (n-up; 1 without): the sides
 // of `set` (counted from 1), the last side first when `reverse`. A side keeps its pages in their
@@ -93,28 +75,23 @@ std::optional<std::vector<Accessory>> InstalledAccessories(std::string_view list
 std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
                               bool reverse);
 
-// Page ranges "1-3,7,9-" as the 0-based pages within `pages`, sorted, each once; nullopt when
-// the text does not read.
-std::optional<std::vector<int>> PageRanges(const std::string& text, int pages);
-
 // Makes the printer's entry in the store with its modules: the driver folder is the folder of
-// velui. Call once, after the platform's root is set. kSettingsMade, else kNoDriverSetup with
-// *message.
-[[nodiscard]] int SetUpPrinter(const PrinterModules& printer, std::string* message);
+// velui. Call once, after the platform's root is set. kDone, else kNoDriver with *message.
+JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message);
 
 // The options (ParseOptions' form; see velpdf --help for the names and values) of a job printing
 // `document` on `printer`: stores the printer's accessories, then makes the job's DEVMODE on the
-// document sheet and chooses the pages, their papers and the job's orientation. kSettingsMade with
-// *settings; kSettingsRefused with a one-line *message (an unknown option or value, a page range
-// that does not read, a choice the sheets refuse, such as a booklet without a duplex unit);
-// kNoDriverSetup when the modules cannot be set up. A selection of no page (a page range wholly
+// document sheet and chooses the pages, their papers and the job's orientation. kDone with
+// *settings; kRefused with a one-line *message (an unknown option or value, a page range that
+// does not read, a choice the sheets refuse, such as a booklet without a duplex unit); kNoDriver
+// when the modules cannot be set up. A selection of no page (a page range wholly
 // past the document's end, page-set=even of one side) is made, with no pages and *message
 // saying so: the job prints nothing.
-[[nodiscard]] int MakeJobSettings(const PrinterModules& printer,
-                                  const std::string& options,
-                                  PdfDocument& document,
-                                  JobSettings* settings,
-                                  std::string* message);
+JobStatus MakeJobSettings(const PrinterModules& printer,
+                          const std::string& options,
+                          PdfDocument& document,
+                          JobSettings* settings,
+                          std::string* message);
 
 // Reads the boxes of the first `count` printed pages (those not read yet), so that a page's box
 // is read when the job comes to it.

@@ -7,18 +7,15 @@
 #include <cstdlib>
 #include <utility>
 
+#include "tools/vocabulary/Names.h"
+#include "tools/vocabulary/Papers.h"
+
 namespace vel::pdfin {
 namespace {
 
-constexpr double kMm = 72.0 / 25.4;
+using vocabulary::SameName;
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+constexpr double kMm = 72.0 / 25.4;
 
 // A number with an optional unit, in points; nullopt when it does not read.
 std::optional<double> Measure(std::string_view text, std::string_view unit) {
@@ -38,51 +35,25 @@ std::optional<double> Measure(std::string_view text, std::string_view unit) {
 }  // namespace
 
 const std::vector<Paper>& StandardPapers() {
-  // The papers of the printer models with their DEVMODE paper numbers, by the names print
-  // systems give them; the everyday ones first, smallest first within a family.
-  static const std::vector<Paper> papers = {
-      {"Letter", 1, 612, 792, true},
-      {"Legal", 5, 612, 1008, true},
-      {"Executive", 7, 522, 756, true},
-      {"Statement", 6, 396, 612, true},
-      {"Tabloid", 17, 792, 1224, true},
-      {"A3", 8, 297 * kMm, 420 * kMm, true},
-      {"A4", 9, 210 * kMm, 297 * kMm, true},
-      {"A5", 11, 148 * kMm, 210 * kMm, true},
-      {"B4", 12, 257 * kMm, 364 * kMm, true},
-      {"B5", 13, 182 * kMm, 257 * kMm, true},
-      {"FanFoldGermanLegal", 14, 8.5 * 72, 13 * 72, false},
-      {"Quarto", 15, 215 * kMm, 275 * kMm, false},
-      {"10x14", 16, 720, 1008, false},
-      {"ISOB5Extra", 65, 201 * kMm, 276 * kMm, false},
-      {"Env10", 20, 297, 684, false},
-      {"Env9", 19, 279, 639, false},
-      {"EnvMonarch", 37, 279, 540, false},
-      {"EnvPersonal", 38, 261, 468, false},
-      {"EnvDL", 27, 110 * kMm, 220 * kMm, false},
-      {"EnvC5", 28, 162 * kMm, 229 * kMm, false},
-      {"EnvC6", 31, 114 * kMm, 162 * kMm, false},
-      {"EnvC65", 32, 114 * kMm, 229 * kMm, false},
-      {"EnvISOB5", 34, 176 * kMm, 250 * kMm, false},
-      {"EnvItalian", 36, 110 * kMm, 230 * kMm, false},
-  };
+  // The papers print systems name that the driver takes by their DEVMODE number.
+  static const std::vector<Paper> papers = [] {
+    std::vector<Paper> standard;
+    for (const vocabulary::PaperName& paper : vocabulary::Papers()) {
+      if (paper.devmode_id != 0) {
+        standard.push_back({std::string(paper.keyword), paper.devmode_id, paper.width,
+                            paper.height, paper.everyday});
+      }
+    }
+    return standard;
+  }();
   return papers;
 }
 
 std::optional<Paper> PaperByName(std::string_view name) {
-  for (const Paper& paper : StandardPapers()) {
-    if (SameName(paper.name, name)) {
-      return paper;
-    }
-  }
-  // Other names of the same papers.
-  static const std::pair<const char*, const char*> kOtherNames[] = {
-      {"Ledger", "Tabloid"}, {"11x17", "Tabloid"},       {"Folio", "FanFoldGermanLegal"},
-      {"EnvB5", "EnvISOB5"}, {"JISB5", "B5"},            {"JISB4", "B4"},
-      {"Env6.75", "EnvPersonal"}, {"EnvItaly", "EnvItalian"}};
-  for (const auto& [other, standard] : kOtherNames) {
-    if (SameName(name, other)) {
-      return PaperByName(standard);
+  if (const vocabulary::PaperName* known = vocabulary::PaperByKeyword(name);
+      known != nullptr && known->devmode_id != 0) {
+    for (const Paper& paper : StandardPapers()) {
+      if (paper.name == known->keyword) return paper;
     }
   }
   if (name.size() < 7 || !SameName(name.substr(0, 7), "Custom.")) {

@@ -2,7 +2,6 @@
 #include "tools/velpdf/PagesAhead.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace vel::pdfin {
@@ -40,10 +39,10 @@ void PagesAhead::Ask(std::size_t slot, int index, const Matrix& to_device) {
   asked_.notify_all();
 }
 
-DrawnPage PagesAhead::Take(std::size_t slot) {
+std::optional<DrawnPage> PagesAhead::Take(std::size_t slot) {
   std::unique_lock lock(mutex_);
   const auto entry = done_.find(slot);
-  if (entry == done_.end()) throw std::logic_error("a page taken that was not asked for");
+  if (entry == done_.end()) return std::nullopt;
   if (!entry->second) {
     // The page's worker may be waiting for the memory that pages drawn after it hold: it goes on.
     waiting_for_ = slot;
@@ -55,7 +54,7 @@ DrawnPage PagesAhead::Take(std::size_t slot) {
   held_ -= node.mapped()->recording.Bytes();
   lock.unlock();
   asked_.notify_all();
-  return std::move(*node.mapped());
+  return std::move(node.mapped());
 }
 
 void PagesAhead::GiveBack(DrawnPage page) {

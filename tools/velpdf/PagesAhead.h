@@ -50,8 +50,9 @@ class PagesAhead {
   // Asks for page `index` of the documents drawn with `to_device`, as the job's page `slot`; the
   // workers take slots in turn.
   void Ask(std::size_t slot, int index, const Matrix& to_device);
-  // Waits for the page asked for as `slot` and hands it over.
-  DrawnPage Take(std::size_t slot);
+  // Waits for the page asked for as `slot` and hands it over; nullopt, at once, for a slot that
+  // was not asked for or was taken already (no worker would ever draw it: waiting would not end).
+  [[nodiscard]] std::optional<DrawnPage> Take(std::size_t slot);
   // Hands a page taken back once it has been played: the worker that drew it lets it go before
   // it draws another. A recording's many small blocks came from that thread's heap; let go on
   // the printing thread, they would take that heap's lock, which its worker holds as it draws,

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <new>
 
+#include "tools/velpdf/DeviceCalls.h"
+
 namespace vel::pdfin {
 namespace {
 
@@ -34,97 +36,27 @@ struct CutDevice {
 
 CutDevice* Cut(fz_device* dev) { return reinterpret_cast<CutDevice*>(dev); }
 
-// True when this call is drawn; a begun clip, mask or group after the last call is counted to
-// drop its end too.
-bool Pass(fz_device* dev, bool begins) {
-  CutDevice* c = Cut(dev);
+// Counts the call; true when it passes to the draw device.
+bool Passes(CutDevice* c, CallNesting nesting) {
   if (++c->calls <= c->last) return true;
-  if (begins) ++c->dropped;
+  switch (nesting) {
+    case CallNesting::kDraws:
+      return false;
+    case CallNesting::kBegins:
+      // Its end is dropped too.
+      ++c->dropped;
+      return false;
+    case CallNesting::kEnds:
+      if (c->dropped > 0) {
+        --c->dropped;
+        return false;
+      }
+      return true;
+    case CallNesting::kEndsMaskDefinition:
+      // A mask begun after the last call was dropped with its end; one begun before it is ended.
+      return c->dropped == 0;
+  }
   return false;
-}
-
-bool PassEnd(fz_device* dev) {
-  CutDevice* c = Cut(dev);
-  ++c->calls;
-  if (c->calls <= c->last) return true;
-  if (c->dropped > 0) {
-    --c->dropped;
-    return false;
-  }
-  return true;
-}
-
-void CutFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_path(ctx, Cut(dev)->target, path, even_odd, ctm, cs, color, alpha, cp);
-}
-void CutStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* st,
-                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
-                   fz_color_params cp) {
-  if (Pass(dev, false)) fz_stroke_path(ctx, Cut(dev)->target, path, st, ctm, cs, color, alpha, cp);
-}
-void CutClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                 fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_path(ctx, Cut(dev)->target, path, even_odd, ctm, scissor);
-}
-void CutClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
-                       const fz_stroke_state* st, fz_matrix ctm, fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_stroke_path(ctx, Cut(dev)->target, path, st, ctm, scissor);
-}
-void CutFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
-                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_text(ctx, Cut(dev)->target, text, ctm, cs, color, alpha, cp);
-}
-void CutStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* st,
-                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
-                   fz_color_params cp) {
-  if (Pass(dev, false)) fz_stroke_text(ctx, Cut(dev)->target, text, st, ctm, cs, color, alpha, cp);
-}
-void CutClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
-                 fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_text(ctx, Cut(dev)->target, text, ctm, scissor);
-}
-void CutClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
-                       const fz_stroke_state* st, fz_matrix ctm, fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_stroke_text(ctx, Cut(dev)->target, text, st, ctm, scissor);
-}
-void CutFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
-                  fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_shade(ctx, Cut(dev)->target, shade, ctm, alpha, cp);
-}
-void CutFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
-                  fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_image(ctx, Cut(dev)->target, image, ctm, alpha, cp);
-}
-void CutFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
-                      fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  if (Pass(dev, false)) fz_fill_image_mask(ctx, Cut(dev)->target, image, ctm, cs, color, alpha, cp);
-}
-void CutClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
-                      fz_rect scissor) {
-  if (Pass(dev, true)) fz_clip_image_mask(ctx, Cut(dev)->target, image, ctm, scissor);
-}
-void CutPopClip(fz_context* ctx, fz_device* dev) {
-  if (PassEnd(dev)) fz_pop_clip(ctx, Cut(dev)->target);
-}
-void CutBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
-                  const float* bc, fz_color_params cp) {
-  if (Pass(dev, true)) fz_begin_mask(ctx, Cut(dev)->target, area, luminosity, cs, bc, cp);
-}
-void CutEndMask(fz_context* ctx, fz_device* dev) {
-  // A mask begun after the last call was dropped with its end; one begun before it is ended.
-  CutDevice* c = Cut(dev);
-  ++c->calls;
-  if (c->calls <= c->last || c->dropped == 0) fz_end_mask(ctx, c->target);
-}
-void CutBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
-                   int knockout, int blendmode, float alpha) {
-  if (Pass(dev, true)) {
-    fz_begin_group(ctx, Cut(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
-  }
-}
-void CutEndGroup(fz_context* ctx, fz_device* dev) {
-  if (PassEnd(dev)) fz_end_group(ctx, Cut(dev)->target);
 }
 
 CutDevice* NewCutDevice(fz_context* ctx) {
@@ -133,23 +65,15 @@ CutDevice* NewCutDevice(fz_context* ctx) {
   fz_try(ctx) { dev = fz_new_derived_device(ctx, CutDevice); }
   fz_catch(ctx) { dev = nullptr; }
   if (dev == nullptr) return nullptr;
-  dev->base.fill_path = CutFillPath;
-  dev->base.stroke_path = CutStrokePath;
-  dev->base.clip_path = CutClipPath;
-  dev->base.clip_stroke_path = CutClipStrokePath;
-  dev->base.fill_text = CutFillText;
-  dev->base.stroke_text = CutStrokeText;
-  dev->base.clip_text = CutClipText;
-  dev->base.clip_stroke_text = CutClipStrokeText;
-  dev->base.fill_shade = CutFillShade;
-  dev->base.fill_image = CutFillImage;
-  dev->base.fill_image_mask = CutFillImageMask;
-  dev->base.clip_image_mask = CutClipImageMask;
-  dev->base.pop_clip = CutPopClip;
-  dev->base.begin_mask = CutBeginMask;
-  dev->base.end_mask = CutEndMask;
-  dev->base.begin_group = CutBeginGroup;
-  dev->base.end_group = CutEndGroup;
+  // Each call passes to MuPDF's own call of the draw device (whose failure jumps over this frame,
+  // which holds nothing to destroy).
+#define VEL_CUT_CALL(member, Name, nesting, what)                                  \
+  dev->base.member = [](fz_context* ctx, fz_device* self, auto... args) {          \
+    CutDevice* cut = Cut(self);                                                    \
+    if (Passes(cut, CallNesting::nesting)) fz_##member(ctx, cut->target, args...); \
+  };
+  VEL_DEVICE_CALLS(VEL_CUT_CALL)
+#undef VEL_CUT_CALL
   return dev;
 }
 

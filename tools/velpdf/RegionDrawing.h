@@ -14,10 +14,9 @@ namespace vel::pdfin {
 
 // Runs `list` with `ctm` into `rows` (`width` x `height` RGB pixels from the top, `stride` bytes
 // a row, made white first) through MuPDF's draw device, passing the drawing calls up to and
-// including call number `last` (counted from 1 over fill, stroke and clip of paths and text,
-// shadings, images, image masks, clip ends, masks and groups, as the reader's own device counts
-// them, with tiles expanded); after it only the ends of clips, masks and groups begun before pass,
-// so each is finished.
+// including call number `last` (counted from 1 over the calls of DeviceCalls.h, as the sink
+// device counts them, with tiles expanded); after it only the ends of clips, masks and groups
+// begun before pass, so each is finished.
 //
 // A large region is drawn in bands of rows, the list run once a band into a pixmap of that band
 // only: what MuPDF makes to draw a call (a shading's own layers, a group's or a mask's) is then

@@ -17,6 +17,7 @@
 #include "resources/ResourceIds.h"
 #include "tools/velsheet/Commands.h"
 #include "tools/velsheet/ScriptRunner.h"
+#include "tools/vocabulary/Accessories.h"
 
 namespace vel::velpdf {
 namespace {
@@ -88,7 +89,7 @@ std::string ControlText(const std::string& line) {
 namespace {
 
 // Links the modules into the driver folder of the platform root and names them as the printer's.
-int PrepareModules(const SheetJob& job, std::string* message) {
+pdfin::JobStatus PrepareModules(const SheetJob& job, std::string* message) {
   const std::filesystem::path folder =
       platform::MapPlatformPath(std::u16string(velsheet::kDriverFolder));
   std::error_code error;
@@ -100,7 +101,7 @@ int PrepareModules(const SheetJob& job, std::string* message) {
     std::filesystem::create_symlink(target, link, error);
     if (error) {
       *message = "cannot link " + target.string() + " into the driver folder";
-      return 3;
+      return pdfin::JobStatus::kNoDriver;
     }
   }
   GRegisterFrameworkClasses();
@@ -111,9 +112,9 @@ int PrepareModules(const SheetJob& job, std::string* message) {
           std::u16string(velsheet::kDriverFolder) + u"\\velui.dll") ||
       !platform::spooler::SetPrinterDataFile(name, platform::ToUtf16(job.data_file))) {
     *message = "the printer store refuses the printer's modules";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
-  return 0;
+  return pdfin::JobStatus::kDone;
 }
 
 // A sheet's script: its lines, the option each line serves, and what the tabs must show after.
@@ -147,46 +148,20 @@ std::string Asked(const std::string& option, const std::string& raw) {
   return option + "=" + value;
 }
 
-// The accessory a choice needs, as --installed names it and in words; null when none.
-struct Needed {
-  std::string name, words;
-};
-std::optional<Needed> AccessoryOf(const std::string& option, const std::string& value) {
-  if (option == "sides" || option == "booklet") return Needed{"duplex", "the duplex unit"};
-  if (option == "staple" || (option == "OutputBin" && value == "Stapler")) {
-    return Needed{"stapler", "the mailbox with stapler"};
-  }
-  if (option == "OutputBin" && value.rfind("Mailbox", 0) == 0) {
-    return Needed{"mailbox8", "a mailbox"};
-  }
-  if (option == "job-retention") return Needed{"disk", "the printer hard disk"};
-  if (option == "InputSlot" && value == "Envelope Feeder") {
-    return Needed{"envelope-feeder", "the envelope feeder"};
-  }
+// The accessory a choice needs (its --installed name, or the smallest that gives a tray); null
+// when none.
+const vocabulary::AccessoryName* AccessoryOf(const std::string& option, const std::string& value) {
+  const char* name = nullptr;
+  if (option == "sides" || option == "booklet") name = "duplex";
+  if (option == "staple" || (option == "OutputBin" && value == "Stapler")) name = "stapler";
+  if (option == "OutputBin" && value.rfind("Mailbox", 0) == 0) name = "mailbox8";
+  if (option == "job-retention") name = "disk";
+  if (option == "InputSlot" && value == "Envelope Feeder") name = "envelope-feeder";
   if (option == "InputSlot" && value.rfind("Tray ", 0) == 0 && value.size() == 6 &&
       value[5] >= '3' && value[5] <= '9') {
-    return Needed{"tray" + value.substr(5),
-                  "an input accessory that gives Tray " + value.substr(5)};
+    return vocabulary::AccessoryByName("tray" + value.substr(5));
   }
-  return std::nullopt;
-}
-
-// Whether the comma list `installed` names the accessory (an input accessory by the last tray
-// it gives, which gives the trays before it too).
-bool Installed(const std::string& installed, const std::string& name) {
-  std::istringstream in(installed);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    item.erase(0, item.find_first_not_of(' '));
-    item.erase(item.find_last_not_of(' ') + 1);
-    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (item == name) return true;
-    if (name.rfind("tray", 0) == 0 &&
-        (item == "input-tower" || (item.rfind("tray", 0) == 0 && item > name))) {
-      return true;
-    }
-  }
-  return false;
+  return name == nullptr ? nullptr : vocabulary::AccessoryByName(name);
 }
 
 // The first error of a failed script, in the user's words: what the option asked for, why the
@@ -221,11 +196,11 @@ std::string Refusal(const SheetScript& script, const SheetJob& job, const std::s
     }
     return asked + " cannot be combined with the other options; the driver says: " + text;
   }
-  if (auto needed = AccessoryOf(option_name, value->second);
-      needed && !Installed(job.installed, needed->name)) {
-    return asked + " needs " + needed->words +
+  if (const auto* needed = AccessoryOf(option_name, value->second);
+      needed != nullptr && !vocabulary::ListInstalls(job.installed, needed->name)) {
+    return asked + " needs " + std::string(needed->words) +
            ", which the printer does not have installed; if it has, name it: --installed " +
-           needed->name;
+           std::string(needed->name);
   }
   if (first.find(" has no entry ") != std::string::npos) {
     return asked + " is not offered by this printer's driver";
@@ -262,26 +237,28 @@ bool ShowsExpected(const SheetScript& script, const SheetJob& job, const std::st
 
 }  // namespace
 
-int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory>& accessories,
-                         std::string* message) {
+pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
+                                      const std::vector<pdfin::Accessory>& accessories,
+                                      std::string* message) {
   if (accessories.empty()) {
-    return 0;
+    return pdfin::JobStatus::kDone;
   }
-  if (const int status = PrepareModules(job, message); status != 0) {
+  if (const pdfin::JobStatus status = PrepareModules(job, message);
+      status != pdfin::JobStatus::kDone) {
     return status;
   }
   SheetScript script;
   script.Add("", "page \"Configure\"");
-  // The check boxes' captions, for the messages.
-  static const std::map<int, std::string> boxes = {{IDC_ENVELOPE_FEEDER, "Envelope Feeder"},
-                                                   {IDC_DUPLEX_UNIT, "Duplexing Unit"},
-                                                   {IDC_HARD_DISK, "Printer Hard Disk"},
-                                                   {IDC_FONT_DIMM, "Font DIMM"}};
   for (const pdfin::Accessory& accessory : accessories) {
-    auto box = boxes.find(accessory.control);
-    const std::string name = Quote(!accessory.entry.empty() ? accessory.entry
-                                   : box != boxes.end()     ? box->second
-                                                            : std::to_string(accessory.control));
+    // An entry by its text, a check box by its caption, for the messages.
+    std::string caption = std::to_string(accessory.control);
+    for (const vocabulary::AccessoryName& known : vocabulary::Accessories()) {
+      if (known.kind == vocabulary::AccessoryKind::kCheckBox &&
+          known.control == accessory.control) {
+        caption = known.caption;
+      }
+    }
+    const std::string name = Quote(!accessory.entry.empty() ? accessory.entry : caption);
     if (accessory.entry.empty()) {
       script.Add("installed " + name, Command("check", accessory.control));
     } else {
@@ -300,29 +277,30 @@ int ConfigureAccessories(const SheetJob& job, const std::vector<pdfin::Accessory
   velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
   if (!runner.Prepare()) {
     *message = "the accessories do not make a sheet script: " + errors.str();
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   std::u16string device = platform::ToUtf16(job.printer);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
   if (!OpenPrinterW(device.data(), &handle, &defaults)) {
     *message = "cannot open the printer";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
   runner.Install();
   const BOOL result = PrinterProperties(nullptr, handle);
   ClosePrinter(handle);
   if (!runner.Succeeded() || !result) {
     *message = Refusal(script, job, errors.str());
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
-  return ShowsExpected(script, job, out.str(), message) ? 0 : 2;
+  return ShowsExpected(script, job, out.str(), message) ? pdfin::JobStatus::kDone
+                                                       : pdfin::JobStatus::kRefused;
 }
 
 bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* max_width,
                      int* max_height) {
   std::string message;
-  if (PrepareModules(job, &message) != 0) {
+  if (PrepareModules(job, &message) != pdfin::JobStatus::kDone) {
     return false;
   }
   const std::u16string name = platform::ToUtf16(job.printer);
@@ -343,8 +321,10 @@ bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* 
   return *max_width > 0 && *max_height > 0;
 }
 
-int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message) {
-  if (const int status = PrepareModules(job, message); status != 0) {
+pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
+                                   std::string* message) {
+  if (const pdfin::JobStatus status = PrepareModules(job, message);
+      status != pdfin::JobStatus::kDone) {
     return status;
   }
   const std::u16string name = platform::ToUtf16(job.printer);
@@ -514,20 +494,20 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
   velsheet::ScriptRunner runner(runner_options, terminal, out, errors);
   if (!runner.Prepare()) {
     *message = "the options do not make a sheet script: " + errors.str();
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   std::u16string device = name;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
   if (!OpenPrinterW(device.data(), &handle, &defaults)) {
     *message = "cannot open the printer";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
   const LONG size = DocumentPropertiesW(nullptr, handle, device.data(), nullptr, nullptr, 0);
   if (size <= 0) {
     ClosePrinter(handle);
     *message = "the driver gives no DEVMODE size";
-    return 3;
+    return pdfin::JobStatus::kNoDriver;
   }
   std::vector<BYTE> input = job.public_devmode;
   std::vector<BYTE> output(static_cast<std::size_t>(size), 0);
@@ -538,13 +518,13 @@ int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::stri
   ClosePrinter(handle);
   if (!runner.Succeeded() || result != IDOK) {
     *message = Refusal(sheet, job, errors.str());
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   if (!ShowsExpected(sheet, job, out.str(), message)) {
-    return 2;
+    return pdfin::JobStatus::kRefused;
   }
   *devmode = std::move(output);
-  return 0;
+  return pdfin::JobStatus::kDone;
 }
 
 }  // namespace vel::velpdf

@@ -34,16 +34,17 @@ struct SheetJob {
                                    int* max_width, int* max_height);
 
 // Stores the printer's installed accessories as its device sheet does: the Configure tab's check
-// boxes and entries set (the others left as the model has them) and OK. 0 when the tab shows each
-// one afterwards; 2 with a one-line *message when the tab refuses one; 3 when the modules cannot be
-// set up. The job's options and paper are not used.
-[[nodiscard]] int ConfigureAccessories(const SheetJob& job,
-                                       const std::vector<pdfin::Accessory>& accessories,
-                                       std::string* message);
+// boxes and entries set (the others left as the model has them) and OK. kDone when the tab shows
+// each one afterwards; kRefused with a one-line *message when the tab refuses one; kNoDriver when
+// the modules cannot be set up. The job's options and paper are not used.
+pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
+                                      const std::vector<pdfin::Accessory>& accessories,
+                                      std::string* message);
 
-// Runs the sheet. 0 with *devmode; 2 with a one-line *message when an option is refused (a name
-// the sheet does not offer, a control the other options disable, a choice a rule undoes);
-// 3 when the modules cannot be set up.
-int SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode, std::string* message);
+// Runs the sheet. kDone with *devmode; kRefused with a one-line *message when an option is
+// refused (a name the sheet does not offer, a control the other options disable, a choice a rule
+// undoes); kNoDriver with *message when the modules cannot be set up.
+pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
+                                   std::string* message);
 
 }  // namespace vel::velpdf

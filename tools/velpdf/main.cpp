@@ -47,10 +47,8 @@ using namespace vel;
 using vel::platform::engine::DeviceContext;
 using vel::platform::engine::DriverHost;
 
-constexpr int kPrinted = 0;
-constexpr int kDamaged = 1;
-constexpr int kUsage = 2;
-constexpr int kNoDriver = 3;
+using pdfin::EntryKind;
+using pdfin::JobStatus;
 
 constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
@@ -109,7 +107,7 @@ struct Request {
   std::string job_name;  // the document's name the printer shows; else the file's name
   std::string installed;
   bool quiet = false;
-  int workers = 0;  // 0: VELPDF_WORKERS, else the cores
+  int workers = 0;  // 0: VELPDF_WORKERS, else two (one on a single core)
   std::string options;  // name=value words, each value quoted
 };
 
@@ -182,21 +180,24 @@ PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper
 
 // The run's caller: where its messages and pages go, and what it is told at the end.
 const velpdf::Hooks* g_hooks = nullptr;
-velpdf::Report* g_report = nullptr;
+pdfin::JobReport* g_report = nullptr;
 bool g_progress_line = false;  // a progress line stands on standard error, to be ended first
 
-// A message of the job: to the caller's hook, else to standard error after the program's name.
-void Say(velpdf::Level level, const std::string& message) {
-  if (g_hooks != nullptr && g_hooks->message) {
-    g_hooks->message(level, message);
-    return;
+// A message of the job, about the document's page `page` or the whole job: into the report, and
+// to the caller's hook, else to standard error after the program's name.
+void Say(EntryKind kind, const std::string& message, std::optional<int> page = std::nullopt) {
+  pdfin::JobEntry entry{page, kind, message};
+  if (g_hooks != nullptr && g_hooks->entry) {
+    g_hooks->entry(entry);
+  } else {
+    std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
   }
-  std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
+  if (g_report != nullptr) g_report->entries.push_back(std::move(entry));
 }
 
-int Refuse(const std::string& message) {
-  Say(velpdf::Level::kError, message);
-  return kUsage;
+JobStatus Refuse(const std::string& message) {
+  Say(EntryKind::kError, message);
+  return JobStatus::kRefused;
 }
 
 // A page that could not print, for the caller's report.
@@ -256,8 +257,22 @@ std::string DataFile(const std::string& data) {
   return std::filesystem::absolute(data).string();
 }
 
-int Print(const Request& request) {
-  // The options are checked before the document is read, so that a wrong one is named first.
+// What the job is, once collected: the document and its name in messages, the printer as the
+// spooler keeps it, and the job's settings.
+struct Job {
+  std::string name;
+  std::unique_ptr<pdfin::PdfDocument> document;
+  pdfin::PrinterModules printer;
+  pdfin::JobSettings settings;
+};
+
+// A step that collects the job ends it early with a status (a refusal, or nothing to print), else
+// nothing and the job goes on.
+using Ended = std::optional<JobStatus>;
+
+// The options and the document. The options are checked before the document is read, so that a
+// wrong one is named first.
+Ended OpenDocument(const Request& request, Job* job) {
   std::string problem;
   if (!pdfin::ParseOptions(request.options, &problem) ||
       !pdfin::InstalledAccessories(request.installed, &problem)) {
@@ -271,22 +286,25 @@ int Print(const Request& request) {
   }
   pdfin::OpenStatus open_status{};
   std::string reason;
-  auto document = pdfin::PdfDocument::Open(
+  job->document = pdfin::PdfDocument::Open(
       std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), request.password,
       &open_status, &reason);
-  const std::string name = request.input.empty() ? "standard input" : request.input;
-  if (!document) {
-    return Refuse(name + ": " + reason);
+  job->name = request.input.empty() ? "standard input" : request.input;
+  if (!job->document) {
+    return Refuse(job->name + ": " + reason);
   }
+  return std::nullopt;
+}
+
+// The printer, as the spooler keeps it, with its output in memory or in the file. Its
+// configuration module (velui, from the driver folder: the folder velui is built in) receives
+// the document events of the job and draws the watermark the job's settings choose.
+Ended MakePrinter(const Request& request, Job* job) {
   const std::string data_file = DataFile(request.data);
   if (!std::filesystem::is_regular_file(data_file)) {
     return Refuse("no driver data file " + data_file);
   }
-
-  // The printer, as the spooler keeps it, with its output in memory or in the file. Its
-  // configuration module (velui, from the driver folder: the folder velui is built in) receives
-  // the document events of the job and draws the watermark the job's settings choose.
-  pdfin::PrinterModules printer;
+  pdfin::PrinterModules& printer = job->printer;
   printer.data_file = data_file;
   const velpdf::DriverFiles files = velpdf::RunningDriverFiles();
   printer.velui = files.velui;
@@ -294,27 +312,32 @@ int Print(const Request& request) {
   printer.velgr = request.driver;
   printer.installed = request.installed;
   std::string message;
-  if (pdfin::SetUpPrinter(printer, &message) != pdfin::kSettingsMade) {
+  if (pdfin::SetUpPrinter(printer, &message) != JobStatus::kDone) {
     return Refuse(message);
   }
-  pdfin::JobSettings settings;
-  if (const int status = pdfin::MakeJobSettings(printer, request.options, *document, &settings,
-                                                &message);
-      status != pdfin::kSettingsMade) {
-    const bool refused = status == pdfin::kSettingsRefused;
-    Say(velpdf::Level::kError,
-        (refused && message.rfind("page-ranges", 0) == 0 ? name + ": " : "") + message);
-    return refused ? kUsage : kNoDriver;
+  return std::nullopt;
+}
+
+// The job's settings on the driver's sheets. A selection of no page ends the job: nothing
+// prints, and the job is done (the output, if a file, is left empty, as the job is).
+Ended MakeSettings(const Request& request, Job* job) {
+  pdfin::JobSettings& settings = job->settings;
+  std::string message;
+  if (const JobStatus status = pdfin::MakeJobSettings(job->printer, request.options,
+                                                      *job->document, &settings, &message);
+      status != JobStatus::kDone) {
+    const bool refused = status == JobStatus::kRefused;
+    Say(EntryKind::kError,
+        (refused && message.rfind("page-ranges", 0) == 0 ? job->name + ": " : "") + message);
+    return status;
   }
-  // A selection of no page: nothing prints, and the job is done (the output, if a file, is
-  // left empty, as the job is).
   if (settings.pages.empty()) {
-    Say(velpdf::Level::kWarning, name + ": " + message);
+    Say(EntryKind::kWarning, job->name + ": " + message);
     if (!request.output.empty()) {
       std::ofstream empty(request.output, std::ios::binary | std::ios::trunc);
       if (!empty) return Refuse("cannot write " + request.output);
     }
-    return kPrinted;
+    return JobStatus::kDone;
   }
   if (g_report != nullptr) {
     const auto* dm = reinterpret_cast<const DEVMODEW*>(settings.devmode.data());
@@ -322,31 +345,248 @@ int Print(const Request& request) {
     g_report->two_sided = (dm->dmFields & DM_DUPLEX) != 0 && dm->dmDuplex != 1;
     g_report->copies = settings.copies;
   }
-  // A document none of whose pages can be printed (a page larger than 200 inches, a page that
-  // does not load) is refused before anything is written.
-  // Boxes are read up to the first that reads (all of them only when none does).
-  while (settings.boxes.size() < settings.pages.size() &&
-         std::none_of(settings.boxes.begin(), settings.boxes.end(),
-                      [](const std::optional<pdfin::Box>& box) { return box.has_value(); })) {
-    pdfin::ReadBoxes(settings, *document, settings.boxes.size() + 1);
+  return std::nullopt;
+}
+
+// A document none of whose pages can be printed (a page larger than 200 inches, a page that
+// does not load) is refused before anything is written. Boxes are read up to the first that
+// reads (all of them only when none does).
+Ended CheckSomePagePrints(Job* job) {
+  pdfin::JobSettings& settings = job->settings;
+  const auto none_reads = [&settings] {
+    return std::none_of(settings.boxes.begin(), settings.boxes.end(),
+                        [](const std::optional<pdfin::Box>& box) { return box.has_value(); });
+  };
+  while (settings.boxes.size() < settings.pages.size() && none_reads()) {
+    pdfin::ReadBoxes(settings, *job->document, settings.boxes.size() + 1);
   }
-  if (std::none_of(settings.boxes.begin(), settings.boxes.end(),
-                   [](const std::optional<pdfin::Box>& box) { return box.has_value(); })) {
-    return Refuse(name + ": no page can be printed: page " +
+  if (none_reads()) {
+    return Refuse(job->name + ": no page can be printed: page " +
                   std::to_string(settings.pages.front() + 1) + ": " +
                   settings.unreadable.front());
   }
-  if (!request.quiet) {
-    for (const std::string& face : document->RefusedFaces()) {
-      std::cerr << "velpdf: " << name << ": the embedded face " << face
-                << " is left out (its composite glyphs nest without bound); its text prints in "
-                   "a substitute face\n";
+  return std::nullopt;
+}
+
+// Pages read ahead: while the driver prints a page, worker threads read the next ones, each
+// from its own copy of the document, into recordings played here in page order. A page is
+// asked for with the transform of the paper it is expected to print on (the surface of that
+// paper when it was last in force); a page whose paper has not been in force yet waits until
+// it is, and a page whose transform turns out otherwise is read here. A document whose
+// cross-reference table was rebuilt is read here page by page: its damage is met as it is read.
+class ReadAhead {
+ public:
+  // No reading ahead with one worker, for a single page, or for a damaged document. `judge`
+  // outlives the workers, which ask it.
+  ReadAhead(const Request& request, const Job& job, velpdf::TextJudge& judge) {
+    pdfin::PdfDocument& document = *job.document;
+    const int workers = WorkerCount(request);
+    if (workers <= 1 || job.settings.pages.size() <= 1 || document.Repaired()) return;
+    auto faces = std::make_shared<pdfin::FaceTable>();
+    document.ShareFaces(faces, true);
+    std::vector<std::unique_ptr<pdfin::PdfDocument>> copies;
+    for (int k = 0; k < workers; ++k) {
+      pdfin::OpenStatus copy_status{};
+      std::string copy_reason;
+      auto copy = pdfin::PdfDocument::Open(document.Bytes(), request.password, &copy_status,
+                                           &copy_reason);
+      if (!copy) break;
+      copy->ShareFaces(faces, true);
+      copies.push_back(std::move(copy));
+    }
+    if (!copies.empty()) {
+      ahead_ = std::make_unique<pdfin::PagesAhead>(
+          std::move(copies), [&judge](const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
+            return judge.Settable(run, clip);
+          });
     }
   }
-  const std::u16string printer_name = platform::ToUtf16(printer.name);
+
+  // How many pages past the one printing are read ahead.
+  std::size_t LookAhead() const {
+    return ahead_ ? 2 * static_cast<std::size_t>(ahead_->Workers()) : 0;
+  }
+
+  // The paper in force prints on `surface`: pages expected on it may be asked for.
+  void PaperInForce(const pdfin::Paper& paper, const Surface& surface) {
+    surfaces_[KeyOf(paper)] = surface;
+  }
+
+  // Asks for printed pages `first` to `last` whose paper has been in force, in order up to the
+  // first whose paper has not.
+  void Ask(const pdfin::JobSettings& settings, std::size_t first, std::size_t last) {
+    // A page left behind (its paper never came in force) was read here: asking goes on after it.
+    next_ask_ = std::max(next_ask_, first);
+    for (; ahead_ && next_ask_ < settings.boxes.size() && next_ask_ <= last; ++next_ask_) {
+      if (!settings.boxes[next_ask_]) continue;
+      auto surface = surfaces_.find(KeyOf(pdfin::PagePaper(settings, next_ask_)));
+      if (surface == surfaces_.end()) break;
+      const pdfin::Matrix to_device = PageTransform(settings, next_ask_, surface->second);
+      ahead_->Ask(next_ask_, settings.pages[next_ask_], to_device);
+      asked_[next_ask_] = to_device;
+    }
+  }
+
+  // Plays printed page i into the sink when it was read ahead with the transform it prints
+  // with; false when it was not (the page is read here).
+  bool Play(std::size_t i, const pdfin::Matrix& to_device, velpdf::EngineSink& sink,
+            pdfin::PageReport* report) {
+    auto it = asked_.find(i);
+    if (it == asked_.end()) return false;
+    bool played = false;
+    // A page the workers do not hold (never the case for one asked for) is read here.
+    std::optional<pdfin::DrawnPage> drawn = ahead_->Take(i);
+    if (drawn && SameTransform(it->second, to_device)) {
+      // A run the driver refuses when it is played has no outlines to fall back on (they
+      // were the worker's to draw): it is named as left out.
+      const int refused = drawn->recording.Play(sink);
+      *report = std::move(drawn->report);
+      if (refused > 0) report->left_out.push_back("text the driver refused");
+      played = true;
+    }
+    if (drawn) ahead_->GiveBack(std::move(*drawn));
+    asked_.erase(it);
+    return played;
+  }
+
+  // Stops the workers.
+  void Stop() { ahead_.reset(); }
+
+ private:
+  std::unique_ptr<pdfin::PagesAhead> ahead_;
+  std::map<PaperKey, Surface> surfaces_;
+  std::map<std::size_t, pdfin::Matrix> asked_;
+  std::size_t next_ask_ = 0;
+};
+
+// What the page's report says, to the job's messages; a page that could not be read, or was
+// damaged, raises the job's status.
+void ReportPage(const Request& request, int number, const pdfin::PageReport& report,
+                JobStatus* status) {
+  const std::string page = "page " + std::to_string(number);
+  if (!report.drawn) {
+    Say(EntryKind::kError, page + " cannot be read: " + report.problem, number);
+    Failed(number);
+    *status = std::max(*status, JobStatus::kDamaged);
+  } else if (report.damaged) {
+    Say(EntryKind::kWarning,
+        page + " is damaged; what could be read printed (" + report.problem + ")", number);
+    *status = std::max(*status, JobStatus::kDamaged);
+  }
+  if (!report.left_out.empty() && !request.quiet) {
+    std::string text = page + " leaves out ";
+    for (std::size_t k = 0; k < report.left_out.size(); ++k) {
+      text += (k == 0 ? "" : ", ") + report.left_out[k];
+    }
+    Say(EntryKind::kLeftOut, text, number);
+  }
+  for (const std::string& note : report.notes) {
+    if (!request.quiet) Say(EntryKind::kNote, page + ": " + note, number);
+  }
+}
+
+// The driver's print path for the job's pages, as an application's: the device context, its
+// sink and the paper in force.
+struct PrintPath {
+  platform::print::PrintDc& dc;
+  velpdf::EngineSink& sink;
+  HANDLE handle;
+  pdfin::Paper paper;
+  bool progress;  // a progress line on standard error
+};
+
+// Whether the job goes on after a page.
+enum class NextPage { kGoOn, kStop };
+
+// Prints printed page i: its paper in force (when the driver takes it), the page read ahead or
+// here, and its report. A damaged page does not end the job: the pages after it print too.
+NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& path,
+                   ReadAhead& ahead, JobStatus* status) {
+  pdfin::JobSettings& settings = job.settings;
   const std::vector<int>& pages = settings.pages;
-  pdfin::Paper paper = settings.paper;
-  const std::vector<BYTE>& job_devmode = settings.devmode;
+  const int number = pages[i] + 1;
+  // This page's box and those of the pages read ahead, as the job comes to them.
+  pdfin::ReadBoxes(settings, *job.document, i + 1 + ahead.LookAhead());
+  if (path.progress) {
+    std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
+              << std::flush;
+    g_progress_line = true;
+  }
+  if (!settings.boxes[i]) {
+    Say(EntryKind::kError,
+        "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i], number);
+    Failed(number);
+    *status = std::max(*status, JobStatus::kDamaged);
+    return NextPage::kGoOn;
+  }
+  bool fits = true;
+  const pdfin::Paper page_paper = pdfin::PagePaper(settings, i, &fits);
+  if (!fits) {
+    const pdfin::Box& box = *settings.boxes[i];
+    Say(EntryKind::kWarning,
+        "page " + std::to_string(number) + " (" + std::to_string(std::lround(box.right - box.left)) +
+            " x " + std::to_string(std::lround(box.bottom - box.top)) +
+            " pt) is larger than every paper of the printer; it is " +
+            (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ") +
+            page_paper.name,
+        number);
+  }
+  pdfin::Paper& paper = path.paper;
+  if ((page_paper.id != paper.id || page_paper.width != paper.width ||
+                              page_paper.height != paper.height)) {
+    if (!path.dc.ResetDC(pdfin::PageDevmode(settings, page_paper))) {
+      Say(EntryKind::kWarning,
+          "page " + std::to_string(number) + ": the driver refuses its paper " +
+              page_paper.name + "; it prints on " + paper.name,
+          number);
+    } else {
+      paper = page_paper;
+    }
+  }
+  const Surface surface = SurfaceOf(path.dc.Engine().GdiInfo());
+  const pdfin::Matrix to_device = PageTransform(settings, i, surface);
+  ahead.PaperInForce(paper, surface);
+  ahead.Ask(settings, i, i + ahead.LookAhead());
+  if (!path.dc.StartPage()) {
+    Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
+    for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
+    *status = JobStatus::kDamaged;
+    return NextPage::kStop;
+  }
+  pdfin::PageReport report;
+  if (!ahead.Play(i, to_device, path.sink, &report)) {
+    report = job.document->DrawPage(pages[i], to_device, path.sink);
+  }
+  // The platform's call log would otherwise grow with every page.
+  platform::ClearCallLog();
+  if (!path.dc.EndPage()) {
+    Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
+    for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
+    *status = JobStatus::kDamaged;
+    return NextPage::kStop;
+  }
+  // What the driver made of the page leaves now, as a port sends it on.
+  platform::spooler::FlushOutput(path.handle);
+  ReportPage(request, number, report, status);
+  if (g_hooks != nullptr && g_hooks->page_done) {
+    g_hooks->page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
+  }
+  return NextPage::kGoOn;
+}
+
+// Writes the collected job through the driver: the printer's port, the driver, the document and
+// its pages.
+JobStatus WriteJob(const Request& request, Job& job) {
+  if (!request.quiet) {
+    for (const std::string& face : job.document->RefusedFaces()) {
+      Say(EntryKind::kLeftOut, job.name + ": the embedded face " + face +
+                                   " is left out (its composite glyphs nest without bound); its "
+                                   "text prints in a substitute face");
+    }
+  }
+  const pdfin::JobSettings& settings = job.settings;
+  const std::u16string printer_name = platform::ToUtf16(job.printer.name);
+  const std::vector<int>& pages = settings.pages;
   HANDLE handle = platform::spooler::OpenPrinterHandle(printer_name, 8);
   // The printer's port writes through, to the file or to standard output: each page's bytes
   // leave as the driver makes them, and the job is never held whole.
@@ -361,21 +601,21 @@ int Print(const Request& request) {
   std::string error;
   auto host = DriverHost::Load(request.driver, host_options, &error);
   if (!host) {
-    Say(velpdf::Level::kError, "cannot load the driver " + request.driver + ": " + error);
+    Say(EntryKind::kError, "cannot load the driver " + request.driver + ": " + error);
     platform::spooler::ClosePrinterHandle(handle);
-    return kNoDriver;
+    return JobStatus::kNoDriver;
   }
   // The application's print path: each DC, document and page call reaches velui's document
   // events before the render module.
   DWORD load_error = 0;
-  auto dc = platform::print::PrintDc::Create({host.get(), handle, printer_name, u"LPT1:", job_devmode},
-                                             &load_error);
+  auto dc = platform::print::PrintDc::Create(
+      {host.get(), handle, printer_name, u"LPT1:", settings.devmode}, &load_error);
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
     if (load_error != 0) {
-      Say(velpdf::Level::kError, "the printer's configuration module does not load (error " +
-                                     std::to_string(load_error) + ")");
-      return kNoDriver;
+      Say(EntryKind::kError, "the printer's configuration module does not load (error " +
+                                 std::to_string(load_error) + ")");
+      return JobStatus::kNoDriver;
     }
     return Refuse("the driver refuses the job's settings");
   }
@@ -387,196 +627,60 @@ int Print(const Request& request) {
   }
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
-  int status = kPrinted;
-  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->message;
+  JobStatus status = JobStatus::kDone;
+  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->entry;
   const bool started =
       dc->StartDoc(platform::ToUtf16(request.job_name.empty()
-                                         ? std::filesystem::path(name).filename().string()
+                                         ? std::filesystem::path(job.name).filename().string()
                                          : request.job_name),
                    1) != 0;
   if (!started) {
-    Say(velpdf::Level::kError, "the driver refuses to start the document");
-    status = kDamaged;
+    Say(EntryKind::kError, "the driver refuses to start the document");
+    status = JobStatus::kDamaged;
   }
-  // Pages read ahead: while the driver prints a page, worker threads read the next ones, each
-  // from its own copy of the document, into recordings played here in page order. A page is
-  // asked for with the transform of the paper it is expected to print on (the surface of that
-  // paper when it was last in force); a page whose paper has not been in force yet waits until
-  // it is, and a page whose transform turns out otherwise is read here. A document whose
-  // cross-reference table was rebuilt is read here page by page: its damage is met as it is read.
   velpdf::TextJudge judge;  // outlives the workers, which ask it
-  std::unique_ptr<pdfin::PagesAhead> ahead;
-  const int workers = WorkerCount(request);
-  if (workers > 1 && pages.size() > 1 && !document->Repaired()) {
-    auto faces = std::make_shared<pdfin::FaceTable>();
-    document->ShareFaces(faces, true);
-    std::vector<std::unique_ptr<pdfin::PdfDocument>> copies;
-    for (int k = 0; k < workers; ++k) {
-      pdfin::OpenStatus copy_status{};
-      std::string copy_reason;
-      auto copy = pdfin::PdfDocument::Open(document->Bytes(), request.password, &copy_status,
-                                           &copy_reason);
-      if (!copy) break;
-      copy->ShareFaces(faces, true);
-      copies.push_back(std::move(copy));
-    }
-    if (!copies.empty()) {
-      ahead = std::make_unique<pdfin::PagesAhead>(
-          std::move(copies),
-          [&judge](const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
-            return judge.Settable(run, clip);
-          });
-    }
-  }
-  const std::size_t look_ahead = ahead ? 2 * static_cast<std::size_t>(ahead->Workers()) : 0;
-  std::map<PaperKey, Surface> surfaces;
-  std::map<std::size_t, pdfin::Matrix> asked;
-  std::size_t next_ask = 0;
-  auto ask_ahead = [&](std::size_t first, std::size_t last) {
-    // A page left behind (its paper never came in force) was read here: asking goes on after it.
-    next_ask = std::max(next_ask, first);
-    for (; ahead && next_ask < settings.boxes.size() && next_ask <= last; ++next_ask) {
-      if (!settings.boxes[next_ask]) continue;
-      auto surface = surfaces.find(KeyOf(pdfin::PagePaper(settings, next_ask)));
-      if (surface == surfaces.end()) break;
-      const pdfin::Matrix to_device = PageTransform(settings, next_ask, surface->second);
-      ahead->Ask(next_ask, pages[next_ask], to_device);
-      asked[next_ask] = to_device;
-    }
-  };
-  // A damaged page does not end the job: the pages after it print too.
+  ReadAhead ahead(request, job, judge);
+  PrintPath path{*dc, *sink, handle, settings.paper, progress};
   for (std::size_t i = 0; started && i < pages.size(); ++i) {
-    const int number = pages[i] + 1;
-    // This page's box and those of the pages read ahead, as the job comes to them.
-    pdfin::ReadBoxes(settings, *document, i + 1 + look_ahead);
-    if (progress) {
-      std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
-                << std::flush;
-      g_progress_line = true;
-    }
-    if (!settings.boxes[i]) {
-      Say(velpdf::Level::kError,
-          "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i]);
-      Failed(number);
-      status = std::max(status, kDamaged);
-      continue;
-    }
-    bool fits = true;
-    const pdfin::Paper page_paper = pdfin::PagePaper(settings, i, &fits);
-    if (!fits) {
-      const pdfin::Box& box = *settings.boxes[i];
-      std::cerr << (progress ? "\n" : "") << "velpdf: page " << number << " ("
-                << std::lround(box.right - box.left) << " x " << std::lround(box.bottom - box.top)
-                << " pt) is larger than every paper of the printer; it is "
-                << (settings.scaling == pdfin::Scaling::kNone ? "cut to " : "fitted to ")
-                << page_paper.name << "\n";
-    }
-    if ((page_paper.id != paper.id || page_paper.width != paper.width ||
-                                page_paper.height != paper.height)) {
-      if (!dc->ResetDC(pdfin::PageDevmode(settings, page_paper))) {
-        Say(velpdf::Level::kWarning, "page " + std::to_string(number) +
-                                         ": the driver refuses its paper " + page_paper.name +
-                                         "; it prints on " + paper.name);
-      } else {
-        paper = page_paper;
-      }
-    }
-    const Surface surface = SurfaceOf(dc->Engine().GdiInfo());
-    const pdfin::Matrix to_device = PageTransform(settings, i, surface);
-    surfaces[KeyOf(paper)] = surface;
-    ask_ahead(i, i + look_ahead);
-    if (!dc->StartPage()) {
-      Say(velpdf::Level::kError, "the driver refuses page " + std::to_string(number));
-      for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
-      status = kDamaged;
-      break;
-    }
-    pdfin::PageReport report;
-    bool played = false;
-    if (auto it = asked.find(i); it != asked.end()) {
-      pdfin::DrawnPage drawn = ahead->Take(i);
-      if (SameTransform(it->second, to_device)) {
-        // A run the driver refuses when it is played has no outlines to fall back on (they
-        // were the worker's to draw): it is named as left out.
-        const int refused = drawn.recording.Play(*sink);
-        report = std::move(drawn.report);
-        if (refused > 0) report.left_out.push_back("text the driver refused");
-        played = true;
-      }
-      ahead->GiveBack(std::move(drawn));
-      asked.erase(it);
-    }
-    if (!played) report = document->DrawPage(pages[i], to_device, *sink);
-    // The platform's call log would otherwise grow with every page.
-    platform::ClearCallLog();
-    if (!dc->EndPage()) {
-      Say(velpdf::Level::kError, "the driver fails page " + std::to_string(number));
-      for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
-      status = kDamaged;
-      break;
-    }
-    // What the driver made of the page leaves now, as a port sends it on.
-    platform::spooler::FlushOutput(handle);
-    const std::string page = "page " + std::to_string(number);
-    if (!report.drawn) {
-      Say(velpdf::Level::kError, page + " cannot be read: " + report.problem);
-      Failed(number);
-      status = std::max(status, kDamaged);
-    } else if (report.damaged) {
-      Say(velpdf::Level::kWarning,
-          page + " is damaged; what could be read printed (" + report.problem + ")");
-      status = std::max(status, kDamaged);
-    }
-    if (!report.left_out.empty() && !request.quiet) {
-      std::string text = page + " leaves out ";
-      for (std::size_t k = 0; k < report.left_out.size(); ++k) {
-        text += (k == 0 ? "" : ", ") + report.left_out[k];
-      }
-      Say(velpdf::Level::kInfo, text);
-    }
-    for (const std::string& note : report.notes) {
-      if (!request.quiet) Say(velpdf::Level::kInfo, page + ": " + note);
-    }
-    if (g_hooks != nullptr && g_hooks->page_done) {
-      g_hooks->page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
-    }
+    if (PrintPage(request, job, i, path, ahead, &status) == NextPage::kStop) break;
   }
-  ahead.reset();
+  ahead.Stop();
   if (progress) std::cerr << "\n";
   g_progress_line = false;
   if (!dc->EndDoc()) {
-    Say(velpdf::Level::kError, "the driver fails the end of the document");
-    status = kDamaged;
+    Say(EntryKind::kError, "the driver fails the end of the document");
+    status = JobStatus::kDamaged;
   }
   sink.reset();
   dc.reset();
   if (!platform::spooler::FlushOutput(handle)) {
-    Say(velpdf::Level::kError, "cannot write " +
-                                   (request.output.empty() ? "standard output" : request.output));
-    status = std::max(status, kDamaged);
+    Say(EntryKind::kError,
+        "cannot write " + (request.output.empty() ? "standard output" : request.output));
+    status = std::max(status, JobStatus::kDamaged);
   }
   platform::spooler::ClosePrinterHandle(handle);
-  if (document->Repaired()) {
+  if (job.document->Repaired()) {
     if (g_report != nullptr) g_report->repaired = true;
-    Say(velpdf::Level::kWarning, name + " is damaged: its cross-reference table was rebuilt");
-    status = std::max(status, kDamaged);
+    Say(EntryKind::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
+    status = std::max(status, JobStatus::kDamaged);
   }
   return status;
 }
 
-}  // namespace
+// Collects the job (the document, the printer, the job's settings), then writes it.
+JobStatus Print(const Request& request) {
+  Job job;
+  for (auto step : {OpenDocument, MakePrinter, MakeSettings}) {
+    if (const Ended ended = step(request, &job)) return *ended;
+  }
+  if (const Ended ended = CheckSomePagePrints(&job)) return *ended;
+  return WriteJob(request, job);
+}
 
-int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, Report* report) {
-  g_hooks = &hooks;
-  g_report = report;
-  struct Forget {
-    ~Forget() {
-      g_hooks = nullptr;
-      g_report = nullptr;
-    }
-  } forget;
+// The command line read and the job printed; how it ended.
+JobStatus RunArguments(const std::vector<std::string>& args, const velpdf::Hooks& hooks) {
   Request request;
-  request.driver = RunningDriverFiles().velgr;
+  request.driver = velpdf::RunningDriverFiles().velgr;
   bool have_input = false;
   bool options_end = false;  // after "--" every argument is the file
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -596,7 +700,7 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
       options_end = true;
     } else if (arg == "--help") {
       std::cout << kHelp;
-      return kPrinted;
+      return JobStatus::kDone;
     } else if (arg == "-o") {
       if (!value(&request.output)) return Refuse("-o needs a file");
     } else if (arg == "--data") {
@@ -624,9 +728,9 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
     } else if (arg == "-q") {
       request.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      Say(velpdf::Level::kError, "unknown option " + arg);
-      if (!hooks.message) std::cerr << kHelp;
-      return kUsage;
+      Say(EntryKind::kError, "unknown option " + arg);
+      if (!hooks.entry) std::cerr << kHelp;
+      return JobStatus::kRefused;
     } else if (arg.find('=') != std::string::npos) {
       const std::size_t eq = arg.find('=');
       request.options += " " + arg.substr(0, eq) + "=" + pdfin::QuoteOption(arg.substr(eq + 1));
@@ -653,8 +757,20 @@ int vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks, R
   vel::platform::engine::TextSettings text = vel::platform::engine::GetTextSettings();
   text.empty_glyph_one_pixel = true;
   vel::platform::engine::SetTextSettings(text);
-  const int status = Print(request);
+  const JobStatus status = Print(request);
   std::error_code error;
   std::filesystem::remove_all(root, error);
   return status;
+}
+
+}  // namespace
+
+pdfin::JobResult vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks) {
+  pdfin::JobResult result;
+  g_hooks = &hooks;
+  g_report = &result.report;
+  result.status = RunArguments(args, hooks);
+  g_hooks = nullptr;
+  g_report = nullptr;
+  return result;
 }

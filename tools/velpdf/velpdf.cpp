@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   if (child == 0) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     setenv("TMPDIR", folder.c_str(), 1);
-    const int status = vel::velpdf::Run(args);
+    const int status = vel::pdfin::ExitStatus(vel::velpdf::Run(args).status);
     std::fflush(nullptr);
     _exit(status);
   }

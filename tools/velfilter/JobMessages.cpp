@@ -1,0 +1,53 @@
+// The job's messages and its end, as the print system's lines.
+#include "tools/velfilter/JobMessages.h"
+
+#include "tools/velfilter/FilterJob.h"
+
+namespace vel::velfilter {
+
+std::string PrintSystemLine(const pdfin::JobEntry& entry, const std::string& folder) {
+  // What was left out and how something printed are for the user's information: the rest of
+  // the page printed as asked.
+  const char* prefix = "INFO: ";
+  if (entry.kind == pdfin::EntryKind::kError) prefix = "ERROR: ";
+  if (entry.kind == pdfin::EntryKind::kWarning) prefix = "WARNING: ";
+  std::string text = entry.text;
+  const std::string in_folder = folder + "/";
+  for (std::size_t at = text.find(in_folder); !folder.empty() && at != std::string::npos;
+       at = text.find(in_folder)) {
+    text.erase(at, in_folder.size());
+  }
+  return prefix + text;
+}
+
+JobEnd EndOfJob(const pdfin::JobResult& result, int number_up, bool booklet) {
+  const pdfin::JobReport& report = result.report;
+  JobEnd end;
+  if (result.status != pdfin::JobStatus::kDone && result.status != pdfin::JobStatus::kDamaged) {
+    end.error = "the driver fails the job (" + std::to_string(pdfin::ExitStatus(result.status)) +
+                ")";
+    end.exit_status = 1;
+    return end;
+  }
+  const int printed = report.pages - static_cast<int>(report.failed.size());
+  int sides = SidesPerCopy(printed, number_up, booklet);
+  // Collated copies printed two-sided: each copy starts on a new sheet, so a copy of an odd
+  // count of sides ends on a blank back, which the printer prints as a side of its own.
+  if (report.copies > 1 && report.collated && report.two_sided && sides % 2 == 1) ++sides;
+  end.sides = sides;
+  if (result.status == pdfin::JobStatus::kDamaged && !report.failed.empty()) {
+    std::string pages;
+    for (std::size_t k = 0; k < report.failed.size() && k < 20; ++k) {
+      pages += (k == 0 ? "" : ", ") + std::to_string(report.failed[k]);
+    }
+    if (report.failed.size() > 20) {
+      pages += " and " + std::to_string(report.failed.size() - 20) + " more";
+    }
+    end.error = "page" + std::string(report.failed.size() == 1 ? " " : "s ") + pages +
+                " of the document could not print";
+    end.exit_status = 1;
+  }
+  return end;
+}
+
+}  // namespace vel::velfilter

@@ -1,0 +1,62 @@
+// MuPDF's calls that may fail, each made inside fz_try in a small frame that holds nothing with a
+// destructor (MuPDF reports errors by long jumps), with the failure as a value.
+#pragma once
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+#include "tools/velpdf/PageSetup.h"
+#include "tools/velpdf/PageSink.h"
+
+namespace vel::pdfin {
+
+inline Point Apply(fz_matrix m, float x, float y) {
+  return Point{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
+}
+
+inline fz_matrix ToFz(const Matrix& m) {
+  return fz_make_matrix(static_cast<float>(m.a), static_cast<float>(m.b),
+                        static_cast<float>(m.c), static_cast<float>(m.d),
+                        static_cast<float>(m.e), static_cast<float>(m.f));
+}
+
+// Appends the path in device space to `out`; a path that cannot be walked adds nothing.
+void AppendPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out);
+// The path in device space in `out` (its storage reused); empty when it cannot be walked.
+void ConvertPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out);
+
+// The colour as the sink's RGB; black when it cannot be converted.
+[[nodiscard]] Rgb ToRgb(fz_context* ctx, fz_colorspace* space, const float* color);
+
+// The glyph's outline at `trm`; null when it has none.
+[[nodiscard]] fz_path* OutlineGlyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm);
+// Whether MuPDF can draw the glyph as a mask of one colour; 0 when it cannot tell.
+[[nodiscard]] int Cacheable(fz_context* ctx, fz_font* font, int gid);
+
+// Where a drawing lands on the device; empty when it cannot be bounded (a shading: the whole
+// device, as an unbounded shading fills its clip).
+[[nodiscard]] fz_rect BoundPath(fz_context* ctx, const fz_path* path,
+                                const fz_stroke_state* stroke, fz_matrix ctm);
+[[nodiscard]] fz_rect BoundText(fz_context* ctx, const fz_text* text,
+                                const fz_stroke_state* stroke, fz_matrix ctm);
+[[nodiscard]] fz_rect BoundShade(fz_context* ctx, fz_shade* shade, fz_matrix ctm);
+
+// Opens the document; 0 done, 1 cannot.
+[[nodiscard]] int OpenIn(fz_context* ctx, const unsigned char* data, std::size_t size,
+                         fz_document** doc);
+// The page's bounds after loading it; 0 done, 1 cannot.
+[[nodiscard]] int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box);
+// Loads the page and its bounds; null when it cannot be loaded.
+[[nodiscard]] fz_page* LoadPage(fz_context* ctx, fz_document* doc, int index, fz_rect* bounds);
+// Records the page into a display list; what was read before a failure stays in it (*failed is
+// then 1). Null when there is no list.
+[[nodiscard]] fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds,
+                                          int* failed);
+// Runs the page in its own space into the device; 1 when the page failed on the way (what was
+// read before the failure is drawn) or the cookie stopped it.
+[[nodiscard]] int RunPage(fz_context* ctx, fz_page* page, fz_device* dev, fz_cookie* cookie);
+// Plays the list into the device with `ctm`; 1 when it failed on the way.
+[[nodiscard]] int PlayList(fz_context* ctx, fz_display_list* list, fz_device* dev, fz_matrix ctm);
+
+}  // namespace vel::pdfin

@@ -1,0 +1,221 @@
+// A document's page tree and its parsed objects (see PageTree.h).
+#include "tools/velpdf/PageTree.h"
+
+#include <algorithm>
+#include <climits>
+#include <set>
+
+#include "platform/engine/CompositeGlyphs.h"
+
+namespace vel::pdfin {
+
+void ReleaseParsedObjects(fz_context* ctx, fz_document* doc) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr || pdf->repair_in_progress || pdf->save_in_progress) return;
+  for (int x = pdf->num_incremental_sections; x < pdf->num_xref_sections; ++x) {
+    for (pdf_xref_subsec* sub = pdf->xref_sections[x].subsec; sub != nullptr; sub = sub->next) {
+      for (int e = 0; e < sub->len; ++e) {
+        pdf_xref_entry& entry = sub->table[e];
+        if (entry.obj != nullptr && entry.stm_buf == nullptr &&
+            (entry.type == 'n' || entry.type == 'o') && pdf_obj_refs(ctx, entry.obj) == 1) {
+          pdf_drop_obj(ctx, entry.obj);
+          entry.obj = nullptr;
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+// How many objects (or page tree nodes) a walk of the whole file parses between two releases: each
+// release walks the cross-reference table, so a larger file releases less often (at most 64 times
+// a walk), and a walk holds no more than a batch of parsed objects.
+int ObjectsBetweenReleases(fz_context* ctx, fz_document* doc) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  return std::max(256, pdf == nullptr ? 0 : pdf_xref_len(ctx, pdf) / 64);
+}
+
+// A walk of the page tree. Its nodes are held by references of its own, so that the objects
+// parsed on the way can be released as it goes; it lives with the caller, which drops what a
+// failed walk left.
+struct TreeWalk {
+  std::set<int> walked;
+  std::vector<pdf_obj*> nodes;  // to walk
+  pdf_obj* current = nullptr;   // being walked
+  long long leaves = 0;
+  std::vector<int> pages;       // the leaves' object numbers, in page order (0: not an object)
+};
+
+// The pages the page tree holds: its leaves, each page node walked once (a node met again, as in
+// a loop, adds nothing), so that the cost follows the file and not the counts it claims.
+int TreePages(fz_context* ctx, fz_document* doc, TreeWalk* walk) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
+  if (root == nullptr) return 0;
+  walk->nodes.push_back(pdf_keep_obj(ctx, root));
+  const int batch = ObjectsBetweenReleases(ctx, doc);
+  int parsed = 0;
+  while (!walk->nodes.empty() && walk->leaves < INT_MAX) {
+    walk->current = walk->nodes.back();
+    walk->nodes.pop_back();
+    pdf_obj* node = walk->current;
+    if (!pdf_is_indirect(ctx, node) || walk->walked.insert(pdf_to_num(ctx, node)).second) {
+      pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+      if (!pdf_is_array(ctx, kids) || pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)),
+                                                 PDF_NAME(Page))) {
+        if (pdf_is_dict(ctx, node)) {
+          ++walk->leaves;
+          walk->pages.push_back(pdf_is_indirect(ctx, node) ? pdf_to_num(ctx, node) : 0);
+        }
+      } else {
+        for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
+          pdf_obj* kid = pdf_array_get(ctx, kids, i);
+          if (kid != nullptr) walk->nodes.push_back(pdf_keep_obj(ctx, kid));
+        }
+      }
+    }
+    walk->current = nullptr;
+    pdf_drop_obj(ctx, node);
+    if (++parsed >= batch) {
+      parsed = 0;
+      ReleaseParsedObjects(ctx, doc);
+    }
+  }
+  return static_cast<int>(std::min<long long>(walk->leaves, INT_MAX));
+}
+
+// Takes object `num`'s embedded TrueType face out of its font descriptor when its composite
+// glyphs cost without bound, its name into *refused. An object that does not read is met, and
+// reported, where it is used.
+void RefuseCostlyFace(fz_context* ctx, pdf_document* pdf, int num,
+                      std::vector<std::string>* refused) {
+  pdf_obj* descriptor = nullptr;
+  fz_buffer* face = nullptr;
+  fz_var(descriptor);
+  fz_var(face);
+  fz_try(ctx) {
+    descriptor = pdf_load_object(ctx, pdf, num);
+    pdf_obj* file = pdf_is_dict(ctx, descriptor)
+                        ? pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2))
+                        : nullptr;
+    if (pdf_is_stream(ctx, file)) {
+      face = pdf_load_stream(ctx, file);
+      unsigned char* data = nullptr;
+      const std::size_t size = fz_buffer_storage(ctx, face, &data);
+      if (!vel::platform::engine::CompositeGlyphsBounded(data, size)) {
+        const char* name = pdf_to_name(ctx, pdf_dict_get(ctx, descriptor, PDF_NAME(FontName)));
+        refused->push_back(name != nullptr && *name != '\0' ? name : "(unnamed)");
+        pdf_dict_del(ctx, descriptor, PDF_NAME(FontFile2));
+      }
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_buffer(ctx, face);
+    pdf_drop_obj(ctx, descriptor);
+  }
+  fz_catch(ctx) {}
+}
+
+}  // namespace
+
+int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string>* refused) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr) return 0;
+  int failed = 0;
+  fz_try(ctx) {
+    const int objects = pdf_xref_len(ctx, pdf);
+    const int batch = ObjectsBetweenReleases(ctx, doc);
+    for (int num = 1; num < objects; ++num) {
+      RefuseCostlyFace(ctx, pdf, num, refused);
+      // Every object is parsed on the way: the scan holds no more than a batch of them.
+      if (num % batch == 0) ReleaseParsedObjects(ctx, doc);
+    }
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired,
+               std::vector<int>* objects) {
+  TreeWalk walk;
+  int failed = 0;
+  fz_var(failed);
+  fz_try(ctx) {
+    *pages = fz_count_pages(ctx, doc);
+    pdf_document* pdf = pdf_specifics(ctx, doc);
+    *repaired = pdf != nullptr && pdf_was_repaired(ctx, pdf) ? 1 : 0;
+    // A page tree may claim more pages than it has (a count of two thousand million in a file
+    // of a few hundred bytes): only the pages that are there count.
+    if (pdf != nullptr && *pages > 0) {
+      *pages = std::min(*pages, TreePages(ctx, doc, &walk));
+    }
+  }
+  fz_catch(ctx) { failed = 1; }
+  pdf_drop_obj(ctx, walk.current);
+  for (pdf_obj* node : walk.nodes) pdf_drop_obj(ctx, node);
+  *objects = std::move(walk.pages);
+  return failed;
+}
+
+int LoadPageTree(fz_context* ctx, fz_document* doc, const std::vector<int>& objects) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+#if FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 21
+  if (pdf == nullptr || objects.empty() || pdf->page_map_nesting != 0 ||
+      std::find(objects.begin(), objects.end(), 0) != objects.end()) {
+    return 1;
+  }
+#else
+  return 1;
+#endif
+  int failed = 0;
+  const int count = static_cast<int>(objects.size());
+  int* forward = nullptr;
+  pdf_rev_page_map* reverse = nullptr;
+  fz_var(forward);
+  fz_var(reverse);
+  fz_try(ctx) {
+    forward = fz_malloc_array(ctx, count, int);
+    reverse = fz_malloc_array(ctx, count, pdf_rev_page_map);
+    for (int page = 0; page < count; ++page) {
+      forward[page] = objects[static_cast<std::size_t>(page)];
+      reverse[page] = pdf_rev_page_map{page, forward[page]};
+    }
+    // Found by object number with a binary search.
+    std::sort(reverse, reverse + count, [](const pdf_rev_page_map& a, const pdf_rev_page_map& b) {
+      return a.object < b.object;
+    });
+    pdf->map_page_count = count;
+    pdf->fwd_page_map = forward;
+    pdf->rev_page_map = reverse;
+    pdf->page_map_nesting = 1;
+  }
+  fz_catch(ctx) {
+    fz_free(ctx, forward);
+    fz_free(ctx, reverse);
+    failed = 1;
+  }
+  return failed;
+}
+
+PageObjectWatch WatchPageObject(fz_context* ctx, fz_document* doc, int index) {
+  PageObjectWatch watch;
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr || pdf->fwd_page_map == nullptr || index < 0 ||
+      index >= pdf->map_page_count || pdf->fwd_page_map[index] <= 0) {
+    return watch;
+  }
+  fz_var(watch);
+  fz_try(ctx) { watch.object = pdf_load_object(ctx, pdf, pdf->fwd_page_map[index]); }
+  fz_catch(ctx) { watch.object = nullptr; }
+  watch.refs = pdf_obj_refs(ctx, watch.object);
+  return watch;
+}
+
+void EndWatch(fz_context* ctx, const PageObjectWatch& watch) {
+  if (watch.object == nullptr) return;
+  if (pdf_obj_refs(ctx, watch.object) == watch.refs + 1) pdf_drop_obj(ctx, watch.object);
+  pdf_drop_obj(ctx, watch.object);
+}
+
+}  // namespace vel::pdfin

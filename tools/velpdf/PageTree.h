@@ -1,0 +1,54 @@
+// A document's page tree and the objects MuPDF parses from its file: counting the pages that are
+// there, MuPDF's map of the page tree made from that count's walk, letting go of parsed objects
+// as pages are read, and taking out the faces whose glyphs cost without bound.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+namespace vel::pdfin {
+
+// Lets go of the objects parsed from the file that nothing but the cross-reference table holds.
+// MuPDF keeps every object it has parsed, so a long document would hold all its pages' objects by
+// its end, in each copy of it; an object let go is parsed again when it is next needed. Only the
+// file's own sections are walked: an object changed in memory (a refused face's descriptor, an
+// appearance MuPDF made) lives in a section of changes and has no other source.
+void ReleaseParsedObjects(fz_context* ctx, fz_document* doc);
+
+// Counts the pages; *objects the pages' object numbers in page order when the page tree was
+// walked (else empty). 0 done, 1 failed.
+[[nodiscard]] int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired,
+                             std::vector<int>* objects);
+
+// Takes the embedded TrueType faces whose composite glyphs cost without bound out of their font
+// descriptors, before MuPDF loads one (its glyph loader follows composites without a bound on
+// the total); MuPDF draws a substitute face instead. Their names into *refused. 0 done, 1 the
+// scan failed on the way.
+[[nodiscard]] int RefuseCostlyFaces(fz_context* ctx, fz_document* doc,
+                                    std::vector<std::string>* refused);
+
+// Gives MuPDF its map of the page tree (page to object and back), so that finding a page parses
+// no other page; 0 done. MuPDF (1.21) builds the map by parsing every page at once; the map made
+// here comes from the pages' object numbers of the walk that counted them, which released its
+// objects as it went, so that opening a long document costs no more memory than a short one. A
+// tree with a page that is not an object of its own (MuPDF's map cannot name it) has no map.
+[[nodiscard]] int LoadPageTree(fz_context* ctx, fz_document* doc, const std::vector<int>& objects);
+
+// MuPDF finds a page in its page map by loading the page's object, and keeps the reference it
+// took: the page's object would stay parsed for good, one more reference each time the page is
+// loaded. A watch holds the page's object across a load of the page; once the page is let go, a
+// reference that the load added and left is dropped (MuPDF's own page, let go, holds none).
+struct PageObjectWatch {
+  pdf_obj* object = nullptr;
+  int refs = 0;
+};
+
+[[nodiscard]] PageObjectWatch WatchPageObject(fz_context* ctx, fz_document* doc, int index);
+void EndWatch(fz_context* ctx, const PageObjectWatch& watch);
+
+}  // namespace vel::pdfin
