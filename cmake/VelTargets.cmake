@@ -42,12 +42,24 @@ function(vel_apply_options target)
                                              -fno-sanitize-recover=all)
     target_link_options(${target} PUBLIC -fsanitize=${VEL_SANITIZE})
   endif()
-  if(VEL_FUZZ)
-    # Coverage for libFuzzer in every library a fuzz target links.
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
-  endif()
   find_package(Threads REQUIRED)
   target_link_libraries(${target} PUBLIC Threads::Threads)
+endfunction()
+
+# Coverage for libFuzzer in the libraries and modules, the code that fuzz targets link; test
+# binaries and programs go without it. A program that is not a fuzz target links the sanitizers'
+# empty coverage callbacks, so the same libraries serve the tests and the fuzz targets of a tree.
+# The fuzz preset takes libFuzzer's full set (edges, comparisons, indirect calls, stack depth); the
+# dev tree, which also runs the tests, takes edge counters only: unoptimised, comparison tracing
+# grows the frames of the recursive readers by a fifth to a third (past the stack the deep-graph
+# tests give them) and compiles slower, for nothing that a few seconds of fuzzing in CI would use.
+set(VEL_FUZZ_COVERAGE "-fsanitize=fuzzer-no-link" CACHE STRING
+    "libFuzzer coverage options for the libraries when VEL_FUZZ is on")
+function(vel_fuzz_coverage target)
+  if(VEL_FUZZ)
+    separate_arguments(options UNIX_COMMAND "${VEL_FUZZ_COVERAGE}")
+    target_compile_options(${target} PRIVATE ${options})
+  endif()
 endfunction()
 
 # Unity batches. A library's sources compile as batches of up to VEL_UNITY_BATCH_SIZE files, each
@@ -112,6 +124,7 @@ function(vel_library name)
   vel_unity_sources(sources ${name} ${ARG_SOURCES})
   add_library(${name} STATIC ${sources})
   vel_apply_options(${name})
+  vel_fuzz_coverage(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -119,6 +132,7 @@ function(vel_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   vel_apply_options(${name})
+  vel_fuzz_coverage(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -129,6 +143,7 @@ function(vel_flavoured_library name)
     vel_flavour_deps(deps ${flavour} ${ARG_DEPS})
     add_library(${name}_${flavour} STATIC ${sources})
     vel_apply_options(${name}_${flavour})
+    vel_fuzz_coverage(${name}_${flavour})
     # The flavour's configuration header and its platform seams come with vel_flavour_<flavour>.
     target_link_libraries(${name}_${flavour} PUBLIC vel_flavour_${flavour} ${deps})
   endforeach()
@@ -138,6 +153,7 @@ function(vel_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   vel_apply_options(${name})
+  vel_fuzz_coverage(${name})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
                                            VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})

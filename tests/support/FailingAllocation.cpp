@@ -4,6 +4,18 @@
 #include <atomic>
 #include <new>
 
+#include <gtest/gtest.h>
+
+// clang's ThreadSanitizer runtime is linked statically and defines every form of operator new
+// itself, so a second definition here would not link. Under it the non-throwing forms stay the
+// runtime's and arming the switch fails the test that tries (no test of the concurrency suites,
+// the only ones built under ThreadSanitizer, needs it).
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEL_RUNTIME_OWNS_NEW 1
+#endif
+#endif
+
 namespace {
 
 std::atomic<bool> g_armed{false};
@@ -11,6 +23,7 @@ std::atomic<int> g_skip{0};
 std::atomic<int> g_count{0};
 std::atomic<int> g_refused{0};
 
+#ifndef VEL_RUNTIME_OWNS_NEW
 bool ShouldRefuse() {
   if (!g_armed.load()) {
     return false;
@@ -29,6 +42,7 @@ bool ShouldRefuse() {
   g_refused.fetch_add(1);
   return true;
 }
+#endif
 
 }  // namespace
 
@@ -42,6 +56,10 @@ void PauseBlockKeeping(bool pause) noexcept __attribute__((weak));
 namespace vel::test {
 
 FailingAllocation::FailingAllocation(int skip, int count) {
+#ifdef VEL_RUNTIME_OWNS_NEW
+  ADD_FAILURE() << "FailingAllocation: this build's runtime owns operator new; allocations "
+                   "cannot be refused here";
+#endif
   if (vel::PauseBlockKeeping != nullptr) {
     vel::PauseBlockKeeping(true);
   }
@@ -64,6 +82,7 @@ int FailingAllocation::Refused() const {
 
 }  // namespace vel::test
 
+#ifndef VEL_RUNTIME_OWNS_NEW
 namespace {
 
 // A refused allocation runs the installed new-handler and tries again, as the runtime's allocator
@@ -108,3 +127,4 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
+#endif  // VEL_RUNTIME_OWNS_NEW
