@@ -386,9 +386,7 @@ int main(int argc, char** argv) {
     close(messages[1]);
     close(signals);
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    const int status = PrintJob(*arguments, folder);
-    std::fflush(nullptr);
-    _exit(status);
+    vel::velpdf::EndJobProcess(PrintJob(*arguments, folder));
   }
   setpgid(child, child);
   close(messages[1]);

@@ -28,4 +28,10 @@ struct Hooks {
 // the platform for itself.
 pdfin::JobResult Run(const std::vector<std::string>& args, const Hooks& hooks = {});
 
+// Ends a forked job's process with `status` at once (_exit: no exit handlers, no destructors of
+// what the parent process made), after flushing its output. In a build with the leak checker the
+// job's memory is checked first, since _exit would skip the checker's own exit handler: a leak
+// ends the process with the checker's report and its exit status.
+[[noreturn]] void EndJobProcess(int status);
+
 }  // namespace vel::velpdf

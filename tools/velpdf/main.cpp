@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,19 @@
 #include "tools/velpdf/PagesAhead.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/Velpdf.h"
+
+// The leak checker comes with AddressSanitizer (clang names it a feature, GCC defines a macro).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VELPDF_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(VELPDF_LEAK_CHECKER)
+#define VELPDF_LEAK_CHECKER 1
+#endif
+#ifdef VELPDF_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -773,4 +787,12 @@ pdfin::JobResult vel::velpdf::Run(const std::vector<std::string>& args, const Ho
   g_hooks = nullptr;
   g_report = nullptr;
   return result;
+}
+
+void vel::velpdf::EndJobProcess(int status) {
+  std::fflush(nullptr);
+#ifdef VELPDF_LEAK_CHECKER
+  __lsan_do_leak_check();
+#endif
+  _exit(status);
 }
