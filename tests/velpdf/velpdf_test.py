@@ -41,11 +41,11 @@ def make_pdf(source, target, extra=()):
                    + list(extra) + ['-o', target, source], check=True)
 
 
-def velpdf(velpdf_path, pdf, output, *options):
+def velpdf(velpdf_path, pdf, output, *options, env=None):
     if os.path.exists(output):
         os.remove(output)
     run = subprocess.run([velpdf_path, '-q', '-o', output, pdf] + list(options),
-                         capture_output=True, text=True)
+                         capture_output=True, text=True, env=env)
     return run.returncode, run.stderr
 
 
@@ -431,13 +431,15 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     documents = [faces] + [os.path.join(work, name + '.pdf')
                            for name in ('embedded-faces', 'cid-keyed-faces', 'base-faces',
                                         'regions', 'colours')]
-    for pdf in documents:
+    def compared(_, job):
+        pdf, data = job
         name = os.path.basename(pdf)
-        for data in ('@pclxl', '@postscript'):
-            run = fidelity(velpdf_path, work, pdf, data, name[:-4])
-            # velpdf's own messages: nothing left out, no damage met.
-            check('leaves out' not in run.stderr and 'damaged' not in run.stderr,
-                  name + ': prints whole with ' + data + ': ' + run.stderr)
+        run = fidelity(velpdf_path, work, pdf, data, name[:-4])
+        # velpdf's own messages: nothing left out, no damage met.
+        check('leaves out' not in run.stderr and 'damaged' not in run.stderr,
+              name + ': prints whole with ' + data + ': ' + run.stderr)
+
+    each(compared, [(pdf, data) for pdf in documents for data in ('@pclxl', '@postscript')])
     # Bitmap fonts: one per face and size, sent once for the two pages that use them; text is
     # text (the page's glyphs are not paths).
     text = dump(xlcheck, os.path.join(work, 'compare-faces-pclxl', 'job.prn'))
@@ -610,8 +612,16 @@ def main():
             out.write('showpage\n')
     hundred = os.path.join(work, 'hundred.pdf')
     make_pdf(hundred_ps, hundred)
-    status, errors = velpdf(velpdf_path, hundred, os.path.join(work, 'hundred.pxl'))
+    # However the job ends (printed, refused, killed while it prints), its temporary folder
+    # goes; a kill ends velpdf by the same signal. The printed job is this one.
+    private_temp = os.path.join(work, 'temp')
+    os.makedirs(private_temp, exist_ok=True)
+    environment = dict(os.environ, TMPDIR=private_temp)
+    status, errors = velpdf(velpdf_path, hundred, os.path.join(work, 'hundred.pxl'),
+                            env=environment)
     check(status == 0, 'the 100-page document prints (%d: %s)' % (status, errors))
+    check(os.listdir(private_temp) == [],
+          'printed: no temporary folder left (%s)' % os.listdir(private_temp))
     xlcheck = os.path.join(os.path.dirname(velpdf_path), '..', 'xlcheck', 'xlcheck')
     check(dump(xlcheck, os.path.join(work, 'hundred.pxl')).count('BeginPage') == 100,
           'the 100-page job has 100 pages')
@@ -626,12 +636,7 @@ def main():
     check(dump(xlcheck, piped_out).count('BeginPage') == 100,
           'the 100-page job from standard input has 100 pages')
 
-    # However the job ends (printed, refused, killed while it prints), its temporary folder
-    # goes; a kill ends velpdf by the same signal.
-    private_temp = os.path.join(work, 'temp')
-    os.makedirs(private_temp, exist_ok=True)
-    environment = dict(os.environ, TMPDIR=private_temp)
-    for name, options, signal_sent in (('printed', [], None), ('refused', ['sides=three'], None),
+    for name, options, signal_sent in (('refused', ['sides=three'], None),
                                        ('SIGTERM', [], signal.SIGTERM),
                                        ('SIGINT', [], signal.SIGINT)):
         job = subprocess.Popen([velpdf_path, '-q', hundred] + options, env=environment,
