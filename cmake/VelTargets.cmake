@@ -238,11 +238,19 @@ function(vel_add_gtest target label source_count)
   endforeach()
 endfunction()
 
-# ccache caches a compile that uses a precompiled header only when told to accept one.
-function(vel_test_pch_launcher target)
+# clang takes the precompiled header through the driver's -include, which finds HEADER.pch beside
+# the header, rather than CMake's default -Xclang pair: ccache sees an -include path and writes it
+# relative to the checkout, so that the compile's hash does not hold the clone's folder.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
+
+# ccache caches a compile that uses a precompiled header only when told to accept one; it hashes
+# the header's checksum file (cmake/pch-launcher writes it) in place of the header itself.
+function(vel_test_pch_launcher target launcher)
   if(VEL_CCACHE)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${VEL_CCACHE}")
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;CCACHE_PCH_EXTSUM=true;${launcher}")
   endif()
 endfunction()
 
@@ -262,7 +270,7 @@ function(vel_test_pch_host)
   target_link_libraries(vel_test_pch PRIVATE GTest::gmock GTest::gtest_main)
   target_precompile_headers(vel_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <cstdint>
                             <functional> <map> <memory> <sstream> <string> <vector>)
-  vel_test_pch_launcher(vel_test_pch)
+  vel_test_pch_launcher(vel_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch-launcher)
 endfunction()
 
 # One test binary of `library`, linking `deps`; its unity batches are named after `unit_name`.
@@ -290,7 +298,7 @@ function(vel_add_test_binary target library label unit_name sources deps)
   if(VEL_TEST_PCH)
     vel_test_pch_host()
     target_precompile_headers(${target} REUSE_FROM vel_test_pch)
-    vel_test_pch_launcher(${target})
+    vel_test_pch_launcher(${target} ${VEL_CCACHE})
   endif()
   if(VEL_CONCURRENCY_ONLY)
     set_property(GLOBAL APPEND PROPERTY VEL_CONCURRENCY_TARGETS ${target})

@@ -1,8 +1,6 @@
 // FreeType as the reference for the font code.
 #include "tests/support/FreeTypeFace.h"
 
-#include <fstream>
-#include <iterator>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,15 +8,12 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "tests/support/FileBytes.h"
+
 namespace vel::test {
 
 std::vector<std::uint8_t> ReadFontFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return {};
-  }
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
+  return FileBytes(path).value_or(Bytes());
 }
 
 struct FreeTypeFace::Impl {

@@ -2,6 +2,7 @@
 #include "tests/support/Ghostscript.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace vel::test {
@@ -43,11 +46,11 @@ std::filesystem::path FindOnPath(const std::string& program) {
 }
 
 bool ReadFile(const std::filesystem::path& path, Bytes* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::optional<Bytes> read = FileBytes(path);
+  if (!read) {
     return false;
   }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  *bytes = std::move(*read);
   return true;
 }
 
@@ -68,23 +71,20 @@ void RunChild(const std::vector<std::string>& args,
   }
   argv.push_back(nullptr);
 
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    run->output = "fork failed: " + std::string(std::strerror(errno));
+  // Spawned, not forked: a fork copies the page tables of this sanitized test process, whose
+  // shadow memory makes that cost more than Ghostscript's own run on a small job.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    run->output = "cannot start " + args[0] + ": " + std::string(std::strerror(spawned));
     return;
-  }
-  if (pid == 0) {
-    const int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int null = ::open("/dev/null", O_RDONLY);
-    if (log >= 0) {
-      ::dup2(log, STDOUT_FILENO);
-      ::dup2(log, STDERR_FILENO);
-    }
-    if (null >= 0) {
-      ::dup2(null, STDIN_FILENO);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
   }
 
   const auto deadline = std::chrono::steady_clock::now() + time_limit;

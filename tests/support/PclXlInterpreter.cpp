@@ -2,7 +2,9 @@
 // pictures read back through libpng.
 #include "tests/support/PclXlInterpreter.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
 #include "VelTargetPaths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace vel::test {
@@ -23,8 +25,7 @@ namespace vel::test {
 namespace {
 
 std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return FileText(path);
 }
 
 // Runs the program with its output in `output_file`; the exit status, or -1.
@@ -36,17 +37,17 @@ int RunChild(const std::vector<std::string>& args,
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
+  // Spawned, not forked: a fork copies the page tables of this sanitized test process.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     return -1;
-  }
-  if (pid == 0) {
-    std::FILE* out = std::freopen(output_file.c_str(), "w", stdout);
-    if (out != nullptr) {
-      ::dup2(::fileno(out), STDERR_FILENO);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + time_limit;
   int status = 0;

@@ -25,6 +25,7 @@
 #include "rw/RWPortableStream.h"
 #include "rw/RWVirtualStream.h"
 #include "rw/rwstore.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -225,8 +226,7 @@ Bytes BytesOf(const std::string& text) {
 }
 
 Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return FileBytes(path).value_or(Bytes());
 }
 
 void WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -15,9 +15,12 @@ namespace {
 
 // A death test's child ends without running destructors, so a folder it made would stay behind.
 // Its folders are therefore named after the test process that started it, which removes every
-// folder of that name when it ends normally.
+// folder of that name when it ends normally. A child re-run in the "threadsafe" style is known by
+// its run flag too: a test that picks that style only after its fixture made a folder would
+// otherwise not be seen as a child while the fixture is made again in it.
 std::string FolderPrefix() {
-  if (testing::internal::InDeathTestChild()) {
+  if (testing::internal::InDeathTestChild() ||
+      !GTEST_FLAG_GET(internal_run_death_test).empty()) {
     return "vel-test-" + std::to_string(::getppid()) + "-child-" + std::to_string(::getpid()) + "-";
   }
   return "vel-test-" + std::to_string(::getpid()) + "-";

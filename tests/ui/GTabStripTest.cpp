@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/user/winuser.h"
 #include "tests/support/DialogTemplateBuilder.h"
+#include "tests/support/TempDir.h"
 #include "ui/pages/GTabStrip.h"
 
 namespace vel::test {
@@ -178,11 +180,16 @@ TEST_F(GTabStripTest, DrawingJournalAndPicture) {
   EXPECT_EQ(platform::LiveGdiObjects(), objects_before);
   EXPECT_TRUE(platform::GdiFaults().empty());
 
-  // A picture for people.
+  // A picture for people, kept where VEL_SHEET_PNG_DIR names; written to a folder of the test's
+  // own otherwise, so that the run leaves nothing behind.
   InvalidateRect(button, nullptr, TRUE);
   const platform::Image image = platform::PaintWindowTree(dialog_);
   EXPECT_GT(image.width, 0);
-  EXPECT_TRUE(platform::WritePng(image, ::testing::TempDir() + "tab_strip.png"));
+  const TempDir folder;
+  EXPECT_TRUE(platform::WritePng(image, folder.File("tab_strip.png")));
+  if (const char* keep = std::getenv("VEL_SHEET_PNG_DIR")) {
+    EXPECT_TRUE(platform::WritePng(image, std::string(keep) + "/tab_strip.png"));
+  }
 }
 
 }  // namespace
