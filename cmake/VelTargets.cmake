@@ -62,6 +62,18 @@ function(vel_fuzz_coverage target)
   endif()
 endfunction()
 
+# Optimisation of the libraries, modules and programs (the code under test), apart from the build
+# type's: the dev tree compiles them at -Og, which keeps the sanitizers' checks and line tables
+# while the tests, which spend their time in this code, run two to three times as fast; test units
+# stay unoptimised, as they are most of the compiling and little of the running.
+set(VEL_CODE_OPTIMISE "" CACHE STRING "Extra optimisation options for libraries, modules and programs")
+function(vel_code_optimise target)
+  if(VEL_CODE_OPTIMISE)
+    separate_arguments(options UNIX_COMMAND "${VEL_CODE_OPTIMISE}")
+    target_compile_options(${target} PRIVATE ${options})
+  endif()
+endfunction()
+
 # Unity batches. A library's sources compile as batches of up to VEL_UNITY_BATCH_SIZE files, each
 # batch one generated unit that includes its files: the headers that the files of a library share
 # are then parsed once per batch, not once per file, which is most of a build's time. The generated
@@ -125,6 +137,7 @@ function(vel_library name)
   add_library(${name} STATIC ${sources})
   vel_apply_options(${name})
   vel_fuzz_coverage(${name})
+  vel_code_optimise(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -133,6 +146,7 @@ function(vel_shared_library name)
   add_library(${name} SHARED ${ARG_SOURCES})
   vel_apply_options(${name})
   vel_fuzz_coverage(${name})
+  vel_code_optimise(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -144,6 +158,7 @@ function(vel_flavoured_library name)
     add_library(${name}_${flavour} STATIC ${sources})
     vel_apply_options(${name}_${flavour})
     vel_fuzz_coverage(${name}_${flavour})
+    vel_code_optimise(${name}_${flavour})
     # The flavour's configuration header and its platform seams come with vel_flavour_<flavour>.
     target_link_libraries(${name}_${flavour} PUBLIC vel_flavour_${flavour} ${deps})
   endforeach()
@@ -154,6 +169,7 @@ function(vel_module name)
   add_library(${name} SHARED ${ARG_SOURCES})
   vel_apply_options(${name})
   vel_fuzz_coverage(${name})
+  vel_code_optimise(${name})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
                                            VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
@@ -163,6 +179,7 @@ function(vel_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   vel_apply_options(${name})
+  vel_code_optimise(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
