@@ -46,6 +46,14 @@ function(vel_apply_options target)
   target_link_libraries(${target} PUBLIC Threads::Threads)
 endfunction()
 
+# The compile options written as one string (a cache variable's value), onto `target`.
+function(vel_compile_options_string target text)
+  if(text)
+    separate_arguments(options UNIX_COMMAND "${text}")
+    target_compile_options(${target} PRIVATE ${options})
+  endif()
+endfunction()
+
 # Coverage for libFuzzer in the libraries and modules, the code that fuzz targets link; test
 # binaries and programs go without it. A program that is not a fuzz target links the sanitizers'
 # empty coverage callbacks, so the same libraries serve the tests and the fuzz targets of a tree.
@@ -57,8 +65,7 @@ set(VEL_FUZZ_COVERAGE "-fsanitize=fuzzer-no-link" CACHE STRING
     "libFuzzer coverage options for the libraries when VEL_FUZZ is on")
 function(vel_fuzz_coverage target)
   if(VEL_FUZZ)
-    separate_arguments(options UNIX_COMMAND "${VEL_FUZZ_COVERAGE}")
-    target_compile_options(${target} PRIVATE ${options})
+    vel_compile_options_string(${target} "${VEL_FUZZ_COVERAGE}")
   endif()
 endfunction()
 
@@ -68,10 +75,7 @@ endfunction()
 # stay unoptimised, as they are most of the compiling and little of the running.
 set(VEL_CODE_OPTIMISE "" CACHE STRING "Extra optimisation options for libraries, modules and programs")
 function(vel_code_optimise target)
-  if(VEL_CODE_OPTIMISE)
-    separate_arguments(options UNIX_COMMAND "${VEL_CODE_OPTIMISE}")
-    target_compile_options(${target} PRIVATE ${options})
-  endif()
+  vel_compile_options_string(${target} "${VEL_CODE_OPTIMISE}")
 endfunction()
 
 # Unity batches. A library's sources compile as batches of up to VEL_UNITY_BATCH_SIZE files, each
