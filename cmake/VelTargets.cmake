@@ -89,17 +89,20 @@ endfunction()
 # library's second flavour finds those units in the compiler cache (both flavours share the units).
 # A file that must stay alone is named, by its path below the checkout, in VEL_UNITY_ALONE. The
 # batches are made at configure time: a file-scope name added since then that meets a neighbour's is
-# found by configuring again (CI always does).
+# found by configuring again (CI always does). They are made once the whole tree is configured, all
+# libraries in one run of the script (each run of Python costs more than the batching of a
+# library): until then a target holds only its other sources.
 # VEL_UNITY=OFF compiles every file on its own (and lists each in compile_commands.json).
 option(VEL_UNITY "Compile the libraries' sources in batches" ON)
 set(VEL_UNITY_BATCH_SIZE 12 CACHE STRING "Most source files per unity batch")
 set(VEL_UNITY_ALONE "" CACHE INTERNAL "Sources compiled on their own, never batched")
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Python runs the unity batcher and the script-driven tests.
+find_program(Python3_EXECUTABLE NAMES python3 REQUIRED)
 
-# The sources to compile for the library `name` from its `sources`, in `out`: the batch units and
-# the files that stay alone (those outside the checkout, generated ones and non-C++ files among
-# them).
-function(vel_unity_sources out name)
+# Gives `target` the sources `ARGN`, in unity batches named after `name` (targets that name the same
+# batches, such as a library's two flavours, share their units). Sources outside the checkout,
+# generated ones and non-C++ files stay alone.
+function(vel_unity_sources target name)
   set(sources "")
   foreach(source IN LISTS ARGN)
     get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -107,23 +110,65 @@ function(vel_unity_sources out name)
   endforeach()
   list(LENGTH sources count)
   if(NOT VEL_UNITY OR count LESS 2)
-    set(${out} ${sources} PARENT_SCOPE)
+    target_sources(${target} PRIVATE ${sources})
     return()
   endif()
+  get_property(known GLOBAL PROPERTY VEL_UNITY_SOURCES_${name} SET)
+  if(NOT known)
+    set_property(GLOBAL APPEND PROPERTY VEL_UNITY_NAMES ${name})
+    set_property(GLOBAL PROPERTY VEL_UNITY_SOURCES_${name} "${sources}")
+  else()
+    get_property(known_sources GLOBAL PROPERTY VEL_UNITY_SOURCES_${name})
+    if(NOT known_sources STREQUAL sources)
+      message(FATAL_ERROR "${target}: the unity batches ${name} were named with other sources")
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VEL_UNITY_TARGETS_${name} ${target})
+endfunction()
+
+# Makes the batches of every library named to vel_unity_sources and gives each target its units
+# and the files that stay alone.
+function(vel_unity_make_batches)
+  get_property(names GLOBAL PROPERTY VEL_UNITY_NAMES)
+  if(NOT names)
+    return()
+  endif()
+  set(requests "")
+  foreach(name IN LISTS names)
+    get_property(sources GLOBAL PROPERTY VEL_UNITY_SOURCES_${name})
+    string(APPEND requests "${name}\t${sources}\n")
+  endforeach()
+  set(unity ${CMAKE_BINARY_DIR}/unity)
+  file(WRITE ${unity}/requests.txt "${requests}")
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py
-            --root ${PROJECT_SOURCE_DIR} --out ${CMAKE_BINARY_DIR}/unity --name ${name}
-            --size ${VEL_UNITY_BATCH_SIZE} "--alone=${VEL_UNITY_ALONE}" ${sources}
+            --root ${PROJECT_SOURCE_DIR} --out ${unity} --size ${VEL_UNITY_BATCH_SIZE}
+            "--alone=${VEL_UNITY_ALONE}" ${unity}/requests.txt
     OUTPUT_VARIABLE listing RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "unity batches of ${name}: cmake/unity_batches.py failed")
+    message(FATAL_ERROR "unity batches: cmake/unity_batches.py failed")
   endif()
   string(STRIP "${listing}" listing)
   string(REPLACE "\n" ";" listing "${listing}")
+  foreach(line IN LISTS listing)
+    if(NOT line MATCHES "^([^\t]+)\t(.+)$")
+      message(FATAL_ERROR "unity batches: unexpected line from cmake/unity_batches.py: ${line}")
+    endif()
+    list(APPEND compiled_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  endforeach()
+  foreach(name IN LISTS names)
+    if(NOT compiled_${name})
+      message(FATAL_ERROR "unity batches: no sources for ${name} from cmake/unity_batches.py")
+    endif()
+    get_property(targets GLOBAL PROPERTY VEL_UNITY_TARGETS_${name})
+    foreach(target IN LISTS targets)
+      target_sources(${target} PRIVATE ${compiled_${name}})
+    endforeach()
+  endforeach()
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py)
-  set(${out} ${listing} PARENT_SCOPE)
 endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vel_unity_make_batches)
 
 # Replaces the @FLAVOUR@ marker in a dependency list.
 function(vel_flavour_deps out flavour)
@@ -137,8 +182,8 @@ endfunction()
 
 function(vel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  vel_unity_sources(sources ${name} ${ARG_SOURCES})
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC)
+  vel_unity_sources(${name} ${name} ${ARG_SOURCES})
   vel_apply_options(${name})
   vel_fuzz_coverage(${name})
   vel_code_optimise(${name})
@@ -156,10 +201,10 @@ endfunction()
 
 function(vel_flavoured_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  vel_unity_sources(sources ${name} ${ARG_SOURCES})
   foreach(flavour IN LISTS VEL_FLAVOURS)
     vel_flavour_deps(deps ${flavour} ${ARG_DEPS})
-    add_library(${name}_${flavour} STATIC ${sources})
+    add_library(${name}_${flavour} STATIC)
+    vel_unity_sources(${name}_${flavour} ${name} ${ARG_SOURCES})
     vel_apply_options(${name}_${flavour})
     vel_fuzz_coverage(${name}_${flavour})
     vel_code_optimise(${name}_${flavour})
@@ -308,8 +353,8 @@ function(vel_add_test_binary target library label unit_name sources deps)
     add_executable(${target} EXCLUDE_FROM_ALL ${empty})
   else()
     # Both flavours' binaries share the batch units of their common source list.
-    vel_unity_sources(compiled ${unit_name} ${sources})
-    add_executable(${target} ${compiled})
+    add_executable(${target})
+    vel_unity_sources(${target} ${unit_name} ${sources})
   endif()
   vel_apply_options(${target})
   target_link_libraries(${target} PRIVATE ${library} ${deps} GTest::gmock GTest::gtest_main)

@@ -26,9 +26,11 @@ string(REGEX MATCHALL "[^\n]+\\.(otf|ttf|ttc|cff)\\.o" fonts "${members}")
 file(COPY_FILE ${IN} ${OUT}.part)
 if(fonts)
   run(${AR} x ${IN} ${fonts})
-  foreach(font IN LISTS fonts)
-    run(${OBJCOPY} --rename-section .data=.rodata,alloc,load,readonly,data,contents ${font})
-  endforeach()
+  # objcopy changes every member of an archive in one run: the fonts go through it as an archive
+  # of their own (a run per font costs its start-up some two hundred times).
+  run(${AR} rcS fonts.a ${fonts})
+  run(${OBJCOPY} --rename-section .data=.rodata,alloc,load,readonly,data,contents fonts.a)
+  run(${AR} x fonts.a)  # over the members taken out above
   # Replaced members keep their places in the archive; its symbol index is made again.
   run(${AR} rs ${OUT}.part ${fonts})
 endif()
