@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/velpdf/OnePagePdf.h"
+#include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/RegionDrawing.h"
 
 namespace vel::pdfin {
@@ -486,6 +487,36 @@ TEST(PdfDocumentTest, AFailureInADrawingCallIsThePagesNoteNotAnEscape) {
     const std::string kinds = sink.Kinds();
     EXPECT_TRUE(!kinds.empty() && kinds.back() == 'F') << c.content << ": " << kinds;
   }
+}
+
+// C++ code that allocates inside MuPDF's fz_try (the page tree's walk grows its lists there): a
+// std::bad_alloc becomes MuPDF's out-of-memory error, which the fz_catch around it takes, and
+// MuPDF's error stack is whole afterwards: an error thrown later is caught by its own fz_catch.
+TEST(PdfDocumentTest, AnAllocationFailureInsideMuPdfsTryIsMuPdfsOwnError) {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  ASSERT_NE(ctx, nullptr);
+  // Not changed between fz_try's jump point and the jump (the vector lives behind it).
+  const auto grown = std::make_unique<std::vector<int>>();
+  std::vector<int>* list = grown.get();
+  int caught = 0;
+  int code = 0;
+  fz_try(ctx) {
+    GrowInsideTry(ctx, [list] { list->push_back(1); });
+    GrowInsideTry(ctx, [] { throw std::bad_alloc(); });
+    GrowInsideTry(ctx, [list] { list->push_back(2); });
+  }
+  fz_catch(ctx) {
+    caught = 1;
+    code = fz_caught(ctx);
+  }
+  EXPECT_EQ(caught, 1);
+  EXPECT_EQ(code, FZ_ERROR_MEMORY);
+  EXPECT_EQ(*grown, std::vector<int>{1});
+  int later = 0;
+  fz_try(ctx) { fz_throw(ctx, FZ_ERROR_GENERIC, "a later error"); }
+  fz_catch(ctx) { later = 1; }
+  EXPECT_EQ(later, 1);
+  fz_drop_context(ctx);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // destructor (MuPDF reports errors by long jumps), with the failure as a value.
 #pragma once
 
+#include <new>
+
 extern "C" {
 #include <mupdf/fitz.h>
 }
@@ -19,6 +21,21 @@ inline fz_matrix ToFz(const Matrix& m) {
   return fz_make_matrix(static_cast<float>(m.a), static_cast<float>(m.b),
                         static_cast<float>(m.c), static_cast<float>(m.d),
                         static_cast<float>(m.e), static_cast<float>(m.f));
+}
+
+// Runs `grow` (C++ code that allocates: a container growing) inside MuPDF's fz_try. A C++
+// exception must not cross MuPDF's error frames: the frame that fz_try pushed would stay on
+// MuPDF's error stack after its function returned. std::bad_alloc is caught here and raised again,
+// once caught, as MuPDF's out-of-memory error, which the enclosing fz_catch handles.
+template <typename Grow>
+void GrowInsideTry(fz_context* ctx, Grow&& grow) {
+  bool out_of_memory = false;
+  try {
+    grow();
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
+  }
+  if (out_of_memory) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
 }
 
 // Appends the path in device space to `out`; a path that cannot be walked adds nothing.

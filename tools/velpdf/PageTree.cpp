@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/engine/CompositeGlyphs.h"
+#include "tools/velpdf/MuPdfCalls.h"
 
 namespace vel::pdfin {
 
@@ -47,31 +48,49 @@ struct TreeWalk {
   std::vector<int> pages;       // the leaves' object numbers, in page order (0: not an object)
 };
 
+// Holds `node` to be walked. The room is made first, so that the reference taken is never lost.
+void HoldNode(fz_context* ctx, TreeWalk* walk, pdf_obj* node) {
+  if (walk->nodes.size() == walk->nodes.capacity()) {
+    GrowInsideTry(ctx, [walk] {
+      walk->nodes.reserve(std::max<std::size_t>(16, walk->nodes.size() * 2));
+    });
+  }
+  walk->nodes.push_back(pdf_keep_obj(ctx, node));
+}
+
 // The pages the page tree holds: its leaves, each page node walked once (a node met again, as in
 // a loop, adds nothing), so that the cost follows the file and not the counts it claims.
 int TreePages(fz_context* ctx, fz_document* doc, TreeWalk* walk) {
   pdf_document* pdf = pdf_specifics(ctx, doc);
   pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
   if (root == nullptr) return 0;
-  walk->nodes.push_back(pdf_keep_obj(ctx, root));
+  HoldNode(ctx, walk, root);
   const int batch = ObjectsBetweenReleases(ctx, doc);
   int parsed = 0;
   while (!walk->nodes.empty() && walk->leaves < INT_MAX) {
     walk->current = walk->nodes.back();
     walk->nodes.pop_back();
     pdf_obj* node = walk->current;
-    if (!pdf_is_indirect(ctx, node) || walk->walked.insert(pdf_to_num(ctx, node)).second) {
+    const bool indirect = pdf_is_indirect(ctx, node) != 0;
+    const int number = indirect ? pdf_to_num(ctx, node) : 0;
+    bool first_visit = true;
+    if (indirect) {
+      GrowInsideTry(ctx, [walk, number, &first_visit] {
+        first_visit = walk->walked.insert(number).second;
+      });
+    }
+    if (first_visit) {
       pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
       if (!pdf_is_array(ctx, kids) || pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)),
                                                  PDF_NAME(Page))) {
         if (pdf_is_dict(ctx, node)) {
           ++walk->leaves;
-          walk->pages.push_back(pdf_is_indirect(ctx, node) ? pdf_to_num(ctx, node) : 0);
+          GrowInsideTry(ctx, [walk, number] { walk->pages.push_back(number); });
         }
       } else {
         for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
           pdf_obj* kid = pdf_array_get(ctx, kids, i);
-          if (kid != nullptr) walk->nodes.push_back(pdf_keep_obj(ctx, kid));
+          if (kid != nullptr) HoldNode(ctx, walk, kid);
         }
       }
     }
@@ -105,8 +124,11 @@ void RefuseCostlyFace(fz_context* ctx, pdf_document* pdf, int num,
       const std::size_t size = fz_buffer_storage(ctx, face, &data);
       if (!vel::platform::engine::CompositeGlyphsBounded(data, size)) {
         const char* name = pdf_to_name(ctx, pdf_dict_get(ctx, descriptor, PDF_NAME(FontName)));
-        refused->push_back(name != nullptr && *name != '\0' ? name : "(unnamed)");
+        // The face goes first: a name that cannot be kept leaves it refused all the same.
         pdf_dict_del(ctx, descriptor, PDF_NAME(FontFile2));
+        GrowInsideTry(ctx, [refused, name] {
+          refused->push_back(name != nullptr && *name != '\0' ? name : "(unnamed)");
+        });
       }
     }
   }
