@@ -1,7 +1,6 @@
 // FreeType as the reference for the font code.
 #include "tests/support/FreeTypeFace.h"
 
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H

@@ -45,15 +45,6 @@ std::filesystem::path FindOnPath(const std::string& program) {
   return {};
 }
 
-bool ReadFile(const std::filesystem::path& path, Bytes* bytes) {
-  std::optional<Bytes> read = FileBytes(path);
-  if (!read) {
-    return false;
-  }
-  *bytes = std::move(*read);
-  return true;
-}
-
 bool WriteFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -106,9 +97,7 @@ void RunChild(const std::vector<std::string>& args,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  Bytes log;
-  ReadFile(log_path, &log);
-  run->output.assign(log.begin(), log.end());
+  run->output = FileText(log_path);
   if (!run->timed_out && WIFEXITED(status)) {
     run->exit_code = WEXITSTATUS(status);
   }
@@ -225,9 +214,9 @@ GsRun RunGhostscript(const Bytes& job, const GsOptions& options) {
         break;
       }
       if (options.device == "ppmraw") {
-        Bytes bytes;
+        const std::optional<Bytes> bytes = FileBytes(file);
         GsPage page;
-        if (ReadFile(file, &bytes) && ParsePpm(bytes, &page)) {
+        if (bytes && ParsePpm(*bytes, &page)) {
           run.pages.push_back(std::move(page));
         }
       }

@@ -24,10 +24,6 @@ namespace vel::test {
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  return FileText(path);
-}
-
 // Runs the program with its output in `output_file`; the exit status, or -1.
 int RunChild(const std::vector<std::string>& args,
              const std::filesystem::path& output_file,
@@ -121,11 +117,11 @@ XlRenderRun RenderPclXl(const Bytes& job, const XlRenderOptions& options) {
   run.exit_code = RunChild({program.string(), "-r", std::to_string(options.resolution),
                             input.string(), (dir / "page").string()},
                            summary, options.time_limit);
-  run.summary = ReadText(summary);
+  run.summary = FileText(summary);
   while (!run.summary.empty() && run.summary.back() == '\n') {
     run.summary.pop_back();
   }
-  run.log = ReadText(dir / "page.log");
+  run.log = FileText(dir / "page.log");
   for (int number = 1;; ++number) {
     char name[32];
     std::snprintf(name, sizeof name, "page-%03d.png", number);
