@@ -14,6 +14,7 @@
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/MPersistentComposite.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/winspool.h"
 #include "rw/RWError.h"
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vel::data::FillSession(*made, *model);
     return made;
   }();
+  // Each input starts from an empty call log: a long run would otherwise keep every call.
+  vel::platform::ClearCallLog();
   if (size < vel::devmode::kFixedPrefix) {
     return 0;
   }

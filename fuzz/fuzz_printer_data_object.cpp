@@ -21,6 +21,7 @@
 #include "framework/core/GOSServices.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/winspool.h"
 #include "rw/RWCollectable.h"
@@ -95,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OpenPrinterW(u"Fuzz", &handle, &defaults);
     return new GUIDriverObject(handle, u"Fuzz", u"Model", u"LPT1:");
   }();
+  // Each input starts from an empty call log: a long run would otherwise keep every call.
+  vel::platform::ClearCallLog();
   namespace spooler = vel::platform::spooler;
   for (const auto& value : spooler::DumpPrinterData(u"Fuzz")) {
     spooler::DeletePrinterDataValue(u"Fuzz", value.name);
