@@ -45,8 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vel::data::FillSession(*made, *model);
     return made;
   }();
-  // Each input starts from an empty call log: a long run would otherwise keep every call.
-  vel::platform::ClearCallLog();
+  // The input's log lines go with it, whichever way it returns: a long run would otherwise keep
+  // every call, and an input that leaves more allocations than it frees makes libFuzzer run it
+  // again and search the whole heap for leaks.
+  struct ClearLog {
+    ~ClearLog() { vel::platform::ClearCallLog(); }
+  } const clear_log;
   if (size < vel::devmode::kFixedPrefix) {
     return 0;
   }
