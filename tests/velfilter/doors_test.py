@@ -7,6 +7,7 @@ print system runs it (job-id user title copies options file, the queue's PPD in 
 Each case names a job's options as a print-system user writes them and as velpdf's command line
 does; both are read by the one reader into one request, so the printer gets the same bytes.
 """
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -62,23 +63,27 @@ def main():
     velpdf, velfilter, ppds, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
     pdf = document(work)
-    for model in ('pclxl', 'postscript'):
+    def run(job):
+        model, (options, args, copies) = job
         ppd = os.path.join(ppds, model + '.ppd')
         environment = dict(os.environ, PPD=ppd, TMPDIR=work)
-        for index, (options, args, copies) in enumerate(CASES):
-            name = '%s %r' % (model, options)
-            filtered = subprocess.run([velfilter, '7', 'ann', 'Quarterly', str(copies), options, pdf],
-                                      capture_output=True, env=environment)
-            direct = subprocess.run([velpdf, '--data', '@' + model, '--job-name', 'Quarterly',
-                                     '--user', 'ann', '-q'] + args + [pdf],
-                                    capture_output=True, env=environment)
-            check(filtered.returncode == 0, name + ': the filter prints (%s)' %
-                  filtered.stderr.decode(errors='replace')[-300:])
-            check(direct.returncode == 0, name + ': velpdf prints (%s)' %
-                  direct.stderr.decode(errors='replace')[-300:])
-            check(filtered.stdout and filtered.stdout == direct.stdout,
-                  name + ': the same bytes through both doors (%d and %d bytes)' %
-                  (len(filtered.stdout), len(direct.stdout)))
+        name = '%s %r' % (model, options)
+        filtered = subprocess.run([velfilter, '7', 'ann', 'Quarterly', str(copies), options, pdf],
+                                  capture_output=True, env=environment)
+        direct = subprocess.run([velpdf, '--data', '@' + model, '--job-name', 'Quarterly',
+                                 '--user', 'ann', '-q'] + args + [pdf],
+                                capture_output=True, env=environment)
+        check(filtered.returncode == 0, name + ': the filter prints (%s)' %
+              filtered.stderr.decode(errors='replace')[-300:])
+        check(direct.returncode == 0, name + ': velpdf prints (%s)' %
+              direct.stderr.decode(errors='replace')[-300:])
+        check(filtered.stdout and filtered.stdout == direct.stdout,
+              name + ': the same bytes through both doors (%d and %d bytes)' %
+              (len(filtered.stdout), len(direct.stdout)))
+
+    jobs = [(model, case) for model in ('pclxl', 'postscript') for case in CASES]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
+        list(pool.map(run, jobs))
     if FAILURES:
         print('%d failures' % len(FAILURES))
         return 1
