@@ -231,6 +231,7 @@ PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper
 // folder).
 std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std::string* why) {
   std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
   const bool standard_input = name.empty() || name == "-";
   std::ifstream file;
   if (!standard_input) {
@@ -248,6 +249,9 @@ std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std:
     if (std::filesystem::is_regular_file(name, error)) {
       const std::uintmax_t size = std::filesystem::file_size(name, error);
       if (!error && size > 0) {
+        // Room for the look past the end below: grown from the file's size, the buffer would
+        // double, and the document's bytes take its memory twice over.
+        bytes.reserve(static_cast<std::size_t>(size) + kBlock);
         bytes.resize(static_cast<std::size_t>(size));
         file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
         bytes.resize(static_cast<std::size_t>(file.gcount()));
@@ -256,7 +260,6 @@ std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std:
   }
   // Standard input, a pipe, or a file that grew since its size was taken: read on to the end.
   std::istream& in = standard_input ? std::cin : file;
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
   while (in) {
     const std::size_t at = bytes.size();
     bytes.resize(at + kBlock);
