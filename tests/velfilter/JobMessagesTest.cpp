@@ -57,6 +57,8 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
     std::optional<int> sides;
     std::string error;
     int exit_status;
+    int written = -1;  // the pages whose bytes left; -1: every page
+    std::string write_error = "";
   } cases[] = {
       {"printed", JobStatus::kDone, 3, {}, 1, false, false, 1, false, 3, "", 0},
       {"two up", JobStatus::kDone, 5, {}, 1, false, false, 2, false, 3, "", 0},
@@ -77,6 +79,13 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
        "the driver fails the job (2)", 1},
       {"no driver", JobStatus::kNoDriver, 3, {}, 1, false, false, 1, false, std::nullopt,
        "the driver fails the job (3)", 1},
+      // A write that failed (told as it happened) fails the job; only what left counts.
+      {"a full disk at page 3", JobStatus::kDamaged, 5, {}, 1, false, false, 1, false, 2, "", 1, 2,
+       "No space left on device"},
+      {"a closed pipe at page 3, two up", JobStatus::kDamaged, 5, {}, 1, false, false, 2, false, 1,
+       "", 1, 2, "Broken pipe"},
+      {"a full disk at the first page", JobStatus::kDamaged, 5, {}, 1, false, false, 1, false, 0,
+       "", 1, 0, "No space left on device"},
   };
   for (const auto& c : cases) {
     pdfin::JobResult result;
@@ -86,6 +95,8 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
     result.report.copies = c.copies;
     result.report.collated = c.collated;
     result.report.two_sided = c.two_sided;
+    result.report.written = c.written < 0 ? c.pages : c.written;
+    result.report.write_error = c.write_error;
     const JobEnd end = EndOfJob(result, c.number_up, c.booklet);
     EXPECT_EQ(end.sides, c.sides) << c.what;
     EXPECT_EQ(end.error, c.error) << c.what;

@@ -29,6 +29,13 @@ JobEnd EndOfJob(const pdfin::JobResult& result, int number_up, bool booklet) {
     end.exit_status = 1;
     return end;
   }
+  // A write that failed was told (its ERROR: line); the sides whose bytes left are all that
+  // printed, and the job fails.
+  if (!report.write_error.empty()) {
+    end.sides = SidesDone(report.written, report.pages, number_up, booklet);
+    end.exit_status = 1;
+    return end;
+  }
   const int printed = report.pages - static_cast<int>(report.failed.size());
   int sides = SidesPerCopy(printed, number_up, booklet);
   // Collated copies printed two-sided: each copy starts on a new sheet, so a copy of an odd

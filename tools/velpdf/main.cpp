@@ -33,6 +33,7 @@
 #include "platform/print/PrintDc.h"
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tools/velpdf/DocumentInput.h"
 #include "tools/velpdf/DriverFiles.h"
 #include "tools/velpdf/EngineSink.h"
 #include "tools/velpdf/GlyphPainting.h"
@@ -219,48 +220,19 @@ void Failed(int number) {
   if (g_report != nullptr) g_report->failed.push_back(number);
 }
 
-// The whole input: a regular file in one read of its size, anything else (standard input, a
-// pipe) in blocks to its end. Null, with why in *why, when it cannot be read (no such file, a
-// folder).
-std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std::string* why) {
-  std::vector<std::uint8_t> bytes;
-  const bool standard_input = name.empty() || name == "-";
-  std::ifstream file;
-  if (!standard_input) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
-      *why = "it is a folder";
-      return std::nullopt;
-    }
-    errno = 0;
-    file.open(name, std::ios::binary);
-    if (!file) {
-      *why = errno != 0 ? std::strerror(errno) : "it cannot be opened";
-      return std::nullopt;
-    }
-    if (std::filesystem::is_regular_file(name, error)) {
-      const std::uintmax_t size = std::filesystem::file_size(name, error);
-      if (!error && size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-        bytes.resize(static_cast<std::size_t>(file.gcount()));
-      }
-    }
+// Whether the printer's port has lost bytes (a full disk, a closed pipe): if so, said once with
+// the system's reason, and the job ends there.
+bool WriteFailed(const Request& request, HANDLE handle) {
+  const int error = platform::spooler::OutputError(handle);
+  if (error == 0) return false;
+  const std::string reason = std::strerror(error);
+  if (g_report != nullptr && g_report->write_error.empty()) {
+    g_report->write_error = reason;
+    Say(EntryKind::kError, (request.output.empty() ? std::string("cannot write to the printer")
+                                                   : "cannot write " + request.output) +
+                               ": " + reason);
   }
-  // Standard input, a pipe, or a file that grew since its size was taken: read on to the end.
-  std::istream& in = standard_input ? std::cin : file;
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  while (in) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + kBlock);
-    in.read(reinterpret_cast<char*>(bytes.data() + at), kBlock);
-    bytes.resize(at + static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    *why = "a read fails";
-    return std::nullopt;
-  }
-  return bytes;
+  return true;
 }
 
 std::string DataFile(const std::string& data) {
@@ -292,18 +264,20 @@ Ended OpenDocument(const Request& request, Job* job) {
       !pdfin::InstalledAccessories(request.installed, &problem)) {
     return Refuse(problem);
   }
-  std::string why;
-  auto bytes = ReadInput(request.input, &why);
-  if (!bytes) {
-    return Refuse((request.input.empty() ? std::string("standard input") : request.input) +
-                  ": cannot read the file (" + why + ")");
+  job->name = request.input.empty() ? "standard input" : request.input;
+  // The head is judged before the rest is read, and the whole is bounded.
+  std::vector<std::uint8_t> bytes;
+  const velpdf::InputResult input =
+      velpdf::ReadPdf(request.input, velpdf::kMaxDocumentBytes, &bytes);
+  if (input.problem == velpdf::InputProblem::kCannotRead) {
+    return Refuse(job->name + ": cannot read the file (" + input.why + ")");
   }
+  if (input.problem != velpdf::InputProblem::kNone) return Refuse(job->name + ": " + input.why);
   pdfin::OpenStatus open_status{};
   std::string reason;
   job->document = pdfin::PdfDocument::Open(
-      std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), request.password,
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), request.password,
       &open_status, &reason);
-  job->name = request.input.empty() ? "standard input" : request.input;
   if (!job->document) {
     return Refuse(job->name + ": " + reason);
   }
@@ -562,6 +536,7 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   ahead.PaperInForce(paper, surface);
   ahead.Ask(settings, i, i + ahead.LookAhead());
   if (!path.dc.StartPage()) {
+    if (WriteFailed(request, path.handle)) return NextPage::kStop;
     Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
     for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
     *status = JobStatus::kDamaged;
@@ -574,13 +549,18 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   // The platform's call log would otherwise grow with every page.
   platform::ClearCallLog();
   if (!path.dc.EndPage()) {
+    if (WriteFailed(request, path.handle)) return NextPage::kStop;
     Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
     for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
-  // What the driver made of the page leaves now, as a port sends it on.
-  platform::spooler::FlushOutput(path.handle);
+  // What the driver made of the page leaves now, as a port sends it on; a page whose bytes
+  // did not leave is not printed.
+  if (!platform::spooler::FlushOutput(path.handle) && WriteFailed(request, path.handle)) {
+    return NextPage::kStop;
+  }
+  if (g_report != nullptr) g_report->written = static_cast<int>(i + 1);
   ReportPage(request, number, report, status);
   if (g_hooks != nullptr && g_hooks->page_done) {
     g_hooks->page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
@@ -648,7 +628,7 @@ JobStatus WriteJob(const Request& request, Job& job) {
                                          ? std::filesystem::path(job.name).filename().string()
                                          : request.job_name),
                    1) != 0;
-  if (!started) {
+  if (!started && !WriteFailed(request, handle)) {
     Say(EntryKind::kError, "the driver refuses to start the document");
     status = JobStatus::kDamaged;
   }
@@ -661,17 +641,14 @@ JobStatus WriteJob(const Request& request, Job& job) {
   ahead.Stop();
   if (progress) std::cerr << "\n";
   g_progress_line = false;
-  if (!dc->EndDoc()) {
+  if (!dc->EndDoc() && !WriteFailed(request, handle)) {
     Say(EntryKind::kError, "the driver fails the end of the document");
     status = JobStatus::kDamaged;
   }
   sink.reset();
   dc.reset();
-  if (!platform::spooler::FlushOutput(handle)) {
-    Say(EntryKind::kError,
-        "cannot write " + (request.output.empty() ? "standard output" : request.output));
-    status = std::max(status, JobStatus::kDamaged);
-  }
+  if (!platform::spooler::FlushOutput(handle)) WriteFailed(request, handle);
+  if (platform::spooler::OutputError(handle) != 0) status = JobStatus::kDamaged;
   platform::spooler::ClosePrinterHandle(handle);
   if (job.document->Repaired()) {
     if (g_report != nullptr) g_report->repaired = true;
@@ -758,7 +735,7 @@ JobStatus RunArguments(const std::vector<std::string>& args, const velpdf::Hooks
   if (request.output.empty() && isatty(STDOUT_FILENO) != 0) {
     return Refuse("the job would go to a terminal; use -o FILE or a pipe");
   }
-  request.driver = std::filesystem::absolute(request.driver).string();
+  if (!request.driver.empty()) request.driver = std::filesystem::absolute(request.driver).string();
   // The platform's root (its Windows folders: the driver folder, the spooler's) lives for the run.
   std::string root = (std::filesystem::temp_directory_path() / "velpdf-XXXXXX").string();
   if (mkdtemp(root.data()) == nullptr) {
