@@ -99,9 +99,10 @@ std::optional<std::string> ReadHead(int descriptor, std::size_t size, std::strin
   return std::string(head.begin(), head.end());
 }
 
-InputResult ReadPdf(const std::string& path, std::uint64_t max_bytes,
-                    std::vector<std::uint8_t>* bytes) {
-  bytes->clear();
+namespace {
+
+InputResult ReadPdfBytes(const std::string& path, std::uint64_t max_bytes,
+                         std::vector<std::uint8_t>* bytes) {
   int descriptor = STDIN_FILENO;
   std::uint64_t size = 0;  // a regular file's size; 0 for standard input
   if (!path.empty()) {
@@ -139,12 +140,19 @@ InputResult ReadPdf(const std::string& path, std::uint64_t max_bytes,
   if (!ReadOn(descriptor, max_bytes + 1, bytes, &why)) {
     return Problem(InputProblem::kCannotRead, why);
   }
-  if (bytes->size() > max_bytes) {
-    bytes->clear();
-    bytes->shrink_to_fit();
-    return TooLarge(max_bytes);
-  }
+  if (bytes->size() > max_bytes) return TooLarge(max_bytes);
   return {};
+}
+
+}  // namespace
+
+InputResult ReadPdf(const std::string& path, std::uint64_t max_bytes,
+                    std::vector<std::uint8_t>* bytes) {
+  bytes->clear();
+  const InputResult result = ReadPdfBytes(path, max_bytes, bytes);
+  // Nothing of a document refused is kept.
+  if (result.problem != InputProblem::kNone) std::vector<std::uint8_t>().swap(*bytes);
+  return result;
 }
 
 InputResult SpoolToFile(int descriptor, std::string_view head, const std::string& path,

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Jobs that cannot print, through a private cupsd over the driver installed under umask 077: a
+printer's device that fills up or goes away, and hostile documents. Each job must end as it
+happened (its state, the sides counted) with the one message that says why, in the user's words.
+
+    velfilter_failures_test.py BUILD_DIR WORKDIR
+
+Exit 77 (skipped) without cupsd, root or mount namespaces (cupsd_harness.py).
+"""
+import os
+import subprocess
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from cupsd_harness import (Cupsd, install_root, skip_without_cupsd,  # noqa: E402
+                           skip_without_mounts)
+from long_documents import HANDMADE, text  # noqa: E402
+
+FAILURES = []
+
+
+def check(condition, message):
+    print(('ok: ' if condition else 'FAIL: ') + message)
+    if not condition:
+        FAILURES.append(message)
+
+
+def text_pdf(path, pages):
+    pdf = HANDMADE.Pdf(compress=False)
+    resources, content = text(pdf)
+    for _ in range(pages):
+        pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] '
+                                 '/Resources %s /Contents %s >>' % (resources, content)))
+    pdf.write(path)
+    return path
+
+
+def errors(lines):
+    """The filter's ERROR: lines (not the daemon's own line on a job that a filter stopped)."""
+    return [line for line in lines
+            if line.startswith('ERROR: ') and 'stopped due to filter errors' not in line]
+
+
+def sides_told(lines):
+    return sum(1 for line in lines if line.startswith('PAGE: '))
+
+
+def page_log_total(cups, job):
+    """The impressions the page log holds for the job."""
+    total = 0
+    for line in cups.page_log():
+        words = line.split()
+        if len(words) > 5 and words[2] == str(job):
+            total += int(line.split('] ', 1)[1].split()[1])
+    return total
+
+
+def closed_pipe(path, take):
+    """A named pipe whose reader takes `take` bytes and goes away, as a printer's connection
+    that drops; the thread that reads it."""
+    os.mkfifo(path, 0o666)
+
+    def read():
+        with open(path, 'rb') as pipe:
+            pipe.read(take)
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    return reader
+
+
+def main():
+    build, work = sys.argv[1:3]
+    skip_without_cupsd()
+    skip_without_mounts()
+    subprocess.run(['rm', '-rf', work])
+    os.makedirs(work)
+    os.chmod(work, 0o755)
+    prefix = os.path.join(work, 'prefix')
+    run = install_root(build, prefix)
+    if run.returncode != 0:
+        print('FAIL: install: ' + run.stderr)
+        return 1
+    velfilter = os.path.join(prefix, 'lib', 'cups', 'filter', 'velfilter')
+    ppd = os.path.join(prefix, 'share', 'ppd', 'vel', 'vel-laser-pclxl.ppd')
+    # Forty pages of text: some 400 KB for the printer, more than the small file system holds.
+    forty = text_pdf(os.path.join(work, 'forty.pdf'), 40)
+    zeros = os.path.join(work, 'zeros.pdf')
+    with open(zeros, 'wb') as out:
+        out.truncate(200 << 20)  # 200 MB of zeros, sparse on disk
+    for name in os.listdir(work):
+        os.chmod(os.path.join(work, name), 0o755 if os.path.isdir(os.path.join(work, name))
+                 else 0o644)
+
+    with Cupsd(work, filters={'velfilter': velfilter}, small_folders={'small': 300}) as cups:
+        # A device that fills up, and one that goes away after its first bytes: the job fails
+        # with the system's reason, once, and counts only the sides whose bytes left.
+        full = os.path.join(cups.small_folder('small'), 'full.prn')
+        pipe = os.path.join(cups._path('out'), 'dropped')
+        reader = closed_pipe(pipe, 40000)
+        for printer, device, reason in (('full', full, 'No space left on device'),
+                                        ('dropped', pipe, 'Broken pipe')):
+            cups.add_printer(printer, ppd, output=device,
+                             options=['printer-error-policy=abort-job'])
+            job = cups.lp(printer, forty, title='Forty pages')
+            state = cups.wait(job)
+            lines = cups.job_lines(job)
+            told = sides_told(lines)
+            impressions = cups.attributes(job).get('job-impressions-completed')
+            check(state in ('aborted', 'stopped') and
+                  errors(lines) == ['ERROR: cannot write to the printer: ' + reason],
+                  '%s: the job fails with one line of the reason (%s %s)'
+                  % (printer, state, errors(lines)))
+            check(told < 40 and impressions == told and page_log_total(cups, job) == told,
+                  '%s: only the sides that left are counted (%d told, %s impressions, %d logged)'
+                  % (printer, told, impressions, page_log_total(cups, job)))
+        reader.join(timeout=10)
+
+        # Hostile documents: refused with one line that names the document by its title, at
+        # once (a document of zeros is judged by its first bytes, not read whole).
+        cups.add_printer('vel', ppd, options=['printer-error-policy=abort-job'])
+        for title, document, options, message in (
+                ('Zeros', zeros, ['document-format=application/pdf'],
+                 'Zeros: the file is not a PDF (nor PostScript)'),
+        ):
+            job = cups.lp('vel', document, options=options, title=title)
+            state = cups.wait(job)
+            lines = cups.job_lines(job)
+            check(state in ('aborted', 'stopped') and errors(lines) == ['ERROR: ' + message],
+                  '%s: refused with one line (%s %s)' % (title, state, errors(lines)))
+    print('%d failures' % len(FAILURES))
+    return 1 if FAILURES else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
