@@ -29,6 +29,8 @@ TEST(JobMessagesTest, EachKindOfMessageTakesItsPrefixWithoutTheJobFolder) {
       {EntryKind::kLeftOut, 2, "page 2 leaves out a shading", "INFO: page 2 leaves out a shading"},
       {EntryKind::kNote, 1, "page 1: a region is drawn at 300 dpi",
        "INFO: page 1: a region is drawn at 300 dpi"},
+      {EntryKind::kDetail, 1, "page 1: the PDF reader says: exception stack overflow!",
+       "DEBUG: page 1: the PDF reader says: exception stack overflow!"},
       // Every path of the folder goes, and a folder's name without its slash stays.
       {EntryKind::kLeftOut, std::nullopt,
        folder + "/a.pdf and " + folder + "/b.pdf, not " + folder,

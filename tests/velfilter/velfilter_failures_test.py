@@ -37,6 +37,28 @@ def text_pdf(path, pages):
     return path
 
 
+def nested(path, kind, depth=300):
+    """A page whose forms (or whose shading's colour functions) nest `depth` deep."""
+    pdf = HANDMADE.Pdf(compress=False)
+    if kind == 'forms':
+        inner = None
+        for _ in range(depth):
+            resources = '<< /XObject << /X %s >> >>' % inner if inner else '<< >>'
+            body = b'/X Do' if inner else b'0 0 1 rg 72 72 200 200 re f'
+            inner = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                            '/Resources %s >>' % resources, body)
+        pdf.page('/X Do', '<< /XObject << /X %s >> >>' % inner)
+    else:
+        function = pdf.add('<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>')
+        for _ in range(depth - 1):
+            function = pdf.add('<< /FunctionType 3 /Domain [0 1] /Functions [%s] /Bounds [] '
+                               '/Encode [0 1] >>' % function)
+        pdf.page('/S sh', '<< /Shading << /S << /ShadingType 2 /ColorSpace /DeviceRGB '
+                 '/Coords [0 0 612 792] /Function %s >> >> >>' % function)
+    pdf.write(path)
+    return path
+
+
 def errors(lines):
     """The filter's ERROR: lines (not the daemon's own line on a job that a filter stopped)."""
     return [line for line in lines
@@ -89,6 +111,8 @@ def main():
     zeros = os.path.join(work, 'zeros.pdf')
     with open(zeros, 'wb') as out:
         out.truncate(200 << 20)  # 200 MB of zeros, sparse on disk
+    forms = nested(os.path.join(work, 'forms.pdf'), 'forms')
+    functions = nested(os.path.join(work, 'functions.pdf'), 'functions')
     for name in os.listdir(work):
         os.chmod(os.path.join(work, name), 0o755 if os.path.isdir(os.path.join(work, name))
                  else 0o644)
@@ -117,18 +141,32 @@ def main():
                   % (printer, told, impressions, page_log_total(cups, job)))
         reader.join(timeout=10)
 
-        # Hostile documents: refused with one line that names the document by its title, at
-        # once (a document of zeros is judged by its first bytes, not read whole).
+        # Hostile documents, each with the line that says what happened in the user's words
+        # (the reader's own words only on a DEBUG: line): a document of zeros is refused at once,
+        # judged by its first bytes, and named by its title.
         cups.add_printer('vel', ppd, options=['printer-error-policy=abort-job'])
-        for title, document, options, message in (
-                ('Zeros', zeros, ['document-format=application/pdf'],
-                 'Zeros: the file is not a PDF (nor PostScript)'),
+        for title, document, options, printed, message, reader in (
+                ('Zeros', zeros, ['document-format=application/pdf'], False,
+                 'ERROR: Zeros: the file is not a PDF (nor PostScript)', None),
+                ('Forms', forms, [], False, 'ERROR: page 1 cannot be read: its forms nest 300 '
+                 'deep, deeper than the reader follows', 'exception stack overflow'),
+                ('Functions', functions, [], True, 'WARNING: page 1 is damaged; what could be '
+                 'read printed (its colour functions nest 300 deep, deeper than the reader '
+                 'follows)', 'sample function'),
         ):
             job = cups.lp('vel', document, options=options, title=title)
             state = cups.wait(job)
             lines = cups.job_lines(job)
-            check(state in ('aborted', 'stopped') and errors(lines) == ['ERROR: ' + message],
-                  '%s: refused with one line (%s %s)' % (title, state, errors(lines)))
+            told = [line for line in lines if line.startswith(('ERROR: ', 'WARNING: '))]
+            check(state == 'completed' if printed else state in ('aborted', 'stopped'),
+                  '%s: the job is %s' % (title, state))
+            check(message in told and (reader is None or not any(reader in l for l in told)),
+                  '%s: says %r, the reader\'s words aside (%s)' % (title, message, told))
+            check(reader is None or any(l.startswith('page 1: the PDF reader says: ') and
+                                        reader in l for l in lines),
+                  '%s: the reader\'s words on a DEBUG: line' % title)
+            if not printed:
+                cups.run('cupsenable', 'vel', check=False)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0
 

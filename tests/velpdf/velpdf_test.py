@@ -665,11 +665,17 @@ def main():
     with open(unreadable, 'wb') as out:
         out.write(open(pages, 'rb').read())
     os.chmod(unreadable, 0)
+    fifo = os.path.join(work, 'named-pipe.pdf')
+    if not os.path.exists(fifo):
+        os.mkfifo(fifo)
     out = os.path.join(work, 'bad.prn')
     bad_inputs = [
         ('empty', empty, [], 'empty'),
         ('not found', os.path.join(work, 'absent.pdf'), [], 'cannot read the file (No such file'),
         ('a folder', work, [], 'cannot read the file (it is a folder)'),
+        ('a device', '/dev/zero', [], 'cannot read the file (it is a character device, not a file)'),
+        ('a named pipe', fifo, [], 'cannot read the file (it is a pipe, not a file; give it on '
+         'standard input)'),
         ('not a PDF', text, [], 'not a PDF'),
         ('encrypted', encrypted, [], 'encrypted'),
         ('refused option', pages, ['sides=three-sided'], 'sides takes'),
@@ -681,6 +687,13 @@ def main():
         check(status == 2, name + ': exit 2, not %d' % status)
         check(reason in errors and errors.count('\n') == 1, name + ': one line naming why: ' + errors)
         check(not os.path.exists(out) or os.path.getsize(out) == 0, name + ': no printer bytes')
+    # Endless input is judged by its first bytes, not read to its end.
+    with open('/dev/zero', 'rb') as zeros:
+        run = subprocess.run([velpdf_path, '-o', out, '-'], stdin=zeros, capture_output=True,
+                             text=True, timeout=60)
+    check(run.returncode == 2 and run.stderr == 'velpdf: standard input: the file is not a PDF '
+          '(no %PDF- header)\n', 'endless zeros on standard input: refused at once (%d: %s)'
+          % (run.returncode, run.stderr))
     # A selection of no page (a range wholly past the end, the even sides of one side) prints
     # nothing and is done: exit 0, the file left empty, one line saying so.
     for options in (['page-ranges=9-12'], ['page-ranges=4-2147483647'],

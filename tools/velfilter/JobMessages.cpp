@@ -11,6 +11,7 @@ std::string PrintSystemLine(const pdfin::JobEntry& entry, const std::string& fol
   const char* prefix = "INFO: ";
   if (entry.kind == pdfin::EntryKind::kError) prefix = "ERROR: ";
   if (entry.kind == pdfin::EntryKind::kWarning) prefix = "WARNING: ";
+  if (entry.kind == pdfin::EntryKind::kDetail) prefix = "DEBUG: ";
   std::string text = entry.text;
   const std::string in_folder = folder + "/";
   for (std::size_t at = text.find(in_folder); !folder.empty() && at != std::string::npos;

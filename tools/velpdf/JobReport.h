@@ -27,6 +27,8 @@ enum class EntryKind {
   kWarning,  // printed otherwise than asked, or damage read past
   kLeftOut,  // what a page or the document holds that does not print, the rest printing
   kNote,     // how something printed
+  kDetail,   // the PDF reader's own words behind an error or a warning, for a closer look (a
+             // print system's DEBUG: line; velpdf does not show them)
 };
 
 // A message of the job.

@@ -204,7 +204,7 @@ void Say(EntryKind kind, const std::string& message, std::optional<int> page = s
   pdfin::JobEntry entry{page, kind, message};
   if (g_hooks != nullptr && g_hooks->entry) {
     g_hooks->entry(entry);
-  } else {
+  } else if (kind != EntryKind::kDetail) {
     std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
   }
   if (g_report != nullptr) g_report->entries.push_back(std::move(entry));
@@ -458,8 +458,13 @@ void ReportPage(const Request& request, int number, const pdfin::PageReport& rep
     *status = std::max(*status, JobStatus::kDamaged);
   } else if (report.damaged) {
     Say(EntryKind::kWarning,
-        page + " is damaged; what could be read printed (" + report.problem + ")", number);
+        page + " is damaged; what could be read printed" +
+            (report.problem.empty() ? "" : " (" + report.problem + ")"),
+        number);
     *status = std::max(*status, JobStatus::kDamaged);
+  }
+  if ((!report.drawn || report.damaged) && !report.reader_words.empty()) {
+    Say(EntryKind::kDetail, page + ": the PDF reader says: " + report.reader_words, number);
   }
   if (!report.left_out.empty() && !request.quiet) {
     std::string text = page + " leaves out ";
