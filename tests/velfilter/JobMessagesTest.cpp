@@ -10,8 +10,8 @@
 namespace vel::velfilter {
 namespace {
 
-using pdfin::EntryKind;
-using pdfin::JobStatus;
+using velpdf::EntryKind;
+using velpdf::JobStatus;
 
 TEST(JobMessagesTest, EachKindOfMessageTakesItsPrefixWithoutTheJobFolder) {
   const std::string folder = "/tmp/velfilter-Ab12Cd";
@@ -90,7 +90,7 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
        "", 1, 0, "No space left on device"},
   };
   for (const auto& c : cases) {
-    pdfin::JobResult result;
+    velpdf::JobResult result;
     result.status = c.status;
     result.report.pages = c.pages;
     result.report.failed = c.failed;
