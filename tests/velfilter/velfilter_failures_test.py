@@ -111,6 +111,13 @@ def main():
     zeros = os.path.join(work, 'zeros.pdf')
     with open(zeros, 'wb') as out:
         out.truncate(200 << 20)  # 200 MB of zeros, sparse on disk
+    six = text_pdf(os.path.join(work, 'six.pdf'), 6)
+    damaged = os.path.join(work, 'damaged.pdf')
+    with open(six, 'rb') as whole, open(damaged, 'wb') as cut:
+        # The cross-reference table is not where the trailer says: the reader rebuilds it.
+        body = whole.read()
+        at = body.rindex(b'startxref\n') + len(b'startxref\n')
+        cut.write(body[:at] + b'17' + body[body.index(b'\n', at):])
     forms = nested(os.path.join(work, 'forms.pdf'), 'forms')
     functions = nested(os.path.join(work, 'functions.pdf'), 'functions')
     for name in os.listdir(work):
@@ -141,29 +148,39 @@ def main():
                   % (printer, told, impressions, page_log_total(cups, job)))
         reader.join(timeout=10)
 
-        # Hostile documents, each with the line that says what happened in the user's words
-        # (the reader's own words only on a DEBUG: line): a document of zeros is refused at once,
-        # judged by its first bytes, and named by its title.
+        # Hostile documents and refused options, each with the lines that say what happened in
+        # the user's words, the document named by the job's title (the reader's own words only on
+        # a DEBUG: line); a document of zeros is refused at once, judged by its first bytes.
         cups.add_printer('vel', ppd, options=['printer-error-policy=abort-job'])
-        for title, document, options, printed, message, reader in (
+        deep = 'deep, deeper than the reader follows'
+        for title, document, options, printed, told, reader in (
                 ('Zeros', zeros, ['document-format=application/pdf'], False,
-                 'ERROR: Zeros: the file is not a PDF (nor PostScript)', None),
-                ('Forms', forms, [], False, 'ERROR: page 1 cannot be read: its forms nest 300 '
-                 'deep, deeper than the reader follows', 'exception stack overflow'),
-                ('Functions', functions, [], True, 'WARNING: page 1 is damaged; what could be '
-                 'read printed (its colour functions nest 300 deep, deeper than the reader '
-                 'follows)', 'sample function'),
+                 ['ERROR: Zeros: the file is not a PDF (nor PostScript)'], None),
+                ('Forms', forms, [], False,
+                 ['ERROR: page 1 cannot be read: its forms nest 300 ' + deep],
+                 'exception stack overflow'),
+                ('Functions', functions, [], True,
+                 ['WARNING: page 1 is damaged; what could be read printed (its colour functions '
+                  'nest 300 ' + deep + ')'], 'sample function'),
+                ('Rebuilt', damaged, [], True,
+                 ['WARNING: Rebuilt is damaged: its cross-reference table was rebuilt'], None),
+                ('Past the end', six, ['page-ranges=10-20'], True,
+                 ["WARNING: Past the end: page-ranges 10-20 names no page of the document's 6; "
+                  'nothing is printed'], None),
+                ('Reverse', six, ['orientation-requested=6'], False,
+                 ['ERROR: reverse portrait (orientation-requested=6) cannot be printed: this '
+                  'driver turns pages only one way; ask for portrait (orientation-requested=3) '
+                  'and turn the paper'], None),
         ):
             job = cups.lp('vel', document, options=options, title=title)
             state = cups.wait(job)
-            lines = cups.job_lines(job)
-            told = [line for line in lines if line.startswith(('ERROR: ', 'WARNING: '))]
+            lines = [line.replace("\\'", "'") for line in cups.job_lines(job)]
+            said = errors(lines) + [line for line in lines if line.startswith('WARNING: ')]
             check(state == 'completed' if printed else state in ('aborted', 'stopped'),
                   '%s: the job is %s' % (title, state))
-            check(message in told and (reader is None or not any(reader in l for l in told)),
-                  '%s: says %r, the reader\'s words aside (%s)' % (title, message, told))
-            check(reader is None or any(l.startswith('page 1: the PDF reader says: ') and
-                                        reader in l for l in lines),
+            check(said == told, '%s: says %s, not %s' % (title, told, said))
+            check(reader is None or any(line.startswith('page 1: the PDF reader says: ') and
+                                        reader in line for line in lines),
                   '%s: the reader\'s words on a DEBUG: line' % title)
             if not printed:
                 cups.run('cupsenable', 'vel', check=False)

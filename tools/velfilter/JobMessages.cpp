@@ -1,6 +1,8 @@
 // The job's messages and its end, as the print system's lines.
 #include "tools/velfilter/JobMessages.h"
 
+#include <algorithm>
+
 #include "tools/velfilter/FilterJob.h"
 
 namespace vel::velfilter {
@@ -24,9 +26,15 @@ std::string PrintSystemLine(const velpdf::JobEntry& entry, const std::string& fo
 JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet) {
   const velpdf::JobReport& report = result.report;
   JobEnd end;
-  if (result.status != velpdf::JobStatus::kDone && result.status != velpdf::JobStatus::kDamaged) {
-    end.error = "the driver fails the job (" + std::to_string(velpdf::ExitStatus(result.status)) +
-                ")";
+  // A job that printed nothing was refused, or could not be set up, saying why (its ERROR:
+  // line): nothing more is said.
+  if (result.status != velpdf::JobStatus::kDone && result.status != velpdf::JobStatus::kDamaged &&
+      report.write_error.empty()) {
+    const bool told = std::any_of(report.entries.begin(), report.entries.end(),
+                                  [](const velpdf::JobEntry& entry) {
+                                    return entry.kind == velpdf::EntryKind::kError;
+                                  });
+    if (!told) end.error = "the job cannot print";
     end.exit_status = 1;
     return end;
   }

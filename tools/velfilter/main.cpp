@@ -225,6 +225,7 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
 
   vel::velpdf::RunSettings run;
   run.input = document;
+  run.name = name;  // messages name the document by the job's title, not the spool file
   run.data = ppd.model;
   std::fprintf(stderr, "DEBUG: velpdf prints %s with %s\n", document.c_str(), ppd.model.c_str());
   std::fflush(stderr);

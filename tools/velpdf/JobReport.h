@@ -12,9 +12,11 @@ namespace vel::velpdf {
 
 // How a job, or a step of it, ends. The values are velpdf's exit statuses.
 enum class [[nodiscard]] JobStatus : int {
-  kDone = 0,      // printed (a step: done)
-  kDamaged = 1,   // a damaged document printed in part or whole (the pages left out are named)
-  kRefused = 2,   // usage, a refused option or a document that cannot print: nothing is written
+  kDone = 0,      // every page printed (a step: done); warnings say what printed otherwise
+  kDamaged = 1,   // some pages printed, others were left out (each named): a damaged document,
+                  // or output that could not be written to the end
+  kRefused = 2,   // nothing printed: usage, a refused option, a document that cannot print, or
+                  // output that could not be written from the start
   kNoDriver = 3,  // the driver, or the modules and the printer store it needs, cannot be set up
 };
 

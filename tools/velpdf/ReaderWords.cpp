@@ -45,6 +45,9 @@ std::string InUserWords(std::string_view reader_message, const Nesting& nesting)
     if (number > 0) return "object " + std::to_string(number) + " of the document is damaged";
   }
   if (Has(m, "function")) return "a colour function is damaged";
+  if (Has(m, "syntax error") || Has(m, "unknown keyword") || Has(m, "content stream")) {
+    return "its drawing instructions are damaged";
+  }
   if (Has(m, "font")) return "a font is damaged";
   if (Has(m, "image") || Has(m, "jpeg") || Has(m, "jbig2") || Has(m, "jpx") ||
       Has(m, "flate") || Has(m, "lzw") || Has(m, "filter")) {

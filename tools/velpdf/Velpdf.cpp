@@ -112,9 +112,10 @@ constexpr const char* kHelp =
     "  job-retention-name=NAME  job-retention-pin=NNNN (a private job needs one)\n"
     "The print system's names of these (Duplex, media-source, media-type, output-bin,\n"
     "cupsPrintQuality, JobRetention, ...) are taken too.\n"
-    "exit status: 0 printed, 1 a damaged PDF printed in part (the pages left out are named),\n"
-    "2 usage, a refused option or a PDF that cannot print (nothing is written), 3 the driver\n"
-    "could not be loaded\n";
+    "exit status: 0 every page printed (warnings say what printed otherwise, a damaged PDF\n"
+    "read past), 1 pages were left out (each named), 2 nothing printed (usage, a refused\n"
+    "option, a PDF that cannot print, output that cannot be written), 3 the driver could not\n"
+    "be loaded\n";
 
 // What one run tells its caller: its messages, to the hooks (else standard error), and its
 // report.
@@ -241,6 +242,11 @@ bool SameTransform(const pdfin::Matrix& m, const pdfin::Matrix& n) {
 using PaperKey = std::tuple<int, double, double>;
 PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper.height}; }
 
+// The document's name as the printer shows it by default: its file's name.
+std::string DocumentName(const std::string& input) {
+  return input.empty() ? "standard input" : std::filesystem::path(input).filename().string();
+}
+
 std::string DataFile(const std::string& data) {
   if (!data.empty() && data[0] == '@') {
     return (std::filesystem::path(RunningDriverFiles().models) / (data.substr(1) + ".dat"))
@@ -266,7 +272,9 @@ using Ended = std::optional<JobStatus>;
 // wrong one is named first.
 Ended OpenDocument(const Request& request, Job* job) {
   Teller& tell = request.tell;
-  job->name = request.run.input.empty() ? "standard input" : request.run.input;
+  job->name = !request.run.name.empty() ? request.run.name
+              : request.run.input.empty() ? "standard input"
+                                          : request.run.input;
   // The head is judged before the rest is read, and the whole is bounded.
   std::vector<std::uint8_t> bytes;
   const InputResult input = ReadPdf(request.run.input, kMaxDocumentBytes, &bytes);
@@ -466,7 +474,6 @@ void ReportPage(const Request& request, int number, const pdfin::PageReport& rep
              page + " is damaged; what could be read printed" +
                  (report.problem.empty() ? "" : " (" + report.problem + ")"),
              number);
-    *status = std::max(*status, JobStatus::kDamaged);
   }
   if ((!report.drawn || report.damaged) && !report.reader_words.empty()) {
     tell.Say(EntryKind::kDetail, page + ": the PDF reader says: " + report.reader_words, number);
@@ -490,7 +497,8 @@ struct PrintPath {
   EngineSink& sink;
   HANDLE handle;
   pdfin::Paper paper;
-  bool progress;  // a progress line on standard error
+  bool progress;     // a progress line on standard error
+  int printed = 0;  // the pages read and written whole
 };
 
 // Whether the job goes on after a page.
@@ -573,11 +581,21 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
     return NextPage::kStop;
   }
   tell.report().written = static_cast<int>(i + 1);
+  if (report.drawn) ++path.printed;
   ReportPage(request, number, report, status);
   if (tell.hooks().page_done) {
     tell.hooks().page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
   }
   return NextPage::kGoOn;
+}
+
+// How a job that went to the driver ends, by what printed of its `pages`: every page (warnings
+// aside), some (the others left out, each named), or none. A page printed when it was read and
+// its bytes left for the printer.
+JobStatus EndStatus(int pages, int printed, JobStatus status) {
+  if (pages > 0 && printed == 0) return JobStatus::kRefused;
+  if (printed < pages) return std::max(status, JobStatus::kDamaged);
+  return status;
 }
 
 // Writes the collected job through the driver: the printer's port, the driver, the document and
@@ -638,7 +656,7 @@ JobStatus WriteJob(const Request& request, Job& job) {
   const bool progress = !request.run.quiet && isatty(2) != 0 && !request.tell.hooks().entry;
   const bool started =
       dc->StartDoc(platform::ToUtf16(request.print.job_name.empty()
-                                         ? std::filesystem::path(job.name).filename().string()
+                                         ? DocumentName(request.run.input)
                                          : request.print.job_name),
                    1) != 0;
   if (!started && !tell.WriteFailed(handle, request.run.output)) {
@@ -666,9 +684,8 @@ JobStatus WriteJob(const Request& request, Job& job) {
   if (job.document->Repaired()) {
     tell.report().repaired = true;
     tell.Say(EntryKind::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
-    status = std::max(status, JobStatus::kDamaged);
   }
-  return status;
+  return EndStatus(static_cast<int>(pages.size()), path.printed, status);
 }
 
 // Collects the job (the document, the printer, the job's settings), then writes it.
