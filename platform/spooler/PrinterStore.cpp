@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -556,7 +557,23 @@ bool FlushOutput(HANDLE handle) {
     return false;
   }
   std::lock_guard<std::mutex> lock(open->mutex);
-  return open->file == nullptr || std::fflush(open->file) == 0;
+  errno = 0;
+  if (open->file == nullptr || std::fflush(open->file) == 0) {
+    return true;
+  }
+  if (open->error == 0) {
+    open->error = errno != 0 ? errno : EIO;
+  }
+  return false;
+}
+
+int OutputError(HANDLE handle) {
+  std::shared_ptr<OpenHandle> open = FindHandle(handle);
+  if (open == nullptr) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> lock(open->mutex);
+  return open->error;
 }
 
 std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::size_t size) {
@@ -577,7 +594,11 @@ std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::si
     return 0;
   }
   if (open->file != nullptr) {
+    errno = 0;
     if (std::fwrite(bytes, 1, take, open->file) != take) {
+      if (open->error == 0) {
+        open->error = errno != 0 ? errno : EIO;
+      }
       return std::nullopt;
     }
   } else {

@@ -140,6 +140,9 @@ bool SetOutputFile(HANDLE handle, const std::string& path);
 bool SetOutputDescriptor(HANDLE handle, int descriptor);
 // Sends what the handle's file or descriptor sink still buffers; false when that fails.
 bool FlushOutput(HANDLE handle);
+// The errno of the first write or flush of the handle's sink that failed (ENOSPC of a full disk,
+// EPIPE of a closed pipe); 0 when none did or the handle is unknown.
+int OutputError(HANDLE handle);
 // Appends bytes to the handle's sink; the bytes taken (fewer under the short-write switch, or
 // nullopt when the handle is unknown or the sink failed).
 std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::size_t size);

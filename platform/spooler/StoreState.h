@@ -25,6 +25,7 @@ struct OpenHandle {
   std::FILE* file = nullptr;
   std::vector<BYTE> memory;
   std::uint64_t taken = 0;
+  int error = 0;  // errno of the first write or flush of the sink that failed
   ~OpenHandle() {
     if (file != nullptr) {
       std::fclose(file);
