@@ -524,7 +524,7 @@ std::int32_t GCustomSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPAR
     const std::u16string text =
         Filled(vel::LoadResourceString(dimension_ == 0 ? IDS_CUSTOM_WIDTH_REFUSED
                                                        : IDS_CUSTOM_HEIGHT_REFUSED),
-               {low, high, unit});
+               {low, high, unit, vel::pages::SystemDecimal()});
     const std::u16string title = vel::LoadResourceString(IDS_CUSTOM_PAPER_PROBLEM);
     (void)ShowMessage(window_, text.c_str(), title.c_str(), MB_OK | kStopIcon);
     return 0;
