@@ -102,6 +102,23 @@ TEST_F(ConfigureTest, TypedWorkSpaceIsReadInTheRangeOrRefusedWithIt) {
   }
 }
 
+// A hand-edited store's work space of 9999 opens as 99.99: closing the page refuses it with the
+// range instead of storing it back, until it is corrected.
+TEST_F(ConfigureTest, AStoredWorkSpaceOutOfRangeIsNotStoredBack) {
+  Put(k::kDriverWorkSpace, 9999);
+  OpenConfigure();
+  EXPECT_EQ(Text(IDC_WORK_SPACE_EDIT), u"99.99");
+  user_.ExpectMessageBox(u"The driver work space is a number from 1.00 to 20.00, with at most "
+                         u"two decimals after \".\".  Please type a number in that range.",
+                         u"Number Out of Range", MB_ICONHAND, IDOK);
+  EXPECT_TRUE(work_space_->KeepsPageOpen());
+  EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
+  ASSERT_TRUE(user_.Set(IDC_WORK_SPACE_EDIT, u"12.5"));
+  ASSERT_TRUE(user_.Leave(IDC_WORK_SPACE_EDIT));
+  EXPECT_FALSE(work_space_->KeepsPageOpen());
+  EXPECT_EQ(Value(k::kDriverWorkSpace), 1250);
+}
+
 // The arrows stop at the ends of the range, and bring a stored value from outside it in.
 TEST_F(ConfigureTest, UpDownStepsAndStopsAtTheEnds) {
   OpenConfigure();
