@@ -3,6 +3,8 @@
 #include "platform/spooler/PrinterStore.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <fstream>
@@ -251,6 +253,20 @@ TEST_F(PrinterStoreTest, DescriptorSinkWritesThrough) {
   close(ends[0]);
   EXPECT_FALSE(SetOutputDescriptor(handle, 1));
   EXPECT_FALSE(FlushOutput(handle));
+}
+
+// A full disk under the sink: the write or the flush that meets it fails, and the handle keeps
+// the first reason for whoever reports the job.
+TEST_F(PrinterStoreTest, AFullDiskIsReportedWithItsReason) {
+  PutPrinter(SamplePrinter(u"P"));
+  HANDLE handle = OpenPrinterHandle(u"P", 8);
+  ASSERT_TRUE(SetOutputFile(handle, "/dev/full"));
+  EXPECT_EQ(OutputError(handle), 0);
+  (void)WriteOutput(handle, "page", 4);  // buffered: the flush meets the full disk
+  EXPECT_FALSE(FlushOutput(handle));
+  EXPECT_EQ(OutputError(handle), ENOSPC);
+  EXPECT_TRUE(ClosePrinterHandle(handle));
+  EXPECT_EQ(OutputError(handle), 0);  // an unknown handle
 }
 
 TEST_F(PrinterStoreTest, ShortWriteSwitchTakesOnlyWhatRemains) {
