@@ -8,10 +8,10 @@
 #include "framework/core/FrameworkIds.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/user/commctrl.h"
+#include "platform/win32/user/prsht.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "rw/RWWString.h"
-#include "platform/win32/user/prsht.h"
 #include "ui/pages/GVersionInfo.h"
 #include "ui/pages/NumberRefusal.h"
 #include "winnt40/GSettingsRef.h"
@@ -221,7 +221,11 @@ std::int32_t GCopiesWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM l
     const auto* change = reinterpret_cast<const NMUPDOWN*>(lparam);
     if (change != nullptr && change->hdr.code == static_cast<UINT>(PSN_KILLACTIVE)) {
       // Typed and never left: read as the page closes (a refused text keeps it open).
-      Read();
+      const std::optional<std::uint16_t> typed = Copies() != nullptr ? Typed() : std::nullopt;
+      if (!typed || *typed == Copies()->GetValue()) {
+        return 0;
+      }
+      Copies()->SetValue(*typed);
       return 1;
     }
     if (change == nullptr || change->hdr.code != UDN_DELTAPOS || Copies() == nullptr) {
