@@ -81,8 +81,7 @@ struct GQuickSetsBinding::Shared {
   WrapperState* wrappers = nullptr;
 };
 
-GQuickSetsBinding::GQuickSetsBinding(GUISession* session)
-    : GBinding(session) {
+GQuickSetsBinding::GQuickSetsBinding(GUISession* session) : GBinding(session) {
   if (session_ == nullptr) {
     return;
   }
