@@ -557,13 +557,9 @@ bool FlushOutput(HANDLE handle) {
     return false;
   }
   std::lock_guard<std::mutex> lock(open->mutex);
-  errno = 0;
-  if (open->file == nullptr || std::fflush(open->file) == 0) {
-    return true;
-  }
-  if (open->error == 0) {
-    open->error = errno != 0 ? errno : EIO;
-  }
+  if (open->error != 0) return false;
+  if (open->file == nullptr || std::fflush(open->file) == 0) return true;
+  open->error = errno != 0 ? errno : EIO;
   return false;
 }
 
@@ -582,6 +578,9 @@ std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::si
     return std::nullopt;
   }
   std::lock_guard<std::mutex> lock(open->mutex);
+  if (open->error != 0) {
+    return std::nullopt;
+  }
   std::size_t take = size;
   std::int64_t limit = g_short_write_after.load(std::memory_order_relaxed);
   if (limit >= 0) {
@@ -596,9 +595,7 @@ std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::si
   if (open->file != nullptr) {
     errno = 0;
     if (std::fwrite(bytes, 1, take, open->file) != take) {
-      if (open->error == 0) {
-        open->error = errno != 0 ? errno : EIO;
-      }
+      open->error = errno != 0 ? errno : EIO;
       return std::nullopt;
     }
   } else {
