@@ -262,7 +262,9 @@ TEST_F(PlayerTest, EndlessNamedFilesFailTheJobWithTheirCause) {
     std::string job;
     std::string said;
   } cases[] = {
-      {page + "bitmap b format=8 size=8,8 file=/dev/zero\n",
+      // The largest picture a bitmap may take is read no further than the head that shows it is
+      // none.
+      {page + "bitmap b format=8 size=16000,16000 file=/dev/zero\n",
        "job.vjob:5: error: the picture '/dev/zero': not a PBM, PGM or PPM file"},
       {"vjob 1\nprinter \"Z\" devmode=/dev/zero\ndc\n",
        "job.vjob:2: error: cannot read the DEVMODE file '/dev/zero': larger than 131070 bytes"},

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vel::velprint {
 
@@ -20,6 +22,14 @@ enum class Excess {
 // phrase that follows the file's name ("No such file or directory", "larger than 65535 bytes").
 std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t limit,
                                            Excess excess, std::string* why);
+
+// As above, with the limit chosen by what the file begins with: `limit_of_head` sees the first
+// bytes (up to `head` of them, fewer when the file is shorter) and answers the limit of the whole,
+// so a file whose first bytes already show it unusable is read no further than them.
+std::optional<std::string> ReadBoundedFile(
+    const std::filesystem::path& path, std::size_t head,
+    const std::function<std::size_t(std::string_view)>& limit_of_head, Excess excess,
+    std::string* why);
 
 // The reason of an errno value, as the C library words it (safe on several threads at once).
 std::string ErrorText(int error);

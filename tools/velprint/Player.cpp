@@ -79,11 +79,18 @@ std::vector<BYTE> HexBytes(const std::string& hex) {
 constexpr std::size_t kMaxDevmodeFile = 2 * 0xFFFF;
 // The most bytes of a private DEVMODE part (dmDriverExtra is 16 bits).
 constexpr std::size_t kMaxPrivatePart = 0xFFFF;
-// The bytes of a picture file that a bitmap of `samples` samples can use: its header and at most
-// eight bytes a sample (five digits and the white space of an ASCII picture, two of a binary
-// one). What follows the picture is ignored, so no more is read.
-std::size_t PictureFileLimit(std::uint64_t samples) {
-  return static_cast<std::size_t>(64 * 1024 + 8 * samples);
+// The first bytes of a picture file, which hold its header.
+constexpr std::size_t kPictureHead = 64 * 1024;
+// The bytes of a picture file that a bitmap of `samples` samples can use, by its first bytes: the
+// header and at most two bytes a sample of a binary picture (P4-P6), eight of an ASCII one
+// (P1-P3: five digits and white space). A file that is no picture is read no further than its
+// head; what follows a picture is ignored, so no more is read.
+std::size_t PictureFileLimit(std::string_view head, std::uint64_t samples) {
+  if (head.size() < 2 || head[0] != 'P' || head[1] < '1' || head[1] > '6') {
+    return head.size();
+  }
+  const std::uint64_t per_sample = head[1] >= '4' ? 2 : 8;
+  return static_cast<std::size_t>(kPictureHead + per_sample * samples);
 }
 
 // What keeps the driver from reading the driver data file at `path` (it maps a regular file
@@ -1296,9 +1303,10 @@ class Player {
       std::string why;
       const std::uint64_t samples =
           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
-      std::optional<std::string> bytes =
-          ReadBoundedFile(JobRelative(s.Option("file")->text), PictureFileLimit(samples),
-                          Excess::kIgnore, &why);
+      std::optional<std::string> bytes = ReadBoundedFile(
+          JobRelative(s.Option("file")->text), kPictureHead,
+          [samples](std::string_view head) { return PictureFileLimit(head, samples); },
+          Excess::kIgnore, &why);
       if (!bytes) {
         throw PlayError{"cannot read the picture '" + s.Option("file")->text + "': " + why};
       }
