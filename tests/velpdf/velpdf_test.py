@@ -304,6 +304,9 @@ def probe_job(velpdf_path, work, xlcheck):
          ['@PJL SET HOLD=ON', '@PJL SET HOLDTYPE=PRIVATE', '@PJL SET HOLDKEY="0012"',
           '@PJL SET USERNAME="Q3"'], []),
         (['job-retention=proof-and-hold'], 'duplex,disk', ['@PJL SET HOLD=PROOF'], []),
+        # A retained job carries its user's name, in printable ASCII.
+        (['--user', 'j\u00fcrgen', 'job-retention=stored'], 'disk',
+         ['@PJL SET USERNAME="JUERGEN"'], ['USERNAME="USER"']),
         (['OutputBin=Left'], '', ['@PJL SET OUTBIN=LOWER'], []),
         (['OutputBin=Mailbox3'], 'stapler', ['@PJL SET OUTBIN=OPTIONALOUTBIN4'], []),
         (['MediaType=Transparency'], '', ['MediaType=ubyte_array:"Transparency"'], []),

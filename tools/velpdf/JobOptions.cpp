@@ -15,12 +15,14 @@
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/print/PrinterSetup.h"
+#include "platform/win32/sysinfo.h"
 #include "platform/win32/winspool.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/SheetSettings.h"
 #include "tools/vocabulary/Names.h"
 #include "tools/vocabulary/PageRanges.h"
 #include "tools/vocabulary/Papers.h"
+#include "tools/vocabulary/PjlNames.h"
 
 namespace vel::velpdf {
 
@@ -280,6 +282,12 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     job.one_paper = true;
   }
 
+  // The job's user is the platform's user while the sheets run, as the one who prints is on the
+  // platform: a retained job's name on the printer is the user's unless the request names one.
+  // PJL takes printable ASCII, made as job titles are.
+  platform::SetUserName(request.user.empty()
+                            ? std::u16string(u"User")
+                            : platform::ToUtf16(vocabulary::PjlJobName(request.user)));
   SheetJob sheet;
   sheet.printer = printer.name;
   sheet.data_file = printer.data_file;
