@@ -148,6 +148,10 @@ TEST(RequestReaderTest, RefusalsSayWhatTheUserAskedAndWhatIsTaken) {
        "a private job (job-retention=private) needs a four-digit PIN: add job-retention-pin=NNNN"},
       {"JobRetention=Private",
        "a private job (JobRetention=Private) needs a four-digit PIN: add job-retention-pin=NNNN"},
+      // Said in the options the user wrote, never by the sheets' tabs.
+      {"Booklet=Left number-up=2",
+       "booklet printing (Booklet=Left) cannot be combined with 2 pages to a sheet (number-up=2): "
+       "a booklet puts its pages two to a side itself; leave out number-up"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Read(c.text, Door::kCommandLine), std::string("refused: ") + c.problem) << c.text;

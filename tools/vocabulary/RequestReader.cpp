@@ -243,6 +243,14 @@ RequestReading ReadRequest(const std::vector<OptionWord>& words, Door door, cons
   if (!InstalledAccessories(request.installed, &problem)) return refuse(problem);
   if (!accessories.empty()) request.installed = Installed(request.installed, accessories);
 
+  // A booklet lays out its pages itself, two to a side: the sheets take it with one page to a
+  // sheet only, which the user hears of in the options the user wrote.
+  if (request.booklet != Booklet::kNone && request.number_up != 1) {
+    return refuse("booklet printing (" + Said(request, "booklet") + ") cannot be combined with " +
+                  std::to_string(request.number_up) + " pages to a sheet (" +
+                  Said(request, "number-up") +
+                  "): a booklet puts its pages two to a side itself; leave out number-up");
+  }
   if (request.retention == Retention::kOff &&
       (!request.retention_name.empty() || !request.retention_pin.empty())) {
     return refuse("job-retention-name and job-retention-pin go with job-retention");
