@@ -176,6 +176,18 @@ def main():
                   '(number-up=2)' in l for l in errors) and
               not any('Finishing' in l for l in errors),
               'a booklet of two pages to a sheet is refused in the user\'s options (%s)' % errors)
+        # The PPD keeps a paper source and a paper it does not feed apart, as the sheets do.
+        ppd_text = open(os.path.join(ppds, 'pclxl.ppd'), encoding='latin-1').read()
+        check('*UIConstraints: *InputSlot EnvelopeFeeder *PageSize Letter' in ppd_text,
+              'the PPD keeps the envelope feeder and Letter apart')
+        cups.run('cupsenable', 'refused', check=False)
+        cups.run('cancel', '-a', 'refused', check=False)
+        envelope = cups.lp('refused', pdf, options=['media=Letter', 'media-source=envelope-feeder'])
+        cups.wait(envelope)
+        errors = [l for l in cups.job_lines(envelope) if l.startswith('ERROR: ')]
+        check(any('paper from Envelope Feeder cannot be combined with the paper Letter' in l
+                  for l in errors),
+              'the envelope feeder with Letter is refused by the PPD\'s rule (%s)' % errors)
     if PXL2PNG is None:
         print('NOTE: no PCL XL interpreter: the PCL XL sheets were not drawn')
     print('%d failures' % len(FAILURES))

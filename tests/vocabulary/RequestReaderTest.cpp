@@ -235,6 +235,19 @@ TEST(RequestReaderTest, ChoicesWithoutTheirAccessoryAreRefusedInTheUsersWords) {
     EXPECT_EQ(Read(c.options, Door::kPrintSystem, &ppd), std::string("refused: ") + c.problem)
         << c.options;
   }
+  // A paper source and a paper it does not feed, whatever the printer has installed; a job that
+  // names no paper is judged by the sheets as its pages come.
+  const Ppd feeder = ParsePpd(std::string(test::kSamplePpd) +
+                              "*InputSlot EnvelopeFeeder/Envelope Feeder: \"\"\n"
+                              "*UIConstraints: *InputSlot EnvelopeFeeder *PageSize Letter\n");
+  EXPECT_EQ(Read("media=Letter media-source=envelope-feeder Duplex=None", Door::kPrintSystem,
+                 &feeder),
+            "refused: paper from Envelope Feeder cannot be combined with the paper Letter on this "
+            "printer");
+  EXPECT_EQ(Read("PageSize=Env9 InputSlot=EnvelopeFeeder Duplex=None", Door::kPrintSystem, &feeder),
+            "media=Env9 source=Envelope Feeder installed=tray3");
+  EXPECT_EQ(Read("InputSlot=EnvelopeFeeder Duplex=None", Door::kPrintSystem, &feeder),
+            "source=Envelope Feeder installed=tray3");
   // Two-sided printing without the duplex unit prints one-sided, with a warning.
   const RequestReading reading = ReadRequest(
       ReadOptionWords("sides=two-sided-short-edge").words, Door::kPrintSystem, &ppd);
