@@ -133,6 +133,24 @@ TEST(PpdWriterTest, NeedsBecomeConstraintsByHowManyAccessoriesOfferAChoice) {
   EXPECT_EQ(ppd.find("Constraints"), std::string::npos);
 }
 
+// A paper source and a paper it does not feed are kept apart both ways round, as a page size
+// and as a page region.
+TEST(PpdWriterTest, ATrayAndAPaperItDoesNotFeedAreKeptApart) {
+  const std::string ppd = WritePpd(*Configuration(), kModel, {}, {{"EnvelopeFeeder", "Letter"}});
+  for (const char* line : {"*UIConstraints: *InputSlot EnvelopeFeeder *PageSize Letter",
+                           "*UIConstraints: *PageSize Letter *InputSlot EnvelopeFeeder",
+                           "*UIConstraints: *InputSlot EnvelopeFeeder *PageRegion Letter",
+                           "*UIConstraints: *PageRegion Letter *InputSlot EnvelopeFeeder"}) {
+    EXPECT_NE(ppd.find(std::string(line) + "\n"), std::string::npos) << line;
+  }
+  // Every paper the PPD lists is one its papers' list names, for the sheets to be asked of.
+  for (const PpdPaper& paper : PpdPapers(*Configuration())) {
+    EXPECT_NE(ppd.find("*PageSize " + paper.keyword + "/" + paper.sheet_name + ":"),
+              std::string::npos)
+        << paper.keyword;
+  }
+}
+
 TEST(PpdWriterTest, AModelWithoutDuplexUnitOffersNoTwoSidedPrinting) {
   const std::unique_ptr<GConfiguration> configuration = Configuration();
   auto has_duplex = [](const GConfiguration& c) {

@@ -304,6 +304,9 @@ def probe_job(velpdf_path, work, xlcheck):
          ['@PJL SET HOLD=ON', '@PJL SET HOLDTYPE=PRIVATE', '@PJL SET HOLDKEY="0012"',
           '@PJL SET USERNAME="Q3"'], []),
         (['job-retention=proof-and-hold'], 'duplex,disk', ['@PJL SET HOLD=PROOF'], []),
+        # A retained job carries its user's name, in printable ASCII.
+        (['--user', 'j\u00fcrgen', 'job-retention=stored'], 'disk',
+         ['@PJL SET USERNAME="JUERGEN"'], ['USERNAME="USER"']),
         (['OutputBin=Left'], '', ['@PJL SET OUTBIN=LOWER'], []),
         (['OutputBin=Mailbox3'], 'stapler', ['@PJL SET OUTBIN=OPTIONALOUTBIN4'], []),
         (['MediaType=Transparency'], '', ['MediaType=ubyte_array:"Transparency"'], []),
@@ -349,8 +352,8 @@ def probe_job(velpdf_path, work, xlcheck):
         (['InputSlot=Tray3'], '', 'paper from Tray 3 (InputSlot=Tray3) needs an input accessory'),
         (['InputSlot=Tray4'], 'tray3', '--installed tray4'),
         (['number-up=4', 'booklet=left'], 'duplex',
-         'booklet printing (booklet=left) cannot be combined with the other options; the driver '
-         'says: To use this feature, set "Pages Per Sheet" to 1'),
+         'booklet printing (booklet=left) cannot be combined with 4 pages to a sheet '
+         '(number-up=4): a booklet puts its pages two to a side itself; leave out number-up'),
         (['orientation-requested=5'], '', 'reverse landscape (orientation-requested=5) cannot'),
         (['mirror=true'], '', 'mirrored printing (mirror=true) is not offered'),
         (['page-label=Secret'], '', 'page labels (page-label) are not printed'),

@@ -77,6 +77,10 @@ TEST(RequestReaderTest, EveryNameOfAnOptionSetsTheSameRequest) {
       {{"InputSlot=Auto", "media-source=auto", "OutputBin=Top", "output-bin=face-down",
         "MediaType=Auto", "sides=one-sided", "Duplex=None", "booklet=none", "staple=false"},
        ""},
+      {{"InputSlot=MiddleTray", "media-source=middle"}, "source=Middle Tray"},
+      {{"MediaType=Letterhead", "media-type=stationery-letterhead", "MediaType=letterhead"},
+       "type=Letterhead"},
+      {{"MediaType=Plain", "media-type=stationery"}, "type=Plain"},
       {{"OutputBin=Left", "output-bin=face-up", "OutputBin=FaceUp"}, "bin=Left"},
       {{"OutputBin=Mailbox3", "output-bin=mailbox-3"}, "bin=Mailbox 3"},
       {{"print-quality=3", "cupsPrintQuality=Draft"}, "quality=3"},
@@ -144,6 +148,10 @@ TEST(RequestReaderTest, RefusalsSayWhatTheUserAskedAndWhatIsTaken) {
        "a private job (job-retention=private) needs a four-digit PIN: add job-retention-pin=NNNN"},
       {"JobRetention=Private",
        "a private job (JobRetention=Private) needs a four-digit PIN: add job-retention-pin=NNNN"},
+      // Said in the options the user wrote, never by the sheets' tabs.
+      {"Booklet=Left number-up=2",
+       "booklet printing (Booklet=Left) cannot be combined with 2 pages to a sheet (number-up=2): "
+       "a booklet puts its pages two to a side itself; leave out number-up"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Read(c.text, Door::kCommandLine), std::string("refused: ") + c.problem) << c.text;
@@ -227,6 +235,19 @@ TEST(RequestReaderTest, ChoicesWithoutTheirAccessoryAreRefusedInTheUsersWords) {
     EXPECT_EQ(Read(c.options, Door::kPrintSystem, &ppd), std::string("refused: ") + c.problem)
         << c.options;
   }
+  // A paper source and a paper it does not feed, whatever the printer has installed; a job that
+  // names no paper is judged by the sheets as its pages come.
+  const Ppd feeder = ParsePpd(std::string(test::kSamplePpd) +
+                              "*InputSlot EnvelopeFeeder/Envelope Feeder: \"\"\n"
+                              "*UIConstraints: *InputSlot EnvelopeFeeder *PageSize Letter\n");
+  EXPECT_EQ(Read("media=Letter media-source=envelope-feeder Duplex=None", Door::kPrintSystem,
+                 &feeder),
+            "refused: paper from Envelope Feeder cannot be combined with the paper Letter on this "
+            "printer");
+  EXPECT_EQ(Read("PageSize=Env9 InputSlot=EnvelopeFeeder Duplex=None", Door::kPrintSystem, &feeder),
+            "media=Env9 source=Envelope Feeder installed=tray3");
+  EXPECT_EQ(Read("InputSlot=EnvelopeFeeder Duplex=None", Door::kPrintSystem, &feeder),
+            "source=Envelope Feeder installed=tray3");
   // Two-sided printing without the duplex unit prints one-sided, with a warning.
   const RequestReading reading = ReadRequest(
       ReadOptionWords("sides=two-sided-short-edge").words, Door::kPrintSystem, &ppd);

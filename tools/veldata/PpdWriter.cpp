@@ -432,10 +432,31 @@ void WriteFooter(Writer& w, const PpdModel& model) {
   w.Line("*% End of the PPD of " + model.model);
 }
 
+// The paper sources and the papers they do not feed, each pair both ways round, for the paper
+// as a page size and as a page region.
+void WriteTrayPapers(Writer& w, const std::vector<PpdTrayPaper>& refused) {
+  for (const PpdTrayPaper& pair : refused) {
+    for (const char* paper_option : {"PageSize", "PageRegion"}) {
+      const std::string paper = std::string("*") + paper_option + " " + pair.paper;
+      w.Line("*UIConstraints: *InputSlot " + pair.tray + " " + paper);
+      w.Line("*UIConstraints: " + paper + " *InputSlot " + pair.tray);
+    }
+  }
+}
+
 }  // namespace
 
+std::vector<PpdPaper> PpdPapers(const GConfiguration& configuration) {
+  std::vector<PpdPaper> papers;
+  for (const PaperEntry& paper : ListModel(configuration).papers) {
+    papers.push_back({paper.keyword, paper.name});
+  }
+  return papers;
+}
+
 std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
-                     const std::vector<PpdNeed>& needs) {
+                     const std::vector<PpdNeed>& needs,
+                     const std::vector<PpdTrayPaper>& refused) {
   const Listing listing = ListModel(configuration);
   Writer w;
   WriteHeader(w, model);
@@ -445,6 +466,7 @@ std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
   WriteJobChoices(w, listing);
   WriteJobRetention(w);
   WriteConstraints(w, needs);
+  WriteTrayPapers(w, refused);
   WriteFooter(w, model);
   return w.Result();
 }

@@ -38,7 +38,6 @@
 
 #include "tools/velfilter/FilterJob.h"
 #include "tools/velfilter/JobMessages.h"
-#include "tools/velfilter/JobName.h"
 #include "tools/velpdf/DocumentInput.h"
 #include "tools/velpdf/Velpdf.h"
 

@@ -15,12 +15,14 @@
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/print/PrinterSetup.h"
+#include "platform/win32/sysinfo.h"
 #include "platform/win32/winspool.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/SheetSettings.h"
 #include "tools/vocabulary/Names.h"
 #include "tools/vocabulary/PageRanges.h"
 #include "tools/vocabulary/Papers.h"
+#include "tools/vocabulary/PjlNames.h"
 
 namespace vel::velpdf {
 
@@ -95,6 +97,42 @@ std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageS
   return ordered;
 }
 
+vocabulary::NumberUpLayout DriverLayout(vocabulary::NumberUpLayout layout) {
+  using L = vocabulary::NumberUpLayout;
+  switch (layout) {
+    case L::kLrbt: return L::kLrtb;
+    case L::kRlbt: return L::kRltb;
+    case L::kBtlr: return L::kTblr;
+    case L::kBtrl: return L::kTbrl;
+    default: return layout;
+  }
+}
+
+std::vector<int> PagesInCells(const std::vector<int>& pages, int per_side, int rows,
+                              vocabulary::NumberUpLayout layout) {
+  using L = vocabulary::NumberUpLayout;
+  if (per_side <= 1 || rows <= 0 || DriverLayout(layout) == layout) return pages;
+  const int columns = (per_side + rows - 1) / rows;
+  // The driver fills line after line from the top; these layouts fill them from the bottom: the
+  // page of the driver's cell j is the page the layout puts in that cell.
+  const bool by_rows = layout == L::kLrbt || layout == L::kRlbt;
+  std::vector<int> out;
+  const std::size_t size = static_cast<std::size_t>(per_side);
+  for (std::size_t first = 0; first < pages.size(); first += size) {
+    const std::size_t count = std::min(size, pages.size() - first);
+    for (int j = 0; j < per_side; ++j) {
+      const int i = by_rows ? (rows - 1 - j / columns) * columns + j % columns
+                            : (j / rows) * rows + (rows - 1 - j % rows);
+      out.push_back(i >= 0 && static_cast<std::size_t>(i) < count
+                        ? pages[first + static_cast<std::size_t>(i)]
+                        : kBlankPage);
+    }
+    // The last side ends at its last page that prints: no blank cells past it.
+    while (!out.empty() && out.back() == kBlankPage) out.pop_back();
+  }
+  return out;
+}
+
 bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
   int landscape = 0;
   int portrait = 0;
@@ -128,6 +166,11 @@ void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t 
   count = std::min(count, settings.pages.size());
   settings.unreadable.resize(settings.pages.size());
   for (std::size_t i = settings.boxes.size(); i < count; ++i) {
+    if (settings.pages[i] == kBlankPage) {
+      // A blank cell: the job's paper, which nothing is drawn on.
+      settings.boxes.push_back(Box{0, 0, settings.paper.width, settings.paper.height});
+      continue;
+    }
     settings.boxes.push_back(document.PageBox(settings.pages[i], &settings.unreadable[i]));
   }
 }
@@ -179,15 +222,6 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     job.media = pdfin::PaperByName(request.media);
     if (!job.media) {
       *message = "media " + request.media + " is no paper name nor Custom.WxH size";
-      return JobStatus::kRefused;
-    }
-  }
-  {
-    using L = vocabulary::NumberUpLayout;
-    const L layout = request.number_up_layout;
-    if (request.number_up != 1 && layout != L::kLrtb && layout != L::kTblr &&
-        layout != L::kRltb && layout != L::kTbrl) {
-      *message = "number-up-layout takes lrtb, tblr, rltb, tbrl";
       return JobStatus::kRefused;
     }
   }
@@ -267,6 +301,22 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   } else {
     job.paper = StandardPapers().front();
   }
+  // Pages in the cells of a layout the driver does not do itself: its own layout of the lines
+  // the same way along, the pages placed anew. The lines are those of the driver's grid, which
+  // turns the sheet so that its cells have the pages' shape: a square grid, or of a grid of r by
+  // k (r the whole root of the count) k lines of r pages where the job is landscape, else r
+  // lines.
+  if (request.number_up > 1 && DriverLayout(request.number_up_layout) != request.number_up_layout &&
+      !job.pages.empty()) {
+    int root = 1;
+    while ((root + 1) * (root + 1) <= request.number_up) ++root;
+    const int lines = (request.number_up + root - 1) / root;
+    job.pages = PagesInCells(job.pages, request.number_up, job.landscape ? lines : root,
+                             request.number_up_layout);
+    job.boxes.clear();
+    job.unreadable.assign(job.pages.size(), std::string());
+    ReadBoxes(job, document, 1);
+  }
   const bool custom = job.media && job.media->id == kCustomPaper;
   std::string custom_name;
   std::string fit_paper;  // the paper the document's paper is fitted onto
@@ -280,6 +330,12 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     job.one_paper = true;
   }
 
+  // The job's user is the platform's user while the sheets run, as the one who prints is on the
+  // platform: a retained job's name on the printer is the user's unless the request names one.
+  // PJL takes printable ASCII, made as job titles are.
+  platform::SetUserName(request.user.empty()
+                            ? std::u16string(u"User")
+                            : platform::ToUtf16(vocabulary::PjlJobName(request.user)));
   SheetJob sheet;
   sheet.printer = printer.name;
   sheet.data_file = printer.data_file;
@@ -287,6 +343,7 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
   sheet.request = request;
+  sheet.request.number_up_layout = DriverLayout(request.number_up_layout);
   sheet.fit_paper = fit_paper;
   if (const JobStatus status = ConfigureAccessories(sheet, *accessories, message);
       status != JobStatus::kDone) {

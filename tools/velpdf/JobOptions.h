@@ -61,6 +61,22 @@ struct JobSettings {
 std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
                               bool reverse);
 
+// Blank cells of an n-up side, in the pages of JobSettings: a page that prints nothing.
+inline constexpr int kBlankPage = -1;
+
+// The pages of a job `per_side` to a side (n-up) in the order the driver fills its cells in
+// `driver_layout` (one of lrtb, tblr, rltb, tbrl), so that they print in the cells of `layout`
+// (any of the eight) on a grid of `rows` lines: each side's pages placed anew, a side short of
+// pages made whole with kBlankPage where its empty cells fall. A layout the driver does its own
+// (the same as `driver_layout`) keeps the pages as they are.
+std::vector<int> PagesInCells(const std::vector<int>& pages, int per_side, int rows,
+                              vocabulary::NumberUpLayout layout);
+
+// The driver's own layout that lays out the lines of `layout` the same way along, from the top:
+// the layout itself for lrtb, tblr, rltb and tbrl; lrtb for lrbt, rltb for rlbt, tblr for btlr,
+// tbrl for btrl.
+vocabulary::NumberUpLayout DriverLayout(vocabulary::NumberUpLayout layout);
+
 // Makes the printer's entry in the store with its modules: the driver folder is the folder of
 // velui. Call once, after the platform's root is set. kDone, else kNoDriver with *message.
 JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message);

@@ -418,7 +418,7 @@ class ReadAhead {
     // A page left behind (its paper never came in force) was read here: asking goes on after it.
     next_ask_ = std::max(next_ask_, first);
     for (; ahead_ && next_ask_ < settings.boxes.size() && next_ask_ <= last; ++next_ask_) {
-      if (!settings.boxes[next_ask_]) continue;
+      if (!settings.boxes[next_ask_] || settings.pages[next_ask_] == kBlankPage) continue;
       auto surface = surfaces_.find(KeyOf(PagePaper(settings, next_ask_)));
       if (surface == surfaces_.end()) break;
       const pdfin::Matrix to_device = PageTransform(settings, next_ask_, surface->second);
@@ -512,9 +512,10 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   JobSettings& settings = job.settings;
   const std::vector<int>& pages = settings.pages;
   const int number = pages[i] + 1;
+  const bool blank = pages[i] == kBlankPage;  // an empty cell of an n-up side
   // This page's box and those of the pages read ahead, as the job comes to them.
   ReadBoxes(settings, *job.document, i + 1 + ahead.LookAhead());
-  if (path.progress) {
+  if (path.progress && !blank) {
     std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
               << std::flush;
     tell.SetProgressLine(true);
@@ -557,12 +558,16 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   if (!path.dc.StartPage()) {
     if (tell.WriteFailed(path.handle, request.run.output)) return NextPage::kStop;
     tell.Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
-    for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
+    for (std::size_t k = i; k < pages.size(); ++k) {
+      if (pages[k] != kBlankPage) tell.Failed(pages[k] + 1);
+    }
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
   pdfin::PageReport report;
-  if (!ahead.Play(i, to_device, path.sink, &report)) {
+  if (blank) {
+    report.drawn = true;
+  } else if (!ahead.Play(i, to_device, path.sink, &report)) {
     report = job.document->DrawPage(pages[i], to_device, path.sink);
   }
   // The platform's call log would otherwise grow with every page.
@@ -570,7 +575,9 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   if (!path.dc.EndPage()) {
     if (tell.WriteFailed(path.handle, request.run.output)) return NextPage::kStop;
     tell.Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
-    for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
+    for (std::size_t k = i; k < pages.size(); ++k) {
+      if (pages[k] != kBlankPage) tell.Failed(pages[k] + 1);
+    }
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
@@ -581,8 +588,8 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
     return NextPage::kStop;
   }
   tell.report().written = static_cast<int>(i + 1);
-  if (report.drawn) ++path.printed;
-  ReportPage(request, number, report, status);
+  if (report.drawn && !blank) ++path.printed;
+  if (!blank) ReportPage(request, number, report, status);
   if (tell.hooks().page_done) {
     tell.hooks().page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
   }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/vocabulary/JobRetention.h"
+#include "tools/vocabulary/MediaTypes.h"
 #include "tools/vocabulary/Names.h"
 #include "tools/vocabulary/PageRanges.h"
 #include "tools/vocabulary/Papers.h"
@@ -116,6 +117,18 @@ bool PrinterChoice(std::string_view value, const OptionContext& context, const c
 }
 
 std::string AsIs(std::string_view value) { return std::string(value); }
+
+// A paper type as the sheets name it, from its PPD keyword or standard name; other names as
+// they are.
+std::string SheetMediaType(std::string_view value) {
+  for (const MediaTypeName& type : MediaTypes()) {
+    if (SameName(value, type.keyword) || SameName(value, type.text) ||
+        SameName(value, StandardChoiceName("MediaType", type.keyword))) {
+      return std::string(type.text);
+    }
+  }
+  return std::string(value);
+}
 
 // A paper as velpdf names it, from the PPD: a paper of the PPD, a custom size, or a
 // self-describing size name ("iso_a4_210x297mm", "na_letter_8.5x11in") matched to the PPD's
@@ -363,7 +376,7 @@ const std::vector<RequestOption>& Rows() {
        "", "paper from", true},
       {"MediaType", {{"MediaType", Kind::kPpd}, {"media-type"}}, "a paper type of the printer",
        [](std::string_view v, const C& c, R& r, P problem) {
-         return PrinterChoice(v, c, "MediaType", "Auto", AsIs, &r.media_type, problem);
+         return PrinterChoice(v, c, "MediaType", "Auto", SheetMediaType, &r.media_type, problem);
        },
        "", "the paper type", true},
       {"OutputBin", {{"OutputBin", Kind::kPpd}, {"output-bin"}},
