@@ -607,7 +607,25 @@ BOOL GUIPrinterObject::ConvertDevMode(const char16_t* printer_name,
 bool GUIPrinterObject::RebuildAttributeGroup() {
   SetJobAttributeGroup(nullptr);
   SetJobAttributeGroup(CreateAttributeGroup());
-  return GetJobAttributeGroup() != nullptr;
+  GAttributeComposite* group = GetJobAttributeGroup();
+  if (group == nullptr) {
+    return false;
+  }
+  // The configuration's device parts are the model's as shipped. What the printer has installed
+  // is what its administrator set on the device sheet, which the printer's data keeps under the
+  // parts' names: a record is judged against that.
+  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDeviceGroupPart}) {
+    if (!HasNamedPart(key)) {
+      continue;
+    }
+    std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(key));
+    if (stored == nullptr || stored->GetKey() != key) {
+      continue;
+    }
+    delete group->RemoveByKey(key);
+    group->Add(stored.release());
+  }
+  return true;
 }
 
 BOOL GUIPrinterObject::QueryPrintEx(DEVQUERYPRINT_INFO* info) {
@@ -681,15 +699,18 @@ BOOL GUIPrinterObject::UpgradePrinter(DWORD level, BYTE* info) {
     result = 1;
   } else if (std::vector<std::uint8_t> printer_info; ReadPrinterInfo(handle, printer_info)) {
     // A printer without a record of this driver: build and store the defaults, then merge the
-    // printer's own record into them.
+    // printer's own record (the replaced driver's) into them and keep the result as the
+    // printer's record, so that what that record chose (paper, orientation, copies...) outlives
+    // the update.
     DropDocumentSettings();
     const std::unique_ptr<GAttributeComposite> defaults(CreateDefaultAttributes());
     if (defaults && SaveSettings(defaults.get(), 1) != 0) {
       const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(printer_info.data());
       GDocumentSettings* settings = GetDocumentSettings();
       result = 1;
-      if (printer->pDevMode != nullptr && settings != nullptr &&
-          settings->CopyIn(printer->pDevMode) == 0) {
+      if (printer->pDevMode != nullptr &&
+          (settings == nullptr || settings->CopyIn(printer->pDevMode) == 0 ||
+           SetPrinterDefaultDevMode() == 0)) {
         result = 0;
       }
     }

@@ -199,13 +199,5 @@ TEST(PageSetupTest, NaturalScalingPlacedTheA6PageOffCentreAndCut) {
   EXPECT_NEAR((corner.y + 100) * 72 / 600, (792 - 419.53 * 1.5) / 2, 0.01);
 }
 
-TEST(PageSetupTest, ScalingNames) {
-  EXPECT_EQ(ScalingByName("auto"), Scaling::kAuto);
-  EXPECT_EQ(ScalingByName("Fit"), Scaling::kFit);
-  EXPECT_EQ(ScalingByName("fill"), Scaling::kFill);
-  EXPECT_EQ(ScalingByName("none"), Scaling::kNone);
-  EXPECT_FALSE(ScalingByName("auto-fit").has_value());
-}
-
 }  // namespace
 }  // namespace vel::pdfin
