@@ -51,28 +51,10 @@ const Paper& PaperForPage(double width, double height, bool* fits = nullptr);
 // How a page is sized to its paper, as the print request asks (vocabulary/PrintRequest.h).
 using Scaling = vocabulary::Scaling;
 
-// Where a page printed at a size of its own (not fitted to the paper) goes on the paper: against
-// the paper's edges that the name says, else centred (a page larger than the paper, cut, too).
-enum class Position {
-  kCenter,
-  kTop,
-  kBottom,
-  kLeft,
-  kRight,
-  kTopLeft,
-  kTopRight,
-  kBottomLeft,
-  kBottomRight
-};
-
-// The edges of the area a fitted page goes in, in points from the paper's edges; a negative
-// margin leaves that edge at the printable area's.
-struct Margins {
-  double left = -1;
-  double top = -1;
-  double right = -1;
-  double bottom = -1;
-};
+// Where a page at a size of its own goes, and the margins of the area a fitted page fills, as
+// the print request asks (vocabulary/PrintRequest.h).
+using Position = vocabulary::Position;
+using Margins = vocabulary::PageMargins;
 
 // Where a page goes: the page's box (points, y down, as its reader bounds it after its rotation),
 // the surface (the paper, in points, its width and height as the device sees them), the device

@@ -94,12 +94,15 @@ constexpr const char* kHelp =
     "  media=NAME (Letter, A4, Legal, Tabloid, ... or Custom.WxH with in, mm, cm or pt, in the\n"
     "                   printer's custom range; default: the paper that holds each page)\n"
     "  print-scaling=auto|fit|fill|none (auto: a page larger than its paper is fitted)\n"
-    "  orientation-requested=3|4 (portrait, landscape)\n"
+    "                   fitplot (print-scaling=fit)\n"
+    "  natural-scaling=PERCENT (1 to 800: the page's own size scaled, then placed)\n"
+    "  position=center|top|bottom|left|right|top-left|... (a page at its size on the paper)\n"
+    "  page-left|page-right|page-top|page-bottom=POINTS (the area a fitted page fills)\n"
+    "  orientation-requested=3|4 (portrait, landscape; landscape alone is 4)\n"
     "  print-color-mode=color|monochrome  page-ranges=1-3,7\n"
     "  page-set=all|odd|even (every other side, for two-sided printing by hand)\n"
     "  outputorder=normal|reverse (the last side first; one-sided, not a booklet)\n"
-    "  natural-scaling=PERCENT (as scaling=)  mirror=false  (mirror=true and page-label are\n"
-    "  refused: the driver prints neither)\n"
+    "  mirror=false  (mirror=true and page-label are refused: the driver prints neither)\n"
     "The driver's own settings, set on its document sheet, whose rules judge them:\n"
     "  sides=one-sided|two-sided-long-edge|two-sided-short-edge  number-up=1|2|4|6|9|16\n"
     "  number-up-layout=lrtb|lrbt|rltb|rlbt|tblr|tbrl|btlr|btrl  page-border=single|none\n"
@@ -216,6 +219,9 @@ pdfin::Matrix PageTransform(const JobSettings& settings, std::size_t i,
   placement.printable_width = surface.printable_width;
   placement.printable_height = surface.printable_height;
   placement.scaling = settings.scaling;
+  placement.natural = settings.natural;
+  placement.position = settings.position;
+  placement.margins = settings.margins;
   return pdfin::PageToDevice(placement);
 }
 
