@@ -313,6 +313,10 @@ def probe_job(velpdf_path, work, xlcheck):
         (['print-quality=5'], '', ['@PJL SET BITSPERPIXEL=2'], []),
         (['collate=true', 'copies=2'], '', ['@PJL SET QTY=2'], ['PageCopies=uint16:2']),
         (['collate=false', 'copies=2'], '', ['PageCopies=uint16:2'], ['@PJL SET QTY=2']),
+        # More copies than the printer takes a document (999): a second pass prints the rest.
+        (['collate=true', 'copies=1500'], '', ['@PJL SET QTY=999', '@PJL SET QTY=501'], []),
+        (['collate=false', 'copies=1500'], '',
+         ['PageCopies=uint16:999', 'PageCopies=uint16:501'], ['PageCopies=uint16:1500']),
     )
     def run(index, case):
         options, installed, holds, lacks = case

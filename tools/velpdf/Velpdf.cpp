@@ -34,6 +34,7 @@
 #include "platform/print/PrintDc.h"
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tools/velpdf/CopyPasses.h"
 #include "tools/velpdf/DriverFiles.h"
 #include "tools/velpdf/EngineSink.h"
 #include "tools/velpdf/GlyphPainting.h"
@@ -648,37 +649,59 @@ JobStatus WriteJob(const Request& request, Job& job) {
     }
     return tell.Refuse("the driver refuses the job's settings");
   }
-  // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before the document.
-  if (settings.copies > 1) {
-    ULONG copies = static_cast<ULONG>(settings.copies);
-    ULONG granted = 0;
-    dc->Escape(vel::escape::kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
-  }
+  // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before each
+  // document. The driver takes at most its printer's limit of copies a document (it tells the
+  // limit when asked whether it takes SETCOPYCOUNT): more print in passes, each a document.
+  std::uint32_t asked = vel::escape::kSetCopyCount;
+  const auto limit = static_cast<int>(
+      dc->Escape(vel::escape::kQueryEscSupport, sizeof asked, &asked, 0, nullptr));
+  const std::vector<int> passes = CopyPasses(settings.copies, limit);
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<EngineSink>(dc->Engine());
   JobStatus status = JobStatus::kDone;
   const bool progress = !request.run.quiet && isatty(2) != 0 && !request.tell.hooks().entry;
-  const bool started =
-      dc->StartDoc(platform::ToUtf16(request.print.job_name.empty()
-                                         ? std::filesystem::path(job.name).filename().string()
-                                         : request.print.job_name),
-                   1) != 0;
-  if (!started) {
-    tell.Say(EntryKind::kError, "the driver refuses to start the document");
-    status = JobStatus::kDamaged;
-  }
+  const std::u16string document_name =
+      platform::ToUtf16(request.print.job_name.empty()
+                            ? std::filesystem::path(job.name).filename().string()
+                            : request.print.job_name);
   TextJudge judge;  // outlives the workers, which ask it
-  ReadAhead ahead(request, job, judge);
+  // The paper in force stays the DC's from one pass to the next.
   PrintPath path{*dc, *sink, handle, settings.paper, progress};
-  for (std::size_t i = 0; started && i < pages.size(); ++i) {
-    if (PrintPage(request, job, i, path, ahead, &status) == NextPage::kStop) break;
-  }
-  ahead.Stop();
-  if (progress) std::cerr << "\n";
-  tell.SetProgressLine(false);
-  if (!dc->EndDoc()) {
-    tell.Say(EntryKind::kError, "the driver fails the end of the document");
-    status = JobStatus::kDamaged;
+  for (std::size_t pass = 0; pass < passes.size() && status == JobStatus::kDone; ++pass) {
+    if (settings.copies > 1) {
+      ULONG copies = static_cast<ULONG>(passes[pass]);
+      ULONG granted = 0;
+      dc->Escape(vel::escape::kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
+    }
+    const bool started = dc->StartDoc(document_name, 1) != 0;
+    if (!started) {
+      tell.Say(EntryKind::kError, "the driver refuses to start the document");
+      status = JobStatus::kDamaged;
+    } else if (tell.hooks().pass_begins) {
+      tell.hooks().pass_begins(passes[pass]);
+    }
+    if (started) {
+      ReadAhead ahead(request, job, judge);
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (PrintPage(request, job, i, path, ahead, &status) == NextPage::kStop) break;
+      }
+      ahead.Stop();
+    }
+    if (progress) std::cerr << "\n";
+    tell.SetProgressLine(false);
+    if (!dc->EndDoc()) {
+      tell.Say(EntryKind::kError, "the driver fails the end of the document");
+      status = JobStatus::kDamaged;
+    }
+    // A pass that did not print whole ends the job: the copies of the passes after it are not
+    // printed, and not counted.
+    if (started && status != JobStatus::kDone && pass + 1 < passes.size()) {
+      int printed = 0;
+      for (std::size_t k = 0; k <= pass; ++k) printed += passes[k];
+      tell.Say(EntryKind::kError, std::to_string(printed) + " of the " +
+                                      std::to_string(settings.copies) +
+                                      " copies were sent; the rest are not printed");
+    }
   }
   sink.reset();
   dc.reset();
