@@ -187,12 +187,12 @@ TEST_F(ProgramTest, AnUpgradeKeepsWhatTheReplacedDriversRecordChose) {
   ASSERT_EQ(upgrade.status, 0) << upgrade.err;
   EXPECT_EQ(upgrade.out.rfind("result: TRUE\n", 0), 0U) << upgrade.out;
   const std::string record = Section(upgrade.out, "printer devmode:");
-  for (const char* field : {"dmDriverExtra = 2664\n", "dmOrientation = 2\n", "dmPaperSize = 9\n",
-                            "dmCopies = 2\n"}) {
+  for (const char* field :
+       {"dmDriverExtra = 2664\n", "dmOrientation = 2\n", "dmPaperSize = 9\n", "dmCopies = 2\n"}) {
     EXPECT_TRUE(Has(record, field)) << field << "\n" << upgrade.out;
   }
-  const ProgramRun sheet = Run({"document", kSheetPrinter, "-e",
-                                "page \"Paper\"\nshow\npage \"Basics\"\nshow\ncancel"});
+  const ProgramRun sheet =
+      Run({"document", kSheetPrinter, "-e", "page \"Paper\"\nshow\npage \"Basics\"\nshow\ncancel"});
   ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
   for (const char* line_shown : {"\n2015 ComboBox \"A4\" ", "\n1021 Edit \"2\" ",
                                  "\n1032 Button \"Landscape\" enabled visible kind=autoradio "

@@ -239,8 +239,9 @@ TEST_F(PainterTest, LongStaticTextsWrapUnlessTheyMayNot) {
     SCOPED_TRACE(c.style);
     DialogTemplateBuilder builder(WS_POPUP | DS_SETFONT, u"Texts", 0, 0, 120, 60);
     builder.Font(8, u"MS Sans Serif").Item(200, B::kStatic, text, kChild | c.style, 4, 4, 80, 40);
-    HWND dialog = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(builder.Template()),
-                                             nullptr, PictureProc, reinterpret_cast<LPARAM>(&record_));
+    HWND dialog =
+        CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(builder.Template()),
+                                   nullptr, PictureProc, reinterpret_cast<LPARAM>(&record_));
     ASSERT_NE(dialog, nullptr);
     RECT box{};
     GetWindowRect(GetDlgItem(dialog, 200), &box);
