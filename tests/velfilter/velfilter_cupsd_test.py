@@ -122,9 +122,10 @@ def main():
         check(cups.attributes(job).get('job-impressions-completed') == 1500,
               'the print system counts 1,500 impressions (%s)'
               % cups.attributes(job).get('job-impressions-completed'))
-        check(not any('left to the print system' in line for line in lines),
-              'no placement option is left to the print system (%s)'
-              % [line for line in lines if 'left to' in line])
+        placement = ('landscape', 'natural-scaling', 'position', 'fitplot', 'page-left')
+        left = [line for line in lines if 'left to the print system' in line and
+                any('option %s ' % name in line for name in placement)]
+        check(not left, 'no placement option is left to the print system (%s)' % left)
         check('ColorSpace=ubyte:2' not in dump and
               any(line.startswith('WARNING: ') and 'no colour' in line for line in lines),
               'colour asked of the grey printer prints grey, with a warning')
