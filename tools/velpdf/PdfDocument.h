@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/velpdf/PageNesting.h"
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PageSink.h"
 
@@ -27,7 +28,8 @@ enum class OpenStatus : std::uint8_t {
 struct PageReport {
   bool drawn = false;         // false: the page could not be read (problem says why)
   bool damaged = false;       // drawn, but the reader met damage on the way
-  std::string problem;
+  std::string problem;        // why, in the user's words; "" when nothing more can be said
+  std::string reader_words;   // the reader's (MuPDF's) own last message, for a closer look
   std::vector<std::string> left_out;  // what could not be printed (out of memory, ...), once each
   std::vector<std::string> notes;     // how something printed (a region over the size cap)
 };
@@ -67,6 +69,9 @@ class PdfDocument {
   void ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_ahead);
   // Draws page `index` (from 0) into the sink with the page-to-device transform.
   PageReport DrawPage(int index, const Matrix& to_device, PageSink& sink);
+  // How deep page `index`'s forms and colour functions nest (see PageNesting.h): what a page
+  // the reader could not follow is told by.
+  Nesting PageNesting(int index);
 
  private:
   PdfDocument() = default;
