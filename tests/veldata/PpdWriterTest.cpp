@@ -13,6 +13,7 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
+#include "framework/core/GValueAttribute.h"
 #include "tools/veldata/DriverData.h"
 #include "tools/veldata/PpdWriter.h"
 #include "tools/vocabulary/Papers.h"
@@ -169,6 +170,26 @@ TEST(PpdWriterTest, AModelWithoutDuplexUnitOffersNoTwoSidedPrinting) {
   EXPECT_EQ(has_duplex(*configuration), std::vector<bool>(4, true));
   delete configuration->RemoveByKey(vel::key::kDuplexRange);
   EXPECT_EQ(has_duplex(*configuration), std::vector<bool>(4, false));
+}
+
+// The PPD says what the driver sends: grey from a model without the colour flag (no colour
+// option to choose), colour to choose only from a model that prints it.
+TEST(PpdWriterTest, OnlyAColourModelIsAColourDeviceWithAColourOption) {
+  const std::unique_ptr<GConfiguration> configuration = Configuration();
+  auto* flag = dynamic_cast<GValueAttribute*>(configuration->FindByKey(vel::key::kColourCapable));
+  ASSERT_NE(flag, nullptr);
+  for (const bool colour : {false, true}) {
+    flag->SetValue(colour ? 1 : 0);
+    const std::vector<std::string> lines = Lines(WritePpd(*configuration, kModel, {}));
+    auto has = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has(colour ? "*ColorDevice: True" : "*ColorDevice: False")) << colour;
+    EXPECT_TRUE(has(colour ? "*DefaultColorSpace: RGB" : "*DefaultColorSpace: Gray")) << colour;
+    const std::vector<std::string> offered =
+        colour ? std::vector<std::string>{"Gray", "RGB"} : std::vector<std::string>{};
+    EXPECT_EQ(Choices(WritePpd(*configuration, kModel, {}), "ColorModel"), offered);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ std::string Describe(const PrintRequest& r) {
       "print-scaling=" + std::to_string(static_cast<int>(r.print_scaling)));
   add(r.fit_to_page, "fit-to-page");
   add(r.scaling != d.scaling, "scaling=" + std::to_string(r.scaling));
+  add(r.natural_scaling != d.natural_scaling,
+      "natural-scaling=" + std::to_string(r.natural_scaling));
+  add(r.position != d.position, "position=" + std::to_string(static_cast<int>(r.position)));
+  add(r.margins.left != d.margins.left || r.margins.top != d.margins.top ||
+          r.margins.right != d.margins.right || r.margins.bottom != d.margins.bottom,
+      "margins=" + std::to_string(static_cast<int>(r.margins.left)) + "," +
+          std::to_string(static_cast<int>(r.margins.top)) + "," +
+          std::to_string(static_cast<int>(r.margins.right)) + "," +
+          std::to_string(static_cast<int>(r.margins.bottom)));
   add(r.orientation.has_value(),
       "orientation=" + std::to_string(static_cast<int>(r.orientation.value_or(Orientation::kPortrait))));
   add(!r.source.empty(), "source=" + r.source);
@@ -95,7 +104,16 @@ TEST(RequestReaderTest, EveryNameOfAnOptionSetsTheSameRequest) {
       {{"booklet=left", "Booklet=Left"}, "booklet=1"},
       {{"staple=true", "Staple=True", "staple"}, "staple"},
       {{"watermark=Confidential"}, "watermark=Confidential"},
-      {{"scaling=150", "natural-scaling=150"}, "scaling=150"},
+      {{"scaling=150"}, "scaling=150"},
+      // The page's placement, by the print system's names: natural scaling is the page's own
+      // size (placed as every page), fitplot fits, landscape is orientation 4.
+      {{"natural-scaling=150"}, "natural-scaling=150"},
+      {{"print-scaling=fit", "fitplot", "fitplot=true"}, "print-scaling=1"},
+      {{"landscape", "orientation-requested=4"}, "orientation=1"},
+      {{"position=top-left"}, "position=5"},
+      {{"page-left=72 page-top=100 page-right=0 page-bottom=36"}, "margins=72,100,0,36"},
+      {{"print-color-mode=color", "ColorModel=RGB"}, "color=0"},
+      {{"print-color-mode=monochrome", "ColorModel=Gray"}, "color=1"},
       {{"outputorder=reverse", "OutputOrder=Reverse"}, "reverse"},
       // The page at its size stays at its size on any paper, fill covers the paper: neither
       // becomes another scaling.
@@ -136,8 +154,11 @@ TEST(RequestReaderTest, RefusalsSayWhatTheUserAskedAndWhatIsTaken) {
       {"copies=10000", "copies takes 1 to 9999"},
       {"collate=maybe", "collate takes true or false"},
       {"page-ranges=3-1", "page-ranges takes ranges such as 1-3,7,9-"},
-      {"natural-scaling=1000",
-       "natural-scaling takes a percentage of 25 to 400 (the driver's scaling)"},
+      {"natural-scaling=1000", "natural-scaling takes a percentage of 1 to 800"},
+      {"position=middle",
+       "position takes center, top, bottom, left, right, top-left, top-right, bottom-left, "
+       "bottom-right"},
+      {"page-left=-5", "page-left takes points from 0 to 1440"},
       {"orientation-requested=5",
        "reverse landscape (orientation-requested=5) cannot be printed: this driver turns pages "
        "only one way; ask for landscape (orientation-requested=4) and turn the paper"},
@@ -258,6 +279,21 @@ TEST(RequestReaderTest, ChoicesWithoutTheirAccessoryAreRefusedInTheUsersWords) {
                 "two-sided printing needs the duplex unit, which is not installed on this "
                 "printer; if it is installed, set OptionDuplex=True with lpadmin; printed "
                 "one-sided"});
+  // Colour asked of a printer that prints none prints grey, with a warning; of a colour
+  // printer, colour.
+  const RequestReading grey = ReadRequest(ReadOptionWords("print-color-mode=color Duplex=None").words,
+                                          Door::kPrintSystem, &ppd);
+  ASSERT_TRUE(grey.request.has_value());
+  EXPECT_EQ(Describe(*grey.request), "color=1 installed=tray3");
+  EXPECT_EQ(grey.warnings, std::vector<std::string>{"print-color-mode=color: this printer "
+                                                    "prints no colour; printed in grey"});
+  Ppd colour = ppd;
+  colour.colour_device = true;
+  const RequestReading coloured = ReadRequest(ReadOptionWords("ColorModel=RGB Duplex=None").words,
+                                              Door::kPrintSystem, &colour);
+  ASSERT_TRUE(coloured.request.has_value());
+  EXPECT_EQ(Describe(*coloured.request), "color=0 installed=tray3");
+  EXPECT_TRUE(coloured.warnings.empty());
 }
 
 }  // namespace

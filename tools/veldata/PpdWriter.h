@@ -62,8 +62,9 @@ struct PpdTrayPaper {
 
 // The PPD text of a model. From its printer configuration: the papers of its media pool with
 // their sizes and imageable areas, the custom size range, the trays of its paper-handling
-// devices, two-sided printing where it has a duplex unit, and its accessories as installable
-// options. From the print system's vocabulary that the driver's sheets share by every model
+// devices, two-sided printing where it has a duplex unit, its accessories as installable
+// options, and whether it prints colour (a colour model says so and offers ColorModel, Gray or
+// RGB; any other is a grey device). From the print system's vocabulary that the driver's sheets share by every model
 // (tools/vocabulary): the papers' keywords, the media types, the job retention modes; and the
 // driver's own choices every model offers: the output bins, the quality presets, booklet, two of
 // its predefined watermarks and stapling. Then the constraints of `needs` that take a choice away

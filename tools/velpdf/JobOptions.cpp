@@ -52,9 +52,12 @@ std::vector<std::uint8_t> PublicDevmode(const vocabulary::PrintRequest& request)
   dm->dmSize = sizeof(DEVMODEW);
   const std::u16string device = u"velpdf";
   std::memcpy(dm->dmDeviceName, device.data(), device.size() * 2);
-  // Colour unless the user asks for grey (a monochrome model prints grey either way).
-  dm->dmFields |= DM_COLOR;
-  dm->dmColor = request.color == vocabulary::ColorMode::kMonochrome ? 1 : 2;
+  // The colour the user asks for; else the model's own (its sheet's default: grey for a model
+  // without colour), so that the job is sent as the PPD and the sheets say the printer prints.
+  if (request.color) {
+    dm->dmFields |= DM_COLOR;
+    dm->dmColor = *request.color == vocabulary::ColorMode::kMonochrome ? 1 : 2;
+  }
   if (request.said.count("copies") != 0 || request.copies != 1) {
     dm->dmFields |= DM_COPIES;
     dm->dmCopies = static_cast<SHORT>(request.copies);
@@ -230,6 +233,9 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   job.one_paper = job.upright =
       request.number_up != 1 || request.booklet != vocabulary::Booklet::kNone;
   job.scaling = request.print_scaling;
+  job.natural = request.natural_scaling / 100.0;
+  job.position = request.position;
+  job.margins = request.margins;
   job.fit_to_page = request.fit_to_page;
   job.copies = request.copies;
   job.page_set = request.page_set;

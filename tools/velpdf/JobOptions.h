@@ -50,6 +50,9 @@ struct JobSettings {
   bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
   bool upright = false;    // n-up, booklet or landscape asked for: pages are never turned
   Scaling scaling = Scaling::kAuto;  // how a page is sized to its paper (print-scaling)
+  double natural = 1;                // the page's own size scaled first (natural-scaling)
+  pdfin::Position position = pdfin::Position::kCenter;  // a page at its size on the paper
+  pdfin::Margins margins;                                // the area a fitted page fills
   int copies = 1;
   PageSet page_set = PageSet::kAll;  // the sides that print (page-set)
   bool reverse = false;              // the last side first (outputorder=reverse)

@@ -306,6 +306,13 @@ RequestReading ReadRequest(const std::vector<OptionWord>& words, Door door, cons
       out.warnings.push_back(conflict->message + "; printed one-sided");
       request.sides = Sides::kOneSided;
     }
+    // Colour asked of a printer that prints none (desktop programs ask it of every printer):
+    // grey, as the print system's own queues print it, and said so.
+    if (request.color == ColorMode::kColor && !ppd->colour_device) {
+      out.warnings.push_back(Said(request, "print-color-mode") +
+                             ": this printer prints no colour; printed in grey");
+      request.color = ColorMode::kMonochrome;
+    }
   }
   out.request = std::move(request);
   return out;
