@@ -864,6 +864,17 @@ GBaseObject* ReadDriverData(const std::string& path) {
   return DriverDataFromBytes(bytes.str());
 }
 
+GConfiguration* PrinterConfigurationOf(const GBaseObject& data) {
+  const GBaseObject* head = data.FindByKey(vel::key::kHeadPeripheral);
+  if (head == nullptr) {
+    return nullptr;
+  }
+  const auto* printer = dynamic_cast<const GPeripheral*>(
+      head->GetKey() == vel::key::kPrinterPeripheral ? head
+                                                     : head->FindByKey(vel::key::kPrinterPeripheral));
+  return printer != nullptr ? printer->Configuration() : nullptr;
+}
+
 void FillSession(GDeviceSession& session, GBaseObject& data) {
   session.SetConfiguration(nullptr);
   session.SetMediaMappingList(nullptr);

@@ -132,6 +132,10 @@ std::string DriverDataBytes(const GBaseObject& data);
 GBaseObject* ReadDriverData(const std::string& path);
 GBaseObject* DriverDataFromBytes(const std::string& bytes);
 
+// The printer configuration in driver data (the configuration of the GPrinter of its
+// kHeadPeripheral), or null when the data has none. It stays the data's.
+GConfiguration* PrinterConfigurationOf(const GBaseObject& data);
+
 // Moves kHeadPeripheral, kMediaMappingList and kTrayMappingList out of `data` into the session
 // (which deletes what it held); a part that is missing or of the wrong class leaves the session
 // without it. `data` stays the caller's.

@@ -1,8 +1,9 @@
 // veldata: writes the driver data file of a printer model.
 //
-//   veldata [--model NAME] [--language pclxl|postscript] -o FILE
+//   veldata [--model NAME] [--language pclxl|postscript] [--colour] -o FILE
 //                                    write the model's driver data file, its chain ending in the
-//                                    PCL XL (default) or the PostScript back end
+//                                    PCL XL (default) or the PostScript back end; --colour: the
+//                                    model prints colour (the models are grey otherwise)
 //   veldata --list                   the models it knows, one a line
 //   veldata --help
 // Exit status: 0 done, 1 the file could not be written, 2 usage error.
@@ -12,17 +13,21 @@
 #include <string>
 
 #include "framework/core/FrameworkClasses.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GValueAttribute.h"
 #include "framework/core/MPersistentComposite.h"
 #include "tools/veldata/DriverData.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: veldata [--model NAME] [--language pclxl|postscript] -o FILE\n"
+    "usage: veldata [--model NAME] [--language pclxl|postscript] [--colour] -o FILE\n"
     "       veldata --list\n"
     "       veldata --help\n"
     "Writes the driver data file of a printer model (default vel-laser), its chain ending in\n"
-    "the PCL XL (default) or the PostScript back end. The model's PPD, whose constraints come\n"
+    "the PCL XL (default) or the PostScript back end; --colour makes it a model that prints\n"
+    "colour (the models are grey otherwise). The model's PPD, whose constraints come\n"
     "from the driver's sheets, is written by velsheet ppd.\n";
 
 int UsageError(const std::string& message) {
@@ -37,6 +42,7 @@ int main(int argc, char** argv) {
   std::string output;
   std::string language = "pclxl";
   bool list = false;
+  bool colour = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -45,6 +51,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--list") {
       list = true;
+    } else if (arg == "--colour") {
+      colour = true;
     } else if (arg == "--ppd") {
       return UsageError("the PPD's constraints come from the driver's sheets: velsheet --state DIR "
                         "ppd MODEL --data FILE --language pclxl|postscript --out FILE.ppd");
@@ -74,6 +82,17 @@ int main(int argc, char** argv) {
       model, language == "pclxl" ? vel::data::Language::kPclXl : vel::data::Language::kPostScript));
   if (!data) {
     return UsageError("unknown model '" + model + "' (see --list)");
+  }
+  if (colour) {
+    GConfiguration* configuration = vel::data::PrinterConfigurationOf(*data);
+    auto* flag = configuration != nullptr ? dynamic_cast<GValueAttribute*>(
+                                                configuration->FindByKey(vel::key::kColourCapable))
+                                          : nullptr;
+    if (flag == nullptr) {
+      std::cerr << "veldata: the model " << model << " has no colour setting\n";
+      return 1;
+    }
+    flag->SetValue(1);
   }
   if (!vel::data::WriteDriverData(*data, output)) {
     std::cerr << "veldata: cannot write " << output << "\n";

@@ -25,6 +25,10 @@
 #include <vector>
 
 #include "common/PrivateEscapes.h"
+#include "framework/core/FrameworkClasses.h"
+#include "framework/core/FrameworkIds.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/SettingRead.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
@@ -44,6 +48,8 @@
 #include "tools/velpdf/PagesAhead.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/Velpdf.h"
+#include "tools/veldata/DriverData.h"
+#include "tools/vocabulary/GreyPrinter.h"
 #include "tools/vocabulary/RequestReader.h"
 
 // The leak checker comes with AddressSanitizer (clang names it a feature, GCC defines a macro).
@@ -726,14 +732,33 @@ JobStatus WriteJob(const Request& request, Job& job) {
   return EndStatus(static_cast<int>(pages.size()), path.printed, status);
 }
 
-// Collects the job (the document, the printer, the job's settings), then writes it.
+// Whether the model of the driver data file prints colour, as its printer configuration says.
+bool ModelPrintsColour(const std::string& data_file) {
+  GRegisterFrameworkClasses();  // the file's objects are read by their classes
+  const std::unique_ptr<GBaseObject> data(vel::data::ReadDriverData(data_file));
+  const GConfiguration* configuration =
+      data != nullptr ? vel::data::PrinterConfigurationOf(*data) : nullptr;
+  return configuration != nullptr &&
+         vel::SettingOr(configuration, vel::key::kColourCapable, 0) != 0;
+}
+
+// Collects the job (the document, the printer, the job's settings), then writes it. Colour is
+// asked of the model, as the print system asks it of the PPD: the driver would send colour to a
+// grey printer.
 JobStatus Print(const Request& request) {
   Job job;
-  for (auto step : {OpenDocument, MakePrinter, MakeSettings}) {
+  for (auto step : {OpenDocument, MakePrinter}) {
     if (const Ended ended = step(request, &job)) return *ended;
   }
-  if (const Ended ended = CheckSomePagePrints(request, &job)) return *ended;
-  return WriteJob(request, job);
+  vocabulary::PrintRequest print = request.print;
+  if (auto grey =
+          vocabulary::GreyOnGreyPrinter(&print, ModelPrintsColour(job.printer.data_file))) {
+    request.tell.Say(EntryKind::kWarning, *grey);
+  }
+  const Request asked{request.run, print, request.tell};
+  if (const Ended ended = MakeSettings(asked, &job)) return *ended;
+  if (const Ended ended = CheckSomePagePrints(asked, &job)) return *ended;
+  return WriteJob(asked, job);
 }
 
 // The platform's root (its Windows folders: the driver folder, the spooler's) made for one run

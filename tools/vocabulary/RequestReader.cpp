@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tools/vocabulary/Accessories.h"
+#include "tools/vocabulary/GreyPrinter.h"
 #include "tools/vocabulary/JobRetention.h"
 #include "tools/vocabulary/Names.h"
 #include "tools/vocabulary/Ppd.h"
@@ -306,12 +307,8 @@ RequestReading ReadRequest(const std::vector<OptionWord>& words, Door door, cons
       out.warnings.push_back(conflict->message + "; printed one-sided");
       request.sides = Sides::kOneSided;
     }
-    // Colour asked of a printer that prints none (desktop programs ask it of every printer):
-    // grey, as the print system's own queues print it, and said so.
-    if (request.color == ColorMode::kColor && !ppd->colour_device) {
-      out.warnings.push_back(Said(request, "print-color-mode") +
-                             ": this printer prints no colour; printed in grey");
-      request.color = ColorMode::kMonochrome;
+    if (auto grey = GreyOnGreyPrinter(&request, ppd->colour_device)) {
+      out.warnings.push_back(std::move(*grey));
     }
   }
   out.request = std::move(request);
