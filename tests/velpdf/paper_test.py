@@ -62,6 +62,15 @@ def velpdf(tool, pdf, out, *options, data='@pclxl', timeout=120):
     return run.returncode, run.stderr
 
 
+def colour_model(work, data):
+    """A model of `data`'s language that prints colour (the shipped ones print grey), written by
+    veldata --colour into WORK."""
+    path = os.path.join(work, data[1:] + '-colour.dat')
+    veldata = os.path.join(os.path.dirname(VELPDF), '..', 'veldata', 'veldata')
+    subprocess.run([veldata, '--colour', '--language', data[1:], '-o', path], check=True)
+    return path
+
+
 def dump(job):
     xlcheck = os.path.join(os.path.dirname(VELPDF), '..', 'xlcheck', 'xlcheck')
     return subprocess.run([xlcheck, job, '--dump'], capture_output=True, text=True).stdout
@@ -223,11 +232,13 @@ def watermark_under_content(work):
     pdf = bar_chart(os.path.join(work, 'bars.pdf'))
     for data in ('@pclxl', '@postscript'):
         pictures = []
-        # In colour, so that the watermark's grey stands apart from the bars.
+        # In colour, on a model that prints it, so that the watermark's grey stands apart from
+        # the bars.
+        model = colour_model(work, data)
         for options in (['print-color-mode=color'],
                         ['print-color-mode=color', 'watermark=Confidential']):
             prefix = os.path.join(work, 'bars-%s-%d' % (data[1:], len(options)))
-            status, errors = velpdf(VELPDF, pdf, prefix + '.prn', *options, data=data)
+            status, errors = velpdf(VELPDF, pdf, prefix + '.prn', *options, data=model)
             check(status == 0, 'bar chart %s %s: prints (%s)' % (data, options, errors))
             pictures.append(read_png(render(prefix + '.prn', prefix, data == '@postscript'),
                                      rgb=True)[2])

@@ -27,6 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
 FAILURES = []
 SKIPPED = []
+# The models that print colour (the shipped ones print grey), by the shipped model they stand
+# for: written by veldata --colour (colour_models).
+COLOUR = {}
 
 
 def check(condition, message):
@@ -53,6 +56,16 @@ def dump(xlcheck, job):
     return subprocess.run([xlcheck, job, '--dump'], capture_output=True, text=True).stdout
 
 
+def colour_models(velpdf_path, work):
+    """Writes the colour models of both languages into WORK/models (COLOUR)."""
+    veldata = os.path.join(os.path.dirname(velpdf_path), '..', 'veldata', 'veldata')
+    os.makedirs(os.path.join(work, 'models'), exist_ok=True)
+    for language in ('pclxl', 'postscript'):
+        COLOUR['@' + language] = os.path.join(work, 'models', language + '-colour.dat')
+        subprocess.run([veldata, '--colour', '--language', language, '-o',
+                        COLOUR['@' + language]], check=True)
+
+
 def drawn(data, what):
     """Whether the pages of `data` (@pclxl or @postscript) can be drawn for the check `what`; a
     PCL XL check without an interpreter is noted as skipped."""
@@ -62,11 +75,13 @@ def drawn(data, what):
     return False
 
 
-def fidelity(velpdf_path, work, pdf, data, name, options=()):
-    """Compares what velpdf prints of `pdf` (with velpdf's `options`) with MuPDF's rendering
-    (tools/velpdf/compare, into WORK/compare-NAME-MODEL): velpdf's messages, and whether every
-    page passes when it can be drawn."""
-    run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
+def fidelity(velpdf_path, work, pdf, data, name, options=(), colour=False):
+    """Compares what velpdf prints of `pdf` (with velpdf's `options`, on the colour model of
+    `data`'s language if `colour`) with MuPDF's rendering (tools/velpdf/compare, into
+    WORK/compare-NAME-MODEL): velpdf's messages, and whether every page passes when it can be
+    drawn."""
+    run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data',
+                          COLOUR[data] if colour else data, '--language', data[1:], '--out',
                           os.path.join(work, 'compare-%s-%s' % (name, data[1:])), pdf] +
                          list(options), capture_output=True, text=True)
     print('%s %s: %s' % (name, data, run.stdout), end='')
@@ -445,7 +460,8 @@ def faces_and_regions(velpdf_path, work, xlcheck):
         name = os.path.basename(pdf)
         # In colour: the drawing is compared pixel for pixel; a grey job's pictures are dithered
         # (grey_jobs looks at those).
-        run = fidelity(velpdf_path, work, pdf, data, name[:-4], ['print-color-mode=color'])
+        run = fidelity(velpdf_path, work, pdf, data, name[:-4], ['print-color-mode=color'],
+                       colour=True)
         # velpdf's own messages: nothing left out, no damage met.
         check('leaves out' not in run.stderr and 'damaged' not in run.stderr,
               name + ': prints whole with ' + data + ': ' + run.stderr)
@@ -557,7 +573,9 @@ def jpeg_pictures(velpdf_path, work):
         for options, sent in ((['print-color-mode=color'], ('colour', 'grey')),
                               ([], ('grey',))):
             what = 'JPEG pictures, %s %s' % (data, ' '.join(options) or 'grey')
-            run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
+            model = COLOUR[data] if options else data
+            run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', model,
+                                  '--language', data[1:], '--out',
                                   os.path.join(work, 'compare-jpeg-%s-%s' % (
                                       'grey' if options else 'colour', data[1:])), pdf] + options,
                                  capture_output=True, text=True)
@@ -565,7 +583,7 @@ def jpeg_pictures(velpdf_path, work):
             if drawn(data, what + ': fidelity'):
                 check(run.returncode == 0, what + ': fidelity')
             out = os.path.join(work, 'jpeg.' + data[1:])
-            status, errors = velpdf(velpdf_path, pdf, out, '--data', data, *options)
+            status, errors = velpdf(velpdf_path, pdf, out, '--data', model, *options)
             check(status == 0, what + ': prints (%d: %s)' % (status, errors))
             job = open(out, 'rb').read()
             if data == '@postscript':
@@ -579,29 +597,42 @@ def jpeg_pictures(velpdf_path, work):
 def grey_jobs(velpdf_path, work, xlcheck):
     """A job that asks for no colour prints grey, as the printer model is: the PCL XL job sets no
     RGB colour space, both languages draw no coloured pixel, and pictures go as grey pixels, in a
-    third of the colour job's bytes or less; asked for colour, the driver sends colour."""
+    third of the colour job's bytes or less. Colour asked of the grey model prints the grey job,
+    with the print system's warning; asked of a colour model, the driver sends colour."""
+    warning = 'print-color-mode=color: this printer prints no colour; printed in grey'
     for name in ('colours', 'regions'):
         pdf = os.path.join(work, name + '.pdf')
         for data in ('@pclxl', '@postscript'):
             sizes = {}
-            for options in ([], ['print-color-mode=color']):
-                kind = 'colour' if options else 'grey'
+            jobs = {}
+            for kind, model, options in (
+                    ('grey', data, []),
+                    ('colour-of-grey', data, ['print-color-mode=color']),
+                    ('colour', COLOUR[data], ['print-color-mode=color'])):
+                colour = kind == 'colour'
                 what = '%s.pdf %s %s' % (name, data, kind)
                 out = os.path.join(work, 'grey-%s-%s.%s' % (name, kind, data[1:]))
-                status, errors = velpdf(velpdf_path, pdf, out, '--data', data, *options)
+                status, errors = velpdf(velpdf_path, pdf, out, '--data', model, *options)
                 check(status == 0, what + ': prints (%d: %s)' % (status, errors))
+                check((warning in errors) == (kind == 'colour-of-grey'),
+                      what + ': warns that the model prints grey only when colour is asked of it'
+                      ' (%s)' % errors)
                 sizes[kind] = os.path.getsize(out)
+                jobs[kind] = open(out, 'rb').read()
+                if kind == 'colour-of-grey':
+                    check(jobs[kind] == jobs['grey'], what + ': prints the grey job')
+                    continue
                 if data == '@pclxl':
                     rgb = 'ColorSpace=ubyte:2' in dump(xlcheck, out)
-                    check(rgb == bool(options), what + ': %s RGB colour space' % (
-                        'sets the' if options else 'sets no'))
+                    check(rgb == colour, what + ': %s RGB colour space' % (
+                        'sets the' if colour else 'sets no'))
                 if not drawn(data, what + ': drawn'):
                     continue
                 picture = render(out, out, data == '@postscript')
                 _, _, rows = load_compare().read_png(picture, rgb=True)
                 coloured = sum(1 for row in rows for i in range(0, len(row), 3)
                                if max(row[i:i + 3]) - min(row[i:i + 3]) > 8)
-                check((coloured > 1000) == bool(options),
+                check((coloured > 1000) == colour,
                       what + ': %d coloured pixels drawn' % coloured)
             # The pictures of the regions: a byte a pixel, or less, where colour takes three.
             check(name != 'regions' or sizes['grey'] * 3 <= sizes['colour'] * 1.05,
@@ -637,6 +668,7 @@ def compare_placement():
 def main():
     velpdf_path, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
+    colour_models(velpdf_path, work)
     compare_placement()
     pages = os.path.join(work, 'pages.pdf')
     make_pdf(os.path.join(HERE, 'pages.ps'), pages)
