@@ -178,7 +178,9 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(
   int pages = 0;
   int repaired = 0;
   std::vector<int> page_objects;
-  if (CountPages(impl->ctx, impl->doc, &pages, &repaired, &page_objects) != 0 || pages <= 0) {
+  if (CountPages(impl->ctx, impl->doc, &pages, &repaired, &page_objects,
+                 &document->not_pages_) != 0 ||
+      pages <= 0) {
     *status = OpenStatus::kUnreadable;
     *reason = "the PDF has no page that can be read";
     return nullptr;
@@ -216,6 +218,10 @@ std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
   fz_rect box{};
   impl_->messages.last.clear();
   bool bound = false;
+  if (auto not_page = not_pages_.find(index); not_page != not_pages_.end()) {
+    *problem = not_page->second;
+    return std::nullopt;
+  }
   if (index >= 0 && index < pages_) {
     const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
     bound = Bound(impl_->ctx, impl_->doc, index, &box) == 0;
