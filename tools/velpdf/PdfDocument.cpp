@@ -273,7 +273,17 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   UseStraightCalls(dev);
   if (page != nullptr) {
     const int warnings = impl_->messages.warnings;
-    if (RunPage(impl_->ctx, page, &dev->base, &cookie) != 0 && !dev->abandoned) failed = 1;
+    if (RunPage(impl_->ctx, page, &dev->base, &cookie) != 0 && !dev->abandoned) {
+      if (impl_->messages.last == "exception stack overflow!") {
+        // Forms nested deeper than MuPDF's exception stack: the page is read again through its
+        // list (MuPdfCalls.h, RecordList), and the calls drawn so far are drawn again from it
+        // (opaque: the same page).
+        dev->abandoned = true;
+        dev->calls = 0;
+      } else {
+        failed = 1;
+      }
+    }
     if (dev->abandoned) {
       // The rest of the page from its display list; the list's reading says how the page read.
       impl_->messages.warnings = warnings;
