@@ -12,6 +12,7 @@ mutool draw without anti-aliasing, as the printers draw (tools/velpdf/compare --
 """
 import concurrent.futures
 import os
+import shutil
 import subprocess
 import sys
 
@@ -38,6 +39,10 @@ CASES = {
                              'here (cycle in page tree)\n', False),
     'freed-page': (1, 'velpdf: page 1 cannot be read: the page tree names an object that is not a '
                       'page\n', False),
+    # CUPS's banner form: a glyph too large for FreeType's rasterizer at 600 dpi (MuPDF draws
+    # its outline) is no damage. (Its dotted rules, fills of 0.1 pt, are not compared at 100
+    # dpi: a renderer that draws the 600-dpi job at a lower resolution makes them heavier.)
+    'form_english': (0, '', False),
     # Transparency groups nested 80 deep print whole; past MuPDF's exception stack, what MuPDF
     # draws, named as damage.
     'groups-80': (0, 'region', True),
@@ -104,11 +109,18 @@ def main():
         return 77
     os.makedirs(work, exist_ok=True)
     for name in CASES:
-        odd.NAMES[name](os.path.join(work, name + '.pdf'))
+        if name in odd.NAMES:
+            odd.NAMES[name](os.path.join(work, name + '.pdf'))
+    cases = [name for name in CASES if name in odd.NAMES]
+    if os.path.exists(CUPS_FORM):
+        shutil.copy(CUPS_FORM, os.path.join(work, 'form_english.pdf'))
+        cases.append('form_english')
+    else:
+        print('no %s (cups-filters): its case is left out' % CUPS_FORM)
     xlcheck = os.path.join(os.path.dirname(velpdf), '..', 'xlcheck', 'xlcheck')
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         list(pool.map(lambda job: run_case(velpdf, xlcheck, work, *job),
-                      [(name, data) for name in CASES for data in ('@pclxl', '@postscript')]))
+                      [(name, data) for name in cases for data in ('@pclxl', '@postscript')]))
     pages_printed(xlcheck, work)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0

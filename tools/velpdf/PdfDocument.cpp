@@ -17,6 +17,7 @@ extern "C" {
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/velpdf/ClipStack.h"
@@ -44,11 +45,27 @@ constexpr std::size_t kGrowthBetweenReleases = std::size_t{2} << 20;
 struct Messages {
   int warnings = 0;
   std::string last;
+  bool drawn_another_way = false;  // the last warning was one of DrawnAnotherWay's
 };
+
+// Whether a warning says how MuPDF drew something rather than that the document is damaged:
+// FreeType's rasterizer has a fixed pool, which a glyph of many points at a large size overflows;
+// MuPDF then draws that glyph as its outline, filled or stroked, and the glyph prints all the same.
+// MuPDF tells a warning said again by a count of its repeats, which follows it.
+bool DrawnAnotherWay(std::string_view message, bool last_was) {
+  const std::string_view overflow = "(): raster overflow";
+  if (message.substr(0, 3) == "FT_" && message.size() > overflow.size() &&
+      message.substr(message.size() - overflow.size()) == overflow) {
+    return true;
+  }
+  return last_was && message.substr(0, 13) == "... repeated ";
+}
 
 // MuPDF's C code calls these: nothing may leave them, and a message that cannot be kept is lost.
 void OnWarning(void* user, const char* message) {
   auto* m = static_cast<Messages*>(user);
+  m->drawn_another_way = DrawnAnotherWay(message, m->drawn_another_way);
+  if (m->drawn_another_way) return;
   ++m->warnings;
   try {
     m->last = message;
