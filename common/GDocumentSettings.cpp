@@ -697,6 +697,11 @@ std::int32_t GDocumentSettingsBase::MergePublic(const DEVMODEW* incoming, std::u
   MergeDuplex(in);
   if (IsNewSpec(Public().dmSpecVersion) && in.Size() >= dm::kPublicSize) {
     MergeCollate(in);
+  }
+  // Every record has its form name settled against the paper size taken above. A shorter record
+  // (of an older version) has no form name, or one the view gives only when its size holds it:
+  // this record's own name then follows the paper that record asked for.
+  if (IsNewSpec(Public().dmSpecVersion)) {
     MergeFormName(in);
   }
   return Public().dmSpecVersion == in.SpecVersion() &&

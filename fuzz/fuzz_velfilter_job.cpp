@@ -1,6 +1,6 @@
 // Fuzz target: the print-system filter's readers of foreign text. The input is a job's option
-// string and a PPD, split at the first NUL; both are read, mapped onto velpdf's arguments and the
-// sides of a job counted. Every argument made is a NAME=VALUE, an option or the accessory list.
+// string and a PPD, split at the first NUL; both are read into the job's print request and the
+// sides of a job counted. A request that reads holds what the reader promises.
 // The PPD part, split at its NULs, is also the filter's command line (its arguments read by
 // position), and the whole input a document's first bytes.
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/velfilter/FilterJob.h"
+#include "tools/vocabulary/Accessories.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -19,12 +20,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view ppd_text =
       split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
   using namespace vel::velfilter;
-  const auto parsed = ParseOptions(options);
   const Ppd ppd = ParsePpd(ppd_text);
-  const Translation job = Translate(parsed, ppd, 1 + static_cast<int>(size % 5));
-  if (!job.error.empty() && !job.args.empty()) std::abort();
-  for (const std::string& arg : job.args) {
-    if (arg.empty()) std::abort();
+  Arguments arguments;
+  arguments.options = std::string(options);
+  arguments.user = "user";
+  arguments.title = std::string(ppd_text.substr(0, 100));
+  arguments.copies = 1 + static_cast<int>(size % 5);
+  const vel::vocabulary::RequestReading job = ReadFilterRequest(arguments, ppd);
+  if (job.request.has_value() == !job.problem.empty()) std::abort();
+  if (job.request) {
+    const vel::vocabulary::PrintRequest& request = *job.request;
+    if (request.copies != arguments.copies || request.number_up < 1 || request.number_up > 16 ||
+        request.scaling < 25 || request.scaling > 400 || request.retention_pin.size() > 4) {
+      std::abort();
+    }
+    std::string problem;
+    if (!vel::vocabulary::InstalledAccessories(request.installed, &problem)) std::abort();
   }
   const int pages = static_cast<int>(size % 1000);
   const int up = 1 + static_cast<int>(size % 16);

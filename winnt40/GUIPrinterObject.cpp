@@ -607,7 +607,25 @@ BOOL GUIPrinterObject::ConvertDevMode(const char16_t* printer_name,
 bool GUIPrinterObject::RebuildAttributeGroup() {
   SetJobAttributeGroup(nullptr);
   SetJobAttributeGroup(CreateAttributeGroup());
-  return GetJobAttributeGroup() != nullptr;
+  GAttributeComposite* group = GetJobAttributeGroup();
+  if (group == nullptr) {
+    return false;
+  }
+  // The configuration's device parts are the model's as shipped. What the printer has installed
+  // is what its administrator set on the device sheet, which the printer's data keeps under the
+  // parts' names: a record is judged against that.
+  for (const std::uint32_t key : {vel::key::kDetectedConfiguration, vel::key::kDeviceGroupPart}) {
+    if (!HasNamedPart(key)) {
+      continue;
+    }
+    std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(key));
+    if (stored == nullptr || stored->GetKey() != key) {
+      continue;
+    }
+    delete group->RemoveByKey(key);
+    group->Add(stored.release());
+  }
+  return true;
 }
 
 BOOL GUIPrinterObject::QueryPrintEx(DEVQUERYPRINT_INFO* info) {

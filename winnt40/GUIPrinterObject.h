@@ -134,7 +134,8 @@ class GUIPrinterObject : public GUIDriverObject {
   void StartDocument(const DOCINFOW* info);
   void BeginHookJob(const DOCINFOW* info);
   void EndHookJob(std::int32_t aborted);
-  // Rebuilds the derived settings group: true when one results.
+  // Rebuilds the derived settings group from the configuration, its device parts (what is
+  // installed) taken from the printer's data where it stores them: true when a group results.
   bool RebuildAttributeGroup();
   // The permission flags of a document sheet opened with `mode`.
   std::int32_t DocumentPermission(DWORD mode);

@@ -84,7 +84,8 @@ GUISession::~GUISession() {
     // A store that fails is not reported: the sheet is going away.
     std::uint32_t serial = 1;
     NumberInOrder(*pool_, serial, 0);
-    if (GOSServices* services = GetOSServices()) {
+    const bool unchanged = pool_as_loaded_ != nullptr && pool_->IsSameKey(pool_as_loaded_.get());
+    if (GOSServices* services = GetOSServices(); services != nullptr && !unchanged) {
       (void)services->StorePrinterDataObject(driver_, kQuicksetPoolName, pool_);
     }
     delete pool_;
@@ -326,6 +327,9 @@ GAttributeComposite* GUISession::GetQuicksetPool(std::int32_t* created) {
   std::int32_t made = 0;
   if (pool_ == nullptr) {
     pool_ = LoadQuicksetPool(GetOSServices(), driver_);
+    if (pool_ != nullptr) {
+      pool_as_loaded_.reset(pool_->DeepCopy());
+    }
     if (pool_ == nullptr) {
       pool_ = new (std::nothrow) GAttributeComposite(vel::key::kQuicksetPool);
       made = 1;

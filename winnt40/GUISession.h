@@ -63,9 +63,10 @@ class GUISession {
   explicit GUISession(GUIData* owner, GDeviceSession* driver = nullptr);
   GUISession(const GUISession&) = delete;
   GUISession& operator=(const GUISession&) = delete;
-  // Deletes the rules and the records; a loaded Quick Sets pool is stored back as "QuicksetPool"
+  // Deletes the rules and the records; a Quick Sets pool in use is stored back as "QuicksetPool"
   // in the printer's data (its objects numbered 1, 2, 3... in walk order, so that equal pools are
-  // stored as equal bytes) and freed.
+  // stored as equal bytes) and freed. A pool that still equals the one loaded is not written: a
+  // sheet that changed no set leaves the printer's data as it was.
   virtual ~GUISession();
 
   // Runs the change notification; force runs the first pass even without changed keys and with
@@ -174,6 +175,9 @@ class GUISession {
   GAttributeComposite* settings_ = nullptr;
   GBaseObject* configuration_ = nullptr;
   GAttributeComposite* pool_ = nullptr;
+  // A copy of the pool as it was loaded from the printer's data (null for a pool made here): a
+  // pool that still equals it is not stored again.
+  std::unique_ptr<GBaseObject> pool_as_loaded_;
   GUIData* owner_ = nullptr;
   GDeviceSession* driver_ = nullptr;
   std::vector<std::unique_ptr<GRule>> listeners_;

@@ -10,8 +10,8 @@
 namespace vel::velfilter {
 namespace {
 
-using pdfin::EntryKind;
-using pdfin::JobStatus;
+using velpdf::EntryKind;
+using velpdf::JobStatus;
 
 TEST(JobMessagesTest, EachKindOfMessageTakesItsPrefixWithoutTheJobFolder) {
   const std::string folder = "/tmp/velfilter-Ab12Cd";
@@ -79,7 +79,7 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
        "the driver fails the job (3)", 1},
   };
   for (const auto& c : cases) {
-    pdfin::JobResult result;
+    velpdf::JobResult result;
     result.status = c.status;
     result.report.pages = c.pages;
     result.report.failed = c.failed;

@@ -38,7 +38,9 @@ def velpdf_option(option, choice):
     if option == 'OutputBin':
         return 'OutputBin=' + choice
     if option == 'JobRetention':
-        return 'job-retention=' + re.sub(r'(?<!^)([A-Z])', r'-\1', choice).lower()
+        # A private job is kept under its PIN, which it must have.
+        return ('job-retention=' + re.sub(r'(?<!^)([A-Z])', r'-\1', choice).lower() +
+                (' job-retention-pin=1234' if choice == 'Private' else ''))
     raise ValueError(option)
 
 

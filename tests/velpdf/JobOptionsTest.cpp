@@ -1,5 +1,5 @@
-// The accessory list and the sides of a job, as read before any sheet runs; and the orientation
-// n-up takes from the pages. (The option words and page ranges: OptionWordsTest.)
+// The sides of a job, as chosen before any sheet runs, and the orientation n-up takes from the
+// pages.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,29 +9,8 @@
 
 #include "tools/velpdf/JobOptions.h"
 
-namespace vel::pdfin {
+namespace vel::velpdf {
 namespace {
-
-TEST(JobOptionsTest, InstalledAccessoriesByNameOrEntry) {
-  std::string problem;
-  auto accessories =
-      InstalledAccessories(" duplex, DISK,tray4 , 7-bin mailbox,duplex,tray3,,", &problem);
-  ASSERT_TRUE(accessories.has_value()) << problem;
-  ASSERT_EQ(accessories->size(), 4U);
-  EXPECT_EQ((*accessories)[0].control, 7023);
-  EXPECT_EQ((*accessories)[0].entry, "");
-  EXPECT_EQ((*accessories)[1].control, 7046);
-  EXPECT_EQ((*accessories)[2].entry, "7-Bin Mailbox");
-  // Of the input accessories named, the one with the most trays.
-  EXPECT_EQ((*accessories)[3].control, 7037);
-  EXPECT_EQ((*accessories)[3].entry, "2x500-Sheet Input Tray");
-  ASSERT_TRUE(InstalledAccessories("", &problem).has_value());
-  EXPECT_TRUE(InstalledAccessories("", &problem)->empty());
-  EXPECT_FALSE(InstalledAccessories("duplex,jetpack", &problem).has_value());
-  EXPECT_NE(problem.find("jetpack"), std::string::npos);
-  EXPECT_FALSE(InstalledAccessories("stapler,mailbox8", &problem).has_value());
-  EXPECT_NE(problem.find("output accessory"), std::string::npos);
-}
 
 TEST(JobOptionsTest, SidesInOrderChoosesAndReversesWholeSides) {
   const std::vector<int> pages = {0, 1, 2, 3, 4};  // five pages
@@ -70,4 +49,4 @@ TEST(JobOptionsTest, MostlyLandscapeCountsReadablePages) {
 }
 
 }  // namespace
-}  // namespace vel::pdfin
+}  // namespace vel::velpdf

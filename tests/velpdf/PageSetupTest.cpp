@@ -160,13 +160,5 @@ TEST(PageSetupTest, ScalingModes) {
   EXPECT_NEAR(At(m, 0, 0).y - At(m, 1224, 0).y, 792, 0.01);
 }
 
-TEST(PageSetupTest, ScalingNames) {
-  EXPECT_EQ(ScalingByName("auto"), Scaling::kAuto);
-  EXPECT_EQ(ScalingByName("Fit"), Scaling::kFit);
-  EXPECT_EQ(ScalingByName("fill"), Scaling::kFill);
-  EXPECT_EQ(ScalingByName("none"), Scaling::kNone);
-  EXPECT_FALSE(ScalingByName("auto-fit").has_value());
-}
-
 }  // namespace
 }  // namespace vel::pdfin

@@ -342,9 +342,11 @@ def probe_job(velpdf_path, work, xlcheck):
          'two-sided printing (sides=two-sided-long-edge) needs the duplex unit, which the printer '
          'does not have installed; if it has, name it: --installed duplex'),
         (['booklet=left'], '', 'booklet printing (booklet=left) needs the duplex unit'),
-        (['job-retention=private'], '', 'needs the printer hard disk'),
+        (['job-retention=private', 'job-retention-pin=1234'], '', 'needs the printer hard disk'),
+        (['job-retention=private'], 'disk',
+         'a private job (job-retention=private) needs a four-digit PIN'),
         (['staple=true'], '', 'stapling (staple=true) needs the mailbox with stapler'),
-        (['InputSlot=Tray3'], '', 'paper from Tray 3 (InputSlot=Tray 3) needs an input accessory'),
+        (['InputSlot=Tray3'], '', 'paper from Tray 3 (InputSlot=Tray3) needs an input accessory'),
         (['InputSlot=Tray4'], 'tray3', '--installed tray4'),
         (['number-up=4', 'booklet=left'], 'duplex',
          'booklet printing (booklet=left) cannot be combined with the other options; the driver '

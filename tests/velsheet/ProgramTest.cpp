@@ -22,9 +22,9 @@ using vel::test::ProgramRun;
 class ProgramTest : public vel::test::VelsheetProgram {
  protected:
   // The first sheet on a new printer stores its default parts, the write test's value and the
-  // Quick Sets pool (which every document sheet stores when it ends, after Cancel too), OK or
-  // Cancel; what a later sheet stores is compared with the store after that, the pool included:
-  // stored again unchanged, its bytes stay the same.
+  // Quick Sets pool (which a document sheet stores when it ends, after Cancel too, once it differs
+  // from the stored one), OK or Cancel; what a later sheet stores is compared with the store after
+  // that, the pool included.
   std::string StoreAfterFirstSheet() {
     const ProgramRun first = Run({"document", kSheetPrinter, "-e", "cancel"});
     EXPECT_EQ(first.status, 0) << first.err;

@@ -58,6 +58,40 @@ TEST_F(WatermarkQuickSetScriptsTest, AQuickSetSavedIsPickedByTheNextSheet) {
   EXPECT_TRUE(Has(devmode, " 376 = \"Three Copies\"\n")) << devmode;
 }
 
+// Picking a set (a saved one, or the predefined "Draft") and pressing Cancel leaves the printer's
+// data as it was: the pool keeps its order.
+TEST_F(WatermarkQuickSetScriptsTest, PickingAQuickSetThenCancelKeepsTheStore) {
+  const ProgramRun saved =
+      Run({"document", kSheetPrinter, "--script", Script("quickset_save.vss")});
+  ASSERT_EQ(saved.status, 0) << saved.err << saved.out;
+  const std::string before = StoreText();
+  for (const char* set : {"Draft", "Three Copies"}) {
+    const ProgramRun picked = Run({"document", kSheetPrinter, "-e",
+                                   std::string("page \"Paper\"\nselect 1011 \"") + set +
+                                       "\"\npage \"Basics\"\ncancel"});
+    ASSERT_EQ(picked.status, 0) << set << "\n" << picked.err << picked.out;
+    EXPECT_EQ(StoreText(), before) << set;
+  }
+}
+
+// The predefined "Draft" carries the string id of its name, which captured settings never hold:
+// once picked, every tab shows it by its name, and the record names it.
+TEST_F(WatermarkQuickSetScriptsTest, DraftIsShownByItsNameOncePicked) {
+  const ProgramRun run = Run({"document", kSheetPrinter, "-e",
+                              "page \"Basics\"\nselect 1011 \"Draft\"\npage \"Paper\"\nshow\n"
+                              "page \"Basics\"\nshow\nok"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  for (const char* page : {"page \"Paper\" of", "page \"Basics\" of"}) {
+    const std::size_t at = run.out.find(page);
+    ASSERT_NE(at, std::string::npos) << page << "\n" << run.out;
+    const std::string shown = run.out.substr(at, run.out.find("\nresult:", at) - at);
+    const std::string state = shown.substr(0, shown.find("\npage \"", 1));
+    EXPECT_TRUE(Has(state, "\n1011 ComboBox \"Draft\" ")) << page << "\n" << run.out;
+    EXPECT_TRUE(Has(state, "\n1012 Button \"Delete\" enabled")) << page << "\n" << run.out;
+  }
+  EXPECT_TRUE(Has(From(run.out, "devmode:"), " 376 = \"Draft\"\n")) << run.out;
+}
+
 // The chosen watermark's text drawn by the document events on the record written out, over two
 // pages: once for "First Page Only".
 void ExpectDrawnOnTheFirstPageOnly(const std::string& events) {

@@ -69,5 +69,26 @@ TEST(AccessoriesTest, AListInstallsItsAccessoriesAndTheTraysOfSmallerOnes) {
   }
 }
 
+TEST(AccessoriesTest, InstalledAccessoriesByNameOrEntry) {
+  std::string problem;
+  auto accessories =
+      InstalledAccessories(" duplex, DISK,tray4 , 7-bin mailbox,duplex,tray3,,", &problem);
+  ASSERT_TRUE(accessories.has_value()) << problem;
+  ASSERT_EQ(accessories->size(), 4U);
+  EXPECT_EQ((*accessories)[0].control, 7023);
+  EXPECT_EQ((*accessories)[0].entry, "");
+  EXPECT_EQ((*accessories)[1].control, 7046);
+  EXPECT_EQ((*accessories)[2].entry, "7-Bin Mailbox");
+  // Of the input accessories named, the one with the most trays.
+  EXPECT_EQ((*accessories)[3].control, 7037);
+  EXPECT_EQ((*accessories)[3].entry, "2x500-Sheet Input Tray");
+  ASSERT_TRUE(InstalledAccessories("", &problem).has_value());
+  EXPECT_TRUE(InstalledAccessories("", &problem)->empty());
+  EXPECT_FALSE(InstalledAccessories("duplex,jetpack", &problem).has_value());
+  EXPECT_NE(problem.find("jetpack"), std::string::npos);
+  EXPECT_FALSE(InstalledAccessories("stapler,mailbox8", &problem).has_value());
+  EXPECT_NE(problem.find("output accessory"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vel::vocabulary

@@ -239,8 +239,8 @@ TEST_F(QuickSetsSheetTest, SavedOnFinishingShownOnPaperStoredAndPickedByTheNextS
   EXPECT_EQ(stored->GetKey(), k::kQuicksetPool);
   EXPECT_EQ(ValueIn(SetNamed(*stored, "Both Sides"), k::kDuplex), 2);
   EXPECT_NE(SetNamed(*stored, "Draft"), nullptr);
-  // A second sheet reads it back equal, set by set (its first show moves the rebuilt factory
-  // defaults to the end); after its Cancel a third sheet stores the pool again with the same bytes.
+  // A second sheet reads it back equal, set by set, the rebuilt factory defaults still last; after
+  // its Cancel the printer's data still holds the same bytes.
   for (int sheet = 2; sheet <= 3; ++sheet) {
     const auto values = PoolValues();
     Sheet(

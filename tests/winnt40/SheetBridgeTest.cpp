@@ -197,14 +197,13 @@ TEST_F(SheetBridgeTest, CancelChangesNeitherPrinterDataNorTheCallersRecord) {
   const std::vector<std::string> log = platform::CallLogSnapshot();
   EXPECT_EQ(CountLines(log, "SET_RESULT"), 0U);
   EXPECT_EQ(CountLines(log, "SetPrinterW("), 0U);
-  // The Quick Sets pool is stored when the session ends, after Cancel too, with the same bytes;
-  // nothing else changes.
+  // The Quick Sets pool, unchanged, is not written again; nothing else changes.
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
                           [](const std::string& line) {
                             return line.rfind("SetPrinterDataW(", 0) == 0 &&
                                    line.find(", QuicksetPool,") != std::string::npos;
                           }),
-            1);
+            0);
   EXPECT_TRUE(SameData(platform::spooler::DumpPrinterData(kVeluiPrinter), before));
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0xCD; }));
   EXPECT_EQ(GetModuleHandleW(u"velres"), nullptr);

@@ -236,8 +236,8 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
   ASSERT_NE(orientation, nullptr);
   EXPECT_EQ(orientation->GetValue(), 0);
 
-  // Cancel after the same changes leaves the caller's record as it was, while the Quick Sets pool
-  // is stored when the sheet ends.
+  // Cancel after the same changes leaves the caller's record as it was, and the Quick Sets pool,
+  // which the sheet did not change, is not written again.
   platform::ClearCallLog();
   std::vector<std::uint8_t> kept(out.size(), 0x5a);
   std::vector<std::uint8_t> untouched = kept;
@@ -258,7 +258,7 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
                             return line.rfind("SetPrinterDataW(", 0) == 0 &&
                                    line.find(", QuicksetPool,") != std::string::npos;
                           }),
-            1);
+            0);
 
   ASSERT_EQ(files_.size(), 3U);
   ExpectPngcheckAccepts(files_);

@@ -5,12 +5,12 @@
 
 namespace vel::velfilter {
 
-std::string PrintSystemLine(const pdfin::JobEntry& entry, const std::string& folder) {
+std::string PrintSystemLine(const velpdf::JobEntry& entry, const std::string& folder) {
   // What was left out and how something printed are for the user's information: the rest of
   // the page printed as asked.
   const char* prefix = "INFO: ";
-  if (entry.kind == pdfin::EntryKind::kError) prefix = "ERROR: ";
-  if (entry.kind == pdfin::EntryKind::kWarning) prefix = "WARNING: ";
+  if (entry.kind == velpdf::EntryKind::kError) prefix = "ERROR: ";
+  if (entry.kind == velpdf::EntryKind::kWarning) prefix = "WARNING: ";
   std::string text = entry.text;
   const std::string in_folder = folder + "/";
   for (std::size_t at = text.find(in_folder); !folder.empty() && at != std::string::npos;
@@ -20,11 +20,11 @@ std::string PrintSystemLine(const pdfin::JobEntry& entry, const std::string& fol
   return prefix + text;
 }
 
-JobEnd EndOfJob(const pdfin::JobResult& result, int number_up, bool booklet) {
-  const pdfin::JobReport& report = result.report;
+JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet) {
+  const velpdf::JobReport& report = result.report;
   JobEnd end;
-  if (result.status != pdfin::JobStatus::kDone && result.status != pdfin::JobStatus::kDamaged) {
-    end.error = "the driver fails the job (" + std::to_string(pdfin::ExitStatus(result.status)) +
+  if (result.status != velpdf::JobStatus::kDone && result.status != velpdf::JobStatus::kDamaged) {
+    end.error = "the driver fails the job (" + std::to_string(velpdf::ExitStatus(result.status)) +
                 ")";
     end.exit_status = 1;
     return end;
@@ -35,7 +35,7 @@ JobEnd EndOfJob(const pdfin::JobResult& result, int number_up, bool booklet) {
   // count of sides ends on a blank back, which the printer prints as a side of its own.
   if (report.copies > 1 && report.collated && report.two_sided && sides % 2 == 1) ++sides;
   end.sides = sides;
-  if (result.status == pdfin::JobStatus::kDamaged && !report.failed.empty()) {
+  if (result.status == velpdf::JobStatus::kDamaged && !report.failed.empty()) {
     std::string pages;
     for (std::size_t k = 0; k < report.failed.size() && k < 20; ++k) {
       pages += (k == 0 ? "" : ", ") + std::to_string(report.failed[k]);

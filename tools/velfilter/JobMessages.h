@@ -14,7 +14,7 @@ namespace vel::velfilter {
 // not print, "WARNING: " for what printed otherwise than asked, "INFO: " for what was left out
 // and how something printed; the text with the paths of the job's folder `folder` taken out (the
 // job's files by their own names).
-std::string PrintSystemLine(const pdfin::JobEntry& entry, const std::string& folder);
+std::string PrintSystemLine(const velpdf::JobEntry& entry, const std::string& folder);
 
 // How a job ends for the print system.
 struct JobEnd {
@@ -28,6 +28,6 @@ struct JobEnd {
 // The end of a job that velpdf ran, `number_up` pages to a side or as a booklet. A damaged
 // document that printed whole ends printed (its WARNING: lines were told); pages that could not
 // print end it failed, naming the first twenty of them.
-JobEnd EndOfJob(const pdfin::JobResult& result, int number_up, bool booklet);
+JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet);
 
 }  // namespace vel::velfilter

@@ -199,14 +199,6 @@ int ToPdf(const std::string& postscript, const std::string& pdf) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
-// The value of velpdf argument NAME=..., or "".
-std::string Argument(const std::vector<std::string>& args, const std::string& name) {
-  for (const std::string& arg : args) {
-    if (arg.rfind(name + "=", 0) == 0) return arg.substr(name.size() + 1);
-  }
-  return "";
-}
-
 // The job itself, in the child process: the document where it lies (standard input copied into
 // the job's folder), PostScript made a PDF, and velpdf with the job's options. Its exit status.
 int PrintJob(const Arguments& job_arguments, const std::string& folder) {
@@ -217,8 +209,9 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
   if (!ppd_text) return Fail("cannot read the PPD " + ppd_path + " (" + why + ")");
   const Ppd ppd = ParsePpd(*ppd_text);
   if (ppd.model.empty()) return Fail("the PPD " + ppd_path + " names no driver data (*velModel)");
-  const Translation job = Translate(ParseOptions(job_arguments.options), ppd, job_arguments.copies);
-  if (!job.error.empty()) return Fail(job.error);
+  const vel::vocabulary::RequestReading job = ReadFilterRequest(job_arguments, ppd);
+  if (!job.request) return Fail(job.problem);
+  const vel::vocabulary::PrintRequest& request = *job.request;
   for (const std::string& warning : job.warnings) {
     std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
   }
@@ -252,21 +245,15 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
     document = pdf;
   }
 
-  std::vector<std::string> args = {"--data", ppd.model, "--job-name",
-                                   PjlJobName(job_arguments.title)};
-  args.insert(args.end(), job.args.begin(), job.args.end());
-  args.push_back("--");
-  args.push_back(document);
-  std::string line = "DEBUG: velpdf";
-  for (const std::string& arg : args) line += " " + arg;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  vel::velpdf::RunSettings run;
+  run.input = document;
+  run.data = ppd.model;
+  std::fprintf(stderr, "DEBUG: velpdf prints %s with %s\n", document.c_str(), ppd.model.c_str());
   std::fflush(stderr);
 
   // PAGE: lines as the sides leave: a side has left when its last page has.
-  const std::string booklet_value = Argument(args, "booklet");
-  const bool booklet = !booklet_value.empty() && booklet_value != "none";
-  const std::string number_up_value = Argument(args, "number-up");
-  const int number_up = number_up_value.empty() ? 1 : std::atoi(number_up_value.c_str());
+  const bool booklet = request.booklet != vel::vocabulary::Booklet::kNone;
+  const int number_up = request.number_up;
   int sides_told = 0;
   auto tell_sides = [&](int sides) {
     for (; sides_told < sides; ++sides_told) {
@@ -275,7 +262,7 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
     std::fflush(stderr);
   };
   vel::velpdf::Hooks hooks;
-  hooks.entry = [&](const vel::pdfin::JobEntry& entry) {
+  hooks.entry = [&](const vel::velpdf::JobEntry& entry) {
     std::fprintf(stderr, "%s\n", PrintSystemLine(entry, folder).c_str());
     std::fflush(stderr);
   };
@@ -283,7 +270,7 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
     if (done == 1) std::fprintf(stderr, "INFO: Printing %d pages through the driver\n", total);
     tell_sides(SidesDone(done, total, number_up, booklet));
   };
-  const vel::pdfin::JobResult result = vel::velpdf::Run(args, hooks);
+  const vel::velpdf::JobResult result = vel::velpdf::Run(run, request, hooks);
   std::fflush(stdout);
   const JobEnd end = EndOfJob(result, number_up, booklet);
   if (end.sides) tell_sides(std::max(sides_told, *end.sides));

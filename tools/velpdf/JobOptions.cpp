@@ -1,4 +1,4 @@
-// A print job's options made into the printer's accessories and the job's DEVMODE.
+// A print request made into the printer's accessories and the job's DEVMODE.
 #include "tools/velpdf/JobOptions.h"
 
 #include <algorithm>
@@ -19,23 +19,16 @@
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/SheetSettings.h"
 #include "tools/vocabulary/Names.h"
-#include "tools/vocabulary/OptionWords.h"
 #include "tools/vocabulary/PageRanges.h"
 #include "tools/vocabulary/Papers.h"
 
-namespace vel::pdfin {
+namespace vel::velpdf {
+
+using pdfin::kCustomPaper;
+using pdfin::PaperForPage;
+using pdfin::StandardPapers;
+
 namespace {
-
-using vocabulary::SameName;
-
-std::optional<long> Number(const std::string& text, long low, long high) {
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || n < low || n > high) {
-    return std::nullopt;
-  }
-  return n;
-}
 
 // The sheet's name of a paper: the driver's name of its form (a custom paper by its own name).
 std::string SheetPaperName(const Paper& paper) {
@@ -49,66 +42,8 @@ bool Landscape(const Box& box) {
   return box.right - box.left > (box.bottom - box.top) * 1.01;
 }
 
-// The options the document sheet sets, and their values in the order a refusal lists them.
-const std::map<std::string, std::vector<std::string>>& ChoiceOptions() {
-  static const std::map<std::string, std::vector<std::string>> choices = {
-      {"sides", {"one-sided", "two-sided-long-edge", "two-sided-short-edge"}},
-      {"number-up", {"1", "2", "4", "6", "9", "16"}},
-      {"number-up-layout", {"lrtb", "tblr", "rltb", "tbrl"}},
-      {"page-border",
-       {"none", "single", "single-thick", "double", "double-thick", "true", "false"}},
-      {"booklet", {"left", "right", "none"}},
-      {"staple", {"true", "false", "none"}},
-      {"print-quality", {"3", "4", "5"}},
-      {"job-retention", {"off", "quick-copy", "proof-and-hold", "stored", "private"}},
-  };
-  return choices;
-}
-
-// Print systems' names of a paper source (Tray2, Auto, Manual) as the sheet's (Tray 2, ...).
-std::string SheetSource(const std::string& value) {
-  if (value.size() > 4 && SameName(value.substr(0, 4), "Tray") &&
-      std::isdigit(static_cast<unsigned char>(value[4]))) {
-    return "Tray " + value.substr(4);
-  }
-  if (SameName(value, "Auto"))
-    return "Auto Select";
-  // The PPD's keywords (the names' letters) and the short names print systems use.
-  if (SameName(value, "Manual") || SameName(value, "ManualFeed"))
-    return "Manual Feed";
-  if (SameName(value, "Middle") || SameName(value, "MiddleTray"))
-    return "Middle Tray";
-  if (SameName(value, "Envelope") || SameName(value, "EnvelopeFeeder"))
-    return "Envelope Feeder";
-  return value;
-}
-
-// Print systems' names of an output bin (Top, Left, Stapler, Mailbox3) as the sheet's.
-std::string SheetBin(const std::string& value) {
-  if (SameName(value, "Top") || SameName(value, "FaceDown") || SameName(value, "Upper")) {
-    return "Top";
-  }
-  if (SameName(value, "Left") || SameName(value, "FaceUp") || SameName(value, "Rear")) {
-    return "Left";
-  }
-  if (SameName(value, "Stapler"))
-    return "Stapler";
-  if (value.size() > 7 && SameName(value.substr(0, 7), "Mailbox")) {
-    std::string number = value.substr(7);
-    number.erase(0, number.find_first_not_of(' '));
-    return "Mailbox " + number;
-  }
-  return value;
-}
-
-// The options of the job into *settings and the sheet's options into *sheet; kRefused with
-// *message for an unknown option or value.
-JobStatus ReadOptions(const std::vector<std::pair<std::string, std::string>>& options,
-                      JobSettings* settings,
-                      std::map<std::string, std::string>* sheet,
-                      std::optional<std::string>* ranges,
-                      bool* orientation_given,
-                      std::string* message) {
+// The job's DEVMODE before the sheet runs: the public fields the request sets outside it.
+std::vector<std::uint8_t> PublicDevmode(const vocabulary::PrintRequest& request) {
   std::vector<std::uint8_t> record(sizeof(DEVMODEW), 0);
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
   dm->dmSpecVersion = 0x0401;
@@ -117,145 +52,30 @@ JobStatus ReadOptions(const std::vector<std::pair<std::string, std::string>>& op
   std::memcpy(dm->dmDeviceName, device.data(), device.size() * 2);
   // Colour unless the user asks for grey (a monochrome model prints grey either way).
   dm->dmFields |= DM_COLOR;
-  dm->dmColor = 2;
-  auto refuse = [&](const std::string& text) {
-    *message = text;
-    return JobStatus::kRefused;
-  };
-  for (const auto& [key, value] : options) {
-    if (auto choice = ChoiceOptions().find(key); choice != ChoiceOptions().end()) {
-      if (std::find(choice->second.begin(), choice->second.end(), value) == choice->second.end()) {
-        std::string list;
-        for (const std::string& v : choice->second)
-          list += (list.empty() ? "" : ", ") + v;
-        return refuse(key + " takes " + list);
-      }
-      if ((key == "page-border" || key == "staple") && (value == "none" || value == "false")) {
-        sheet->erase(key);
-        continue;
-      }
-      (*sheet)[key] = value;
-      if ((key == "number-up" && value != "1") || (key == "booklet" && value != "none")) {
-        settings->one_paper = settings->upright = true;
-      }
-    } else if (key == "copies") {
-      auto n = Number(value, 1, 9999);
-      if (!n)
-        return refuse("copies takes 1 to 9999");
-      dm->dmFields |= DM_COPIES;
-      dm->dmCopies = static_cast<SHORT>(*n);
-      settings->copies = static_cast<int>(*n);
-    } else if (key == "collate") {
-      if (value != "true" && value != "false")
-        return refuse("collate takes true or false");
-      dm->dmFields |= DM_COLLATE;
-      dm->dmCollate = value == "true" ? 1 : 0;
-    } else if (key == "media") {
-      settings->media = PaperByName(value);
-      if (!settings->media)
-        return refuse("media " + value + " is no paper name nor Custom.WxH size");
-    } else if (key == "orientation-requested") {
-      if (value == "5" || value == "6") {
-        // The driver turns a document a quarter one way: the sheet's Rotated landscape would be
-        // reverse landscape, but the pages' own placement here does not turn with it.
-        return refuse(std::string(value == "5" ? "reverse landscape" : "reverse portrait") +
-                      " (orientation-requested=" + value +
-                      ") cannot be printed: this driver turns pages only one way; ask for " +
-                      (value == "5" ? "landscape (orientation-requested=4)"
-                                    : "portrait (orientation-requested=3)") +
-                      " and turn the paper");
-      }
-      if (value != "3" && value != "4") {
-        return refuse("orientation-requested takes 3 (portrait) or 4 (landscape)");
-      }
-      settings->landscape = value == "4";
-      *orientation_given = true;
-    } else if (key == "print-color-mode") {
-      if (value != "color" && value != "monochrome") {
-        return refuse("print-color-mode takes color or monochrome");
-      }
-      dm->dmColor = value == "color" ? 2 : 1;
-    } else if (key == "print-scaling") {
-      auto scaling = ScalingByName(value);
-      if (!scaling) return refuse("print-scaling takes auto, fit, fill or none");
-      settings->scaling = *scaling;
-    } else if (key == "fit-to-page") {
-      if (value != "true" && value != "false")
-        return refuse("fit-to-page takes true or false");
-      settings->fit_to_page = value == "true";
-    } else if (key == "scaling") {
-      if (!Number(value, 25, 400))
-        return refuse("scaling takes a percentage of 25 to 400");
-      (*sheet)[key] = value;
-    } else if (key == "InputSlot") {
-      (*sheet)[key] = SheetSource(value);
-    } else if (key == "OutputBin") {
-      (*sheet)[key] = SheetBin(value);
-    } else if (key == "watermark" || key == "MediaType" || key == "job-retention-name") {
-      (*sheet)[key] = value;
-    } else if (key == "job-retention-pin") {
-      if (value.empty() || value.size() > 4 ||
-          value.find_first_not_of("0123456789") != std::string::npos) {
-        return refuse("job-retention-pin takes one to four digits");
-      }
-      (*sheet)[key] = value;
-    } else if (key == "page-ranges") {
-      *ranges = value;
-    } else if (key == "page-set") {
-      if (value != "all" && value != "odd" && value != "even") {
-        return refuse("page-set takes all, odd or even");
-      }
-      settings->page_set = value == "odd"    ? PageSet::kOdd
-                           : value == "even" ? PageSet::kEven
-                                             : PageSet::kAll;
-    } else if (key == "outputorder") {
-      if (value != "normal" && value != "reverse") {
-        return refuse("outputorder takes normal or reverse");
-      }
-      settings->reverse = value == "reverse";
-    } else if (key == "natural-scaling") {
-      // The page at a percentage of its own size: the driver's scaling on its Effects tab.
-      if (!Number(value, 25, 400)) {
-        return refuse("natural-scaling takes a percentage of 25 to 400 (the driver's scaling)");
-      }
-      if (value != "100") (*sheet)["scaling"] = value;
-    } else if (key == "mirror") {
-      if (value == "true") {
-        return refuse("mirrored printing (mirror=true) is not offered by this driver");
-      }
-      if (value != "false") return refuse("mirror takes true or false");
-    } else if (key == "page-label") {
-      if (!value.empty()) {
-        return refuse("page labels (page-label) are not printed by this driver; a watermark "
-                      "(watermark=NAME) prints a text on every page");
-      }
-    } else {
-      return refuse("unknown option " + key);
-    }
+  dm->dmColor = request.color == vocabulary::ColorMode::kMonochrome ? 1 : 2;
+  if (request.said.count("copies") != 0 || request.copies != 1) {
+    dm->dmFields |= DM_COPIES;
+    dm->dmCopies = static_cast<SHORT>(request.copies);
   }
-  if ((sheet->count("job-retention-name") != 0 || sheet->count("job-retention-pin") != 0) &&
-      (sheet->count("job-retention") == 0 || sheet->at("job-retention") == "off")) {
-    return refuse("job-retention-name and job-retention-pin go with job-retention");
+  if (request.collate) {
+    dm->dmFields |= DM_COLLATE;
+    dm->dmCollate = *request.collate ? 1 : 0;
   }
-  settings->devmode = std::move(record);
-  return JobStatus::kDone;
+  return record;
+}
+
+// Whether the request asks for anything of the document sheet.
+bool NeedsSheet(const vocabulary::PrintRequest& request) {
+  using namespace vocabulary;
+  return request.sides != Sides::kOneSided || request.number_up != 1 ||
+         request.page_border != PageBorder::kNone || request.booklet != Booklet::kNone ||
+         request.staple || (request.quality && *request.quality != Quality::kNormal) ||
+         request.scaling != 100 || !request.watermark.empty() || !request.source.empty() ||
+         !request.media_type.empty() || !request.bin.empty() ||
+         request.retention != Retention::kOff;
 }
 
 }  // namespace
-
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
-                                                                             std::string* problem) {
-  vocabulary::OptionWords read = vocabulary::ReadOptionWords(text);
-  if (!read.problem.empty()) {
-    *problem = read.problem;
-    return std::nullopt;
-  }
-  std::vector<std::pair<std::string, std::string>> options;
-  for (vocabulary::OptionWord& word : read.words) {
-    options.emplace_back(std::move(word.name), word.bare ? "true" : std::move(word.value));
-  }
-  return options;
-}
 
 std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
                               bool reverse) {
@@ -304,7 +124,7 @@ JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message) {
   return JobStatus::kDone;
 }
 
-void ReadBoxes(JobSettings& settings, PdfDocument& document, std::size_t count) {
+void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t count) {
   count = std::min(count, settings.pages.size());
   settings.unreadable.resize(settings.pages.size());
   for (std::size_t i = settings.boxes.size(); i < count; ++i) {
@@ -343,30 +163,44 @@ std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& 
 }
 
 JobStatus MakeJobSettings(const PrinterModules& printer,
-                          const std::string& options,
-                          PdfDocument& document,
+                          const vocabulary::PrintRequest& request,
+                          pdfin::PdfDocument& document,
                           JobSettings* settings,
                           std::string* message) {
   std::string problem;
-  auto pairs = ParseOptions(options, &problem);
-  if (!pairs) {
-    *message = problem;
-    return JobStatus::kRefused;
-  }
-  auto accessories = vocabulary::InstalledAccessories(printer.installed, &problem);
+  auto accessories = vocabulary::InstalledAccessories(request.installed, &problem);
   if (!accessories) {
     *message = problem;
     return JobStatus::kRefused;
   }
   JobSettings job;
-  std::map<std::string, std::string> sheet_options;
-  std::optional<std::string> ranges;
-  bool orientation_given = false;
-  if (const JobStatus status =
-          ReadOptions(*pairs, &job, &sheet_options, &ranges, &orientation_given, message);
-      status != JobStatus::kDone) {
-    return status;
+  job.devmode = PublicDevmode(request);
+  if (!request.media.empty()) {
+    job.media = pdfin::PaperByName(request.media);
+    if (!job.media) {
+      *message = "media " + request.media + " is no paper name nor Custom.WxH size";
+      return JobStatus::kRefused;
+    }
   }
+  {
+    using L = vocabulary::NumberUpLayout;
+    const L layout = request.number_up_layout;
+    if (request.number_up != 1 && layout != L::kLrtb && layout != L::kTblr &&
+        layout != L::kRltb && layout != L::kTbrl) {
+      *message = "number-up-layout takes lrtb, tblr, rltb, tbrl";
+      return JobStatus::kRefused;
+    }
+  }
+  const bool orientation_given = request.orientation.has_value();
+  job.landscape = request.orientation == vocabulary::Orientation::kLandscape;
+  job.one_paper = job.upright =
+      request.number_up != 1 || request.booklet != vocabulary::Booklet::kNone;
+  job.scaling = request.print_scaling;
+  job.fit_to_page = request.fit_to_page;
+  job.copies = request.copies;
+  job.page_set = request.page_set;
+  job.reverse = request.reverse;
+  const std::optional<std::string>& ranges = request.page_ranges;
   if (ranges) {
     auto chosen = vocabulary::PageRanges(*ranges, document.PageCount());
     if (!chosen) {
@@ -390,19 +224,17 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   if (!job.pages.empty() && (job.page_set != PageSet::kAll || job.reverse)) {
     const char* what = job.page_set != PageSet::kAll ? "printing every other side (page-set)"
                                                      : "printing the last side first (outputorder=reverse)";
-    if (sheet_options.count("booklet") != 0 && sheet_options["booklet"] != "none") {
+    if (request.booklet != vocabulary::Booklet::kNone) {
       *message = std::string(what) + " cannot be combined with booklet printing, whose sheets "
                  "the driver folds in order";
       return JobStatus::kRefused;
     }
-    if (sheet_options.count("sides") != 0 && sheet_options["sides"] != "one-sided") {
+    if (request.sides != vocabulary::Sides::kOneSided) {
       *message = std::string(what) + " cannot be combined with two-sided printing, whose "
                  "sides the driver pairs on its sheets";
       return JobStatus::kRefused;
     }
-    const int per_side =
-        sheet_options.count("number-up") != 0 ? std::atoi(sheet_options["number-up"].c_str()) : 1;
-    job.pages = SidesInOrder(job.pages, per_side, job.page_set, job.reverse);
+    job.pages = SidesInOrder(job.pages, request.number_up, job.page_set, job.reverse);
     if (job.pages.empty()) {
       *message = "page-set=even chooses no side of a job of one side; nothing is printed";
     }
@@ -437,24 +269,26 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   }
   const bool custom = job.media && job.media->id == kCustomPaper;
   std::string custom_name;
+  std::string fit_paper;  // the paper the document's paper is fitted onto
   if (custom) {
     // The sheet's name of the custom paper: its size as the user wrote it.
     custom_name = job.media->name.substr(7, 31);
   }
   if (job.fit_to_page) {
-    sheet_options["fit-to-page"] =
+    fit_paper =
         custom ? custom_name : SheetPaperName(job.media ? *job.media : StandardPapers().front());
     job.one_paper = true;
   }
 
-  velpdf::SheetJob sheet;
+  SheetJob sheet;
   sheet.printer = printer.name;
   sheet.data_file = printer.data_file;
   sheet.velui = printer.velui;
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
-  sheet.installed = printer.installed;
-  if (const JobStatus status = velpdf::ConfigureAccessories(sheet, *accessories, message);
+  sheet.request = request;
+  sheet.fit_paper = fit_paper;
+  if (const JobStatus status = ConfigureAccessories(sheet, *accessories, message);
       status != JobStatus::kDone) {
     return status;
   }
@@ -465,7 +299,7 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     sheet.custom_width = static_cast<int>(std::lround(job.media->width / 72 * 100));
     sheet.custom_height = static_cast<int>(std::lround(job.media->height / 72 * 100));
     int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
-    if (!velpdf::CustomSizeRange(sheet, &min_width, &min_height, &max_width, &max_height)) {
+    if (!CustomSizeRange(sheet, &min_width, &min_height, &max_width, &max_height)) {
       *message = "the printer takes no custom paper size";
       return JobStatus::kRefused;
     }
@@ -486,11 +320,10 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     }
   }
   std::vector<std::uint8_t> devmode = PageDevmode(job, job.paper);
-  if (!sheet_options.empty() || custom) {
+  if (NeedsSheet(request) || job.fit_to_page || custom) {
     sheet.public_devmode = devmode;
-    sheet.options = sheet_options;
     sheet.paper = job.paper.id == kCustomPaper ? std::string() : SheetPaperName(job.paper);
-    if (const JobStatus status = velpdf::SettingsFromSheet(sheet, &devmode, message);
+    if (const JobStatus status = SettingsFromSheet(sheet, &devmode, message);
         status != JobStatus::kDone) {
       return status;
     }
@@ -500,4 +333,4 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   return JobStatus::kDone;
 }
 
-}  // namespace vel::pdfin
+}  // namespace vel::velpdf

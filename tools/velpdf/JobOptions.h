@@ -1,9 +1,8 @@
-// A print job's options, named as print systems name them, made into what the driver prints with:
-// the printer's installed accessories, stored as its device sheet stores them, and the job's
-// DEVMODE, made on the driver's own document sheet, whose rules judge every combination. A print
-// front end (velpdf, a print system's filter) calls SetUpPrinter once and MakeJobSettings once per
-// document, then prints each page on PagePaper with PageDevmode, placed upright when the settings
-// say so.
+// A print request (vocabulary/PrintRequest.h) made into what the driver prints with: the
+// printer's installed accessories, stored as its device sheet stores them, and the job's DEVMODE,
+// made on the driver's own document sheet, whose rules judge every combination. velpdf calls
+// SetUpPrinter once and MakeJobSettings once per document, then prints each page on PagePaper
+// with PageDevmode, placed upright when the settings say so.
 #pragma once
 
 #include <cstdint>
@@ -17,26 +16,25 @@
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PageSink.h"
 #include "tools/vocabulary/Accessories.h"
-#include "tools/vocabulary/OptionWords.h"
-#include "tools/vocabulary/PageRanges.h"
+#include "tools/vocabulary/PrintRequest.h"
 
 namespace vel::pdfin {
-
 class PdfDocument;
+}  // namespace vel::velpdf
+
+namespace vel::velpdf {
+
+using pdfin::Box;
+using pdfin::Paper;
+using pdfin::Scaling;
+using vocabulary::PageSet;
 
 // The printer a job prints on, as the platform's printer store keeps it.
 struct PrinterModules {
   std::string name = "velpdf";       // the printer's name in the store
   std::string data_file;             // its driver data file (the model)
   std::string velui, velres, velgr;  // the module files
-  // The accessories the printer has, a comma list (vocabulary/Accessories.h); empty: none. They
-  // are stored in the printer's data before the document sheet runs, as its Configure tab does.
-  std::string installed;
 };
-
-// The sides of a job that print: all, or every other one (page-set=odd|even, how a printer
-// without a duplex unit prints two-sided by hand).
-enum class PageSet { kAll, kOdd, kEven };
 
 // The job as the driver prints it.
 struct JobSettings {
@@ -57,18 +55,6 @@ struct JobSettings {
   bool reverse = false;              // the last side first (outputorder=reverse)
 };
 
-// The option words of `text` (the print systems' form, see vocabulary/OptionWords.h) as velpdf
-// takes them: in order, a bare name meaning name=true. nullopt with *problem for a flawed string
-// (an open quote, an empty name, a backslash at the end).
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseOptions(std::string_view text,
-                                                                             std::string* problem);
-
-// The vocabulary's option quoting, accessory list and page ranges, as velpdf's own.
-using vocabulary::Accessory;
-using vocabulary::InstalledAccessories;
-using vocabulary::PageRanges;
-using vocabulary::QuoteOption;
-
 // The pages of a job in the order they print, `per_side` to a side (n-up; 1 without): the sides
 // of `set` (counted from 1), the last side first when `reverse`. A side keeps its pages in their
 // order, so the driver lays them out as before.
@@ -79,23 +65,22 @@ std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageS
 // velui. Call once, after the platform's root is set. kDone, else kNoDriver with *message.
 JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message);
 
-// The options (ParseOptions' form; see velpdf --help for the names and values) of a job printing
-// `document` on `printer`: stores the printer's accessories, then makes the job's DEVMODE on the
-// document sheet and chooses the pages, their papers and the job's orientation. kDone with
-// *settings; kRefused with a one-line *message (an unknown option or value, a page range that
-// does not read, a choice the sheets refuse, such as a booklet without a duplex unit); kNoDriver
-// when the modules cannot be set up. A selection of no page (a page range wholly
+// The request of a job printing `document` on `printer`: stores the printer's accessories (the
+// request's), then makes the job's DEVMODE on the document sheet and chooses the pages, their
+// papers and the job's orientation. kDone with *settings; kRefused with a one-line *message (a
+// paper that is none, a choice the sheets refuse, such as a booklet without a duplex unit);
+// kNoDriver when the modules cannot be set up. A selection of no page (a page range wholly
 // past the document's end, page-set=even of one side) is made, with no pages and *message
 // saying so: the job prints nothing.
 JobStatus MakeJobSettings(const PrinterModules& printer,
-                          const std::string& options,
-                          PdfDocument& document,
+                          const vocabulary::PrintRequest& request,
+                          pdfin::PdfDocument& document,
                           JobSettings* settings,
                           std::string* message);
 
 // Reads the boxes of the first `count` printed pages (those not read yet), so that a page's box
 // is read when the job comes to it.
-void ReadBoxes(JobSettings& settings, PdfDocument& document, std::size_t count);
+void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t count);
 
 // The paper printed page i (an index into settings.pages, its box read) prints on: the user's, else the paper
 // that holds the page (PaperForPage; with n-up, a booklet or fit-to-page, the job's paper for
@@ -110,4 +95,4 @@ std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& 
 // than portrait (a page counts as landscape when clearly wider than high).
 bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes);
 
-}  // namespace vel::pdfin
+}  // namespace vel::velpdf

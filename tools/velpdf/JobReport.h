@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vel::pdfin {
+namespace vel::velpdf {
 
 // How a job, or a step of it, ends. The values are velpdf's exit statuses.
 enum class [[nodiscard]] JobStatus : int {
@@ -59,4 +59,4 @@ struct [[nodiscard]] JobResult {
   JobReport report;
 };
 
-}  // namespace vel::pdfin
+}  // namespace vel::velpdf

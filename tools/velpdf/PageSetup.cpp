@@ -122,17 +122,6 @@ const Paper& PaperForPage(double width, double height, bool* fits) {
   return *best;
 }
 
-std::optional<Scaling> ScalingByName(std::string_view name) {
-  static const std::pair<const char*, Scaling> kNames[] = {{"auto", Scaling::kAuto},
-                                                          {"fit", Scaling::kFit},
-                                                          {"fill", Scaling::kFill},
-                                                          {"none", Scaling::kNone}};
-  for (const auto& [known, scaling] : kNames) {
-    if (SameName(name, known)) return scaling;
-  }
-  return std::nullopt;
-}
-
 Matrix PageToDevice(const Placement& p, bool* turned) {
   const double width = p.page_x1 - p.page_x0;
   const double height = p.page_y1 - p.page_y0;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/vocabulary/PrintRequest.h"
+
 namespace vel::pdfin {
 
 // x' = a·x + c·y + e, y' = b·x + d·y + f.
@@ -46,12 +48,8 @@ std::optional<Paper> PaperByName(std::string_view name);
 // and the paper is the everyday one that the page shrinks least to fit.
 const Paper& PaperForPage(double width, double height, bool* fits = nullptr);
 
-// How a page is sized to its paper, as print systems ask for it: kAuto fits a page larger than
-// the paper into the printable area and prints a smaller one at its size; kFit scales every page
-// up or down to the printable area, kFill to cover the paper (the excess cut), kNone prints at
-// its size (what leaves the paper is cut).
-enum class Scaling { kAuto, kFit, kFill, kNone };
-std::optional<Scaling> ScalingByName(std::string_view name);
+// How a page is sized to its paper, as the print request asks (vocabulary/PrintRequest.h).
+using Scaling = vocabulary::Scaling;
 
 // Where a page goes: the page's box (points, y down, as its reader bounds it after its rotation),
 // the surface (the paper, in points, its width and height as the device sees them), the device

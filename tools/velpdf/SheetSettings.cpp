@@ -1,4 +1,4 @@
-// The document sheet, answered from the options by the scripted user.
+// The document sheet, answered from the print request by the scripted user.
 #include "tools/velpdf/SheetSettings.h"
 
 #include <algorithm>
@@ -21,8 +21,9 @@
 #include "platform/win32/user/UserFixture.h"
 #include "platform/win32/winspool.h"
 #include "resources/ResourceIds.h"
-#include "tools/velsheet/Commands.h"
+#include "platform/print/PrinterSetup.h"
 #include "tools/vocabulary/Accessories.h"
+#include "tools/vocabulary/RequestOptions.h"
 
 namespace vel::velpdf {
 namespace {
@@ -99,9 +100,9 @@ std::string OneLine(std::u16string_view text) {
 namespace {
 
 // Links the modules into the driver folder of the platform root and names them as the printer's.
-pdfin::JobStatus PrepareModules(const SheetJob& job, std::string* message) {
+JobStatus PrepareModules(const SheetJob& job, std::string* message) {
   const std::filesystem::path folder =
-      platform::MapPlatformPath(std::u16string(velsheet::kDriverFolder));
+      platform::MapPlatformPath(std::u16string(platform::print::kDriverFolder));
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   for (const std::string& module : {job.velui, job.velres, job.velgr}) {
@@ -111,20 +112,20 @@ pdfin::JobStatus PrepareModules(const SheetJob& job, std::string* message) {
     std::filesystem::create_symlink(target, link, error);
     if (error) {
       *message = "cannot link " + target.string() + " into the driver folder";
-      return pdfin::JobStatus::kNoDriver;
+      return JobStatus::kNoDriver;
     }
   }
   GRegisterFrameworkClasses();
-  platform::SetModuleFolder(folder.string(), velsheet::kDriverFolder);
+  platform::SetModuleFolder(folder.string(), platform::print::kDriverFolder);
   const std::u16string name = platform::ToUtf16(job.printer);
   if (!platform::spooler::SetPrinterModules(
-          name, std::u16string(velsheet::kDriverFolder) + u"\\velgr.dll",
-          std::u16string(velsheet::kDriverFolder) + u"\\velui.dll") ||
+          name, std::u16string(platform::print::kDriverFolder) + u"\\velgr.dll",
+          std::u16string(platform::print::kDriverFolder) + u"\\velui.dll") ||
       !platform::spooler::SetPrinterDataFile(name, platform::ToUtf16(job.data_file))) {
     *message = "the printer store refuses the printer's modules";
-    return pdfin::JobStatus::kNoDriver;
+    return JobStatus::kNoDriver;
   }
-  return pdfin::JobStatus::kDone;
+  return JobStatus::kDone;
 }
 
 // A sheet's script: its actions, the option each serves ("" for the sheet's own steps), and what
@@ -277,40 +278,53 @@ SheetAnswer AnswerSheet(const SheetScript& script, const std::function<bool()>& 
   return answer;
 }
 
-// What the user asked for with an option, in words.
-std::string Asked(const std::string& option, const std::string& raw) {
+// What the user asked for with the request's option `key`, in words, with the option word that
+// asked for it as the user wrote it ("booklet printing (Booklet=Left)").
+std::string Asked(const std::string& key, const vocabulary::PrintRequest& request) {
   // A value is the user's: its control characters are shown, never written.
-  std::string value;
-  for (const char c : raw) {
-    value += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : std::string(1, c);
+  auto shown = [](const std::string& raw) {
+    std::string value;
+    for (const char c : raw) {
+      value += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : std::string(1, c);
+    }
+    return value;
+  };
+  auto said = request.said.find(key);
+  const std::string given = said == request.said.end() ? "" : " (" + said->second + ")";
+  if (key == "InputSlot") return "paper from " + shown(request.source) + given;
+  if (key == "OutputBin") return "the output bin " + shown(request.bin) + given;
+  if (key == "MediaType") return "the paper type " + shown(request.media_type) + given;
+  if (key == "watermark") return "the watermark " + shown(request.watermark) + given;
+  if (key == "number-up") return std::to_string(request.number_up) + " pages to a sheet" + given;
+  if (key == "natural-scaling" || key == "scaling") {
+    return "the page at " + std::to_string(request.scaling) + "%" + given;
   }
-  const std::string given = " (" + option + "=" + value + ")";
-  if (option == "sides") return "two-sided printing" + given;
-  if (option == "booklet") return "booklet printing" + given;
-  if (option == "staple") return "stapling" + given;
-  if (option == "job-retention") return "job retention" + given;
-  if (option == "InputSlot") return "paper from " + value + given;
-  if (option == "OutputBin") return "the output bin " + value + given;
-  if (option == "number-up") return value + " pages to a sheet" + given;
-  if (option == "watermark") return "the watermark " + value + given;
-  if (option == "MediaType") return "the paper type " + value + given;
-  return option + "=" + value;
+  const vocabulary::RequestOption* option = vocabulary::RequestOptionByKey(key);
+  if (option == nullptr) return key + given;
+  return std::string(option->words) + given;
 }
 
-// The accessory a choice needs (its --installed name, or the smallest that gives a tray); null
-// when none.
-const vocabulary::AccessoryName* AccessoryOf(const std::string& option, const std::string& value) {
-  const char* name = nullptr;
-  if (option == "sides" || option == "booklet") name = "duplex";
-  if (option == "staple" || (option == "OutputBin" && value == "Stapler")) name = "stapler";
-  if (option == "OutputBin" && value.rfind("Mailbox", 0) == 0) name = "mailbox8";
-  if (option == "job-retention") name = "disk";
-  if (option == "InputSlot" && value == "Envelope Feeder") name = "envelope-feeder";
-  if (option == "InputSlot" && value.rfind("Tray ", 0) == 0 && value.size() == 6 &&
-      value[5] >= '3' && value[5] <= '9') {
-    return vocabulary::AccessoryByName("tray" + value.substr(5));
+// The accessory the request's option `key` needs (its --installed name, or the smallest that
+// gives a tray); null when none.
+const vocabulary::AccessoryName* AccessoryOf(const std::string& key,
+                                             const vocabulary::PrintRequest& request) {
+  if (key == "OutputBin") {
+    if (request.bin == "Stapler") return vocabulary::AccessoryByName("stapler");
+    if (request.bin.rfind("Mailbox", 0) == 0) return vocabulary::AccessoryByName("mailbox8");
+    return nullptr;
   }
-  return name == nullptr ? nullptr : vocabulary::AccessoryByName(name);
+  if (key == "InputSlot") {
+    const std::string& source = request.source;
+    if (source == "Envelope Feeder") return vocabulary::AccessoryByName("envelope-feeder");
+    if (source.rfind("Tray ", 0) == 0 && source.size() == 6 && source[5] >= '3' &&
+        source[5] <= '9') {
+      return vocabulary::AccessoryByName("tray" + source.substr(5));
+    }
+    return nullptr;
+  }
+  const vocabulary::RequestOption* option = vocabulary::RequestOptionByKey(key);
+  if (option == nullptr || option->accessory.empty()) return nullptr;
+  return vocabulary::AccessoryByName(option->accessory);
 }
 
 // The first failure of a script, in the user's words: what the option asked for, why the
@@ -318,18 +332,14 @@ const vocabulary::AccessoryName* AccessoryOf(const std::string& option, const st
 // combination it refuses, a choice it does not offer), and what to do.
 std::string Refusal(const SheetAnswer& answer, const SheetJob& job) {
   const std::string& option_name = answer.option;
-  auto value = job.options.find(option_name);
-  if (option_name.empty() || value == job.options.end()) {
-    return "the driver's settings refuse the options" +
-           (option_name.empty() ? std::string() : " (" + option_name + ")");
-  }
-  const std::string asked = Asked(option_name, value->second);
+  if (option_name.empty()) return "the driver's settings refuse the options";
+  const std::string asked = Asked(option_name, job.request);
   // A message box: the sheet's own reason, which says what to change.
   if (answer.box) {
     return asked + " cannot be combined with the other options; the driver says: " + *answer.box;
   }
-  if (const auto* needed = AccessoryOf(option_name, value->second);
-      needed != nullptr && !vocabulary::ListInstalls(job.installed, needed->name)) {
+  if (const auto* needed = AccessoryOf(option_name, job.request);
+      needed != nullptr && !vocabulary::ListInstalls(job.request.installed, needed->name)) {
     return asked + " needs " + std::string(needed->words) +
            ", which the printer does not have installed; if it has, name it: --installed " +
            std::string(needed->name);
@@ -350,9 +360,7 @@ bool ShowsExpected(const SheetScript& script, const SheetJob& job, const SheetAn
     const bool holds = expect.text.empty() ? shown->checked : shown->text == expect.text;
     if (!holds) {
       // A rule of the sheet undid the choice for another option's sake.
-      auto value = job.options.find(expect.option);
-      const std::string asked = value == job.options.end() ? expect.option
-                                                           : Asked(expect.option, value->second);
+      const std::string asked = Asked(expect.option, job.request);
       *message = asked + " cannot be combined with the other options: the driver's " +
                  expect.page + " tab turns it " +
                  (expect.text.empty() ? std::string("off") : "to " + Quote(shown->text));
@@ -364,19 +372,19 @@ bool ShowsExpected(const SheetScript& script, const SheetJob& job, const SheetAn
 
 }  // namespace
 
-pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
-                                      const std::vector<pdfin::Accessory>& accessories,
+JobStatus ConfigureAccessories(const SheetJob& job,
+                                      const std::vector<vocabulary::Accessory>& accessories,
                                       std::string* message) {
   if (accessories.empty()) {
-    return pdfin::JobStatus::kDone;
+    return JobStatus::kDone;
   }
-  if (const pdfin::JobStatus status = PrepareModules(job, message);
-      status != pdfin::JobStatus::kDone) {
+  if (const JobStatus status = PrepareModules(job, message);
+      status != JobStatus::kDone) {
     return status;
   }
   SheetScript script;
   script.Add("", Page("Configure"));
-  for (const pdfin::Accessory& accessory : accessories) {
+  for (const vocabulary::Accessory& accessory : accessories) {
     // An entry by its text, a check box by its caption, for the messages.
     std::string caption = std::to_string(accessory.control);
     for (const vocabulary::AccessoryName& known : vocabulary::Accessories()) {
@@ -400,23 +408,23 @@ pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
   HANDLE handle = nullptr;
   if (!OpenPrinterW(device.data(), &handle, &defaults)) {
     *message = "cannot open the printer";
-    return pdfin::JobStatus::kNoDriver;
+    return JobStatus::kNoDriver;
   }
   const SheetAnswer answer =
       AnswerSheet(script, [&] { return PrinterProperties(nullptr, handle) != FALSE; });
   ClosePrinter(handle);
   if (!answer.done) {
     *message = Refusal(answer, job);
-    return pdfin::JobStatus::kRefused;
+    return JobStatus::kRefused;
   }
-  return ShowsExpected(script, job, answer, message) ? pdfin::JobStatus::kDone
-                                                    : pdfin::JobStatus::kRefused;
+  return ShowsExpected(script, job, answer, message) ? JobStatus::kDone
+                                                    : JobStatus::kRefused;
 }
 
 bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* max_width,
                      int* max_height) {
   std::string message;
-  if (PrepareModules(job, &message) != pdfin::JobStatus::kDone) {
+  if (PrepareModules(job, &message) != JobStatus::kDone) {
     return false;
   }
   const std::u16string name = platform::ToUtf16(job.printer);
@@ -437,10 +445,10 @@ bool CustomSizeRange(const SheetJob& job, int* min_width, int* min_height, int* 
   return *max_width > 0 && *max_height > 0;
 }
 
-pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
+JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
                                    std::string* message) {
-  if (const pdfin::JobStatus status = PrepareModules(job, message);
-      status != pdfin::JobStatus::kDone) {
+  if (const JobStatus status = PrepareModules(job, message);
+      status != JobStatus::kDone) {
     return status;
   }
   const std::u16string name = platform::ToUtf16(job.printer);
@@ -451,10 +459,8 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
   auto add = [&](const std::string& option, Action action) {
     sheet.Add(option, std::move(action));
   };
-  auto option = [&](const char* key) -> const std::string* {
-    auto it = job.options.find(key);
-    return it == job.options.end() ? nullptr : &it->second;
-  };
+  using namespace vocabulary;
+  const PrintRequest& request = job.request;
   const std::string& paper = job.paper;
   add("", Page("Paper"));
   if (!job.custom_name.empty()) {
@@ -485,109 +491,112 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
     add("media", Select(IDC_SIZE_COMBO, paper));
     expects.push_back({"Paper", IDC_SIZE_COMBO, paper, "media"});
   }
-  if (auto v = option("InputSlot")) {
-    add("InputSlot", Select(IDC_SOURCE_COMBO, *v));
-    expects.push_back({"Paper", IDC_SOURCE_COMBO, *v, "InputSlot"});
+  if (!request.source.empty()) {
+    add("InputSlot", Select(IDC_SOURCE_COMBO, request.source));
+    expects.push_back({"Paper", IDC_SOURCE_COMBO, request.source, "InputSlot"});
   }
-  if (auto v = option("MediaType")) {
-    add("MediaType", Select(IDC_TYPE_COMBO, *v));
-    expects.push_back({"Paper", IDC_TYPE_COMBO, *v, "MediaType"});
+  if (!request.media_type.empty()) {
+    add("MediaType", Select(IDC_TYPE_COMBO, request.media_type));
+    expects.push_back({"Paper", IDC_TYPE_COMBO, request.media_type, "MediaType"});
   }
   add("", Page("Finishing"));
-  if (auto v = option("sides"); v != nullptr && *v != "one-sided") {
+  if (request.sides != Sides::kOneSided) {
     add("sides", Check(IDC_BOTH_SIDES));
     expects.push_back({"Finishing", IDC_BOTH_SIDES, "", "sides"});
-    if (*v == "two-sided-short-edge") {
+    if (request.sides == Sides::kTwoSidedShortEdge) {
       add("sides", Check(IDC_FLIP_PAGES_UP));
       expects.push_back({"Finishing", IDC_FLIP_PAGES_UP, "", "sides"});
     }
   }
-  if (auto v = option("number-up")) {
-    add("number-up", Set(IDC_PAGES_PER_SHEET_EDIT, *v));
+  if (request.number_up != 1) {
+    const std::string n = std::to_string(request.number_up);
+    add("number-up", Set(IDC_PAGES_PER_SHEET_EDIT, n));
     add("number-up", Leave(IDC_PAGES_PER_SHEET_EDIT));
-    expects.push_back({"Finishing", IDC_PAGES_PER_SHEET_EDIT, *v, "number-up"});
+    expects.push_back({"Finishing", IDC_PAGES_PER_SHEET_EDIT, n, "number-up"});
+    // The sheet's page orders: the first page's corner, then along a line, then the lines.
+    static const std::map<NumberUpLayout, std::string> layouts = {
+        {NumberUpLayout::kLrtb, "Right, then Down"}, {NumberUpLayout::kTblr, "Down, then Right"},
+        {NumberUpLayout::kRltb, "Left, then Down"},  {NumberUpLayout::kTbrl, "Down, then Left"}};
+    auto it = layouts.find(request.number_up_layout);
+    if (it != layouts.end() && request.said.count("number-up-layout") != 0) {
+      add("number-up-layout", Select(IDC_PAGE_ORDER_COMBO, it->second));
+      expects.push_back({"Finishing", IDC_PAGE_ORDER_COMBO, it->second, "number-up-layout"});
+    }
   }
-  if (auto v = option("number-up-layout")) {
-    static const std::map<std::string, std::string> layouts = {
-        {"lrtb", "Right, then Down"}, {"tblr", "Down, then Right"},
-        {"rltb", "Left, then Down"},  {"tbrl", "Down, then Left"}};
-    auto it = layouts.find(*v);
-    const std::string text = it == layouts.end() ? *v : it->second;
-    add("number-up-layout", Select(IDC_PAGE_ORDER_COMBO, text));
-    expects.push_back({"Finishing", IDC_PAGE_ORDER_COMBO, text, "number-up-layout"});
-  }
-  if (auto v = option("page-border"); v != nullptr && *v != "none") {
+  if (request.page_border != PageBorder::kNone) {
     add("page-border", Check(IDC_PAGE_BORDERS));
     expects.push_back({"Finishing", IDC_PAGE_BORDERS, "", "page-border"});
   }
-  if (auto v = option("booklet"); v != nullptr && *v != "none") {
-    const std::string side = *v == "right" ? "Right" : "Left";
+  if (request.booklet != Booklet::kNone) {
+    const std::string side = request.booklet == Booklet::kRight ? "Right" : "Left";
     const std::string text = (paper.empty() ? std::string("Letter") : paper) + " (" + side + " Binding)";
     add("booklet", Select(IDC_BOOKLET_COMBO, text));
     expects.push_back({"Finishing", IDC_BOOKLET_COMBO, text, "booklet"});
   }
-  if (auto v = option("staple"); v != nullptr && *v != "none") {
+  if (request.staple) {
     add("staple", Check(IDC_STAPLE));
     expects.push_back({"Finishing", IDC_STAPLE, "", "staple"});
   }
-  if (auto v = option("print-quality")) {
-    add("print-quality", Click(*v == "5" ? IDC_BEST_QUALITY : IDC_600_DPI));
-    expects.push_back(
-        {"Finishing", *v == "5" ? IDC_BEST_QUALITY : IDC_600_DPI, "", "print-quality"});
-    if (*v == "3") {
+  if (request.quality && *request.quality != Quality::kNormal) {
+    const int button = *request.quality == Quality::kHigh ? IDC_BEST_QUALITY : IDC_600_DPI;
+    add("print-quality", Click(button));
+    expects.push_back({"Finishing", button, "", "print-quality"});
+    if (*request.quality == Quality::kDraft) {
       add("print-quality", Check(IDC_TONERSAVE));
       expects.push_back({"Finishing", IDC_TONERSAVE, "", "print-quality"});
     }
   }
   add("", Page("Effects"));
-  if (auto v = option("fit-to-page")) {
+  if (!job.fit_paper.empty()) {
     add("fit-to-page", Check(IDC_PRINT_DOCUMENT_ON));
-    add("fit-to-page", Select(IDC_PRINT_ON_COMBO, *v));
+    add("fit-to-page", Select(IDC_PRINT_ON_COMBO, job.fit_paper));
     add("fit-to-page", Check(IDC_SCALE_TO_FIT));
-    expects.push_back({"Effects", IDC_PRINT_ON_COMBO, *v, "fit-to-page"});
+    expects.push_back({"Effects", IDC_PRINT_ON_COMBO, job.fit_paper, "fit-to-page"});
     expects.push_back({"Effects", IDC_SCALE_TO_FIT, "", "fit-to-page"});
   }
-  if (auto v = option("scaling")) {
-    add("scaling", Set(IDC_SCALE_EDIT, *v));
-    add("scaling", Leave(IDC_SCALE_EDIT));
-    expects.push_back({"Effects", IDC_SCALE_EDIT, *v, "scaling"});
+  if (request.scaling != 100) {
+    const std::string key = request.said.count("natural-scaling") != 0 ? "natural-scaling" : "scaling";
+    const std::string percent = std::to_string(request.scaling);
+    add(key, Set(IDC_SCALE_EDIT, percent));
+    add(key, Leave(IDC_SCALE_EDIT));
+    expects.push_back({"Effects", IDC_SCALE_EDIT, percent, key});
   }
-  if (auto v = option("watermark")) {
-    add("watermark", Select(IDC_WATERMARK_COMBO, *v));
-    expects.push_back({"Effects", IDC_WATERMARK_COMBO, *v, "watermark"});
+  if (!request.watermark.empty()) {
+    add("watermark", Select(IDC_WATERMARK_COMBO, request.watermark));
+    expects.push_back({"Effects", IDC_WATERMARK_COMBO, request.watermark, "watermark"});
   }
   add("", Page("Destination"));
-  if (auto v = option("OutputBin")) {
+  if (!request.bin.empty()) {
     // Top, Left, Stapler, a mailbox ("Mailbox N") or the output accessory as one bin.
     static const std::map<std::string, int> radios = {
         {"Top", IDC_TOP_BIN}, {"Left", IDC_LEFT_BIN}, {"Stapler", IDC_STAPLER_BIN}};
-    if (auto it = radios.find(*v); it != radios.end()) {
+    const std::string& bin = request.bin;
+    if (auto it = radios.find(bin); it != radios.end()) {
       add("OutputBin", Click(it->second));
       expects.push_back({"Destination", it->second, "", "OutputBin"});
-    } else if (v->rfind("Mailbox ", 0) == 0) {
-      add("OutputBin", Select(IDC_MAILBOX_COMBO, *v));
-      expects.push_back({"Destination", IDC_MAILBOX_COMBO, *v, "OutputBin"});
+    } else if (bin.rfind("Mailbox ", 0) == 0) {
+      add("OutputBin", Select(IDC_MAILBOX_COMBO, bin));
+      expects.push_back({"Destination", IDC_MAILBOX_COMBO, bin, "OutputBin"});
       expects.push_back({"Destination", IDC_ACCESSORY_BIN, "", "OutputBin"});
     } else {
       add("OutputBin", Click(IDC_ACCESSORY_BIN));
       expects.push_back({"Destination", IDC_ACCESSORY_BIN, "", "OutputBin"});
     }
   }
-  if (auto v = option("job-retention"); v != nullptr && *v != "off") {
+  if (request.retention != Retention::kOff) {
     // The Job Retention Options dialog: the mode's radio, the job's name and PIN.
-    static const std::map<std::string, int> modes = {{"quick-copy", IDC_QUICK_COPY},
-                                                     {"proof-and-hold", IDC_PROOF_AND_HOLD},
-                                                     {"stored", IDC_STORED_JOB},
-                                                     {"private", IDC_PRIVATE_JOB}};
-    auto mode = modes.find(*v);
+    static const std::map<Retention, int> modes = {{Retention::kQuickCopy, IDC_QUICK_COPY},
+                                                   {Retention::kProofAndHold, IDC_PROOF_AND_HOLD},
+                                                   {Retention::kStored, IDC_STORED_JOB},
+                                                   {Retention::kPrivate, IDC_PRIVATE_JOB}};
     add("job-retention", OnDialog(IDD_JOB_RETENTION));
-    add("job-retention", Check(mode == modes.end() ? 0 : mode->second));
-    if (auto name = option("job-retention-name")) {
-      add("job-retention-name", Set(IDC_JOB_NAME_EDIT, *name));
+    add("job-retention", Check(modes.at(request.retention)));
+    if (!request.retention_name.empty()) {
+      add("job-retention-name", Set(IDC_JOB_NAME_EDIT, request.retention_name));
       add("job-retention-name", Leave(IDC_JOB_NAME_EDIT));
     }
-    if (auto pin = option("job-retention-pin")) {
-      add("job-retention-pin", Set(IDC_PIN_EDIT, *pin));
+    if (!request.retention_pin.empty()) {
+      add("job-retention-pin", Set(IDC_PIN_EDIT, request.retention_pin));
       add("job-retention-pin", Leave(IDC_PIN_EDIT));
     }
     add("job-retention", Ok());
@@ -605,13 +614,13 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
   HANDLE handle = nullptr;
   if (!OpenPrinterW(device.data(), &handle, &defaults)) {
     *message = "cannot open the printer";
-    return pdfin::JobStatus::kNoDriver;
+    return JobStatus::kNoDriver;
   }
   const LONG size = DocumentPropertiesW(nullptr, handle, device.data(), nullptr, nullptr, 0);
   if (size <= 0) {
     ClosePrinter(handle);
     *message = "the driver gives no DEVMODE size";
-    return pdfin::JobStatus::kNoDriver;
+    return JobStatus::kNoDriver;
   }
   std::vector<BYTE> input = job.public_devmode;
   std::vector<BYTE> output(static_cast<std::size_t>(size), 0);
@@ -624,13 +633,13 @@ pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmo
   ClosePrinter(handle);
   if (!answer.done) {
     *message = Refusal(answer, job);
-    return pdfin::JobStatus::kRefused;
+    return JobStatus::kRefused;
   }
   if (!ShowsExpected(sheet, job, answer, message)) {
-    return pdfin::JobStatus::kRefused;
+    return JobStatus::kRefused;
   }
   *devmode = std::move(output);
-  return pdfin::JobStatus::kDone;
+  return JobStatus::kDone;
 }
 
 }  // namespace vel::velpdf

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/PlatformTypes.h"
-#include "tools/velpdf/JobOptions.h"
+#include "tools/velpdf/JobReport.h"
+#include "tools/vocabulary/Accessories.h"
+#include "tools/vocabulary/PrintRequest.h"
 
 namespace vel::velpdf {
 
@@ -16,10 +18,10 @@ struct SheetJob {
   std::string printer;    // the printer's name in the store
   std::string data_file;  // its driver data file
   std::string velui, velres, velgr;  // the modules
-  std::vector<BYTE> public_devmode;  // the public fields the options set outside the sheet
-  std::map<std::string, std::string> options;  // the sheet's options, by name
+  std::vector<BYTE> public_devmode;  // the public fields the request sets outside the sheet
+  vocabulary::PrintRequest request;  // what the job asks of the sheet, and its accessories
   std::string paper;      // the sheet's name of the job's paper ("" to leave it)
-  std::string installed;  // the printer's accessories, --installed's list, for the messages
+  std::string fit_paper;  // the sheet's name of the paper the document is fitted onto; "": none
   // A custom paper the user asks for, saved on the Paper tab's Custom Paper Size dialog under
   // `custom_name` (width and height in hundredths of an inch, portrait). It becomes the job's
   // paper unless `paper` names another (fit-to-page prints on it then).
@@ -37,14 +39,14 @@ struct SheetJob {
 // boxes and entries set (the others left as the model has them) and OK. kDone when the tab shows
 // each one afterwards; kRefused with a one-line *message when the tab refuses one; kNoDriver when
 // the modules cannot be set up. The job's options and paper are not used.
-pdfin::JobStatus ConfigureAccessories(const SheetJob& job,
-                                      const std::vector<pdfin::Accessory>& accessories,
+JobStatus ConfigureAccessories(const SheetJob& job,
+                                      const std::vector<vocabulary::Accessory>& accessories,
                                       std::string* message);
 
-// Runs the sheet. kDone with *devmode; kRefused with a one-line *message when an option is
+// Runs the sheet with the request. kDone with *devmode; kRefused with a one-line *message when an option is
 // refused (a name the sheet does not offer, a control the other options disable, a choice a rule
 // undoes); kNoDriver with *message when the modules cannot be set up.
-pdfin::JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
+JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
                                    std::string* message);
 
 }  // namespace vel::velpdf

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   if (child == 0) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     setenv("TMPDIR", folder.c_str(), 1);
-    vel::velpdf::EndJobProcess(vel::pdfin::ExitStatus(vel::velpdf::Run(args).status));
+    vel::velpdf::EndJobProcess(vel::velpdf::ExitStatus(vel::velpdf::RunCommandLine(args).status));
   }
   int status = 0;
   int ending = 0;  // the signal that ended the job from outside, if one did

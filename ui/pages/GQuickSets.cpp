@@ -81,7 +81,7 @@ struct GQuickSetsBinding::Shared {
 };
 
 GQuickSetsBinding::GQuickSetsBinding(GUISession* session)
-    : GBinding(session), watermarks_(session) {
+    : GBinding(session) {
   if (session_ == nullptr) {
     return;
   }
@@ -254,7 +254,9 @@ std::int32_t GQuickSetsBinding::MatchesQuickSet(const std::u16string& name) {
   bool equal = true;
   vel::ForEachChild(set, [&](GBaseObject* member) {
     const auto* attribute = dynamic_cast<const GAttribute*>(member);
-    if (attribute == nullptr || *attribute->Key() == key::kQuickSetName) {
+    // The name, and the string id that names a predefined set, are no settings.
+    if (attribute == nullptr || *attribute->Key() == key::kQuickSetName ||
+        *attribute->Key() == key::kQuickSetNameId) {
       return true;
     }
     ++others;
@@ -301,6 +303,7 @@ std::int32_t GQuickSetsBinding::StoreQuickSet(const std::u16string& name) {
   }
   PutName(*set, name);
   pool->Add(set.release());
+  KeepFactoryDefaultsLast(*pool);
   return 1;
 }
 
@@ -356,6 +359,30 @@ void GQuickSetsBinding::RebuildFactoryDefaults(const std::u16string& name) {
   pool->Add(set);
 }
 
+void GQuickSetsBinding::KeepFactoryDefaultsLast(GAttributeComposite& pool) {
+  const WrapperState* state = State();
+  if (state == nullptr || state->factory_name.empty()) {
+    return;
+  }
+  GAttributeComposite* factory = FindSet(state->factory_name);
+  if (factory == nullptr || pool.Count() == 0 || pool.ChildAt(pool.Count() - 1) == factory) {
+    return;
+  }
+  pool.Add(pool.RemoveObject(factory));
+}
+
+void GQuickSetsBinding::RecaptureInPlace(const std::u16string& name) {
+  GAttributeComposite* pool = Pool();
+  GAttributeComposite* old = FindSet(name);
+  std::unique_ptr<GAttributeComposite> set = old != nullptr ? Capture() : nullptr;
+  if (pool == nullptr || set == nullptr) {
+    return;
+  }
+  PutName(*set, name);
+  AnnouncePool();
+  (void)pool->ReplaceEqual(old, set.get());
+}
+
 void GQuickSetsBinding::ApplyQuickSet(const std::u16string& name) {
   GAttributeComposite* set = FindSet(name);
   if (set == nullptr || session_ == nullptr || session_->Settings() == nullptr) {
@@ -395,16 +422,15 @@ void GQuickSetsBinding::ApplyQuickSet(const std::u16string& name) {
   session_->RestoreAttributes(records);
   session_->SetPending(1);
   const std::uint16_t paper = session_->GetSettings().ValueOr(key::kPaperId, 0);
-  if (!paper_name.empty() && HasCustomPaper(paper_name, paper)) {
-    return;
-  }
-  if (IsCustomPaper(paper)) {
-    // The set's custom paper is gone (or another paper took its id): the set no longer names it.
+  if (IsCustomPaper(paper) && (paper_name.empty() || !HasCustomPaper(paper_name, paper))) {
+    // The set's custom paper is gone (or another paper took its id): the settings fall back.
     (void)session_->GetSettings().SetValue(key::kPaperId, kFallbackPaper);
-    (void)StoreQuickSet(name);
   }
-  if (!watermarks_.NamesWatermark()) {
-    (void)StoreQuickSet(name);
+  // Picking a set leaves the pool as it is. Only a set that asked for what the settings could
+  // not take (a custom paper that is gone, a setting this printer lacks) is captured again, in
+  // its place, so that it no longer names it.
+  if (MatchesQuickSet(name) == 0) {
+    RecaptureInPlace(name);
   }
 }
 

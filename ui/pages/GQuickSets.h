@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/pages/GWatermarkWrappers.h"
 #include "winnt40/GBinding.h"
 #include "winnt40/GWrapper.h"
 
@@ -82,6 +81,12 @@ class GQuickSetsBinding : public GBinding {
  private:
   struct Shared;
   void AnnouncePool();
+  // Captures the settings again into the set of that name, in its place in the pool.
+  void RecaptureInPlace(const std::u16string& name);
+  // Moves the factory-defaults set (rebuilt at the end of the pool when a sheet first shows the
+  // group) behind a set stored after it, so that an unchanged pool keeps its order from sheet to
+  // sheet.
+  void KeepFactoryDefaultsLast(GAttributeComposite& pool);
   void FillPredefined(GAttributeComposite& pool);
   // The custom paper's name of a media id (empty when it is none or unknown), from the sheet's
   // custom-paper list.
@@ -90,7 +95,6 @@ class GQuickSetsBinding : public GBinding {
   bool HasCustomPaper(const std::u16string& name, std::uint16_t media_id);
 
   Shared* shared_ = nullptr;
-  GWatermarkComboBinding watermarks_;
 };
 
 class GQuickSetsWrapper : public GWrapper {

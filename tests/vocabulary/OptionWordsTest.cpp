@@ -1,7 +1,5 @@
-// One case table of option strings and one of page ranges, run over every reader built on the
-// one reader of each: the words themselves, velpdf's options (a flawed string refused, a bare
-// name true) and the filter's (what reads taken, a bare "noNAME" false, the later value winning);
-// the filter hands page ranges on as they are, to the one reader of page ranges.
+// The option words of a string and page ranges, and the print request's reader taking page
+// ranges by the one reader of them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "tools/velfilter/FilterJob.h"
-#include "tools/velpdf/JobOptions.h"
 #include "tools/vocabulary/OptionWords.h"
 #include "tools/vocabulary/PageRanges.h"
+#include "tools/vocabulary/RequestReader.h"
 
 namespace vel::vocabulary {
 namespace {
@@ -23,11 +20,11 @@ using Words = std::vector<OptionWord>;
 OptionWord Pair(const char* name, const char* value) { return {name, value, false}; }
 OptionWord Bare(const char* name) { return {name, "", true}; }
 
-TEST(OptionWordsTest, EveryReaderReadsTheWordsAlike) {
+TEST(OptionWordsTest, WordsReadAsPrintSystemsWriteThem) {
   struct Case {
     const char* text;
     Words words;
-    bool flawed;  // velpdf refuses the string; the filter takes what reads
+    bool flawed;  // a flaw is named; what reads is taken
   };
   const Case cases[] = {
       {"", {}, false},
@@ -52,28 +49,6 @@ TEST(OptionWordsTest, EveryReaderReadsTheWordsAlike) {
     const OptionWords read = ReadOptionWords(c.text);
     EXPECT_EQ(read.words, c.words);
     EXPECT_EQ(read.problem.empty(), !c.flawed);
-
-    std::string problem;
-    const auto velpdf = pdfin::ParseOptions(c.text, &problem);
-    std::map<std::string, std::string> filter;
-    std::vector<std::pair<std::string, std::string>> in_order;
-    for (const OptionWord& word : c.words) {
-      in_order.emplace_back(word.name, word.bare ? "true" : word.value);
-      if (word.name.empty()) continue;
-      if (word.bare && word.name.size() > 2 && word.name.rfind("no", 0) == 0) {
-        filter[word.name.substr(2)] = "false";
-      } else {
-        filter[word.name] = word.bare ? "true" : word.value;
-      }
-    }
-    if (c.flawed) {
-      EXPECT_FALSE(velpdf.has_value());
-      EXPECT_EQ(problem, read.problem);
-    } else {
-      ASSERT_TRUE(velpdf.has_value()) << problem;
-      EXPECT_EQ(*velpdf, in_order);
-    }
-    EXPECT_EQ(velfilter::ParseOptions(c.text), filter);
   }
 }
 
@@ -86,7 +61,7 @@ TEST(OptionWordsTest, QuotedValuesReadBackWhole) {
   }
 }
 
-TEST(OptionWordsTest, PageRangesReadAlikeInVelpdfAndThroughTheFilter) {
+TEST(OptionWordsTest, PageRangesReadAlikeAloneAndInARequest) {
   struct Case {
     const char* text;
     int pages;
@@ -112,14 +87,13 @@ TEST(OptionWordsTest, PageRangesReadAlikeInVelpdfAndThroughTheFilter) {
       {"2147483648", 5, std::nullopt},
       {"1-99999999999999999999", 5, std::nullopt},
   };
-  const velfilter::Ppd ppd = velfilter::ParsePpd("*velModel: \"@pclxl\"\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(PageRanges(c.text, c.pages), c.chosen);
-    // The filter passes the text on to velpdf whole, so velpdf's reader decides.
-    const velfilter::Translation job =
-        velfilter::Translate({{"page-ranges", c.text}}, ppd, 1);
-    EXPECT_EQ(job.args, std::vector<std::string>{std::string("page-ranges=") + c.text});
+    // A request takes the ranges that read, as they are written.
+    const RequestReading reading = ReadRequest({Pair("page-ranges", c.text)}, Door::kCommandLine);
+    EXPECT_EQ(reading.request.has_value(), c.chosen.has_value()) << reading.problem;
+    if (reading.request) EXPECT_EQ(reading.request->page_ranges, std::string(c.text));
   }
 }
 

@@ -1,4 +1,5 @@
-// velpdf: prints a PDF through a printer driver module with the driver's options. See --help.
+// velpdf's run: a PDF printed through a printer driver module as a print request asks, and
+// velpdf's command line read into one. See --help.
 //
 // velpdf links MuPDF and is therefore under the GNU AGPL.
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include "tools/velpdf/PagesAhead.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/Velpdf.h"
+#include "tools/vocabulary/RequestReader.h"
 
 // The leak checker comes with AddressSanitizer (clang names it a feature, GCC defines a macro).
 #if defined(__has_feature)
@@ -55,14 +57,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace vel::velpdf {
 namespace {
 
-using namespace vel;
 using vel::platform::engine::DeviceContext;
 using vel::platform::engine::DriverHost;
-
-using pdfin::EntryKind;
-using pdfin::JobStatus;
 
 constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
@@ -82,6 +81,7 @@ constexpr const char* kHelp =
     "                   bin it adds) is refused\n"
     "  --password TEXT  the password of an encrypted PDF\n"
     "  --job-name TEXT  the job's name as the printer shows it (default: the file's name)\n"
+    "  --user NAME      the job's user, as a retained job names it\n"
     "  --               the next argument is the file, whatever it looks like\n"
     "  -n N             copies (the same as copies=N)\n"
     "  -q               no progress line and no notes on what was left out\n"
@@ -102,34 +102,68 @@ constexpr const char* kHelp =
     "  refused: the driver prints neither)\n"
     "The driver's own settings, set on its document sheet, whose rules judge them:\n"
     "  sides=one-sided|two-sided-long-edge|two-sided-short-edge  number-up=1|2|4|6|9|16\n"
-    "  number-up-layout=lrtb|tblr|rltb|tbrl  page-border=single|none  booklet=left|right|none\n"
+    "  number-up-layout=lrtb|lrbt|rltb|rlbt|tblr|tbrl|btlr|btrl  page-border=single|none\n"
+    "  booklet=left|right|none\n"
     "  staple=true|false  print-quality=3|4|5  fit-to-page=true (the document's paper onto media=)\n"
     "  scaling=PERCENT  watermark=NAME  InputSlot=NAME (Tray2 or \"Tray 2\")  MediaType=NAME\n"
     "  OutputBin=Top|Left|Stapler|MailboxN|NAME (NAME: the output accessory's bin)\n"
     "  job-retention=off|quick-copy|proof-and-hold|stored|private (with a disk)\n"
-    "  job-retention-name=NAME  job-retention-pin=NNNN\n"
+    "  job-retention-name=NAME  job-retention-pin=NNNN (a private job needs one)\n"
+    "The print system's names of these (Duplex, media-source, media-type, output-bin,\n"
+    "cupsPrintQuality, JobRetention, ...) are taken too.\n"
     "exit status: 0 printed, 1 a damaged PDF printed in part (the pages left out are named),\n"
     "2 usage, a refused option or a PDF that cannot print (nothing is written), 3 the driver\n"
     "could not be loaded\n";
 
+// What one run tells its caller: its messages, to the hooks (else standard error), and its
+// report.
+class Teller {
+ public:
+  Teller(const Hooks& hooks, JobReport& report) : hooks_(hooks), report_(report) {}
+
+  // A message of the job, about the document's page `page` or the whole job: into the report,
+  // and to the caller's hook, else to standard error after the program's name.
+  void Say(EntryKind kind, const std::string& message, std::optional<int> page = std::nullopt) {
+    JobEntry entry{page, kind, message};
+    if (hooks_.entry) {
+      hooks_.entry(entry);
+    } else {
+      std::cerr << (progress_line_ ? "\n" : "") << "velpdf: " << message << "\n";
+    }
+    report_.entries.push_back(std::move(entry));
+  }
+
+  JobStatus Refuse(const std::string& message) {
+    Say(EntryKind::kError, message);
+    return JobStatus::kRefused;
+  }
+
+  // A page that could not print.
+  void Failed(int number) { report_.failed.push_back(number); }
+
+  const Hooks& hooks() const { return hooks_; }
+  JobReport& report() { return report_; }
+  // Whether a progress line stands on standard error, to be ended before a message.
+  void SetProgressLine(bool standing) { progress_line_ = standing; }
+
+ private:
+  const Hooks& hooks_;
+  JobReport& report_;
+  bool progress_line_ = false;
+};
+
+// A run: its settings, the job's request and whom it tells.
 struct Request {
-  std::string input;
-  std::string output;
-  std::string data = "@pclxl";
-  std::string driver;
-  std::string password;
-  std::string job_name;  // the document's name the printer shows; else the file's name
-  std::string installed;
-  bool quiet = false;
-  int workers = 0;  // 0: VELPDF_WORKERS, else two (one on a single core)
-  std::string options;  // name=value words, each value quoted
+  const RunSettings& run;
+  const vocabulary::PrintRequest& print;
+  Teller& tell;
 };
 
 // The threads that read pages ahead: the request's, VELPDF_WORKERS, else two (one on a single
 // core). Two keep the printing thread fed; more read no faster, as each slows the others, and
 // cost processor time and memory.
 int WorkerCount(const Request& request) {
-  if (request.workers > 0) return request.workers;
+  if (request.run.workers > 0) return request.run.workers;
   if (const char* value = std::getenv("VELPDF_WORKERS"); value != nullptr && *value != '\0') {
     char* end = nullptr;
     const long n = std::strtol(value, &end, 10);
@@ -164,7 +198,7 @@ Surface SurfaceOf(const GDIINFO& gdi) {
   return surface;
 }
 
-pdfin::Matrix PageTransform(const pdfin::JobSettings& settings, std::size_t i,
+pdfin::Matrix PageTransform(const JobSettings& settings, std::size_t i,
                             const Surface& surface) {
   pdfin::Placement placement;
   const pdfin::Box& box = *settings.boxes[i];
@@ -191,33 +225,6 @@ bool SameTransform(const pdfin::Matrix& m, const pdfin::Matrix& n) {
 
 using PaperKey = std::tuple<int, double, double>;
 PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper.height}; }
-
-// The run's caller: where its messages and pages go, and what it is told at the end.
-const velpdf::Hooks* g_hooks = nullptr;
-pdfin::JobReport* g_report = nullptr;
-bool g_progress_line = false;  // a progress line stands on standard error, to be ended first
-
-// A message of the job, about the document's page `page` or the whole job: into the report, and
-// to the caller's hook, else to standard error after the program's name.
-void Say(EntryKind kind, const std::string& message, std::optional<int> page = std::nullopt) {
-  pdfin::JobEntry entry{page, kind, message};
-  if (g_hooks != nullptr && g_hooks->entry) {
-    g_hooks->entry(entry);
-  } else {
-    std::cerr << (g_progress_line ? "\n" : "") << "velpdf: " << message << "\n";
-  }
-  if (g_report != nullptr) g_report->entries.push_back(std::move(entry));
-}
-
-JobStatus Refuse(const std::string& message) {
-  Say(EntryKind::kError, message);
-  return JobStatus::kRefused;
-}
-
-// A page that could not print, for the caller's report.
-void Failed(int number) {
-  if (g_report != nullptr) g_report->failed.push_back(number);
-}
 
 // The whole input: a regular file in one read of its size, anything else (standard input, a
 // pipe) in blocks to its end. Null, with why in *why, when it cannot be read (no such file, a
@@ -265,7 +272,7 @@ std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std:
 
 std::string DataFile(const std::string& data) {
   if (!data.empty() && data[0] == '@') {
-    return (std::filesystem::path(velpdf::RunningDriverFiles().models) / (data.substr(1) + ".dat"))
+    return (std::filesystem::path(RunningDriverFiles().models) / (data.substr(1) + ".dat"))
         .string();
   }
   return std::filesystem::absolute(data).string();
@@ -276,8 +283,8 @@ std::string DataFile(const std::string& data) {
 struct Job {
   std::string name;
   std::unique_ptr<pdfin::PdfDocument> document;
-  pdfin::PrinterModules printer;
-  pdfin::JobSettings settings;
+  PrinterModules printer;
+  JobSettings settings;
 };
 
 // A step that collects the job ends it early with a status (a refusal, or nothing to print), else
@@ -287,25 +294,21 @@ using Ended = std::optional<JobStatus>;
 // The options and the document. The options are checked before the document is read, so that a
 // wrong one is named first.
 Ended OpenDocument(const Request& request, Job* job) {
-  std::string problem;
-  if (!pdfin::ParseOptions(request.options, &problem) ||
-      !pdfin::InstalledAccessories(request.installed, &problem)) {
-    return Refuse(problem);
-  }
+  Teller& tell = request.tell;
   std::string why;
-  auto bytes = ReadInput(request.input, &why);
+  auto bytes = ReadInput(request.run.input, &why);
   if (!bytes) {
-    return Refuse((request.input.empty() ? std::string("standard input") : request.input) +
+    return tell.Refuse((request.run.input.empty() ? std::string("standard input") : request.run.input) +
                   ": cannot read the file (" + why + ")");
   }
   pdfin::OpenStatus open_status{};
   std::string reason;
   job->document = pdfin::PdfDocument::Open(
-      std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), request.password,
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), request.run.password,
       &open_status, &reason);
-  job->name = request.input.empty() ? "standard input" : request.input;
+  job->name = request.run.input.empty() ? "standard input" : request.run.input;
   if (!job->document) {
-    return Refuse(job->name + ": " + reason);
+    return tell.Refuse(job->name + ": " + reason);
   }
   return std::nullopt;
 }
@@ -314,20 +317,20 @@ Ended OpenDocument(const Request& request, Job* job) {
 // configuration module (velui, from the driver folder: the folder velui is built in) receives
 // the document events of the job and draws the watermark the job's settings choose.
 Ended MakePrinter(const Request& request, Job* job) {
-  const std::string data_file = DataFile(request.data);
+  Teller& tell = request.tell;
+  const std::string data_file = DataFile(request.run.data);
   if (!std::filesystem::is_regular_file(data_file)) {
-    return Refuse("no driver data file " + data_file);
+    return tell.Refuse("no driver data file " + data_file);
   }
-  pdfin::PrinterModules& printer = job->printer;
+  PrinterModules& printer = job->printer;
   printer.data_file = data_file;
-  const velpdf::DriverFiles files = velpdf::RunningDriverFiles();
+  const DriverFiles files = RunningDriverFiles();
   printer.velui = files.velui;
   printer.velres = files.velres;
-  printer.velgr = request.driver;
-  printer.installed = request.installed;
+  printer.velgr = request.run.driver;
   std::string message;
-  if (pdfin::SetUpPrinter(printer, &message) != JobStatus::kDone) {
-    return Refuse(message);
+  if (SetUpPrinter(printer, &message) != JobStatus::kDone) {
+    return tell.Refuse(message);
   }
   return std::nullopt;
 }
@@ -335,29 +338,31 @@ Ended MakePrinter(const Request& request, Job* job) {
 // The job's settings on the driver's sheets. A selection of no page ends the job: nothing
 // prints, and the job is done (the output, if a file, is left empty, as the job is).
 Ended MakeSettings(const Request& request, Job* job) {
-  pdfin::JobSettings& settings = job->settings;
+  Teller& tell = request.tell;
+  JobSettings& settings = job->settings;
   std::string message;
-  if (const JobStatus status = pdfin::MakeJobSettings(job->printer, request.options,
+  if (const JobStatus status = MakeJobSettings(job->printer, request.print,
                                                       *job->document, &settings, &message);
       status != JobStatus::kDone) {
     const bool refused = status == JobStatus::kRefused;
-    Say(EntryKind::kError,
+    tell.Say(EntryKind::kError,
         (refused && message.rfind("page-ranges", 0) == 0 ? job->name + ": " : "") + message);
     return status;
   }
   if (settings.pages.empty()) {
-    Say(EntryKind::kWarning, job->name + ": " + message);
-    if (!request.output.empty()) {
-      std::ofstream empty(request.output, std::ios::binary | std::ios::trunc);
-      if (!empty) return Refuse("cannot write " + request.output);
+    tell.Say(EntryKind::kWarning, job->name + ": " + message);
+    if (!request.run.output.empty()) {
+      std::ofstream empty(request.run.output, std::ios::binary | std::ios::trunc);
+      if (!empty) return tell.Refuse("cannot write " + request.run.output);
     }
     return JobStatus::kDone;
   }
-  if (g_report != nullptr) {
+  {
+    JobReport& report = tell.report();
     const auto* dm = reinterpret_cast<const DEVMODEW*>(settings.devmode.data());
-    g_report->collated = (dm->dmFields & DM_COLLATE) != 0 && dm->dmCollate != 0;
-    g_report->two_sided = (dm->dmFields & DM_DUPLEX) != 0 && dm->dmDuplex != 1;
-    g_report->copies = settings.copies;
+    report.collated = (dm->dmFields & DM_COLLATE) != 0 && dm->dmCollate != 0;
+    report.two_sided = (dm->dmFields & DM_DUPLEX) != 0 && dm->dmDuplex != 1;
+    report.copies = settings.copies;
   }
   return std::nullopt;
 }
@@ -365,17 +370,18 @@ Ended MakeSettings(const Request& request, Job* job) {
 // A document none of whose pages can be printed (a page larger than 200 inches, a page that
 // does not load) is refused before anything is written. Boxes are read up to the first that
 // reads (all of them only when none does).
-Ended CheckSomePagePrints(Job* job) {
-  pdfin::JobSettings& settings = job->settings;
+Ended CheckSomePagePrints(const Request& request, Job* job) {
+  Teller& tell = request.tell;
+  JobSettings& settings = job->settings;
   const auto none_reads = [&settings] {
     return std::none_of(settings.boxes.begin(), settings.boxes.end(),
                         [](const std::optional<pdfin::Box>& box) { return box.has_value(); });
   };
   while (settings.boxes.size() < settings.pages.size() && none_reads()) {
-    pdfin::ReadBoxes(settings, *job->document, settings.boxes.size() + 1);
+    ReadBoxes(settings, *job->document, settings.boxes.size() + 1);
   }
   if (none_reads()) {
-    return Refuse(job->name + ": no page can be printed: page " +
+    return tell.Refuse(job->name + ": no page can be printed: page " +
                   std::to_string(settings.pages.front() + 1) + ": " +
                   settings.unreadable.front());
   }
@@ -392,7 +398,7 @@ class ReadAhead {
  public:
   // No reading ahead with one worker, for a single page, or for a damaged document. `judge`
   // outlives the workers, which ask it.
-  ReadAhead(const Request& request, const Job& job, velpdf::TextJudge& judge) {
+  ReadAhead(const Request& request, const Job& job, TextJudge& judge) {
     pdfin::PdfDocument& document = *job.document;
     const int workers = WorkerCount(request);
     if (workers <= 1 || job.settings.pages.size() <= 1 || document.Repaired()) return;
@@ -402,7 +408,7 @@ class ReadAhead {
     for (int k = 0; k < workers; ++k) {
       pdfin::OpenStatus copy_status{};
       std::string copy_reason;
-      auto copy = pdfin::PdfDocument::Open(document.Bytes(), request.password, &copy_status,
+      auto copy = pdfin::PdfDocument::Open(document.Bytes(), request.run.password, &copy_status,
                                            &copy_reason);
       if (!copy) break;
       copy->ShareFaces(faces, true);
@@ -428,12 +434,12 @@ class ReadAhead {
 
   // Asks for printed pages `first` to `last` whose paper has been in force, in order up to the
   // first whose paper has not.
-  void Ask(const pdfin::JobSettings& settings, std::size_t first, std::size_t last) {
+  void Ask(const JobSettings& settings, std::size_t first, std::size_t last) {
     // A page left behind (its paper never came in force) was read here: asking goes on after it.
     next_ask_ = std::max(next_ask_, first);
     for (; ahead_ && next_ask_ < settings.boxes.size() && next_ask_ <= last; ++next_ask_) {
       if (!settings.boxes[next_ask_]) continue;
-      auto surface = surfaces_.find(KeyOf(pdfin::PagePaper(settings, next_ask_)));
+      auto surface = surfaces_.find(KeyOf(PagePaper(settings, next_ask_)));
       if (surface == surfaces_.end()) break;
       const pdfin::Matrix to_device = PageTransform(settings, next_ask_, surface->second);
       ahead_->Ask(next_ask_, settings.pages[next_ask_], to_device);
@@ -443,7 +449,7 @@ class ReadAhead {
 
   // Plays printed page i into the sink when it was read ahead with the transform it prints
   // with; false when it was not (the page is read here).
-  bool Play(std::size_t i, const pdfin::Matrix& to_device, velpdf::EngineSink& sink,
+  bool Play(std::size_t i, const pdfin::Matrix& to_device, EngineSink& sink,
             pdfin::PageReport* report) {
     auto it = asked_.find(i);
     if (it == asked_.end()) return false;
@@ -477,25 +483,26 @@ class ReadAhead {
 // damaged, raises the job's status.
 void ReportPage(const Request& request, int number, const pdfin::PageReport& report,
                 JobStatus* status) {
+  Teller& tell = request.tell;
   const std::string page = "page " + std::to_string(number);
   if (!report.drawn) {
-    Say(EntryKind::kError, page + " cannot be read: " + report.problem, number);
-    Failed(number);
+    tell.Say(EntryKind::kError, page + " cannot be read: " + report.problem, number);
+    tell.Failed(number);
     *status = std::max(*status, JobStatus::kDamaged);
   } else if (report.damaged) {
-    Say(EntryKind::kWarning,
+    tell.Say(EntryKind::kWarning,
         page + " is damaged; what could be read printed (" + report.problem + ")", number);
     *status = std::max(*status, JobStatus::kDamaged);
   }
-  if (!report.left_out.empty() && !request.quiet) {
+  if (!report.left_out.empty() && !request.run.quiet) {
     std::string text = page + " leaves out ";
     for (std::size_t k = 0; k < report.left_out.size(); ++k) {
       text += (k == 0 ? "" : ", ") + report.left_out[k];
     }
-    Say(EntryKind::kLeftOut, text, number);
+    tell.Say(EntryKind::kLeftOut, text, number);
   }
   for (const std::string& note : report.notes) {
-    if (!request.quiet) Say(EntryKind::kNote, page + ": " + note, number);
+    if (!request.run.quiet) tell.Say(EntryKind::kNote, page + ": " + note, number);
   }
 }
 
@@ -503,7 +510,7 @@ void ReportPage(const Request& request, int number, const pdfin::PageReport& rep
 // sink and the paper in force.
 struct PrintPath {
   platform::print::PrintDc& dc;
-  velpdf::EngineSink& sink;
+  EngineSink& sink;
   HANDLE handle;
   pdfin::Paper paper;
   bool progress;  // a progress line on standard error
@@ -516,28 +523,29 @@ enum class NextPage { kGoOn, kStop };
 // here, and its report. A damaged page does not end the job: the pages after it print too.
 NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& path,
                    ReadAhead& ahead, JobStatus* status) {
-  pdfin::JobSettings& settings = job.settings;
+  Teller& tell = request.tell;
+  JobSettings& settings = job.settings;
   const std::vector<int>& pages = settings.pages;
   const int number = pages[i] + 1;
   // This page's box and those of the pages read ahead, as the job comes to them.
-  pdfin::ReadBoxes(settings, *job.document, i + 1 + ahead.LookAhead());
+  ReadBoxes(settings, *job.document, i + 1 + ahead.LookAhead());
   if (path.progress) {
     std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
               << std::flush;
-    g_progress_line = true;
+    tell.SetProgressLine(true);
   }
   if (!settings.boxes[i]) {
-    Say(EntryKind::kError,
+    tell.Say(EntryKind::kError,
         "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i], number);
-    Failed(number);
+    tell.Failed(number);
     *status = std::max(*status, JobStatus::kDamaged);
     return NextPage::kGoOn;
   }
   bool fits = true;
-  const pdfin::Paper page_paper = pdfin::PagePaper(settings, i, &fits);
+  const pdfin::Paper page_paper = PagePaper(settings, i, &fits);
   if (!fits) {
     const pdfin::Box& box = *settings.boxes[i];
-    Say(EntryKind::kWarning,
+    tell.Say(EntryKind::kWarning,
         "page " + std::to_string(number) + " (" + std::to_string(std::lround(box.right - box.left)) +
             " x " + std::to_string(std::lround(box.bottom - box.top)) +
             " pt) is larger than every paper of the printer; it is " +
@@ -548,8 +556,8 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   pdfin::Paper& paper = path.paper;
   if ((page_paper.id != paper.id || page_paper.width != paper.width ||
                               page_paper.height != paper.height)) {
-    if (!path.dc.ResetDC(pdfin::PageDevmode(settings, page_paper))) {
-      Say(EntryKind::kWarning,
+    if (!path.dc.ResetDC(PageDevmode(settings, page_paper))) {
+      tell.Say(EntryKind::kWarning,
           "page " + std::to_string(number) + ": the driver refuses its paper " +
               page_paper.name + "; it prints on " + paper.name,
           number);
@@ -562,8 +570,8 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   ahead.PaperInForce(paper, surface);
   ahead.Ask(settings, i, i + ahead.LookAhead());
   if (!path.dc.StartPage()) {
-    Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
-    for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
+    tell.Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
+    for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
@@ -574,16 +582,16 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   // The platform's call log would otherwise grow with every page.
   platform::ClearCallLog();
   if (!path.dc.EndPage()) {
-    Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
-    for (std::size_t k = i; k < pages.size(); ++k) Failed(pages[k] + 1);
+    tell.Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
+    for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
   // What the driver made of the page leaves now, as a port sends it on.
   platform::spooler::FlushOutput(path.handle);
   ReportPage(request, number, report, status);
-  if (g_hooks != nullptr && g_hooks->page_done) {
-    g_hooks->page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
+  if (tell.hooks().page_done) {
+    tell.hooks().page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
   }
   return NextPage::kGoOn;
 }
@@ -591,31 +599,32 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
 // Writes the collected job through the driver: the printer's port, the driver, the document and
 // its pages.
 JobStatus WriteJob(const Request& request, Job& job) {
-  if (!request.quiet) {
+  Teller& tell = request.tell;
+  if (!request.run.quiet) {
     for (const std::string& face : job.document->RefusedFaces()) {
-      Say(EntryKind::kLeftOut, job.name + ": the embedded face " + face +
+      tell.Say(EntryKind::kLeftOut, job.name + ": the embedded face " + face +
                                    " is left out (its composite glyphs nest without bound); its "
                                    "text prints in a substitute face");
     }
   }
-  const pdfin::JobSettings& settings = job.settings;
+  const JobSettings& settings = job.settings;
   const std::u16string printer_name = platform::ToUtf16(job.printer.name);
   const std::vector<int>& pages = settings.pages;
   HANDLE handle = platform::spooler::OpenPrinterHandle(printer_name, 8);
   // The printer's port writes through, to the file or to standard output: each page's bytes
   // leave as the driver makes them, and the job is never held whole.
   if (handle == nullptr ||
-      (!request.output.empty() && !platform::spooler::SetOutputFile(handle, request.output)) ||
-      (request.output.empty() && !platform::spooler::SetOutputDescriptor(handle, 1))) {
-    return Refuse("cannot write " + (request.output.empty() ? "standard output" : request.output));
+      (!request.run.output.empty() && !platform::spooler::SetOutputFile(handle, request.run.output)) ||
+      (request.run.output.empty() && !platform::spooler::SetOutputDescriptor(handle, 1))) {
+    return tell.Refuse("cannot write " + (request.run.output.empty() ? "standard output" : request.run.output));
   }
-  if (g_report != nullptr) g_report->pages = static_cast<int>(pages.size());
+  tell.report().pages = static_cast<int>(pages.size());
   platform::engine::DriverHostOptions host_options;
   host_options.log_calls = false;
   std::string error;
-  auto host = DriverHost::Load(request.driver, host_options, &error);
+  auto host = DriverHost::Load(request.run.driver, host_options, &error);
   if (!host) {
-    Say(EntryKind::kError, "cannot load the driver " + request.driver + ": " + error);
+    tell.Say(EntryKind::kError, "cannot load the driver " + request.run.driver + ": " + error);
     platform::spooler::ClosePrinterHandle(handle);
     return JobStatus::kNoDriver;
   }
@@ -627,11 +636,11 @@ JobStatus WriteJob(const Request& request, Job& job) {
   if (!dc) {
     platform::spooler::ClosePrinterHandle(handle);
     if (load_error != 0) {
-      Say(EntryKind::kError, "the printer's configuration module does not load (error " +
+      tell.Say(EntryKind::kError, "the printer's configuration module does not load (error " +
                                  std::to_string(load_error) + ")");
       return JobStatus::kNoDriver;
     }
-    return Refuse("the driver refuses the job's settings");
+    return tell.Refuse("the driver refuses the job's settings");
   }
   // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before the document.
   if (settings.copies > 1) {
@@ -640,19 +649,19 @@ JobStatus WriteJob(const Request& request, Job& job) {
     dc->Escape(vel::escape::kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
   }
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
-  auto sink = std::make_unique<velpdf::EngineSink>(dc->Engine());
+  auto sink = std::make_unique<EngineSink>(dc->Engine());
   JobStatus status = JobStatus::kDone;
-  const bool progress = !request.quiet && isatty(2) != 0 && !g_hooks->entry;
+  const bool progress = !request.run.quiet && isatty(2) != 0 && !request.tell.hooks().entry;
   const bool started =
-      dc->StartDoc(platform::ToUtf16(request.job_name.empty()
+      dc->StartDoc(platform::ToUtf16(request.print.job_name.empty()
                                          ? std::filesystem::path(job.name).filename().string()
-                                         : request.job_name),
+                                         : request.print.job_name),
                    1) != 0;
   if (!started) {
-    Say(EntryKind::kError, "the driver refuses to start the document");
+    tell.Say(EntryKind::kError, "the driver refuses to start the document");
     status = JobStatus::kDamaged;
   }
-  velpdf::TextJudge judge;  // outlives the workers, which ask it
+  TextJudge judge;  // outlives the workers, which ask it
   ReadAhead ahead(request, job, judge);
   PrintPath path{*dc, *sink, handle, settings.paper, progress};
   for (std::size_t i = 0; started && i < pages.size(); ++i) {
@@ -660,22 +669,22 @@ JobStatus WriteJob(const Request& request, Job& job) {
   }
   ahead.Stop();
   if (progress) std::cerr << "\n";
-  g_progress_line = false;
+  tell.SetProgressLine(false);
   if (!dc->EndDoc()) {
-    Say(EntryKind::kError, "the driver fails the end of the document");
+    tell.Say(EntryKind::kError, "the driver fails the end of the document");
     status = JobStatus::kDamaged;
   }
   sink.reset();
   dc.reset();
   if (!platform::spooler::FlushOutput(handle)) {
-    Say(EntryKind::kError,
-        "cannot write " + (request.output.empty() ? "standard output" : request.output));
+    tell.Say(EntryKind::kError,
+        "cannot write " + (request.run.output.empty() ? "standard output" : request.run.output));
     status = std::max(status, JobStatus::kDamaged);
   }
   platform::spooler::ClosePrinterHandle(handle);
   if (job.document->Repaired()) {
-    if (g_report != nullptr) g_report->repaired = true;
-    Say(EntryKind::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
+    tell.report().repaired = true;
+    tell.Say(EntryKind::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
     status = std::max(status, JobStatus::kDamaged);
   }
   return status;
@@ -687,21 +696,66 @@ JobStatus Print(const Request& request) {
   for (auto step : {OpenDocument, MakePrinter, MakeSettings}) {
     if (const Ended ended = step(request, &job)) return *ended;
   }
-  if (const Ended ended = CheckSomePagePrints(&job)) return *ended;
+  if (const Ended ended = CheckSomePagePrints(request, &job)) return *ended;
   return WriteJob(request, job);
 }
 
-// The command line read and the job printed; how it ended.
-JobStatus RunArguments(const std::vector<std::string>& args, const velpdf::Hooks& hooks) {
-  Request request;
-  request.driver = velpdf::RunningDriverFiles().velgr;
+// The platform's root (its Windows folders: the driver folder, the spooler's) made for one run
+// and removed at its end, whichever way the run ends.
+class PlatformRoot {
+ public:
+  PlatformRoot() {
+    std::string root = (std::filesystem::temp_directory_path() / "velpdf-XXXXXX").string();
+    if (mkdtemp(root.data()) == nullptr) return;
+    root_ = root;
+    vel::platform::SetPlatformRoot(root_);
+    vel::platform::engine::SetDebugPrintEcho(false);
+    // The engine hands an empty glyph (a space) to drivers as one blank pixel, as the platform's
+    // engine does.
+    vel::platform::engine::TextSettings text = vel::platform::engine::GetTextSettings();
+    text.empty_glyph_one_pixel = true;
+    vel::platform::engine::SetTextSettings(text);
+  }
+  ~PlatformRoot() {
+    if (root_.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
+  PlatformRoot(const PlatformRoot&) = delete;
+  PlatformRoot& operator=(const PlatformRoot&) = delete;
+
+  bool Made() const { return !root_.empty(); }
+
+ private:
+  std::string root_;
+};
+
+// The run's settings with its driver found, and the job printed; how it ended.
+JobStatus PrintWith(RunSettings run, const vocabulary::PrintRequest& print, Teller& tell) {
+  // The printer's bytes (escape sequences among them) would garble the terminal and print nowhere.
+  if (run.output.empty() && isatty(STDOUT_FILENO) != 0) {
+    return tell.Refuse("the job would go to a terminal; use -o FILE or a pipe");
+  }
+  if (run.driver.empty()) run.driver = RunningDriverFiles().velgr;
+  run.driver = std::filesystem::absolute(run.driver).string();
+  const PlatformRoot root;
+  if (!root.Made()) return tell.Refuse("cannot make a temporary folder");
+  return Print(Request{run, print, tell});
+}
+
+// The command line read into the run's settings and the job's request, and the job printed; how
+// it ended.
+JobStatus RunArguments(const std::vector<std::string>& args, Teller& tell) {
+  RunSettings run;
+  vocabulary::PrintRequest start;
+  std::vector<vocabulary::OptionWord> words;
   bool have_input = false;
   bool options_end = false;  // after "--" every argument is the file
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_end) {
-      if (have_input) return Refuse("one PDF at a time");
-      request.input = arg == "-" ? "" : arg;
+      if (have_input) return tell.Refuse("one PDF at a time");
+      run.input = arg == "-" ? "" : arg;
       have_input = true;
       continue;
     }
@@ -716,83 +770,76 @@ JobStatus RunArguments(const std::vector<std::string>& args, const velpdf::Hooks
       std::cout << kHelp;
       return JobStatus::kDone;
     } else if (arg == "-o") {
-      if (!value(&request.output)) return Refuse("-o needs a file");
+      if (!value(&run.output)) return tell.Refuse("-o needs a file");
     } else if (arg == "--data") {
-      if (!value(&request.data)) return Refuse("--data needs a file or @NAME");
+      if (!value(&run.data)) return tell.Refuse("--data needs a file or @NAME");
     } else if (arg == "--driver") {
-      if (!value(&request.driver)) return Refuse("--driver needs a path");
+      if (!value(&run.driver)) return tell.Refuse("--driver needs a path");
     } else if (arg == "--installed") {
-      if (!value(&request.installed)) return Refuse("--installed needs a list of accessories");
+      if (!value(&start.installed)) return tell.Refuse("--installed needs a list of accessories");
     } else if (arg == "--job-name") {
-      if (!value(&request.job_name)) return Refuse("--job-name needs a name");
+      if (!value(&start.job_name)) return tell.Refuse("--job-name needs a name");
+    } else if (arg == "--user") {
+      if (!value(&start.user)) return tell.Refuse("--user needs a name");
     } else if (arg == "--password") {
-      if (!value(&request.password)) return Refuse("--password needs a value");
+      if (!value(&run.password)) return tell.Refuse("--password needs a value");
     } else if (arg == "-n") {
       std::string n;
-      if (!value(&n)) return Refuse("-n needs a count");
-      request.options += " copies=" + pdfin::QuoteOption(n);
+      if (!value(&n)) return tell.Refuse("-n needs a count");
+      words.push_back({"copies", n, false});
     } else if (arg == "--workers") {
       std::string n;
       if (!value(&n) || n.empty() || n.size() > 2 ||
           !std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
           std::stoi(n) < 1) {
-        return Refuse("--workers needs a count from 1");
+        return tell.Refuse("--workers needs a count from 1");
       }
-      request.workers = std::stoi(n);
+      run.workers = std::stoi(n);
     } else if (arg == "-q") {
-      request.quiet = true;
+      run.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      Say(EntryKind::kError, "unknown option " + arg);
-      if (!hooks.entry) std::cerr << kHelp;
+      tell.Say(EntryKind::kError, "unknown option " + arg);
+      if (!tell.hooks().entry) std::cerr << kHelp;
       return JobStatus::kRefused;
-    } else if (arg.find('=') != std::string::npos) {
-      const std::size_t eq = arg.find('=');
-      request.options += " " + arg.substr(0, eq) + "=" + pdfin::QuoteOption(arg.substr(eq + 1));
+    } else if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+      if (eq == 0) return tell.Refuse("an option without a name: " + arg);
+      words.push_back({arg.substr(0, eq), arg.substr(eq + 1), false});
     } else {
-      if (have_input) return Refuse("one PDF at a time");
-      request.input = arg == "-" ? "" : arg;
+      if (have_input) return tell.Refuse("one PDF at a time");
+      run.input = arg == "-" ? "" : arg;
       have_input = true;
     }
   }
-  // The printer's bytes (escape sequences among them) would garble the terminal and print nowhere.
-  if (request.output.empty() && isatty(STDOUT_FILENO) != 0) {
-    return Refuse("the job would go to a terminal; use -o FILE or a pipe");
-  }
-  request.driver = std::filesystem::absolute(request.driver).string();
-  // The platform's root (its Windows folders: the driver folder, the spooler's) lives for the run.
-  std::string root = (std::filesystem::temp_directory_path() / "velpdf-XXXXXX").string();
-  if (mkdtemp(root.data()) == nullptr) {
-    return Refuse("cannot make a temporary folder");
-  }
-  vel::platform::SetPlatformRoot(root);
-  vel::platform::engine::SetDebugPrintEcho(false);
-  // The engine hands an empty glyph (a space) to drivers as one blank pixel, as the platform's
-  // engine does.
-  vel::platform::engine::TextSettings text = vel::platform::engine::GetTextSettings();
-  text.empty_glyph_one_pixel = true;
-  vel::platform::engine::SetTextSettings(text);
-  const JobStatus status = Print(request);
-  std::error_code error;
-  std::filesystem::remove_all(root, error);
-  return status;
+  vocabulary::RequestReading reading =
+      vocabulary::ReadRequest(words, vocabulary::Door::kCommandLine, nullptr, std::move(start));
+  if (!reading.request) return tell.Refuse(reading.problem);
+  for (const std::string& warning : reading.warnings) tell.Say(EntryKind::kWarning, warning);
+  return PrintWith(std::move(run), *reading.request, tell);
 }
 
 }  // namespace
 
-pdfin::JobResult vel::velpdf::Run(const std::vector<std::string>& args, const Hooks& hooks) {
-  pdfin::JobResult result;
-  g_hooks = &hooks;
-  g_report = &result.report;
-  result.status = RunArguments(args, hooks);
-  g_hooks = nullptr;
-  g_report = nullptr;
+JobResult Run(const RunSettings& settings, const vocabulary::PrintRequest& request,
+              const Hooks& hooks) {
+  JobResult result;
+  Teller tell(hooks, result.report);
+  result.status = PrintWith(settings, request, tell);
   return result;
 }
 
-void vel::velpdf::EndJobProcess(int status) {
+JobResult RunCommandLine(const std::vector<std::string>& args, const Hooks& hooks) {
+  JobResult result;
+  Teller tell(hooks, result.report);
+  result.status = RunArguments(args, tell);
+  return result;
+}
+
+void EndJobProcess(int status) {
   std::fflush(nullptr);
 #ifdef VELPDF_LEAK_CHECKER
   __lsan_do_leak_check();
 #endif
   _exit(status);
 }
+
+}  // namespace vel::velpdf

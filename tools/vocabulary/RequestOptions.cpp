@@ -1,0 +1,515 @@
+// The rows of the print request's options.
+#include "tools/vocabulary/RequestOptions.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "tools/vocabulary/JobRetention.h"
+#include "tools/vocabulary/Names.h"
+#include "tools/vocabulary/PageRanges.h"
+#include "tools/vocabulary/Papers.h"
+#include "tools/vocabulary/Ppd.h"
+#include "tools/vocabulary/PpdNumbers.h"
+#include "tools/vocabulary/StandardNames.h"
+
+namespace vel::vocabulary {
+namespace {
+
+using Kind = NameKind;
+
+// A whole decimal number of `low` to `high`, else nullopt.
+std::optional<int> Whole(std::string_view text, int low, int high) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
+    return std::nullopt;
+  }
+  const int n = std::atoi(std::string(text).c_str());
+  if (n < low || n > high) return std::nullopt;
+  return n;
+}
+
+// A number that reads whole, else nullopt.
+std::optional<double> Number(std::string_view text) {
+  const std::string digits(text);
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (digits.empty() || end != digits.c_str() + digits.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A truth value as print systems write it.
+std::optional<bool> Truth(std::string_view value) {
+  for (const char* yes : {"true", "yes", "on", "1"}) {
+    if (SameName(value, yes)) return true;
+  }
+  for (const char* no : {"false", "no", "off", "0"}) {
+    if (SameName(value, no)) return false;
+  }
+  return std::nullopt;
+}
+
+// The value among `names` (ignoring case) as its code, else nullopt.
+template <typename T>
+std::optional<T> OneOf(std::string_view value,
+                       std::initializer_list<std::pair<std::string_view, T>> names) {
+  for (const auto& [name, code] : names) {
+    if (SameName(value, name)) return code;
+  }
+  return std::nullopt;
+}
+
+// A choice of the PPD's option `option` by its keyword, its text or the print system's standard
+// name of it: its keyword, with its text in *text. nullopt for none.
+std::optional<std::string> PpdChoice(const Ppd& ppd, const std::string& option,
+                                     std::string_view value, std::string* text) {
+  std::string keyword;
+  if (const std::string* found = FindChoice(ppd, option, value, &keyword)) {
+    *text = *found;
+    return keyword;
+  }
+  auto choices = ppd.choices.find(option);
+  if (choices == ppd.choices.end()) return std::nullopt;
+  for (const auto& [key, label] : choices->second) {
+    if (SameName(StandardChoiceName(option, key), value)) {
+      *text = label;
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
+// The request's name of a choice of the printer's own (a paper source, a type, a bin, a
+// watermark): through the PPD when there is one (its text, which the sheets show), else as the
+// sheets name it. "" for the driver's default (`neutral`). False with *problem for a choice the
+// PPD does not offer.
+bool PrinterChoice(std::string_view value, const OptionContext& context, const char* option,
+                   const char* neutral, std::string (*sheet_name)(std::string_view),
+                   std::string* out, std::string* problem) {
+  if (value.empty() || SameName(sheet_name(value), sheet_name(neutral))) {
+    out->clear();
+    return true;
+  }
+  if (context.ppd == nullptr) {
+    *out = sheet_name(value);
+    return true;
+  }
+  std::string text;
+  std::optional<std::string> keyword = PpdChoice(*context.ppd, option, value, &text);
+  // The sheets' name of it, from another name print systems give it (face-up is Left).
+  if (!keyword) keyword = PpdChoice(*context.ppd, option, sheet_name(value), &text);
+  if (!keyword) {
+    *problem = std::string(option) + " " + std::string(value) + " is not offered by this printer";
+    return false;
+  }
+  if (SameName(*keyword, neutral)) {
+    out->clear();
+  } else if (std::string_view(option) == "OutputBin" &&
+             (*keyword == "Top" || *keyword == "Left" || *keyword == "Stapler")) {
+    *out = *keyword;  // the printer's own bins go by keyword
+  } else {
+    *out = text;
+  }
+  return true;
+}
+
+std::string AsIs(std::string_view value) { return std::string(value); }
+
+// A paper as velpdf names it, from the PPD: a paper of the PPD, a custom size, or a
+// self-describing size name ("iso_a4_210x297mm", "na_letter_8.5x11in") matched to the PPD's
+// papers by size. velpdf's name of a paper where its paper of the name has the PPD's size, else
+// the PPD's size as a custom one.
+std::optional<std::string> PpdMedia(const Ppd& ppd, std::string_view value, std::string* problem) {
+  if (const std::size_t comma = value.find(','); comma != std::string_view::npos) {
+    value = value.substr(0, comma);
+  }
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (value.size() >= 7 && SameName(value.substr(0, 7), "custom.")) return std::string(value);
+  auto by_size = [&](double width, double height) -> std::optional<std::string> {
+    for (const auto& [name, size] : ppd.paper_sizes) {
+      if (std::fabs(size.first - width) < 2 && std::fabs(size.second - height) < 2) return name;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string> paper;
+  for (const auto& [name, size] : ppd.paper_sizes) {
+    if (SameName(name, value)) paper = name;
+  }
+  if (!paper) {
+    // The size part of a self-describing name: WxH followed by "mm" or "in".
+    const std::size_t underscore = value.rfind('_');
+    const std::string size(underscore == std::string_view::npos ? std::string_view()
+                                                                : value.substr(underscore + 1));
+    const std::size_t x = size.find('x');
+    if (size.size() > 2 && x != std::string::npos) {
+      const std::string unit = size.substr(size.size() - 2);
+      const double scale = unit == "mm" ? 72 / 25.4 : unit == "in" ? 72 : 0;
+      auto width = Number(size.substr(0, x));
+      auto height = Number(size.substr(x + 1, size.size() - x - 3));
+      if (scale > 0 && width && height && *width > 0 && *height > 0) {
+        paper = by_size(*width * scale, *height * scale);
+        if (!paper) {
+          return "Custom." + PointsText(*width * scale) + "x" + PointsText(*height * scale);
+        }
+      }
+    }
+  }
+  if (!paper) {
+    *problem = "media " + std::string(value) + " is no paper of this printer";
+    return std::nullopt;
+  }
+  const auto& size = ppd.paper_sizes.at(*paper);
+  const PaperName* known = PaperByKeyword(*paper);
+  if (known != nullptr && known->devmode_id != 0 && std::fabs(known->width - size.first) < 2 &&
+      std::fabs(known->height - size.second) < 2) {
+    return *paper;
+  }
+  return "Custom." + PointsText(size.first) + "x" + PointsText(size.second);
+}
+
+// A value of a PPD's custom option ("Custom.REPORT") as it is; "None" is no value.
+std::string CustomValue(std::string_view value) {
+  if (value.size() >= 7 && SameName(value.substr(0, 7), "custom.")) value.remove_prefix(7);
+  if (SameName(value, "none")) return "";
+  return std::string(value);
+}
+
+const std::vector<RequestOption>& Rows() {
+  using R = PrintRequest;
+  using C = OptionContext;
+  using P = std::string*;
+  static const std::vector<RequestOption> rows = {
+      {"sides", {{"sides"}, {"Duplex", Kind::kPpd}},
+       "one-sided, two-sided-long-edge, two-sided-short-edge",
+       [](std::string_view v, const C&, R& r, P) {
+         auto sides = OneOf<Sides>(v, {{"one-sided", Sides::kOneSided},
+                                       {"two-sided-long-edge", Sides::kTwoSidedLongEdge},
+                                       {"two-sided-short-edge", Sides::kTwoSidedShortEdge},
+                                       {"None", Sides::kOneSided},
+                                       {"DuplexNoTumble", Sides::kTwoSidedLongEdge},
+                                       {"DuplexTumble", Sides::kTwoSidedShortEdge}});
+         if (sides) r.sides = *sides;
+         return sides.has_value();
+       },
+       "duplex", "two-sided printing", true},
+      {"number-up", {{"number-up"}}, "1, 2, 4, 6, 9, 16",
+       [](std::string_view v, const C&, R& r, P) {
+         auto n = OneOf<int>(v, {{"1", 1}, {"2", 2}, {"4", 4}, {"6", 6}, {"9", 9}, {"16", 16}});
+         if (n) r.number_up = *n;
+         return n.has_value();
+       },
+       "", "pages to a sheet"},
+      {"number-up-layout", {{"number-up-layout"}}, "lrtb, lrbt, rltb, rlbt, tblr, tbrl, btlr, btrl",
+       [](std::string_view v, const C&, R& r, P) {
+         using L = NumberUpLayout;
+         auto layout = OneOf<L>(v, {{"lrtb", L::kLrtb}, {"lrbt", L::kLrbt}, {"rltb", L::kRltb},
+                                    {"rlbt", L::kRlbt}, {"tblr", L::kTblr}, {"tbrl", L::kTbrl},
+                                    {"btlr", L::kBtlr}, {"btrl", L::kBtrl}});
+         if (layout) r.number_up_layout = *layout;
+         return layout.has_value();
+       },
+       "", "the order of the pages on a sheet"},
+      {"page-border", {{"page-border"}},
+       "none, single, single-thick, double, double-thick, true, false",
+       [](std::string_view v, const C&, R& r, P) {
+         using B = PageBorder;
+         auto border = OneOf<B>(v, {{"none", B::kNone}, {"false", B::kNone},
+                                    {"single", B::kSingle}, {"true", B::kSingle},
+                                    {"single-thick", B::kSingleThick}, {"double", B::kDouble},
+                                    {"double-thick", B::kDoubleThick}});
+         if (border) r.page_border = *border;
+         return border.has_value();
+       },
+       "", "a border around each page"},
+      {"booklet", {{"booklet"}, {"Booklet", Kind::kPpd}}, "left, right, none",
+       [](std::string_view v, const C&, R& r, P) {
+         auto booklet = OneOf<Booklet>(
+             v, {{"left", Booklet::kLeft}, {"right", Booklet::kRight}, {"none", Booklet::kNone}});
+         if (booklet) r.booklet = *booklet;
+         return booklet.has_value();
+       },
+       "duplex", "booklet printing", true},
+      {"staple", {{"staple"}, {"Staple", Kind::kPpd}}, "true, false, none",
+       [](std::string_view v, const C&, R& r, P) {
+         auto staple = SameName(v, "none") ? std::optional<bool>(false) : Truth(v);
+         if (staple) r.staple = *staple;
+         return staple.has_value();
+       },
+       "stapler", "stapling", true},
+      {"copies", {{"copies"}}, "1 to 9999",
+       [](std::string_view v, const C&, R& r, P) {
+         auto n = Whole(v, 1, 9999);
+         if (n) r.copies = *n;
+         return n.has_value();
+       },
+       "", "copies"},
+      {"collate",
+       {{"collate"}, {"multiple-document-handling"}, {"Collate", Kind::kPpd}},
+       "true or false",
+       [](std::string_view v, const C& c, R& r, P problem) {
+         if (c.name == "multiple-document-handling") {
+           // Only the handlings that say how copies are ordered ask for anything.
+           if (v == "separate-documents-collated-copies") r.collate = true;
+           if (v == "separate-documents-uncollated-copies") r.collate = false;
+           return true;
+         }
+         auto collate = Truth(v);
+         if (collate) r.collate = *collate;
+         if (!collate) *problem = std::string(c.name) + " takes true or false";
+         return collate.has_value();
+       },
+       "", "collated copies"},
+      {"page-ranges", {{"page-ranges"}}, "ranges such as 1-3,7,9-",
+       [](std::string_view v, const C&, R& r, P) {
+         if (!PageRanges(v, 0)) return false;
+         r.page_ranges = std::string(v);
+         return true;
+       },
+       "", "the pages"},
+      {"page-set", {{"page-set"}}, "all, odd, even",
+       [](std::string_view v, const C&, R& r, P) {
+         auto set = OneOf<PageSet>(
+             v, {{"all", PageSet::kAll}, {"odd", PageSet::kOdd}, {"even", PageSet::kEven}});
+         if (set) r.page_set = *set;
+         return set.has_value();
+       },
+       "", "printing every other side"},
+      {"outputorder", {{"outputorder"}, {"OutputOrder", Kind::kPpd}}, "normal, reverse",
+       [](std::string_view v, const C&, R& r, P) {
+         auto reverse = OneOf<bool>(v, {{"normal", false}, {"reverse", true}});
+         if (reverse) r.reverse = *reverse;
+         return reverse.has_value();
+       },
+       "", "printing the last side first"},
+      {"media", {{"media"}, {"PageSize", Kind::kPpd}, {"PageRegion", Kind::kPpd}},
+       "a paper name or Custom.WxH",
+       [](std::string_view v, const C& c, R& r, P problem) {
+         if (c.ppd == nullptr) {
+           r.media = std::string(v);
+           return !v.empty();
+         }
+         auto paper = PpdMedia(*c.ppd, v, problem);
+         if (paper) r.media = *paper;
+         return paper.has_value();
+       },
+       "", "the paper"},
+      {"print-scaling", {{"print-scaling"}}, "auto, fit, fill, none",
+       [](std::string_view v, const C&, R& r, P) {
+         auto scaling = OneOf<Scaling>(v, {{"auto", Scaling::kAuto},
+                                           {"auto-fit", Scaling::kAuto},
+                                           {"fit", Scaling::kFit},
+                                           {"fill", Scaling::kFill},
+                                           {"none", Scaling::kNone}});
+         if (scaling) r.print_scaling = *scaling;
+         return scaling.has_value();
+       },
+       "", "the page's size on the paper"},
+      {"fit-to-page", {{"fit-to-page"}}, "true or false",
+       [](std::string_view v, const C&, R& r, P) {
+         auto fit = Truth(v);
+         if (fit) r.fit_to_page = *fit;
+         return fit.has_value();
+       },
+       "", "the document's paper fitted onto the paper"},
+      {"scaling", {{"scaling"}}, "a percentage of 25 to 400",
+       [](std::string_view v, const C&, R& r, P) {
+         auto n = Whole(v, 25, 400);
+         if (n) r.scaling = *n;
+         return n.has_value();
+       },
+       "", "the driver's scaling"},
+      {"natural-scaling", {{"natural-scaling"}},
+       "a percentage of 25 to 400 (the driver's scaling)",
+       [](std::string_view v, const C&, R& r, P) {
+         auto n = Whole(v, 25, 400);
+         if (n) r.scaling = *n;
+         return n.has_value();
+       },
+       "", "the page at a percentage of its size"},
+      {"orientation-requested", {{"orientation-requested"}}, "3 (portrait) or 4 (landscape)",
+       [](std::string_view v, const C&, R& r, P problem) {
+         if (v == "5" || v == "6") {
+           // The driver turns a document a quarter one way only.
+           const bool landscape = v == "5";
+           *problem = std::string(landscape ? "reverse landscape" : "reverse portrait") +
+                      " (orientation-requested=" + std::string(v) +
+                      ") cannot be printed: this driver turns pages only one way; ask for " +
+                      (landscape ? "landscape (orientation-requested=4)"
+                                 : "portrait (orientation-requested=3)") +
+                      " and turn the paper";
+           return false;
+         }
+         auto orientation = OneOf<Orientation>(
+             v, {{"3", Orientation::kPortrait}, {"4", Orientation::kLandscape}});
+         if (orientation) r.orientation = *orientation;
+         return orientation.has_value();
+       },
+       "", "the orientation"},
+      {"print-color-mode", {{"print-color-mode"}}, "color or monochrome",
+       [](std::string_view v, const C&, R& r, P) {
+         auto color = OneOf<ColorMode>(
+             v, {{"color", ColorMode::kColor}, {"monochrome", ColorMode::kMonochrome}});
+         if (color) r.color = *color;
+         return color.has_value();
+       },
+       "", "colour"},
+      {"InputSlot", {{"InputSlot", Kind::kPpd}, {"media-source"}}, "a paper source of the printer",
+       [](std::string_view v, const C& c, R& r, P problem) {
+         return PrinterChoice(v, c, "InputSlot", "Auto", SheetSource, &r.source, problem);
+       },
+       "", "paper from", true},
+      {"MediaType", {{"MediaType", Kind::kPpd}, {"media-type"}}, "a paper type of the printer",
+       [](std::string_view v, const C& c, R& r, P problem) {
+         return PrinterChoice(v, c, "MediaType", "Auto", AsIs, &r.media_type, problem);
+       },
+       "", "the paper type", true},
+      {"OutputBin", {{"OutputBin", Kind::kPpd}, {"output-bin"}},
+       "Top, Left, Stapler, MailboxN or the output accessory's bin",
+       [](std::string_view v, const C& c, R& r, P problem) {
+         return PrinterChoice(v, c, "OutputBin", "Top", SheetBin, &r.bin, problem);
+       },
+       "", "the output bin", true},
+      {"watermark", {{"watermark"}, {"Watermark", Kind::kPpd}}, "a watermark's name",
+       [](std::string_view v, const C& c, R& r, P problem) {
+         if (c.ppd == nullptr) {
+           r.watermark = std::string(v);
+           return true;
+         }
+         return PrinterChoice(v, c, "Watermark", "None", AsIs, &r.watermark, problem);
+       },
+       "", "the watermark", true},
+      {"print-quality", {{"print-quality"}, {"cupsPrintQuality", Kind::kPpd}},
+       "3, 4, 5 (draft, normal, high)",
+       [](std::string_view v, const C&, R& r, P) {
+         auto quality = OneOf<Quality>(v, {{"3", Quality::kDraft},
+                                           {"4", Quality::kNormal},
+                                           {"5", Quality::kHigh},
+                                           {"draft", Quality::kDraft},
+                                           {"normal", Quality::kNormal},
+                                           {"high", Quality::kHigh}});
+         if (quality) r.quality = *quality;
+         return quality.has_value();
+       },
+       "", "the print quality", true},
+      {"job-retention", {{"job-retention"}, {"JobRetention", Kind::kPpd}},
+       "off, quick-copy, proof-and-hold, stored, private",
+       [](std::string_view v, const C&, R& r, P) {
+         using T = Retention;
+         // "On" and "True": an older PPD's one mode, Quick Copy.
+         auto mode = OneOf<T>(v, {{"off", T::kOff}, {"false", T::kOff}, {"none", T::kOff},
+                                  {"on", T::kQuickCopy}, {"true", T::kQuickCopy}});
+         for (const RetentionModeName& known : RetentionModes()) {
+           if (mode) break;
+           if (SameName(v, known.name) || SameName(v, known.keyword)) {
+             mode = static_cast<T>(1 + (&known - RetentionModes().data()));
+           }
+         }
+         if (mode) r.retention = *mode;
+         return mode.has_value();
+       },
+       "disk", "job retention", true},
+      {"job-retention-name", {{"job-retention-name"}, {"RetainedJobName", Kind::kPpd}},
+       "a name",
+       [](std::string_view v, const C&, R& r, P) {
+         r.retention_name = CustomValue(v);
+         return true;
+       },
+       "", "the retained job's name", true},
+      {"job-retention-pin", {{"job-retention-pin"}, {"RetainedJobPIN", Kind::kPpd}},
+       "one to four digits",
+       [](std::string_view v, const C&, R& r, P) {
+         const std::string pin = CustomValue(v);
+         if (pin.size() > 4 || pin.find_first_not_of("0123456789") != std::string::npos) {
+           return false;
+         }
+         r.retention_pin = pin;
+         return true;
+       },
+       "", "the retained job's PIN", true},
+      {"mirror", {{"mirror"}}, "true or false",
+       [](std::string_view v, const C&, R&, P problem) {
+         auto mirror = Truth(v);
+         if (mirror == true) *problem = "mirrored printing (mirror=true) is not offered by this driver";
+         return mirror == false;
+       },
+       "", "mirrored printing"},
+      {"page-label", {{"page-label"}}, "nothing",
+       [](std::string_view v, const C&, R&, P problem) {
+         if (v.empty()) return true;
+         *problem = "page labels (page-label) are not printed by this driver; a watermark "
+                    "(watermark=NAME) prints a text on every page";
+         return false;
+       },
+       "", "page labels"},
+  };
+  return rows;
+}
+
+}  // namespace
+
+const std::vector<RequestOption>& RequestOptions() { return Rows(); }
+
+const RequestOption* RequestOptionByName(std::string_view name, NameKind* kind) {
+  for (const RequestOption& option : Rows()) {
+    for (const OptionName& known : option.names) {
+      if (known.name == name) {
+        if (kind != nullptr) *kind = known.kind;
+        return &option;
+      }
+    }
+  }
+  return nullptr;
+}
+
+const RequestOption* RequestOptionByKey(std::string_view key) {
+  for (const RequestOption& option : Rows()) {
+    if (option.key == key) return &option;
+  }
+  return nullptr;
+}
+
+std::string SheetSource(std::string_view value) {
+  const std::string lower = Lower(value);
+  // Tray2, tray-2, "Tray 2".
+  std::string_view digits;
+  if (lower.rfind("tray-", 0) == 0) digits = std::string_view(value).substr(5);
+  else if (lower.rfind("tray ", 0) == 0) digits = std::string_view(value).substr(5);
+  else if (lower.rfind("tray", 0) == 0) digits = std::string_view(value).substr(4);
+  if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    return "Tray " + std::string(digits);
+  }
+  if (lower == "auto" || lower == "auto select") return "Auto Select";
+  if (lower == "manual" || lower == "manualfeed" || lower == "manual-feed" ||
+      lower == "manual feed") {
+    return "Manual Feed";
+  }
+  if (lower == "middle" || lower == "middletray" || lower == "middle-tray" ||
+      lower == "middle tray") {
+    return "Middle Tray";
+  }
+  if (lower == "envelope" || lower == "envelopefeeder" || lower == "envelope-feeder" ||
+      lower == "envelope feeder") {
+    return "Envelope Feeder";
+  }
+  return std::string(value);
+}
+
+std::string SheetBin(std::string_view value) {
+  const std::string lower = Lower(value);
+  if (lower == "top" || lower == "facedown" || lower == "face-down" || lower == "upper") {
+    return "Top";
+  }
+  if (lower == "left" || lower == "faceup" || lower == "face-up" || lower == "rear") return "Left";
+  if (lower == "stapler") return "Stapler";
+  if (lower.size() > 7 && lower.rfind("mailbox", 0) == 0) {
+    std::string number(value.substr(7));
+    number.erase(0, number.find_first_not_of(" -"));
+    return "Mailbox " + number;
+  }
+  return std::string(value);
+}
+
+}  // namespace vel::vocabulary
