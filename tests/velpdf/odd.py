@@ -110,10 +110,11 @@ def sfnt(tables):
 
 
 def cut_loca(face):
-    """DejaVu Sans with its loca table cut to its first 40 entries."""
+    """DejaVu Sans with its loca table cut to its first 120 entries: the glyphs of ASCII (under
+    120) stay, the face's other six thousand have none."""
     tables = sfnt_tables(face)
     long_offsets = struct.unpack('>h', tables[b'head'][50:52])[0] == 1
-    tables[b'loca'] = tables[b'loca'][:40 * (4 if long_offsets else 2)]
+    tables[b'loca'] = tables[b'loca'][:120 * (4 if long_offsets else 2)]
     return sfnt(tables)
 
 

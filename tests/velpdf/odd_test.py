@@ -24,30 +24,36 @@ COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
 CUPS_FORM = '/usr/share/cups/data/form_english.pdf'
 FAILURES = []
 
-# name: (exit status, what velpdf says (all of it, '' for nothing), whether the pages are compared
-# with MuPDF's)
+# name: (exit status, what velpdf says (all of it, '' for nothing), how the pages are compared
+# with MuPDF's: 'aliased' (line art, MuPDF drawing without anti-aliasing as the printers do),
+# 'smooth' (translucency, which MuPDF draws without anti-aliasing as if opaque) or not at all)
 CASES = {
     # Dash patterns past the language's 20 entries (and past MuPDF's declared 32), of dashes under
     # a pixel, of phases past the pattern's length or negative, of zeros.
-    'long-dashes': (0, 'region', True),
-    'tiny-dashes': (0, '', True),
-    'dash-phases': (0, '', True),
+    'long-dashes': (0, 'region', 'aliased'),
+    'tiny-dashes': (0, '', 'aliased'),
+    'dash-phases': (0, '', 'aliased'),
     # Strokes wider than a pen's 16 bits, of 1e30, and dashed past a pen's range.
-    'wide-strokes': (0, 'region', True),
+    'wide-strokes': (0, 'region', 'aliased'),
+    # Damaged embedded TrueType faces: a loca table cut short, and a font program that jumps
+    # back on itself (hinted, its glyphs have no ink: they print as MuPDF draws them, named).
+    'cut-loca-face': (0, '', 'smooth'),
+    'looping-face': (0, 'velpdf: page 1: the embedded face Looping prints as bitmaps of its glyphs '
+                        '(its font program fails)\n', 'smooth'),
     # Entries of the page tree that are no page: named, the others print.
     'looping-page-tree': (1, 'velpdf: page 2 cannot be read: the page tree loops back on itself '
-                             'here (cycle in page tree)\n', False),
+                             'here (cycle in page tree)\n', None),
     'freed-page': (1, 'velpdf: page 1 cannot be read: the page tree names an object that is not a '
-                      'page\n', False),
+                      'page\n', None),
     # CUPS's banner form: a glyph too large for FreeType's rasterizer at 600 dpi (MuPDF draws
     # its outline) is no damage. (Its dotted rules, fills of 0.1 pt, are not compared at 100
     # dpi: a renderer that draws the 600-dpi job at a lower resolution makes them heavier.)
-    'form_english': (0, '', False),
+    'form_english': (0, '', None),
     # Transparency groups nested 80 deep print whole; past MuPDF's exception stack, what MuPDF
     # draws, named as damage.
-    'groups-80': (0, 'region', True),
-    'groups-90': (1, 'page 1 is damaged', True),
-    'groups-500': (1, 'page 1 is damaged', True),
+    'groups-80': (0, 'region', 'smooth'),
+    'groups-90': (1, 'page 1 is damaged', 'smooth'),
+    'groups-500': (1, 'page 1 is damaged', 'smooth'),
 }
 
 
@@ -87,8 +93,9 @@ def run_case(velpdf, xlcheck, work, name, data):
         check(drawn.returncode == 0, label + ': the interpreter draws the job: ' + drawn.stdout)
     if compared:
         out = os.path.join(work, 'compare-%s-%s' % (name, data[1:]))
-        pages = subprocess.run([COMPARE, '--aliased', '--velpdf', velpdf, '--data', data, '--out',
-                                out, pdf], capture_output=True, text=True)
+        pages = subprocess.run([COMPARE, '--velpdf', velpdf, '--data', data, '--out', out, pdf] +
+                               (['--aliased'] if compared == 'aliased' else []),
+                               capture_output=True, text=True)
         print('%s: %s' % (label, pages.stdout), end='')
         check(pages.returncode == 0, label + ': as MuPDF draws it')
 

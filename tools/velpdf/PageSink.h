@@ -71,6 +71,7 @@ struct Pen {
 struct Face {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   std::string name;
+  bool program_fails = false;  // its glyphs hinted have no ink (FontProgram.h)
 };
 
 // A glyph drawn at device resolution: one bit a pixel, the leftmost pixel in the high bit, rows
