@@ -7,13 +7,21 @@
 #   VEL_INSTALL_MODELDIR/                the default models, pclxl.dat and postscript.dat, which a
 #                                        PPD names as @pclxl and @postscript (share/vel/models)
 #   VEL_INSTALL_PPDDIR/                  the models' PPDs, where the print system lists them
-#                                        (share/ppd/vel: `lpinfo -m` shows vel/vel-laser-pclxl.ppd)
+#                                        (share/ppd/vel: `lpinfo -m` lists lsb/usr/vel/...)
 #   bin/                                 velpdf and veldata
 #
 # The programs find the modules and models from their own folder (tools/velpdf/DriverFiles.cpp),
-# so no path of the build, nor the prefix itself, is written into what is installed. Fonts are
-# the system's (fonts-liberation2, fonts-dejavu), as in the build.
+# and their shared libraries by a run path relative to their own file ($ORIGIN), so no path of the
+# build, nor the prefix itself, is written into what is installed. Fonts are the system's
+# (fonts-liberation2, fonts-dejavu), as in the build.
+#
+# Folders, programs and files get their modes from the rules, as a package's do, not from the
+# installing user's umask: under umask 077 the print system's user (lp) must still read the PPDs
+# and models and load the libraries (cmake/install_folders.cmake makes the folders).
 include(GNUInstallDirs)
+set(VEL_INSTALL_PROGRAM_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+set(VEL_INSTALL_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(VEL_CUPS_SERVERBIN "lib/cups" CACHE STRING
     "The print system's program folder (CUPS's ServerBin), relative to the install prefix")
 set(VEL_INSTALL_FILTERDIR ${VEL_CUPS_SERVERBIN}/filter)
@@ -60,25 +68,32 @@ endfunction()
 function(vel_install_rules)
   vel_shared_libraries(libraries ${PROJECT_SOURCE_DIR}/platform)
   set(modules velgr velui velres ${libraries})
+  install(CODE "set(VEL_FOLDERS [[${VEL_INSTALL_MODULEDIR};${VEL_INSTALL_MODELDIR};\
+${VEL_INSTALL_PPDDIR};${CMAKE_INSTALL_BINDIR};${VEL_INSTALL_FILTERDIR}]])")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_folders.cmake)
   set_target_properties(${modules} PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS ${modules} LIBRARY DESTINATION ${VEL_INSTALL_MODULEDIR})
+  install(TARGETS ${modules} LIBRARY DESTINATION ${VEL_INSTALL_MODULEDIR}
+          PERMISSIONS ${VEL_INSTALL_PROGRAM_PERMISSIONS})
   vel_relative_install_dir(programs ${CMAKE_INSTALL_BINDIR} ${VEL_INSTALL_MODULEDIR})
   vel_relative_install_dir(filters ${VEL_INSTALL_FILTERDIR} ${VEL_INSTALL_MODULEDIR})
   foreach(program velpdf veldata)
     if(TARGET ${program})
       set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${programs}")
-      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+              PERMISSIONS ${VEL_INSTALL_PROGRAM_PERMISSIONS})
     endif()
   endforeach()
   if(TARGET velfilter)
     set_target_properties(velfilter PROPERTIES INSTALL_RPATH "$ORIGIN/${filters}")
-    install(TARGETS velfilter RUNTIME DESTINATION ${VEL_INSTALL_FILTERDIR})
+    install(TARGETS velfilter RUNTIME DESTINATION ${VEL_INSTALL_FILTERDIR}
+            PERMISSIONS ${VEL_INSTALL_PROGRAM_PERMISSIONS})
   endif()
   set(models ${CMAKE_BINARY_DIR}/tools/velprint/models)
   set(ppds ${CMAKE_BINARY_DIR}/tools/velprint/ppd)
-  install(FILES ${models}/pclxl.dat ${models}/postscript.dat DESTINATION ${VEL_INSTALL_MODELDIR})
+  install(FILES ${models}/pclxl.dat ${models}/postscript.dat DESTINATION ${VEL_INSTALL_MODELDIR}
+          PERMISSIONS ${VEL_INSTALL_FILE_PERMISSIONS})
   foreach(model pclxl postscript)
     install(FILES ${ppds}/${model}.ppd DESTINATION ${VEL_INSTALL_PPDDIR}
-            RENAME vel-laser-${model}.ppd)
+            RENAME vel-laser-${model}.ppd PERMISSIONS ${VEL_INSTALL_FILE_PERMISSIONS})
   endforeach()
 endfunction()

@@ -699,15 +699,18 @@ BOOL GUIPrinterObject::UpgradePrinter(DWORD level, BYTE* info) {
     result = 1;
   } else if (std::vector<std::uint8_t> printer_info; ReadPrinterInfo(handle, printer_info)) {
     // A printer without a record of this driver: build and store the defaults, then merge the
-    // printer's own record into them.
+    // printer's own record (the replaced driver's) into them and keep the result as the
+    // printer's record, so that what that record chose (paper, orientation, copies...) outlives
+    // the update.
     DropDocumentSettings();
     const std::unique_ptr<GAttributeComposite> defaults(CreateDefaultAttributes());
     if (defaults && SaveSettings(defaults.get(), 1) != 0) {
       const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(printer_info.data());
       GDocumentSettings* settings = GetDocumentSettings();
       result = 1;
-      if (printer->pDevMode != nullptr && settings != nullptr &&
-          settings->CopyIn(printer->pDevMode) == 0) {
+      if (printer->pDevMode != nullptr &&
+          (settings == nullptr || settings->CopyIn(printer->pDevMode) == 0 ||
+           SetPrinterDefaultDevMode() == 0)) {
         result = 0;
       }
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -556,7 +557,19 @@ bool FlushOutput(HANDLE handle) {
     return false;
   }
   std::lock_guard<std::mutex> lock(open->mutex);
-  return open->file == nullptr || std::fflush(open->file) == 0;
+  if (open->error != 0) return false;
+  if (open->file == nullptr || std::fflush(open->file) == 0) return true;
+  open->error = errno != 0 ? errno : EIO;
+  return false;
+}
+
+int OutputError(HANDLE handle) {
+  std::shared_ptr<OpenHandle> open = FindHandle(handle);
+  if (open == nullptr) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> lock(open->mutex);
+  return open->error;
 }
 
 std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::size_t size) {
@@ -565,6 +578,9 @@ std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::si
     return std::nullopt;
   }
   std::lock_guard<std::mutex> lock(open->mutex);
+  if (open->error != 0) {
+    return std::nullopt;
+  }
   std::size_t take = size;
   std::int64_t limit = g_short_write_after.load(std::memory_order_relaxed);
   if (limit >= 0) {
@@ -577,7 +593,9 @@ std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::si
     return 0;
   }
   if (open->file != nullptr) {
+    errno = 0;
     if (std::fwrite(bytes, 1, take, open->file) != take) {
+      open->error = errno != 0 ? errno : EIO;
       return std::nullopt;
     }
   } else {

@@ -138,11 +138,16 @@ bool SetOutputFile(HANDLE handle, const std::string& path);
 // nothing of the job is kept. The descriptor stays the caller's (the handle writes to a copy of it).
 // false when the descriptor cannot be used or the handle is unknown.
 bool SetOutputDescriptor(HANDLE handle, int descriptor);
-// Sends what the handle's file or descriptor sink still buffers; false when that fails.
+// Sends what the handle's file or descriptor sink still buffers; false when that fails (or a
+// write failed before).
 bool FlushOutput(HANDLE handle);
 // Appends bytes to the handle's sink; the bytes taken (fewer under the short-write switch, or
-// nullopt when the handle is unknown or the sink failed).
+// nullopt when the handle is unknown or the sink failed). A sink that failed once takes nothing
+// more: a printer's port that lost bytes cannot go on with the job.
 std::optional<std::size_t> WriteOutput(HANDLE handle, const void* bytes, std::size_t size);
+// The system's error number (errno) of the handle's first failed write or flush (a full disk:
+// ENOSPC, a closed pipe: EPIPE), for the job to say why it failed; 0 while every byte left.
+int OutputError(HANDLE handle);
 // What the handle's memory sink holds.
 std::vector<BYTE> OutputBytes(HANDLE handle);
 

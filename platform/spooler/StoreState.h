@@ -25,6 +25,7 @@ struct OpenHandle {
   std::FILE* file = nullptr;
   std::vector<BYTE> memory;
   std::uint64_t taken = 0;
+  int error = 0;  // the system's error number of the sink's first failed write; 0 for none
   ~OpenHandle() {
     if (file != nullptr) {
       std::fclose(file);

@@ -16,7 +16,7 @@ shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 interpreter=${VEL_PXL2PNG:-$here/../../../shared/tools/pclxl/pxl2png}
 if [ ! -x "$interpreter" ]; then
-  echo "SKIPPED: no PCL XL interpreter ($interpreter); set VEL_PXL2PNG to a pxl2png (see README)"
+  echo "SKIPPED: no PCL XL interpreter ($interpreter); set VEL_PXL2PNG to a pxl2png (see docs/building.md)"
   exit 77
 fi
 if [ "$pages" = auto ]; then

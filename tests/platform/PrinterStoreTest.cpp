@@ -3,9 +3,12 @@
 #include "platform/spooler/PrinterStore.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tests/support/TempDir.h"
@@ -251,6 +254,40 @@ TEST_F(PrinterStoreTest, DescriptorSinkWritesThrough) {
   close(ends[0]);
   EXPECT_FALSE(SetOutputDescriptor(handle, 1));
   EXPECT_FALSE(FlushOutput(handle));
+}
+
+// A port whose bytes cannot leave (a full disk, a pipe whose reader is gone) keeps the system's
+// reason of its first failure and takes nothing more: the job must fail, saying why, and never
+// count on later bytes.
+TEST_F(PrinterStoreTest, FailedWriteKeepsTheSystemsReason) {
+  PutPrinter(SamplePrinter(u"P"));
+  struct sigaction ignored {}, before {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignored, &before), 0);
+  for (const bool full_disk : {true, false}) {
+    SCOPED_TRACE(full_disk ? "/dev/full" : "a closed pipe");
+    HANDLE handle = OpenPrinterHandle(u"P", 8);
+    int ends[2] = {-1, -1};
+    if (full_disk) {
+      ASSERT_TRUE(SetOutputFile(handle, "/dev/full"));
+    } else {
+      ASSERT_EQ(pipe(ends), 0);
+      ASSERT_TRUE(SetOutputDescriptor(handle, ends[1]));
+      close(ends[1]);
+      close(ends[0]);
+    }
+    EXPECT_EQ(OutputError(handle), 0);
+    // Bytes a buffer takes may seem written; the flush that sends them fails.
+    const std::optional<std::size_t> taken = WriteOutput(handle, "page1", 5);
+    EXPECT_FALSE(taken.has_value() && FlushOutput(handle));
+    EXPECT_EQ(OutputError(handle), full_disk ? ENOSPC : EPIPE);
+    EXPECT_FALSE(WriteOutput(handle, "page2", 5).has_value());
+    EXPECT_FALSE(FlushOutput(handle));
+    EXPECT_EQ(OutputError(handle), full_disk ? ENOSPC : EPIPE);
+    EXPECT_TRUE(ClosePrinterHandle(handle));
+  }
+  sigaction(SIGPIPE, &before, nullptr);
 }
 
 TEST_F(PrinterStoreTest, ShortWriteSwitchTakesOnlyWhatRemains) {

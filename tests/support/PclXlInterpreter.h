@@ -19,7 +19,7 @@ namespace vel::test {
 
 inline constexpr const char* kPclXlInterpreterMissing =
     "no PCL XL interpreter: ../shared/tools/pclxl/pxl2png beside the checkout is missing and "
-    "VEL_PXL2PNG names none (see the README, \"Testing\")";
+    "VEL_PXL2PNG names none (see docs/building.md)";
 
 // Skips the current test when no interpreter is found.
 #define VEL_SKIP_WITHOUT_PCLXL_INTERPRETER()                  \

@@ -29,6 +29,8 @@ TEST(JobMessagesTest, EachKindOfMessageTakesItsPrefixWithoutTheJobFolder) {
       {EntryKind::kLeftOut, 2, "page 2 leaves out a shading", "INFO: page 2 leaves out a shading"},
       {EntryKind::kNote, 1, "page 1: a region is drawn at 300 dpi",
        "INFO: page 1: a region is drawn at 300 dpi"},
+      {EntryKind::kDetail, 1, "page 1: the PDF reader says: exception stack overflow!",
+       "DEBUG: page 1: the PDF reader says: exception stack overflow!"},
       // Every path of the folder goes, and a folder's name without its slash stays.
       {EntryKind::kLeftOut, std::nullopt,
        folder + "/a.pdf and " + folder + "/b.pdf, not " + folder,
@@ -57,6 +59,9 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
     std::optional<int> sides;
     std::string error;
     int exit_status;
+    int written = -1;  // the pages whose bytes left; -1: every page
+    std::string write_error = "";
+    bool told = false;  // the job told an ERROR: line of its own
   } cases[] = {
       {"printed", JobStatus::kDone, 3, {}, 1, false, false, 1, false, 3, "", 0},
       {"two up", JobStatus::kDone, 5, {}, 1, false, false, 2, false, 3, "", 0},
@@ -73,10 +78,18 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
       // A collated copy of an odd count of sides, two-sided, ends on a blank back of its own.
       {"collated two-sided copies", JobStatus::kDone, 3, {}, 2, true, true, 1, false, 4, "", 0},
       {"uncollated two-sided copies", JobStatus::kDone, 3, {}, 2, false, true, 1, false, 3, "", 0},
-      {"refused", JobStatus::kRefused, 0, {}, 1, false, false, 1, false, std::nullopt,
-       "the driver fails the job (2)", 1},
-      {"no driver", JobStatus::kNoDriver, 3, {}, 1, false, false, 1, false, std::nullopt,
-       "the driver fails the job (3)", 1},
+      // A job refused (an option the sheets refuse) said why: one line, not a second.
+      {"refused", JobStatus::kRefused, 0, {}, 1, false, false, 1, false, std::nullopt, "", 1, -1,
+       "", true},
+      {"no driver, untold", JobStatus::kNoDriver, 3, {}, 1, false, false, 1, false, std::nullopt,
+       "the job cannot print", 1},
+      // A write that failed (told as it happened) fails the job; only what left counts.
+      {"a full disk at page 3", JobStatus::kDamaged, 5, {}, 1, false, false, 1, false, 2, "", 1, 2,
+       "No space left on device"},
+      {"a closed pipe at page 3, two up", JobStatus::kDamaged, 5, {}, 1, false, false, 2, false, 1,
+       "", 1, 2, "Broken pipe"},
+      {"a full disk at the first page", JobStatus::kRefused, 5, {}, 1, false, false, 1, false, 0,
+       "", 1, 0, "No space left on device"},
   };
   for (const auto& c : cases) {
     velpdf::JobResult result;
@@ -86,6 +99,9 @@ TEST(JobMessagesTest, TheJobEndsWithItsSidesAndTheFailedPagesNamed) {
     result.report.copies = c.copies;
     result.report.collated = c.collated;
     result.report.two_sided = c.two_sided;
+    result.report.written = c.written < 0 ? c.pages : c.written;
+    result.report.write_error = c.write_error;
+    if (c.told) result.report.entries.push_back({std::nullopt, EntryKind::kError, "refused"});
     const JobEnd end = EndOfJob(result, c.number_up, c.booklet);
     EXPECT_EQ(end.sides, c.sides) << c.what;
     EXPECT_EQ(end.error, c.error) << c.what;

@@ -12,6 +12,16 @@
         cups.page_log()                         # the page log's lines
         cups.cancel(job)
 
+    # The daemon in a mount namespace of its own: an installed root's PPDs where the print
+    # system lists them, a small file system for its file: devices.
+    skip_without_mounts()
+    with Cupsd(work, binds={'/usr/share/ppd': prefix + '/share/ppd'},
+               small_folders={'small': 300}) as cups:
+        cups.small_folder('small')              # a 300 KB file system, writable by every user
+
+`install_root(build, prefix)` installs the build as a package would (`cmake --install`), under
+umask 077 as on a strict server.
+
 Everything lives in a folder of its own under `work` (configuration, spool, logs, a ServerBin
 that links Debian's filters and backends and adds the test's filters), which is removed when the
 daemon ends. cupsd listens on 127.0.0.1 on a free port; `lp`, `lpstat`, `lpadmin` and `cancel`
@@ -27,6 +37,7 @@ import atexit
 import ctypes
 import http.client
 import os
+import shlex
 import shutil
 import signal
 import socket
@@ -56,6 +67,26 @@ def skip_without_cupsd():
     if os.geteuid() != 0:
         print('SKIPPED: a private cupsd needs root here (it runs its filters as the user lp)')
         sys.exit(SKIP)
+
+
+def skip_without_mounts():
+    """Exits with ctest's skip code, saying why, when the test cannot give the daemon a mount
+    namespace of its own (unshare(1) missing, or no right to mount)."""
+    run = subprocess.run(['unshare', '-m', '--propagation', 'private', 'mount', '-t', 'tmpfs',
+                          'none', '/mnt'], capture_output=True, text=True)
+    if run.returncode != 0:
+        print('SKIPPED: no private mount namespace for cupsd (%s)' % run.stderr.strip())
+        sys.exit(SKIP)
+
+
+def install_root(build, prefix, destdir=None, umask=0o077):
+    """`cmake --install build --prefix prefix` (under DESTDIR when given) with the umask of a
+    strict server: the install's own modes must hold. Its CompletedProcess (text)."""
+    env = dict(os.environ)
+    if destdir:
+        env['DESTDIR'] = destdir
+    return subprocess.run(['cmake', '--install', build, '--prefix', prefix], env=env,
+                          capture_output=True, text=True, preexec_fn=lambda: os.umask(umask))
 
 
 def _free_port():
@@ -119,8 +150,12 @@ class Cupsd:
 
     _running = []
 
-    def __init__(self, work, filters=None, log_level='debug'):
+    def __init__(self, work, filters=None, log_level='debug', binds=None, small_folders=None):
         self.filters = dict(filters or {})
+        # Seen by the daemon only (its own mount namespace): folders bound over system folders,
+        # and small file systems (name: size in KB) in its folder.
+        self.binds = dict(binds or {})
+        self.small_folders = dict(small_folders or {})
         self.log_level = log_level
         os.makedirs(work, exist_ok=True)
         self.root = tempfile.mkdtemp(prefix='cupsd-', dir=os.path.abspath(work))
@@ -193,9 +228,20 @@ class Cupsd:
                         CUPS_USER='root')
         self.env.pop('PRINTER', None)
         self.env.pop('LPDEST', None)
+        command = [tool('cupsd'), '-f', '-c', self._path('etc', 'cupsd.conf'),
+                   '-s', self._path('etc', 'cups-files.conf')]
+        if self.binds or self.small_folders:
+            mounts = []
+            for target, source in self.binds.items():
+                mounts.append('mount --bind %s %s' % (shlex.quote(source), shlex.quote(target)))
+            for name, size in self.small_folders.items():
+                os.makedirs(self.small_folder(name), exist_ok=True)
+                mounts.append('mount -t tmpfs -o size=%dk,mode=0777 none %s'
+                              % (size, shlex.quote(self.small_folder(name))))
+            command = ['unshare', '-m', '--propagation', 'private', 'sh', '-c',
+                       ' && '.join(mounts) + ' && exec "$0" "$@"'] + command
         self.process = subprocess.Popen(
-            [tool('cupsd'), '-f', '-c', self._path('etc', 'cupsd.conf'),
-             '-s', self._path('etc', 'cups-files.conf')],
+            command,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=open(self._path('log', 'cupsd.stderr'), 'w'), preexec_fn=_die_with_parent)
         Cupsd._running.append(self)
@@ -218,6 +264,10 @@ class Cupsd:
             except OSError:
                 pass
         return text
+
+    def small_folder(self, name):
+        """The folder of the small file system `name` (as the daemon sees it)."""
+        return self._path('small', name)
 
     def stop(self):
         """Ends the daemon (and the jobs it runs) and removes its folder."""

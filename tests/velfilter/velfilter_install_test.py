@@ -1,27 +1,31 @@
 #!/usr/bin/env python3
-"""The driver installed as a package into a private prefix, used from a private cupsd as a user
-would: the models found by `lpinfo -m`, printers added by `lpadmin -m`, their options as
-`lpoptions -l` shows them, and jobs sent with `lp`, checked in the job's bytes.
+"""The driver installed as a package into a private root (under umask 077, as on a strict
+server), used from a private cupsd as the README says and as a user would: the models found by
+`lpinfo -m`, printers added by `lpadmin -m`, their options as `lpoptions -l` shows them, and jobs
+sent with `lp`, checked in the job's bytes.
 
     velfilter_install_test.py BUILD_DIR XLCHECK WORKDIR
 
 `cmake --install BUILD_DIR --prefix PREFIX` installs; the private cupsd (cupsd_harness.py) runs
-the installed filter from its ServerBin and lists the installed PPDs as its own models (its data
-folder mirrors Debian's, with the prefix's PPD folder as a model folder). Exit 77 (skipped)
-without cupsd or root.
+the installed filter from its ServerBin (a link to it, as the README says to make) and, in a mount
+namespace of its own, sees the prefix's PPD folder as /usr/share/ppd, where the print system lists
+models by the names the README gives. Exit 77 (skipped) without cupsd, root or mount namespaces.
 """
 import os
 import re
 import shutil
+import stat
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 try:
-    from cupsd_harness import Cupsd, skip_without_cupsd  # noqa: E402
+    from cupsd_harness import Cupsd, install_root, skip_without_cupsd, skip_without_mounts  # noqa
 except ImportError:
     # The private cupsd of the filter's contract tests (cupsd_harness.py) comes with them.
     print('SKIPPED: no private cupsd harness (tests/velfilter/cupsd_harness.py)')
@@ -36,35 +40,36 @@ def check(condition, message):
         print('FAIL: ' + message)
 
 
-class ModelCupsd(Cupsd):
-    """The harness's cupsd whose data folder lists the PPDs of `ppd_folder` as models."""
-
-    def __init__(self, work, ppd_folder, **kwargs):
-        super().__init__(work, **kwargs)
-        self.ppd_folder = ppd_folder
-
-    def _write_configuration(self):
-        super()._write_configuration()
-        data = self._path('data')
-        os.makedirs(data, exist_ok=True)
-        for name in os.listdir('/usr/share/cups'):
-            if name != 'model':
-                os.symlink(os.path.join('/usr/share/cups', name), os.path.join(data, name))
-        # The PPDs as a model folder of the data folder, by their folder's name (vel/...), as
-        # CUPS lists the same folder under /usr/share/ppd. cups-driverd reads files, not links.
-        shutil.copytree(self.ppd_folder,
-                        os.path.join(data, 'model', os.path.basename(self.ppd_folder)))
-        files = self._path('etc', 'cups-files.conf')
-        text = open(files).read().replace('DataDir /usr/share/cups', 'DataDir ' + data)
-        open(files, 'w').write(text)
+def check_modes(root):
+    """Every folder and program of an install open to all for reading (0755), every data file
+    0644, whatever the installing user's umask."""
+    for folder, folders, files in os.walk(root):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            mode = stat.S_IMODE(os.lstat(path).st_mode)
+            wanted = 0o755 if (os.path.isdir(path) or name.endswith('.so') or
+                               os.access(path, os.X_OK)) else 0o644
+            check(mode == wanted, '%s: mode %o, not %o' % (path, mode, wanted))
 
 
-def install(build, prefix, destdir=None):
-    env = dict(os.environ)
-    if destdir:
-        env['DESTDIR'] = destdir
-    return subprocess.run(['cmake', '--install', build, '--prefix', prefix], env=env,
-                          capture_output=True, text=True)
+def check_no_build_path(build, paths):
+    """No path of the build in what the installed programs and modules use: their run path and
+    their data (the debug information, which names the sources' folders, aside)."""
+    build = os.path.abspath(build).encode()
+    for path in paths:
+        dynamic = subprocess.run(['readelf', '-d', path], capture_output=True, text=True).stdout
+        check('$ORIGIN' in dynamic, path + ': finds its libraries relative to itself')
+        with tempfile.NamedTemporaryFile() as stripped:
+            subprocess.run(['objcopy', '--strip-debug', path, stripped.name], check=True)
+            check(build not in open(stripped.name, 'rb').read(),
+                  path + ': names no path of the build')
+
+
+def readme_cups_commands():
+    """The README's commands that add the printer and print, as written (continued lines joined)."""
+    text = open(os.path.join(HERE, '..', '..', 'README.md')).read()
+    block = next(b for b in re.findall(r'```sh\n(.*?)```', text, re.S) if 'lpadmin' in b)
+    return [line for line in block.replace('\\\n', ' ').splitlines() if line.strip()]
 
 
 def png(path, width=200, height=150):
@@ -120,34 +125,36 @@ def job_text(path, xlcheck, postscript):
 def main():
     build, xlcheck, work = sys.argv[1:4]
     skip_without_cupsd()
-    shutil.rmtree(work, ignore_errors=True)
+    skip_without_mounts()
+    subprocess.run(['rm', '-rf', work])
     os.makedirs(work)
     os.chmod(work, 0o755)
 
     # A package's staged install: everything under DESTDIR, at its prefix's folders.
     staged = os.path.join(work, 'staged')
-    run = install(build, '/usr', destdir=staged)
+    run = install_root(build, '/usr', destdir=staged)
     check(run.returncode == 0, 'DESTDIR install: %s' % run.stderr)
     for path in ('usr/lib/cups/filter/velfilter', 'usr/share/ppd/vel/vel-laser-pclxl.ppd',
                  'usr/share/ppd/vel/vel-laser-postscript.ppd', 'usr/share/vel/models/pclxl.dat'):
         check(os.path.exists(os.path.join(staged, path)), 'DESTDIR install: ' + path)
     check(any(os.path.exists(os.path.join(staged, 'usr', lib, 'vel', 'velgr.so'))
               for lib in ('lib', 'lib/x86_64-linux-gnu', 'lib64')), 'DESTDIR install: the modules')
+    check_modes(staged)
 
     prefix = os.path.join(work, 'prefix')
-    run = install(build, prefix)
+    run = install_root(build, prefix)
     check(run.returncode == 0, 'install: %s' % run.stderr)
+    check_modes(prefix)
     velfilter = os.path.join(prefix, 'lib', 'cups', 'filter', 'velfilter')
-    runpath = subprocess.run(['readelf', '-d', velfilter], capture_output=True, text=True).stdout
-    check('$ORIGIN' in runpath and os.path.abspath(build) not in runpath,
-          'the installed filter finds its libraries beside it, not in the build')
+    modules = next(os.path.join(prefix, lib, 'vel') for lib in ('lib', 'lib/x86_64-linux-gnu',
+                                                               'lib64')
+                   if os.path.isdir(os.path.join(prefix, lib, 'vel')))
+    check_no_build_path(build, [velfilter, os.path.join(prefix, 'bin', 'velpdf')] +
+                        [os.path.join(modules, name) for name in sorted(os.listdir(modules))])
     ppds = os.path.join(prefix, 'share', 'ppd', 'vel')
     for name in os.listdir(ppds):
         check(os.path.abspath(build) not in open(os.path.join(ppds, name), encoding='latin-1').read(),
               name + ': no path of the build')
-    for root, folders, files in os.walk(work):
-        for name in folders + files:
-            os.chmod(os.path.join(root, name), 0o755)
 
     document = os.path.join(work, 'pages.pdf')
     source = os.path.join(work, 'pages.ps')
@@ -166,24 +173,45 @@ def main():
     with open(text_file, 'w') as out:
         out.write('A letter in plain text.\n' * 20)
 
-    with ModelCupsd(work, ppds, filters={'velfilter': velfilter}) as cups:
-        models = cups.run('lpinfo', '-m').stdout
-        for model in ('pclxl', 'postscript'):
-            check('vel/vel-laser-%s.ppd ' % model in models,
-                  'lpinfo -m lists vel/vel-laser-%s.ppd: %s' % (model, models[-500:]))
+    with Cupsd(work, filters={'velfilter': velfilter},
+               binds={'/usr/share/ppd': os.path.join(prefix, 'share', 'ppd')}) as cups:
+        # The README's commands as written, the printer's address a file of the test's.
+        readme_out = os.path.join(cups._path('out'), 'readme.prn')
+        shutil.copy(document, os.path.join(work, 'doc.pdf'))
+        os.chmod(os.path.join(work, 'doc.pdf'), 0o644)
+        for command in readme_cups_commands():
+            command = command.replace('sudo ', '').replace('socket://PRINTER-ADDRESS',
+                                                           'file:' + readme_out)
+            run = subprocess.run(command, shell=True, cwd=work, env=cups.env, capture_output=True,
+                                 text=True, timeout=60)
+            check(run.returncode == 0, 'README: %s: %s%s' % (command, run.stdout, run.stderr))
+            if command.startswith('lpinfo'):
+                for model in ('pclxl', 'postscript'):
+                    check('lsb/usr/vel/vel-laser-%s.ppd ' % model in run.stdout,
+                          'README: %s lists lsb/usr/vel/vel-laser-%s.ppd: %s'
+                          % (command, model, run.stdout))
+            if command.startswith('lp '):
+                number = int(run.stdout.split('request id is ')[1].split()[0].rsplit('-', 1)[1])
+                state = cups.wait(number)
+                sides = subprocess.run([xlcheck, readme_out, '--dump'], capture_output=True,
+                                       text=True).stdout.count('BeginPage')
+                check(state == 'completed' and sides == 3,
+                      'README: %s: %s, %d sides (%s)' % (command, state, sides,
+                                                         cups.job_lines(number)[-5:]))
         outputs = {}
         for model in ('pclxl', 'postscript'):
             for installed in (False, True):
                 name = model + ('-full' if installed else '')
                 outputs[name] = os.path.join(cups._path('out'), name + '.prn')
                 args = ['lpadmin', '-p', name, '-E', '-v', 'file:' + outputs[name],
-                        '-m', 'vel/vel-laser-%s.ppd' % model,
+                        '-m', 'lsb/usr/vel/vel-laser-%s.ppd' % model,
                         '-o', 'printer-error-policy=abort-job']
                 if installed:
                     args += ['-o', 'OptionDuplex=True', '-o', 'OptionInputTower=True',
                              '-o', 'OptionDisk=True']
                 run = cups.run(*args, check=False)
-                check(run.returncode == 0, 'lpadmin -m vel/vel-laser-%s.ppd: %s' % (model, run.stderr))
+                check(run.returncode == 0, 'lpadmin -m lsb/usr/vel/vel-laser-%s.ppd: %s'
+                      % (model, run.stderr))
             shown = options_of(cups, model)
             for option, choices in EXPECTED_OPTIONS.items():
                 check(shown.get(option) == choices,

@@ -489,6 +489,62 @@ TEST(PdfDocumentTest, AFailureInADrawingCallIsThePagesNoteNotAnEscape) {
   }
 }
 
+// A page the reader cannot follow is told in the user's words, what happened and why, and the
+// reader's own words are kept apart: forms 300 deep overflow its stack of errors, stitching
+// functions 300 deep it misreads, a missing object it cannot load.
+TEST(PdfDocumentTest, APageTheReaderCannotFollowIsToldInTheUsersWords) {
+  constexpr int kDepth = 300;
+  // Objects from 5 on: form k (k = 5 .. 5 + kDepth - 1) draws form k - 1; the first a square.
+  std::vector<std::string> forms;
+  std::vector<std::string> functions = {
+      "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>"};
+  for (int k = 0; k < kDepth; ++k) {
+    forms.push_back(k == 0 ? "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Length 23 "
+                             ">>\nstream\n0 0 1 rg 0 0 50 50 re f\nendstream"
+                           : "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources "
+                             "<< /XObject << /X " + std::to_string(4 + k) +
+                                 " 0 R >> >> /Length 5 >>\nstream\n/X Do\nendstream");
+    if (k > 0) {
+      functions.push_back("<< /FunctionType 3 /Domain [0 1] /Functions [" +
+                          std::to_string(4 + k) + " 0 R] /Bounds [] /Encode [0 1] >>");
+    }
+  }
+  const std::string last = std::to_string(4 + kDepth) + " 0 R";
+  const struct {
+    const char* what;
+    std::string content, resources;
+    std::vector<std::string> extra;
+    bool drawn;
+    std::string problem;
+  } cases[] = {
+      {"forms 300 deep", "/X Do", "<< /XObject << /X " + last + " >> >>", forms, false,
+       "its forms nest 300 deep, deeper than the reader follows"},
+      {"functions 300 deep", "/S sh",
+       "<< /Shading << /S << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "
+       "/Function " + last + " >> >> >>",
+       functions, true, "its colour functions nest 300 deep, deeper than the reader follows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenStatus status{};
+    std::string reason;
+    auto document = PdfDocument::Open(MakePdf(c.content, c.resources, c.extra), "", &status,
+                                      &reason);
+    ASSERT_NE(document, nullptr) << reason;
+    Placement placement;
+    placement.page_x1 = placement.page_y1 = 200;
+    placement.surface_width = placement.surface_height = 200;
+    placement.dpi_x = placement.dpi_y = 72;
+    RecordingSink sink;
+    const PageReport report = document->DrawPage(0, PageToDevice(placement), sink);
+    EXPECT_EQ(report.drawn, c.drawn);
+    EXPECT_TRUE(!report.drawn || report.damaged);
+    EXPECT_EQ(report.problem, c.problem);
+    EXPECT_FALSE(report.reader_words.empty());
+    EXPECT_EQ(report.problem.find(report.reader_words), std::string::npos);
+  }
+}
+
 // C++ code that allocates inside MuPDF's fz_try (the page tree's walk grows its lists there): a
 // std::bad_alloc becomes MuPDF's out-of-memory error, which the fz_catch around it takes, and
 // MuPDF's error stack is whole afterwards: an error thrown later is caught by its own fz_catch.

@@ -506,9 +506,9 @@ def workers_alike(velpdf_path, work, xlcheck):
             check(result[2] == serial[2], '%s: %s workers print the bytes one prints' % (name, workers))
         if pdf == mixed:
             check(serial[0] == 1 and serial[1] ==
-                  'velpdf: page 5 is damaged; what could be read printed (syntax error in '
-                  'content stream)\nvelpdf: page 7 cannot be read: the page has no usable size '
-                  '(none, or over 14400 points a side)\n',
+                  'velpdf: page 5 is damaged; what could be read printed (its drawing '
+                  'instructions are damaged)\nvelpdf: page 7 cannot be read: the page has no '
+                  'usable size (none, or over 14400 points a side)\n',
                   '%s: the damaged page and the unreadable one named in turn: %r' % (name, serial[1]))
         if pdf == mixed and data == '@pclxl':
             job = os.path.join(work, 'workers-serial.prn')
@@ -667,11 +667,17 @@ def main():
     with open(unreadable, 'wb') as out:
         out.write(open(pages, 'rb').read())
     os.chmod(unreadable, 0)
+    fifo = os.path.join(work, 'named-pipe.pdf')
+    if not os.path.exists(fifo):
+        os.mkfifo(fifo)
     out = os.path.join(work, 'bad.prn')
     bad_inputs = [
         ('empty', empty, [], 'empty'),
         ('not found', os.path.join(work, 'absent.pdf'), [], 'cannot read the file (No such file'),
         ('a folder', work, [], 'cannot read the file (it is a folder)'),
+        ('a device', '/dev/zero', [], 'cannot read the file (it is a character device, not a file)'),
+        ('a named pipe', fifo, [], 'cannot read the file (it is a pipe, not a file; give it on '
+         'standard input)'),
         ('not a PDF', text, [], 'not a PDF'),
         ('encrypted', encrypted, [], 'encrypted'),
         ('refused option', pages, ['sides=three-sided'], 'sides takes'),
@@ -683,6 +689,26 @@ def main():
         check(status == 2, name + ': exit 2, not %d' % status)
         check(reason in errors and errors.count('\n') == 1, name + ': one line naming why: ' + errors)
         check(not os.path.exists(out) or os.path.getsize(out) == 0, name + ': no printer bytes')
+    # A write that fails ends the job with the system's reason, once: nothing printed, exit 2.
+    reader, writer = os.pipe()
+    os.close(reader)
+    for name, target, reason in (('a full disk', '/dev/full', 'cannot write /dev/full: No space '
+                                  'left on device'),
+                                 ('a closed pipe', None, 'cannot write to the printer: Broken '
+                                  'pipe')):
+        command = [velpdf_path, '-q'] + (['-o', target] if target else []) + [pages]
+        run = subprocess.run(command, stdout=writer if target is None else subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True, timeout=120)
+        check(run.returncode == 2 and run.stderr == 'velpdf: %s\n' % reason,
+              '%s: exit 2 and one line of the reason (%d: %s)' % (name, run.returncode, run.stderr))
+    os.close(writer)
+    # Endless input is judged by its first bytes, not read to its end.
+    with open('/dev/zero', 'rb') as zeros:
+        run = subprocess.run([velpdf_path, '-o', out, '-'], stdin=zeros, capture_output=True,
+                             text=True, timeout=60)
+    check(run.returncode == 2 and run.stderr == 'velpdf: standard input: the file is not a PDF '
+          '(no %PDF- header)\n', 'endless zeros on standard input: refused at once (%d: %s)'
+          % (run.returncode, run.stderr))
     # A selection of no page (a range wholly past the end, the even sides of one side) prints
     # nothing and is done: exit 0, the file left empty, one line saying so.
     for options in (['page-ranges=9-12'], ['page-ranges=4-2147483647'],
@@ -713,7 +739,8 @@ def main():
           'to a terminal: refused (%d: %s), nothing shown (%r)' % (run.returncode, run.stderr,
                                                                     shown[:40]))
 
-    # Damaged files: the pages that can be read print, exit 1.
+    # Damaged files read past: every page prints, exit 0, and standard error says what was met
+    # (pages left out exit 1: mixed.pdf above; nothing printed exits 2).
     whole = open(pages, 'rb').read()
     truncated = os.path.join(work, 'truncated.pdf')
     with open(truncated, 'wb') as f:
@@ -728,7 +755,7 @@ def main():
     for name, pdf in (('truncated', truncated), ('broken cross-reference table', broken_xref),
                       ('a Type 3 face drawn inside itself', nested)):
         status, errors = velpdf(velpdf_path, pdf, out)
-        check(status == 1, name + ': exit 1, not %d (%s)' % (status, errors))
+        check(status == 0, name + ': exit 0, not %d (%s)' % (status, errors))
         check(os.path.exists(out) and os.path.getsize(out) > 0, name + ': the readable pages print')
         check('damaged' in errors or 'cannot be read' in errors, name + ': says so: ' + errors)
 

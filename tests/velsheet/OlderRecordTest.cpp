@@ -29,9 +29,9 @@ struct Version {
 };
 
 struct Paper {
-  std::uint16_t id;     // dmPaperSize
-  const char* name;     // its form
-  int media;            // the settings' paper (260)
+  std::uint16_t id;  // dmPaperSize
+  const char* name;  // its form
+  int media;         // the settings' paper (260)
 };
 
 constexpr Version kVersions[] = {{0x400, 212}, {0x30A, 102}, {0x401, 220}};
@@ -91,8 +91,8 @@ TEST_F(OlderRecordTest, EachVersionKeepsItsPaperThroughConversionAndTheSheet) {
       EXPECT_TRUE(Has(opened.out, std::string("\n2015 ComboBox \"") + paper.name + "\""))
           << opened.out;
       for (const std::string& line :
-           {"dmPaperSize = " + std::to_string(paper.id), std::string("dmFormName = \"") +
-                                                              paper.name + "\"",
+           {"dmPaperSize = " + std::to_string(paper.id),
+            std::string("dmFormName = \"") + paper.name + "\"",
             " 260 = " + std::to_string(paper.media), std::string("dmOrientation = 2"),
             std::string("dmCopies = 2")}) {
         EXPECT_TRUE(Has(opened.out, line + "\n")) << line << "\n" << opened.out;

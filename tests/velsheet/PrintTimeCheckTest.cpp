@@ -11,8 +11,8 @@
 
 namespace {
 
-using vel::test::ProgramRun;
 using vel::test::kSheetPrinter;
+using vel::test::ProgramRun;
 
 constexpr char kPrintable[] = "result: printable\n";
 constexpr char kNoTray[] =
@@ -35,8 +35,8 @@ const Accessory kAccessories[] = {
     {"tray 3", "select 7037 \"7x500-Sheet Feedspire 77\"", "select 7037 \"(None)\"",
      "page \"Paper\"\nselect 2020 \"Tray 3\"", kNoTray},
     // The 2000-sheet tray has Tray 3 alone.
-    {"tray 9", "select 7037 \"7x500-Sheet Feedspire 77\"",
-     "select 7037 \"2000-Sheet Input Tray\"", "page \"Paper\"\nselect 2020 \"Tray 9\"", kNoTray},
+    {"tray 9", "select 7037 \"7x500-Sheet Feedspire 77\"", "select 7037 \"2000-Sheet Input Tray\"",
+     "page \"Paper\"\nselect 2020 \"Tray 9\"", kNoTray},
     {"envelope feeder", "check 7022", "uncheck 7022",
      "page \"Paper\"\nselect 2015 \"Envelope #10\"\nselect 2020 \"Envelope Feeder\"", kNoTray},
     {"stapler", "select 7033 \"5-Bin Mailbox with Stapler\"", "select 7033 \"7-Bin Mailbox\"",
@@ -103,8 +103,8 @@ TEST_F(PrintTimeCheckTest, CollationFollowsTheReplicorOption) {
        "enabled.\"\n"},
   };
   for (const auto& step : kCases) {
-    const ProgramRun set =
-        Run({"device", kSheetPrinter, "-e", std::string("page \"Configure\"\n") + step.line + "\nok"});
+    const ProgramRun set = Run(
+        {"device", kSheetPrinter, "-e", std::string("page \"Configure\"\n") + step.line + "\nok"});
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(Query(record), step.answer) << step.line;
   }

@@ -19,6 +19,9 @@ namespace {
 using vel::test::kSheetPrinter;
 using vel::test::ProgramRun;
 
+// Where the spooler keeps the replaced driver's files during an update.
+constexpr char kOldDrivers[] = "C:\\WINNT\\System32\\spool\\drivers\\w32x86\\2\\Old\\1";
+
 class ProgramTest : public vel::test::VelsheetProgram {
  protected:
   // The first sheet on a new printer stores its default parts, the write test's value and the
@@ -68,6 +71,7 @@ TEST_F(ProgramTest, UsageAndSetupFaultsHaveTheirStatuses) {
       {{"document", kSheetPrinter, "--mode", "sideways", "-e", "ok"}, 2, "unknown mode"},
       {{"caps", kSheetPrinter, "colours"}, 2, "unknown capability colours"},
       {{"event", kSheetPrinter, "party"}, 2, "unknown event party"},
+      {{"upgrade", kSheetPrinter}, 2, "upgrade needs --old-drivers DIR"},
       {{"document", "No Such Printer", "-e", "ok"}, 3, "no printer \"No Such Printer\""},
       {{"add-printer", "Other", "--data", "/nonexistent/data.dat"}, 3, "no driver data file"},
   };
@@ -116,7 +120,7 @@ TEST_F(ProgramTest, TheSpoolerCallsPrintStableText) {
   std::string spooler;
   for (const std::vector<std::string>& call :
        {std::vector<std::string>{"event", kSheetPrinter, "cache-refresh"},
-        std::vector<std::string>{"upgrade", kSheetPrinter}}) {
+        std::vector<std::string>{"upgrade", kSheetPrinter, "--old-drivers", kOldDrivers}}) {
     const ProgramRun run = Run(call);
     EXPECT_EQ(run.status, 0) << run.err;
     spooler += "$ velsheet " + call[0] + "\n" + run.out;
@@ -142,6 +146,59 @@ TEST_F(ProgramTest, AQueryNamesWhatTheModuleRefuses) {
   const ProgramRun short_run = Run({"query", kSheetPrinter, "--in", cut});
   EXPECT_EQ(short_run.status, 2);
   EXPECT_TRUE(Has(short_run.err, "claims 2884 bytes")) << short_run.err;
+}
+
+// A printer whose record is the replaced driver's (an older version, of another size): the upgrade
+// makes it a record of this driver that keeps what the old one chose, and the sheet shows that.
+TEST_F(ProgramTest, AnUpgradeKeepsWhatTheReplacedDriversRecordChose) {
+  // 212 public bytes of version 0x400 and 8 private ones: landscape, A4, two copies.
+  std::string old(220, '\0');
+  const std::u16string device = u"Old Laser";
+  for (std::size_t i = 0; i < device.size(); ++i) {
+    old[2 * i] = static_cast<char>(device[i]);
+  }
+  const auto put = [&old](std::size_t at, unsigned value) {
+    old[at] = static_cast<char>(value & 0xFF);
+    old[at + 1] = static_cast<char>(value >> 8);
+  };
+  put(64, 0x400);
+  put(66, 0x301);
+  put(68, 212);
+  put(70, 8);
+  put(72, 0x1 | 0x2 | 0x100);  // dmFields: orientation, paper size, copies
+  put(76, 2);
+  put(78, 9);
+  put(86, 2);
+  // The store keeps the printer's record as its byte count and hex digits.
+  const std::string store_file = state_ + "/printers.txt";
+  std::string store = vel::test::ReadWholeFile(store_file);
+  const std::size_t line = store.find("\ndevmode ");
+  ASSERT_NE(line, std::string::npos) << store;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : old) {
+    hex += kHex[(byte >> 4) & 0xF];
+    hex += kHex[byte & 0xF];
+  }
+  store.replace(line + 1, store.find('\n', line + 1) - line - 1, "devmode 220 " + hex);
+  std::ofstream(store_file, std::ios::binary) << store;
+
+  const ProgramRun upgrade = Run({"upgrade", kSheetPrinter, "--old-drivers", kOldDrivers});
+  ASSERT_EQ(upgrade.status, 0) << upgrade.err;
+  EXPECT_EQ(upgrade.out.rfind("result: TRUE\n", 0), 0U) << upgrade.out;
+  const std::string record = Section(upgrade.out, "printer devmode:");
+  for (const char* field :
+       {"dmDriverExtra = 2664\n", "dmOrientation = 2\n", "dmPaperSize = 9\n", "dmCopies = 2\n"}) {
+    EXPECT_TRUE(Has(record, field)) << field << "\n" << upgrade.out;
+  }
+  const ProgramRun sheet =
+      Run({"document", kSheetPrinter, "-e", "page \"Paper\"\nshow\npage \"Basics\"\nshow\ncancel"});
+  ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
+  for (const char* line_shown : {"\n2015 ComboBox \"A4\" ", "\n1021 Edit \"2\" ",
+                                 "\n1032 Button \"Landscape\" enabled visible kind=autoradio "
+                                 "checked=1"}) {
+    EXPECT_TRUE(Has(sheet.out, line_shown)) << line_shown << "\n" << sheet.out;
+  }
 }
 
 TEST_F(ProgramTest, ConvertTakesTheModulesOwnRecords) {

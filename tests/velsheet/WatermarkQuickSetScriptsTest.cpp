@@ -66,9 +66,9 @@ TEST_F(WatermarkQuickSetScriptsTest, PickingAQuickSetThenCancelKeepsTheStore) {
   ASSERT_EQ(saved.status, 0) << saved.err << saved.out;
   const std::string before = StoreText();
   for (const char* set : {"Draft", "Three Copies"}) {
-    const ProgramRun picked = Run({"document", kSheetPrinter, "-e",
-                                   std::string("page \"Paper\"\nselect 1011 \"") + set +
-                                       "\"\npage \"Basics\"\ncancel"});
+    const ProgramRun picked =
+        Run({"document", kSheetPrinter, "-e",
+             std::string("page \"Paper\"\nselect 1011 \"") + set + "\"\npage \"Basics\"\ncancel"});
     ASSERT_EQ(picked.status, 0) << set << "\n" << picked.err << picked.out;
     EXPECT_EQ(StoreText(), before) << set;
   }

@@ -1,6 +1,8 @@
 // The job's messages and its end, as the print system's lines.
 #include "tools/velfilter/JobMessages.h"
 
+#include <algorithm>
+
 #include "tools/velfilter/FilterJob.h"
 
 namespace vel::velfilter {
@@ -11,6 +13,7 @@ std::string PrintSystemLine(const velpdf::JobEntry& entry, const std::string& fo
   const char* prefix = "INFO: ";
   if (entry.kind == velpdf::EntryKind::kError) prefix = "ERROR: ";
   if (entry.kind == velpdf::EntryKind::kWarning) prefix = "WARNING: ";
+  if (entry.kind == velpdf::EntryKind::kDetail) prefix = "DEBUG: ";
   std::string text = entry.text;
   const std::string in_folder = folder + "/";
   for (std::size_t at = text.find(in_folder); !folder.empty() && at != std::string::npos;
@@ -23,9 +26,22 @@ std::string PrintSystemLine(const velpdf::JobEntry& entry, const std::string& fo
 JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet) {
   const velpdf::JobReport& report = result.report;
   JobEnd end;
-  if (result.status != velpdf::JobStatus::kDone && result.status != velpdf::JobStatus::kDamaged) {
-    end.error = "the driver fails the job (" + std::to_string(velpdf::ExitStatus(result.status)) +
-                ")";
+  // A job that printed nothing was refused, or could not be set up, saying why (its ERROR:
+  // line): nothing more is said.
+  if (result.status != velpdf::JobStatus::kDone && result.status != velpdf::JobStatus::kDamaged &&
+      report.write_error.empty()) {
+    const bool told = std::any_of(report.entries.begin(), report.entries.end(),
+                                  [](const velpdf::JobEntry& entry) {
+                                    return entry.kind == velpdf::EntryKind::kError;
+                                  });
+    if (!told) end.error = "the job cannot print";
+    end.exit_status = 1;
+    return end;
+  }
+  // A write that failed was told (its ERROR: line); the sides whose bytes left are all that
+  // printed, and the job fails.
+  if (!report.write_error.empty()) {
+    end.sides = SidesDone(report.written, report.pages, number_up, booklet);
     end.exit_status = 1;
     return end;
   }

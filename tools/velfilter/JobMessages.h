@@ -27,7 +27,8 @@ struct JobEnd {
 
 // The end of a job that velpdf ran, `number_up` pages to a side or as a booklet. A damaged
 // document that printed whole ends printed (its WARNING: lines were told); pages that could not
-// print end it failed, naming the first twenty of them.
+// print end it failed, naming the first twenty of them. A job whose bytes could not all be
+// written fails, counting the sides whose bytes left.
 JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet);
 
 }  // namespace vel::velfilter

@@ -39,6 +39,7 @@
 #include "tools/velfilter/FilterJob.h"
 #include "tools/velfilter/JobMessages.h"
 #include "tools/velfilter/JobName.h"
+#include "tools/velpdf/DocumentInput.h"
 #include "tools/velpdf/Velpdf.h"
 
 extern char** environ;
@@ -57,20 +58,9 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-// Why a path cannot be read as a file, or "" when it can be opened for reading.
-std::string Unreadable(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return "it is a folder";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  close(fd);
-  return "";
-}
-
 // A small file read whole (the PPD); nullopt with *why when it cannot be read.
 std::optional<std::string> ReadFile(const std::string& path, std::string* why) {
-  *why = Unreadable(path);
+  *why = vel::velpdf::NotAFile(path);
   if (!why->empty()) return std::nullopt;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -90,52 +80,24 @@ std::optional<std::string> ReadFile(const std::string& path, std::string* why) {
   return text;
 }
 
-// Copies a descriptor to a new file in blocks; false with *why.
-bool CopyTo(int from, const std::string& path, std::string* why) {
-  const int to = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (to < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  char block[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t got = read(from, block, sizeof block);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      *why = std::string("standard input: ") + std::strerror(errno);
-      ok = false;
-      break;
-    }
-    for (ssize_t at = 0; at < got;) {
-      const ssize_t put = write(to, block + at, static_cast<std::size_t>(got - at));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        *why = std::strerror(errno);
-        ok = false;
-        break;
-      }
-      at += put;
-    }
-    if (!ok) break;
-  }
-  if (close(to) != 0 && ok) {
-    *why = std::strerror(errno);
-    ok = false;
-  }
-  return ok;
+// The first bytes of a file ("" when it cannot be read).
+std::string FileHead(const std::string& path) {
+  std::string why;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return "";
+  const std::optional<std::string> head =
+      vel::velpdf::ReadHead(descriptor, vel::velpdf::kHeadBytes, &why);
+  close(descriptor);
+  return head.value_or("");
 }
 
 // What the document is, by its first bytes (the print system may name it otherwise: it hands on
 // the PDF its own filter made of PostScript with the PostScript's type).
-DocumentKind KindOfFile(const std::string& path) {
-  char head[1024] = {};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return DocumentKind::kOther;
-  const std::size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  return KindOf(std::string_view(head, got));
+DocumentKind KindOfFile(const std::string& path) { return KindOf(FileHead(path)); }
+
+// Why a document of these first bytes does not print.
+std::string NotPrintable(const std::string& head) {
+  return head.empty() ? "the file is empty" : "the file is not a PDF (nor PostScript)";
 }
 
 // Ghostscript's lines as the print system's: its errors as ERROR:, the rest as DEBUG:.
@@ -220,14 +182,30 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
                  name.c_str());
   }
 
+  // The document is judged by its first bytes before the rest is read: standard input is kept
+  // in the job's folder, up to the bound, only once it is a PDF or PostScript.
+  const std::string name = job_arguments.title.empty() ? "the document" : job_arguments.title;
   std::string document;
   if (job_arguments.has_file) {
     document = job_arguments.file;
-    why = Unreadable(document);
-    if (!why.empty()) return Fail("cannot read " + document + " (" + why + ")");
+    why = vel::velpdf::NotAFile(document);
+    if (!why.empty()) return Fail(name + ": cannot read the file (" + why + ")");
+    const std::string head = FileHead(document);
+    if (KindOf(head) == DocumentKind::kOther) return Fail(name + ": " + NotPrintable(head));
   } else {
     document = folder + "/input";
-    if (!CopyTo(0, document, &why)) return Fail("cannot read the job's document (" + why + ")");
+    const std::optional<std::string> head = vel::velpdf::ReadHead(0, vel::velpdf::kHeadBytes, &why);
+    if (!head) return Fail(name + ": cannot read the file (" + why + ")");
+    if (KindOf(*head) == DocumentKind::kOther) return Fail(name + ": " + NotPrintable(*head));
+    const vel::velpdf::InputResult kept =
+        vel::velpdf::SpoolToFile(0, *head, document, vel::velpdf::kMaxDocumentBytes);
+    if (kept.problem == vel::velpdf::InputProblem::kCannotKeep) {
+      return Fail(name + ": cannot keep the file in the job's folder (" + kept.why + ")");
+    }
+    if (kept.problem == vel::velpdf::InputProblem::kCannotRead) {
+      return Fail(name + ": cannot read the file (" + kept.why + ")");
+    }
+    if (kept.problem != vel::velpdf::InputProblem::kNone) return Fail(name + ": " + kept.why);
   }
   bool postscript_failed = false;
   if (KindOfFile(document) == DocumentKind::kPostScript) {
@@ -247,6 +225,7 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
 
   vel::velpdf::RunSettings run;
   run.input = document;
+  run.name = name;  // messages name the document by the job's title, not the spool file
   run.data = ppd.model;
   std::fprintf(stderr, "DEBUG: velpdf prints %s with %s\n", document.c_str(), ppd.model.c_str());
   std::fflush(stderr);
@@ -373,6 +352,8 @@ int main(int argc, char** argv) {
     close(messages[1]);
     close(signals);
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    // A closed output (the printer's connection gone) fails the job's write with its reason.
+    signal(SIGPIPE, SIG_IGN);
     vel::velpdf::EndJobProcess(PrintJob(*arguments, folder));
   }
   setpgid(child, child);

@@ -14,7 +14,8 @@ struct DriverFiles {
 
 // The files of the install that `program` (a path of the running program, links resolved) is
 // part of: its folder is the install's program folder or its print-system filter folder and the
-// install's module folder holds the modules. Else the files of the build.
+// install's module folder holds the modules. Else the files of the build whose tree holds the
+// program. Empty paths when it is part of neither.
 DriverFiles FindDriverFiles(const std::string& program);
 
 // FindDriverFiles of the running program.

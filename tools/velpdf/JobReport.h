@@ -12,9 +12,11 @@ namespace vel::velpdf {
 
 // How a job, or a step of it, ends. The values are velpdf's exit statuses.
 enum class [[nodiscard]] JobStatus : int {
-  kDone = 0,      // printed (a step: done)
-  kDamaged = 1,   // a damaged document printed in part or whole (the pages left out are named)
-  kRefused = 2,   // usage, a refused option or a document that cannot print: nothing is written
+  kDone = 0,      // every page printed (a step: done); warnings say what printed otherwise
+  kDamaged = 1,   // some pages printed, others were left out (each named): a damaged document,
+                  // or output that could not be written to the end
+  kRefused = 2,   // nothing printed: usage, a refused option, a document that cannot print, or
+                  // output that could not be written from the start
   kNoDriver = 3,  // the driver, or the modules and the printer store it needs, cannot be set up
 };
 
@@ -27,6 +29,8 @@ enum class EntryKind {
   kWarning,  // printed otherwise than asked, or damage read past
   kLeftOut,  // what a page or the document holds that does not print, the rest printing
   kNote,     // how something printed
+  kDetail,   // the PDF reader's own words behind an error or a warning, for a closer look (a
+             // print system's DEBUG: line; velpdf does not show them)
 };
 
 // A message of the job.
@@ -46,6 +50,11 @@ struct JobReport {
   int pages = 0;                  // the pages the job prints (after page ranges, one copy)
   std::vector<int> failed;        // the numbers of the document's pages that could not print
   bool repaired = false;          // the document was damaged and read by a rebuilt table
+  // The pages (as `pages` counts them, in print order) whose bytes have left for the printer,
+  // and why the rest could not be written ("" when every byte left): a write that fails ends
+  // the job, and only what left counts as printed.
+  int written = 0;
+  std::string write_error;
   // How the driver was asked to print the job's copies (by its DEVMODE): collated, each copy
   // starting on a new sheet, and on both sides of the sheet.
   int copies = 1;

@@ -25,8 +25,10 @@ extern "C" {
 #include "tools/velpdf/HeapBudget.h"
 #include "tools/velpdf/ImagePixels.h"
 #include "tools/velpdf/MuPdfCalls.h"
+#include "tools/velpdf/PageNesting.h"
 #include "tools/velpdf/PageRuns.h"
 #include "tools/velpdf/PageTree.h"
+#include "tools/velpdf/ReaderWords.h"
 #include "tools/velpdf/SinkDevice.h"
 
 namespace vel::pdfin {
@@ -246,7 +248,11 @@ std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
     impl_->PageLoaded();
   }
   if (!bound) {
-    *problem = impl_->messages.last.empty() ? "the page cannot be read" : impl_->messages.last;
+    *problem = InUserWords(impl_->messages.last,
+                           MayBeNesting(impl_->messages.last)
+                               ? MeasureNesting(impl_->ctx, impl_->doc, index)
+                               : Nesting{});
+    if (problem->empty()) *problem = "the page cannot be read";
     return std::nullopt;
   }
   if (!(box.x1 > box.x0 && box.y1 > box.y0) || box.x1 - box.x0 > 14400 ||
@@ -323,9 +329,14 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   impl_->PageLoaded();
   report.drawn = failed == 0;
   report.damaged = impl_->messages.warnings > 0;
-  report.problem = impl_->messages.last;
+  // The reader's own words are kept apart; the user reads what happened in theirs.
+  report.reader_words = impl_->messages.last;
+  report.problem = InUserWords(report.reader_words,
+                               MayBeNesting(report.reader_words)
+                                   ? MeasureNesting(impl_->ctx, impl_->doc, index)
+                                   : Nesting{});
   if (failed != 0 && report.problem.empty()) {
-    report.problem = "the page cannot be read";
+    report.problem = "its content is damaged";
   }
   if (clips.Approximated()) {
     left_out.insert("intersections of two curved clips");

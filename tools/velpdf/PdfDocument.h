@@ -28,7 +28,8 @@ enum class OpenStatus : std::uint8_t {
 struct PageReport {
   bool drawn = false;         // false: the page could not be read (problem says why)
   bool damaged = false;       // drawn, but the reader met damage on the way
-  std::string problem;
+  std::string problem;        // why, in the user's words; "" when nothing more can be said
+  std::string reader_words;   // the reader's (MuPDF's) own last message, for a closer look
   std::vector<std::string> left_out;  // what could not be printed (out of memory, ...), once each
   std::vector<std::string> notes;     // how something printed (a region over the size cap)
 };

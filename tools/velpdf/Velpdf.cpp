@@ -34,6 +34,7 @@
 #include "platform/print/PrintDc.h"
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tools/velpdf/DocumentInput.h"
 #include "tools/velpdf/DriverFiles.h"
 #include "tools/velpdf/EngineSink.h"
 #include "tools/velpdf/GlyphPainting.h"
@@ -111,9 +112,10 @@ constexpr const char* kHelp =
     "  job-retention-name=NAME  job-retention-pin=NNNN (a private job needs one)\n"
     "The print system's names of these (Duplex, media-source, media-type, output-bin,\n"
     "cupsPrintQuality, JobRetention, ...) are taken too.\n"
-    "exit status: 0 printed, 1 a damaged PDF printed in part (the pages left out are named),\n"
-    "2 usage, a refused option or a PDF that cannot print (nothing is written), 3 the driver\n"
-    "could not be loaded\n";
+    "exit status: 0 every page printed (warnings say what printed otherwise, a damaged PDF\n"
+    "read past), 1 pages were left out (each named), 2 nothing printed (usage, a refused\n"
+    "option, a PDF that cannot print, output that cannot be written), 3 the driver could not\n"
+    "be loaded\n";
 
 // What one run tells its caller: its messages, to the hooks (else standard error), and its
 // report.
@@ -127,7 +129,7 @@ class Teller {
     JobEntry entry{page, kind, message};
     if (hooks_.entry) {
       hooks_.entry(entry);
-    } else {
+    } else if (kind != EntryKind::kDetail) {
       std::cerr << (progress_line_ ? "\n" : "") << "velpdf: " << message << "\n";
     }
     report_.entries.push_back(std::move(entry));
@@ -140,6 +142,20 @@ class Teller {
 
   // A page that could not print.
   void Failed(int number) { report_.failed.push_back(number); }
+
+  // Whether the printer's port (writing to `output`, "" for standard output) has lost bytes (a
+  // full disk, a closed pipe): if so, said once with the system's reason, and the job ends there.
+  bool WriteFailed(HANDLE handle, const std::string& output) {
+    const int error = platform::spooler::OutputError(handle);
+    if (error == 0) return false;
+    if (report_.write_error.empty()) {
+      report_.write_error = std::strerror(error);
+      Say(EntryKind::kError,
+          (output.empty() ? std::string("cannot write to the printer") : "cannot write " + output) +
+              ": " + report_.write_error);
+    }
+    return true;
+  }
 
   const Hooks& hooks() const { return hooks_; }
   JobReport& report() { return report_; }
@@ -226,48 +242,9 @@ bool SameTransform(const pdfin::Matrix& m, const pdfin::Matrix& n) {
 using PaperKey = std::tuple<int, double, double>;
 PaperKey KeyOf(const pdfin::Paper& paper) { return {paper.id, paper.width, paper.height}; }
 
-// The whole input: a regular file in one read of its size, anything else (standard input, a
-// pipe) in blocks to its end. Null, with why in *why, when it cannot be read (no such file, a
-// folder).
-std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& name, std::string* why) {
-  std::vector<std::uint8_t> bytes;
-  const bool standard_input = name.empty() || name == "-";
-  std::ifstream file;
-  if (!standard_input) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
-      *why = "it is a folder";
-      return std::nullopt;
-    }
-    errno = 0;
-    file.open(name, std::ios::binary);
-    if (!file) {
-      *why = errno != 0 ? std::strerror(errno) : "it cannot be opened";
-      return std::nullopt;
-    }
-    if (std::filesystem::is_regular_file(name, error)) {
-      const std::uintmax_t size = std::filesystem::file_size(name, error);
-      if (!error && size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-        bytes.resize(static_cast<std::size_t>(file.gcount()));
-      }
-    }
-  }
-  // Standard input, a pipe, or a file that grew since its size was taken: read on to the end.
-  std::istream& in = standard_input ? std::cin : file;
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  while (in) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + kBlock);
-    in.read(reinterpret_cast<char*>(bytes.data() + at), kBlock);
-    bytes.resize(at + static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    *why = "a read fails";
-    return std::nullopt;
-  }
-  return bytes;
+// The document's name as the printer shows it by default: its file's name.
+std::string DocumentName(const std::string& input) {
+  return input.empty() ? "standard input" : std::filesystem::path(input).filename().string();
 }
 
 std::string DataFile(const std::string& data) {
@@ -295,18 +272,21 @@ using Ended = std::optional<JobStatus>;
 // wrong one is named first.
 Ended OpenDocument(const Request& request, Job* job) {
   Teller& tell = request.tell;
-  std::string why;
-  auto bytes = ReadInput(request.run.input, &why);
-  if (!bytes) {
-    return tell.Refuse((request.run.input.empty() ? std::string("standard input") : request.run.input) +
-                  ": cannot read the file (" + why + ")");
+  job->name = !request.run.name.empty() ? request.run.name
+              : request.run.input.empty() ? "standard input"
+                                          : request.run.input;
+  // The head is judged before the rest is read, and the whole is bounded.
+  std::vector<std::uint8_t> bytes;
+  const InputResult input = ReadPdf(request.run.input, kMaxDocumentBytes, &bytes);
+  if (input.problem == InputProblem::kCannotRead) {
+    return tell.Refuse(job->name + ": cannot read the file (" + input.why + ")");
   }
+  if (input.problem != InputProblem::kNone) return tell.Refuse(job->name + ": " + input.why);
   pdfin::OpenStatus open_status{};
   std::string reason;
   job->document = pdfin::PdfDocument::Open(
-      std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), request.run.password,
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), request.run.password,
       &open_status, &reason);
-  job->name = request.run.input.empty() ? "standard input" : request.run.input;
   if (!job->document) {
     return tell.Refuse(job->name + ": " + reason);
   }
@@ -491,8 +471,12 @@ void ReportPage(const Request& request, int number, const pdfin::PageReport& rep
     *status = std::max(*status, JobStatus::kDamaged);
   } else if (report.damaged) {
     tell.Say(EntryKind::kWarning,
-        page + " is damaged; what could be read printed (" + report.problem + ")", number);
-    *status = std::max(*status, JobStatus::kDamaged);
+             page + " is damaged; what could be read printed" +
+                 (report.problem.empty() ? "" : " (" + report.problem + ")"),
+             number);
+  }
+  if ((!report.drawn || report.damaged) && !report.reader_words.empty()) {
+    tell.Say(EntryKind::kDetail, page + ": the PDF reader says: " + report.reader_words, number);
   }
   if (!report.left_out.empty() && !request.run.quiet) {
     std::string text = page + " leaves out ";
@@ -513,7 +497,8 @@ struct PrintPath {
   EngineSink& sink;
   HANDLE handle;
   pdfin::Paper paper;
-  bool progress;  // a progress line on standard error
+  bool progress;     // a progress line on standard error
+  int printed = 0;  // the pages read and written whole
 };
 
 // Whether the job goes on after a page.
@@ -570,6 +555,7 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   ahead.PaperInForce(paper, surface);
   ahead.Ask(settings, i, i + ahead.LookAhead());
   if (!path.dc.StartPage()) {
+    if (tell.WriteFailed(path.handle, request.run.output)) return NextPage::kStop;
     tell.Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
     for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
     *status = JobStatus::kDamaged;
@@ -582,18 +568,34 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   // The platform's call log would otherwise grow with every page.
   platform::ClearCallLog();
   if (!path.dc.EndPage()) {
+    if (tell.WriteFailed(path.handle, request.run.output)) return NextPage::kStop;
     tell.Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
     for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
-  // What the driver made of the page leaves now, as a port sends it on.
-  platform::spooler::FlushOutput(path.handle);
+  // What the driver made of the page leaves now, as a port sends it on; a page whose bytes
+  // did not leave is not printed.
+  if (!platform::spooler::FlushOutput(path.handle) &&
+      tell.WriteFailed(path.handle, request.run.output)) {
+    return NextPage::kStop;
+  }
+  tell.report().written = static_cast<int>(i + 1);
+  if (report.drawn) ++path.printed;
   ReportPage(request, number, report, status);
   if (tell.hooks().page_done) {
     tell.hooks().page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
   }
   return NextPage::kGoOn;
+}
+
+// How a job that went to the driver ends, by what printed of its `pages`: every page (warnings
+// aside), some (the others left out, each named), or none. A page printed when it was read and
+// its bytes left for the printer.
+JobStatus EndStatus(int pages, int printed, JobStatus status) {
+  if (pages > 0 && printed == 0) return JobStatus::kRefused;
+  if (printed < pages) return std::max(status, JobStatus::kDamaged);
+  return status;
 }
 
 // Writes the collected job through the driver: the printer's port, the driver, the document and
@@ -654,10 +656,10 @@ JobStatus WriteJob(const Request& request, Job& job) {
   const bool progress = !request.run.quiet && isatty(2) != 0 && !request.tell.hooks().entry;
   const bool started =
       dc->StartDoc(platform::ToUtf16(request.print.job_name.empty()
-                                         ? std::filesystem::path(job.name).filename().string()
+                                         ? DocumentName(request.run.input)
                                          : request.print.job_name),
                    1) != 0;
-  if (!started) {
+  if (!started && !tell.WriteFailed(handle, request.run.output)) {
     tell.Say(EntryKind::kError, "the driver refuses to start the document");
     status = JobStatus::kDamaged;
   }
@@ -670,24 +672,20 @@ JobStatus WriteJob(const Request& request, Job& job) {
   ahead.Stop();
   if (progress) std::cerr << "\n";
   tell.SetProgressLine(false);
-  if (!dc->EndDoc()) {
+  if (!dc->EndDoc() && !tell.WriteFailed(handle, request.run.output)) {
     tell.Say(EntryKind::kError, "the driver fails the end of the document");
     status = JobStatus::kDamaged;
   }
   sink.reset();
   dc.reset();
-  if (!platform::spooler::FlushOutput(handle)) {
-    tell.Say(EntryKind::kError,
-        "cannot write " + (request.run.output.empty() ? "standard output" : request.run.output));
-    status = std::max(status, JobStatus::kDamaged);
-  }
+  if (!platform::spooler::FlushOutput(handle)) tell.WriteFailed(handle, request.run.output);
+  if (platform::spooler::OutputError(handle) != 0) status = JobStatus::kDamaged;
   platform::spooler::ClosePrinterHandle(handle);
   if (job.document->Repaired()) {
     tell.report().repaired = true;
     tell.Say(EntryKind::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
-    status = std::max(status, JobStatus::kDamaged);
   }
-  return status;
+  return EndStatus(static_cast<int>(pages.size()), path.printed, status);
 }
 
 // Collects the job (the document, the printer, the job's settings), then writes it.
@@ -737,7 +735,7 @@ JobStatus PrintWith(RunSettings run, const vocabulary::PrintRequest& print, Tell
     return tell.Refuse("the job would go to a terminal; use -o FILE or a pipe");
   }
   if (run.driver.empty()) run.driver = RunningDriverFiles().velgr;
-  run.driver = std::filesystem::absolute(run.driver).string();
+  if (!run.driver.empty()) run.driver = std::filesystem::absolute(run.driver).string();
   const PlatformRoot root;
   if (!root.Made()) return tell.Refuse("cannot make a temporary folder");
   return Print(Request{run, print, tell});

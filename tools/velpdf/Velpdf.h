@@ -26,6 +26,9 @@ struct Hooks {
 // where the printer's bytes go, the printer's model and driver, and how pages are read.
 struct RunSettings {
   std::string input;   // the PDF; "" standard input
+  // The document as messages name it (a print system's job title); "": the file as given, or
+  // "standard input".
+  std::string name;
   std::string output;  // the printer's bytes; "": standard output (a pipe or a file)
   std::string data = "@pclxl";  // the model: a driver data file, or @NAME of the models' folder
   std::string driver;           // the render module; "": the installed velgr, else the build's

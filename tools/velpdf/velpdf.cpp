@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    // A closed output (a pipe whose reader is gone) fails the job's write with its reason
+    // instead of ending the job unheard.
+    signal(SIGPIPE, SIG_IGN);
     setenv("TMPDIR", folder.c_str(), 1);
     vel::velpdf::EndJobProcess(vel::velpdf::ExitStatus(vel::velpdf::RunCommandLine(args).status));
   }
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
   if (ending != 0) EndBy(ending, before);
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    // Ended from outside (a pipe's reader gone, a kill): as the job was. A crash is told.
+    // Ended from outside (a kill): as the job was. A crash is told.
     if (signal == SIGPIPE || signal == SIGKILL || signal == SIGTERM || signal == SIGINT ||
         signal == SIGHUP) {
       EndBy(signal, before);

@@ -549,16 +549,24 @@ int Query(const Context& c) {
 }
 
 int Upgrade(const Context& c) {
-  if (const int status = Begin(c, 1, "upgrade NAME", "DrvUpgradePrinter", nullptr);
+  // The spooler names the folder it moved the replaced driver's files into; the module takes
+  // no upgrade without one.
+  if (c.options.old_drivers.empty()) {
+    c.errors << "velsheet: upgrade needs --old-drivers DIR, the folder of the replaced driver\n";
+    return kUsage;
+  }
+  if (const int status =
+          Begin(c, 1, "upgrade NAME --old-drivers DIR", "DrvUpgradePrinter", nullptr);
       status != kDone) {
     return status;
   }
   const std::string& name = c.options.arguments[1];
   std::u16string device = platform::ToUtf16(name);
-  DRIVER_UPGRADE_INFO_1W info{device.data(), nullptr};
+  std::u16string old_drivers = platform::ToUtf16(c.options.old_drivers);
+  DRIVER_UPGRADE_INFO_1W info{device.data(), old_drivers.data()};
   const BOOL ok =
       platform::SpoolerUpgradePrinter(device.data(), 1, reinterpret_cast<LPBYTE>(&info));
-  c.out << "result: " << (ok ? "TRUE" : "FALSE") << "\n";
+  c.out << "result: " << (ok ? "TRUE" : "FALSE (" + LastErrorText() + ")") << "\n";
   PrintStoredRecord(c, name);
   PrintPrinterData(c, name);
   return kDone;

@@ -28,6 +28,7 @@ struct Options {
   std::string model = "vel-laser";  // add-printer's driver (model) name
   std::string port = "LPT1:";
   std::string language;  // ppd: pclxl or postscript
+  std::string old_drivers;  // upgrade: the folder of the replaced driver, a platform path
   std::string in;       // a DEVMODE record file to hand in
   std::string out;      // where the resulting DEVMODE record goes
   std::optional<std::uint32_t> mode;  // DocumentPropertiesW or conversion mode

@@ -146,12 +146,10 @@ void ScriptRunner::RunScript(platform::ScriptedUser& user, HWND frame) {
     }
     platform::Script one;
     one.statements.push_back(statement);
+    // The script paints after each command, and the paint step takes the pictures.
     if (!RunStatement(user, std::move(one))) {
       failed_ = true;
       break;
-    }
-    if (!platform::user::SheetClosed(frame)) {
-      Pictures(user, frame);
     }
   }
   // An expected box that never came is a failed expectation, as an unexpected one is.

@@ -38,7 +38,10 @@ constexpr const char* kHelp =
     "  convert NAME [--in A] [--out B] [--mode convert|convert351|driver_default]\n"
     "                                 the spooler's DEVMODE conversion\n"
     "  query NAME --in DEVMODE        the print-time check; prints the module's message\n"
-    "  upgrade NAME                   the spooler's upgrade call\n"
+    "  upgrade NAME --old-drivers DIR\n"
+    "                                 the spooler's upgrade call after a driver update: DIR is\n"
+    "                                 the folder of the replaced driver's files, as the spooler\n"
+    "                                 names it (a Windows path, e.g. ...\\w32x86\\2\\Old\\1)\n"
     "  event NAME EVENT               a printer event: initialize delete cache-refresh\n"
     "                                 add-connection delete-connection cache-delete, or the number\n"
     "  doc-events NAME [--in DEVMODE] [--pages N]\n"
@@ -165,7 +168,7 @@ int main(int argc, char** argv) {
       if (!options.mode) return Usage("unknown mode " + text);
     } else if (arg == "--state" || arg == "--root" || arg == "--module" || arg == "--velui" ||
                arg == "--velres" || arg == "--velgr" || arg == "--model" || arg == "--port" ||
-               arg == "--data" || arg == "--language" ||
+               arg == "--data" || arg == "--language" || arg == "--old-drivers" ||
                arg == "--in" ||
                arg == "--out" || arg == "--png" || arg == "--log" || arg == "--script") {
       if (!value(&text)) return Usage(arg + " needs a value");
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
       if (arg == "--port") options.port = text;
       if (arg == "--data") options.data = text;
       if (arg == "--language") options.language = text;
+      if (arg == "--old-drivers") options.old_drivers = text;
       if (arg == "--in") options.in = text;
       if (arg == "--out") options.out = text;
       if (arg == "--png") options.runner.png_folder = text;

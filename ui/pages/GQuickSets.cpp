@@ -80,8 +80,7 @@ struct GQuickSetsBinding::Shared {
   WrapperState* wrappers = nullptr;
 };
 
-GQuickSetsBinding::GQuickSetsBinding(GUISession* session)
-    : GBinding(session) {
+GQuickSetsBinding::GQuickSetsBinding(GUISession* session) : GBinding(session) {
   if (session_ == nullptr) {
     return;
   }

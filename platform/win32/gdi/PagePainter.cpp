@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/win32/gdi/GdiState.h"
 #include "platform/win32/user/PropertySheet.h"
@@ -219,6 +221,66 @@ void PaintButton(Painter& p, const Window& w, RECT r) {
   }
 }
 
+// A static control's line: the stock font's height with its leading.
+constexpr LONG kStaticLine = 16;
+
+// The text broken into lines no wider than `width`: at its line breaks, and at the blanks between
+// words where a line would grow too wide (the blanks at a break are dropped, those within a line
+// kept); a word wider than a line is broken between characters.
+std::vector<std::u16string> WrapText(Painter& p, std::u16string_view text, LONG width) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(text.find(u'\n', start), text.size());
+    std::u16string_view paragraph = text.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == u'\r') {
+      paragraph.remove_suffix(1);
+    }
+    const auto fits = [&](std::size_t from, std::size_t to) {
+      return p.Measure(paragraph.substr(from, to - from)).width <= width;
+    };
+    std::size_t line_start = 0;  // the line's first character
+    std::size_t line_end = 0;    // the end of its last word that fits
+    bool line_empty = true;
+    std::size_t at = 0;
+    while (at < paragraph.size()) {
+      const std::size_t word_end = std::min(paragraph.find(u' ', at), paragraph.size());
+      if (fits(line_start, word_end)) {
+        line_end = word_end;
+        line_empty = false;
+      } else if (!line_empty) {
+        lines.emplace_back(paragraph.substr(line_start, line_end - line_start));
+        line_start = at;
+        line_empty = true;
+        continue;  // the word again, at the start of the next line
+      } else {
+        std::size_t cut = at + 1;
+        while (cut < word_end && fits(line_start, cut + 1)) {
+          ++cut;
+        }
+        lines.emplace_back(paragraph.substr(line_start, cut - line_start));
+        line_start = cut;
+        at = cut;
+        continue;
+      }
+      at = word_end;
+      while (at < paragraph.size() && paragraph[at] == u' ') {
+        ++at;
+      }
+    }
+    if (!line_empty) {
+      lines.emplace_back(paragraph.substr(line_start, line_end - line_start));
+    } else if (line_start == 0) {
+      lines.emplace_back();  // an empty line keeps its place
+    }
+    if (end == text.size()) {
+      break;
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
 void PaintStatic(Painter& p, const Window& w, RECT r) {
   const DWORD type = w.style & SS_TYPEMASK;
   if (type == SS_ICON) {
@@ -229,9 +291,23 @@ void PaintStatic(Painter& p, const Window& w, RECT r) {
     p.Fill(Painter::Inset(icon, 10), RGB(0, 0, 128));
     return;
   }
-  const int align = type == 1 ? 1 : type == 2 ? 2 : 0;  // SS_CENTER, SS_RIGHT
+  const int align = type == SS_CENTER ? 1 : type == SS_RIGHT ? 2 : 0;
   const COLORREF text = w.Enabled() ? Sys(COLOR_BTNTEXT) : Sys(COLOR_GRAYTEXT);
-  p.Text({r.left, r.top, r.right, std::min(r.bottom, r.top + 16)}, Plain(w.text), align, text);
+  const std::u16string plain = Plain(w.text);
+  // SS_LEFT, SS_CENTER and SS_RIGHT wrap their text at the control's width, line under line as
+  // far as the control reaches; the other kinds keep one line, cut at the edge.
+  if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT) {
+    p.Text({r.left, r.top, r.right, std::min(r.bottom, r.top + kStaticLine)}, plain, align, text);
+    return;
+  }
+  LONG top = r.top;
+  for (const std::u16string& line : WrapText(p, plain, r.right - r.left)) {
+    if (top >= r.bottom) {
+      break;
+    }
+    p.Text({r.left, top, r.right, std::min(r.bottom, top + kStaticLine)}, line, align, text);
+    top += kStaticLine;
+  }
 }
 
 void PaintField(Painter& p, const Window& w, RECT r, std::u16string_view text) {

@@ -45,7 +45,8 @@ std::vector<HWND> TakePaintMarks();
 
 // The paint step: a function that repaints the marked windows (the drawing stand-in installs it)
 // and answers how many it drew. The scripted user runs it before each action on a control, before
-// a dialog's or sheet's handler and on its `paint` action; without one nothing is painted.
+// a dialog's or sheet's handler and on its `paint` action, and a script after each command that
+// leaves its dialog or sheet open; without one nothing is painted.
 void SetPaintHook(std::function<int()> hook);
 int RunPaintHook();
 

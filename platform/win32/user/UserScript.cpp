@@ -483,10 +483,20 @@ bool RunStatement(const ScriptStatement& statement, ScriptedUser& user) {
   return bad("unknown command");
 }
 
+// Whether the screen is painted after the command: every command that acts on the target and
+// leaves it open, as a screen shows the effect of each input before the next.
+bool PaintsAfter(const std::string& command) {
+  return command != "on dialog" && command != "on sheet" && command != "expect box" &&
+         command != "ok" && command != "cancel" && command != "paint";
+}
+
 bool RunStatements(const std::vector<ScriptStatement>& statements, ScriptedUser& user) {
   bool all = true;
   for (const ScriptStatement& statement : statements) {
     all = RunStatement(statement, user) && all;
+    if (PaintsAfter(statement.command)) {
+      (void)user.Paint();
+    }
   }
   user.SetErrorContext(std::string());
   return all;

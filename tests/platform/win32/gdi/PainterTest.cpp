@@ -225,6 +225,46 @@ TEST_F(PainterTest, RadioButtonsAreRoundAndTheCaptionIsAboveTheWindow) {
   DestroyWindow(dialog);
 }
 
+// A static text longer than its control wraps at the blanks, line under line, as far as the
+// control reaches; one without word wrap keeps its one line.
+TEST_F(PainterTest, LongStaticTextsWrapUnlessTheyMayNot) {
+  using B = DialogTemplateBuilder;
+  constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+  const char16_t* text = u"This text is far too long for one line of its control";
+  const struct {
+    DWORD style;
+    bool wraps;
+  } kCases[] = {{SS_LEFT, true}, {SS_CENTER, true}, {SS_RIGHT, true}, {SS_LEFTNOWORDWRAP, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.style);
+    DialogTemplateBuilder builder(WS_POPUP | DS_SETFONT, u"Texts", 0, 0, 120, 60);
+    builder.Font(8, u"MS Sans Serif").Item(200, B::kStatic, text, kChild | c.style, 4, 4, 80, 40);
+    HWND dialog =
+        CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(builder.Template()),
+                                   nullptr, PictureProc, reinterpret_cast<LPARAM>(&record_));
+    ASSERT_NE(dialog, nullptr);
+    RECT box{};
+    GetWindowRect(GetDlgItem(dialog, 200), &box);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    const platform::Image image = platform::PaintWindowTree(dialog);
+    // The text's pixels in each band of one line's height (16), and right of the control.
+    const auto ink = [&](LONG top, LONG bottom, LONG left, LONG right) {
+      int count = 0;
+      for (LONG y = top; y < bottom; ++y) {
+        for (LONG x = left; x < right; ++x) {
+          count += image.At(x - frame.left, y - frame.top) == GetSysColor(COLOR_BTNTEXT) ? 1 : 0;
+        }
+      }
+      return count;
+    };
+    EXPECT_GT(ink(box.top, box.top + 16, box.left, box.right), 0);
+    EXPECT_EQ(ink(box.top + 16, box.top + 32, box.left, box.right) > 0, c.wraps);
+    EXPECT_EQ(ink(box.top, box.bottom, box.right, frame.right), 0);
+    DestroyWindow(dialog);
+  }
+}
+
 TEST_F(PainterTest, WindowDcsCoverTheWindowsRectangleOfThePageImage) {
   HWND dialog =
       CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(template_.Template()),
@@ -326,28 +366,28 @@ TEST_F(PainterTest, ASheetFrameShowsOneTabPerPageWithTheActiveOneRaised) {
   platform::ResetLoaderFixture();
 }
 
+// What a command invalidated is painted before the script goes on, with or without `paint`: the
+// picture after a command shows its effect.
 TEST_F(PainterTest, AScriptPaintsWhatWasInvalidated) {
   platform::InstallPaintStep();
-  platform::ScriptedUser user;
-  std::vector<std::string> errors;
-  user.SetErrorSink([&](const std::string& error) { errors.push_back(error); });
-  platform::Script script;
-  std::string error;
-  ASSERT_TRUE(
-      platform::ParseUserScript("on dialog \"Picture\"\n"
-                                "  click 10\n"
-                                "  paint\n"
-                                "  ok\n"
-                                "end\n",
-                                script, error))
-      << error;
-  platform::RunUserScript(script, user);
-  const int before = record_.draws;
-  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(template_.Template()),
-                                    nullptr, PictureProc, reinterpret_cast<LPARAM>(&record_)),
-            IDOK);
-  EXPECT_EQ(record_.draws, before + 1);
-  EXPECT_TRUE(errors.empty());
+  for (const char* commands : {"  click 10\n  paint\n", "  click 10\n"}) {
+    SCOPED_TRACE(commands);
+    platform::ScriptedUser user;
+    std::vector<std::string> errors;
+    user.SetErrorSink([&](const std::string& error) { errors.push_back(error); });
+    platform::Script script;
+    std::string error;
+    ASSERT_TRUE(platform::ParseUserScript(
+        std::string("on dialog \"Picture\"\n") + commands + "  ok\nend\n", script, error))
+        << error;
+    platform::RunUserScript(script, user);
+    const int before = record_.draws;
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(template_.Template()),
+                                      nullptr, PictureProc, reinterpret_cast<LPARAM>(&record_)),
+              IDOK);
+    EXPECT_EQ(record_.draws, before + 1);
+    EXPECT_TRUE(errors.empty());
+  }
 }
 
 }  // namespace
