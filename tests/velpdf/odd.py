@@ -247,9 +247,12 @@ def tiny_tiling(path):
 # --- Edges of what a content stream says ----------------------------------------------------
 
 def huge_coordinates(path):
-    """Paths reaching 1e9 and 1e30 points off the page, and a rectangle on it."""
-    page_pdf(path, '0 0 1 rg -1e9 -1e9 m 1e9 -1e9 l 306 400 l h f '
+    """Inside a clip clear of the printer's margins: a triangle whose corners lie 1e9 points off
+    the page (its sides at 45 degrees), a line from -1e30 to 1e30, and a rectangle; and a
+    clip of such a triangle."""
+    page_pdf(path, '36 36 540 720 re W n 0 0 1 rg -1e9 -1e9 m 1e9 -1e9 l 306 400 l h f '
              '1 0 0 RG 5 w -1e30 396 m 1e30 396 l S '
+             'q -1e9 1e9 m 1e9 1e9 l 306 600 l h W n 0 1 0 rg 36 560 540 200 re f Q '
              '0 g 72 600 200 100 re f')
 
 

@@ -35,6 +35,8 @@ CASES = {
     'dash-phases': (0, '', 'aliased'),
     # Strokes wider than a pen's 16 bits, of 1e30, and dashed past a pen's range.
     'wide-strokes': (0, 'region', 'aliased'),
+    # Paths reaching past what the print path carries (1e9 and 1e30 points): their geometry kept.
+    'huge-coordinates': (0, '', 'aliased'),
     # Damaged embedded TrueType faces: a loca table cut short, and a font program that jumps
     # back on itself (hinted, its glyphs have no ink: they print as MuPDF draws them, named).
     'cut-loca-face': (0, '', 'smooth'),
@@ -50,10 +52,12 @@ CASES = {
     # dpi: a renderer that draws the 600-dpi job at a lower resolution makes them heavier.)
     'form_english': (0, '', None),
     # Transparency groups nested 80 deep print whole; past MuPDF's exception stack, what MuPDF
-    # draws, named as damage.
+    # draws, the depth named (a damaged page that printed: exit 0).
     'groups-80': (0, 'region', 'smooth'),
-    'groups-90': (1, 'page 1 is damaged', 'smooth'),
-    'groups-500': (1, 'page 1 is damaged', 'smooth'),
+    'groups-90': (0, 'velpdf: page 1 is damaged; what could be read printed (its forms nest 90 '
+                     'deep, deeper than the reader follows)\n', 'smooth'),
+    'groups-500': (0, 'velpdf: page 1 is damaged; what could be read printed (its forms nest '
+                      '500 deep, deeper than the reader follows)\n', 'smooth'),
 }
 
 

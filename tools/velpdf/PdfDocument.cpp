@@ -48,7 +48,12 @@ struct Messages {
   int warnings = 0;
   std::string last;
   bool drawn_another_way = false;  // the last warning was one of DrawnAnotherWay's
+  // MuPDF's exception stack overflowed (forms nested too deep): the page leaves out what lies
+  // deeper, whatever MuPDF said after it.
+  bool overflowed = false;
 };
+
+constexpr char kStackOverflow[] = "exception stack overflow!";
 
 // Whether a warning says how MuPDF drew something rather than that the document is damaged:
 // FreeType's rasterizer has a fixed pool, which a glyph of many points at a large size overflows;
@@ -77,6 +82,7 @@ void OnWarning(void* user, const char* message) {
 }
 
 void OnError(void* user, const char* message) {
+  if (std::string_view(message) == kStackOverflow) static_cast<Messages*>(user)->overflowed = true;
   try {
     static_cast<Messages*>(user)->last = message;
   } catch (...) {
@@ -278,6 +284,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   fz_rect bounds = fz_empty_rect;
   impl_->messages.warnings = 0;
   impl_->messages.last.clear();
+  impl_->messages.overflowed = false;
   const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
   fz_page* page = LoadPage(impl_->ctx, impl_->doc, index, &bounds);
   int failed = page == nullptr ? 1 : 0;
@@ -297,7 +304,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   if (page != nullptr) {
     const int warnings = impl_->messages.warnings;
     if (RunPage(impl_->ctx, page, &dev->base, &cookie) != 0 && !dev->abandoned) {
-      if (impl_->messages.last == "exception stack overflow!") {
+      if (impl_->messages.overflowed) {
         // Forms nested deeper than MuPDF's exception stack: the page is read again through its
         // list (MuPdfCalls.h, RecordList), and the calls drawn so far are drawn again from it
         // (opaque: the same page).
@@ -328,9 +335,9 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   EndWatch(impl_->ctx, watch);
   impl_->PageLoaded();
   report.drawn = failed == 0;
-  report.damaged = impl_->messages.warnings > 0;
+  report.damaged = impl_->messages.warnings > 0 || impl_->messages.overflowed;
   // The reader's own words are kept apart; the user reads what happened in theirs.
-  report.reader_words = impl_->messages.last;
+  report.reader_words = impl_->messages.overflowed ? kStackOverflow : impl_->messages.last;
   report.problem = InUserWords(report.reader_words,
                                MayBeNesting(report.reader_words)
                                    ? MeasureNesting(impl_->ctx, impl_->doc, index)

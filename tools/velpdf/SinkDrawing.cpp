@@ -21,6 +21,22 @@ bool SamePen(const Pen& a, const Pen& b) {
          a.miter_limit == b.miter_limit && a.dashes.empty() && b.dashes.empty();
 }
 
+// Whether every point of the path is within what a sink carries (kMaxPathPixels; not NaN).
+bool WithinReach(const Path& path) {
+  for (const PathPart& part : path) {
+    const int points = part.kind == PathPart::Kind::kCurve   ? 3
+                       : part.kind == PathPart::Kind::kClose ? 0
+                                                             : 1;
+    for (int i = 0; i < points; ++i) {
+      if (!(std::fabs(part.points[i].x) <= kMaxPathPixels) ||
+          !(std::fabs(part.points[i].y) <= kMaxPathPixels)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The stroke's pen in device pixels, and what becomes of the stroke (DevicePen.h).
 PenUse MakePen(const fz_stroke_state* stroke, fz_matrix ctm, Pen* pen) {
   const double scale = fz_matrix_expansion(ctm);
@@ -57,6 +73,10 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
     }
     Path& p = d->page->path;
     ConvertPath(ctx, path, ctm, &p);
+    if (!WithinReach(p)) {
+      Region(d, BoundPath(ctx, path, nullptr, ctm));
+      return;
+    }
     if (p.empty() || !FlushBeforeDrawing(d)) return;
     d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
                   ToRgb(ctx, space, color), d->clips->Current());
@@ -88,6 +108,10 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
     }
     Path& p = d->page->path;
     ConvertPath(ctx, path, ctm, &p);
+    if (!WithinReach(p)) {
+      Region(d, BoundPath(ctx, path, stroke, ctm));
+      return;
+    }
     if (p.empty() || d->clips->Current().empty) return;
     const Rgb rgb = ToRgb(ctx, space, color);
     PageState& page = *d->page;
@@ -113,12 +137,25 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
 }
 
 void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-              fz_rect) {
+              fz_rect scissor) {
   SinkDevice* d = Of(dev);
   if (CountInCapture(d, true)) return;
-  FlushBeforeClip(d);
+  bool within = false;
   try {
     ConvertPath(ctx, path, ctm, &d->page->path);
+    within = WithinReach(d->page->path);
+  } catch (...) {
+    FlushBeforeClip(d);
+    d->clips->PushNothing();
+    return;
+  }
+  if (!within) {
+    // What the clip shows, to its end, is a region.
+    BeginCapture(d, fz_intersect_rect(BoundPath(ctx, path, nullptr, ctm), scissor), false);
+    return;
+  }
+  FlushBeforeClip(d);
+  try {
     d->clips->PushPath(d->page->path, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero);
   } catch (...) {
     d->clips->PushNothing();
