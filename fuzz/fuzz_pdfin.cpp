@@ -92,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     placement.surface_height = 792;
     placement.dpi_x = placement.dpi_y = 100;
     document->DrawPage(page, PageToDevice(placement), sink);
+    const Nesting nesting = document->PageNesting(page);
+    if (nesting.forms < 0 || nesting.functions < 0) std::abort();
   }
   return 0;
 }

@@ -107,6 +107,16 @@ std::int32_t GPropertyPage::DispatchToAll(UINT message, WPARAM wparam, LPARAM lp
   return changed;
 }
 
+bool GPropertyPage::AnyKeepsPageOpen() {
+  // The first that refuses tells why; one message at a time.
+  for (const auto& wrapper : wrappers_) {
+    if (wrapper->KeepsPageOpen()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::int32_t GPropertyPage::DispatchToWindow(HWND window,
                                              UINT message,
                                              WPARAM wparam,
@@ -152,6 +162,10 @@ INT_PTR GPropertyPage::HandleNotify(WPARAM wparam, LPARAM lparam) {
     RefreshAll(1);
   } else if (header->code == PSN_KILLACTIVE) {
     (void)DispatchToAll(WM_NOTIFY, wparam, lparam);
+    if (AnyKeepsPageOpen()) {
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      return 1;
+    }
   } else if (header->code == PSN_HELP) {
     ShowPageHelp();
     return 1;

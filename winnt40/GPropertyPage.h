@@ -40,6 +40,8 @@ class GPropertyPage : public GDialog {
   virtual void RefreshAll(std::int32_t force);
   // Every wrapper's HandleMessage inside one update; the answers ORed.
   virtual std::int32_t DispatchToAll(UINT message, WPARAM wparam, LPARAM lparam);
+  // Whether a wrapper keeps the page (or dialog) open, having said why.
+  bool AnyKeepsPageOpen();
   // The first wrapper that owns the window, inside one update.
   virtual std::int32_t DispatchToWindow(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   virtual std::int32_t DispatchToItem(int id, UINT message, WPARAM wparam, LPARAM lparam);

@@ -420,13 +420,17 @@ bool GUIPrinterObject::WatermarkEditsLost() {
     return false;
   }
   // The record cannot hold the list and this sheet may not store it: edits of the printer's
-  // stored list are lost unless the list is still the same. (Without a stored list the sheet
-  // showed the configuration's, which the record's readers fall back to.)
+  // stored list are lost unless the list is still the same. Without a stored list the sheet
+  // showed the configuration's, which the record's readers fall back to: edits of that one (a
+  // watermark saved or deleted in this sheet) are lost as well.
   const std::unique_ptr<GAttributeComposite> stored(LoadNamedPart(vel::key::kFurtherSettings));
   const GBaseObject* kept = vel::FindSetting(stored.get(), vel::key::kNamedJobOptions);
   GDocumentSettings* settings = GetDocumentSettings();
-  if (kept == nullptr || settings == nullptr) {
+  if (settings == nullptr) {
     return false;
+  }
+  if (kept == nullptr) {
+    return vel::SettingOr(edited, vel::key::kWatermarkListEdited, 0) != 0;
   }
   return !SameValues(list, kept);
 }

@@ -50,6 +50,10 @@ class GWrapper {
   virtual void Read() = 0;
   // Applies the binding's state.
   virtual void UpdateState() = 0;
+  // Asked when the page or dialog would close (PSN_KILLACTIVE, OK): true keeps it open, after the
+  // wrapper has told the user why (a typed number out of its range stays to be corrected instead
+  // of being lost).
+  virtual bool KeepsPageOpen() { return false; }
   // 0: show and enable all; 1: show all, disable all; 2: hide all.
   virtual void SetState(std::int32_t state);
   virtual void Enable(std::int32_t flag);

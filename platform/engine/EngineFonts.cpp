@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include FT_ADVANCES_H
@@ -349,10 +352,16 @@ void BuildRasterMetrics(Font& font) {
   ifi->cjThis = static_cast<ULONG>(block.size());
 }
 
-bool MapFile(Font& font) {
+bool MapFile(Font& font, std::string* why = nullptr) {
+  auto fail = [&](std::string reason) {
+    if (why != nullptr) {
+      *why = std::move(reason);
+    }
+    return false;
+  };
   if (font.spec.data != nullptr) {
     if (font.spec.data->empty()) {
-      return false;
+      return fail("the font's bytes are empty");
     }
     font.file = font.spec.data->data();
     font.file_size = font.spec.data->size();
@@ -360,16 +369,21 @@ bool MapFile(Font& font) {
   }
   int fd = open(font.spec.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    return fail(std::generic_category().message(errno));
   }
   struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && info.st_size > 0;
+  // Only a regular file has the size it maps: a device (/dev/zero) or a pipe is refused.
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
   void* view = ok ? mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE,
                          fd, 0)
                   : MAP_FAILED;
+  const int error = errno;
   close(fd);
+  if (!ok) {
+    return fail(S_ISREG(info.st_mode) ? "the file is empty" : "not a regular file");
+  }
   if (view == MAP_FAILED) {
-    return false;
+    return fail(std::generic_category().message(error));
   }
   font.file = static_cast<const BYTE*>(view);
   font.file_size = static_cast<std::size_t>(info.st_size);
@@ -600,9 +614,50 @@ std::unique_ptr<String> MakeString(FONTOBJ* pfo, const TextSpec& spec, const Tex
   return string;
 }
 
+// Maps the font's file and opens its face: empty when both succeed, else what is wrong with the
+// file, as a phrase.
+std::string FontFileProblem(Font& font) {
+  const FontSpec& spec = font.spec;
+  std::string why;
+  if (!MapFile(font, &why)) {
+    return why;
+  }
+  if (FT_Init_FreeType(&font.library) != 0) {
+    return "the font reader does not start";
+  }
+  const auto size = static_cast<FT_Long>(font.file_size);
+  // Face -1 opens nothing but tells how many faces the file holds.
+  FT_Face probe = nullptr;
+  if (FT_New_Memory_Face(font.library, font.file, size, -1, &probe) != 0) {
+    return "not a TrueType font or collection";
+  }
+  const FT_Long faces = probe->num_faces;
+  FT_Done_Face(probe);
+  if (static_cast<std::uint64_t>(spec.face_index) >= static_cast<std::uint64_t>(faces)) {
+    return "the file holds " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
+           " (0 to " + std::to_string(faces - 1) + "), not face " +
+           std::to_string(spec.face_index);
+  }
+  // A face whose composite glyphs cost without bound is refused before FreeType loads one.
+  if (!CompositeGlyphsBounded(font.file, font.file_size, spec.face_index)) {
+    return "face " + std::to_string(spec.face_index) + " is damaged (composite glyphs without bound)";
+  }
+  if (FT_New_Memory_Face(font.library, font.file, size, static_cast<FT_Long>(spec.face_index),
+                         &font.face) != 0) {
+    return "face " + std::to_string(spec.face_index) + " is damaged";
+  }
+  if (!FT_IS_SFNT(font.face)) {
+    return "not a TrueType font";
+  }
+  if (font.face->units_per_EM == 0) {
+    return "face " + std::to_string(spec.face_index) + " is damaged (an em of 0 units)";
+  }
+  return {};
+}
+
 }  // namespace detail
 
-FONTOBJ* CreateFontObject(const FontSpec& spec) {
+FONTOBJ* CreateFontObject(const FontSpec& spec, std::string* why) {
   auto font = std::make_unique<detail::Font>();
   font->spec = spec;
   TextSettings settings = GetTextSettings();
@@ -625,14 +680,12 @@ FONTOBJ* CreateFontObject(const FontSpec& spec) {
     font->units_per_em = detail::kRasterHeight;
     detail::BuildRasterMetrics(*font);
   } else {
-    // A face whose composite glyphs cost without bound is refused before FreeType loads one.
-    if (!detail::MapFile(*font) ||
-        !CompositeGlyphsBounded(font->file, font->file_size, spec.face_index) ||
-        FT_Init_FreeType(&font->library) != 0 ||
-        FT_New_Memory_Face(font->library, font->file, static_cast<FT_Long>(font->file_size),
-                           static_cast<FT_Long>(spec.face_index), &font->face) != 0 ||
-        !FT_IS_SFNT(font->face) || font->face->units_per_EM == 0) {
+    std::string reason = detail::FontFileProblem(*font);
+    if (!reason.empty()) {
       LogCall("CreateFontObject(" + spec.path + ") = null");
+      if (why != nullptr) {
+        *why = std::move(reason);
+      }
       return nullptr;
     }
     font->fo.flFontType = FO_TYPE_TRUETYPE;

@@ -45,9 +45,10 @@ struct FontSpec {
   std::u16string raster_name;
 };
 
-// A new font object; null when the file cannot be read as a font. Its IFIMETRICS, transform,
-// file view and glyphs are what the FONTOBJ_ calls answer.
-FONTOBJ* CreateFontObject(const FontSpec& spec);
+// A new font object; null when the file cannot be read as a font, with what is wrong with it in
+// *why when not null ("No such file or directory", "the file holds 3 faces (0 to 2), not face 9").
+// Its IFIMETRICS, transform, file view and glyphs are what the FONTOBJ_ calls answer.
+FONTOBJ* CreateFontObject(const FontSpec& spec, std::string* why = nullptr);
 void DeleteFontObject(FONTOBJ* font);
 // Maps the font's file again at another address, as the engine may between two calls of a
 // driver: FONTOBJ_pvTrueTypeFontFile answers the new view from then on. The earlier view stays

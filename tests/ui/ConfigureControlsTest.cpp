@@ -65,7 +65,9 @@ TEST_F(ConfigureTest, HardDiskMovesTheWorkSpace) {
   }
 }
 
-TEST_F(ConfigureTest, TypedWorkSpaceIsReadInTheRange) {
+// A work space in the range is read; one outside it, or no number, is refused with a box that
+// says the range and the decimal separator, and stays typed while the value is kept.
+TEST_F(ConfigureTest, TypedWorkSpaceIsReadInTheRangeOrRefusedWithIt) {
   platform::SetProfileString(u"intl", u"sDecimal", u",");
   OpenConfigure();
   EXPECT_EQ(work_space_->Minimum(), 100);
@@ -75,33 +77,59 @@ TEST_F(ConfigureTest, TypedWorkSpaceIsReadInTheRange) {
             MAKELONG(2000, 100));
   struct Case {
     std::u16string typed;
-    std::uint16_t stored;
+    std::uint16_t stored;  // 0: refused, the value before kept
     std::u16string shown;
   };
   const Case cases[] = {
       {u"7,5", 750, u"7,50"},   {u"12,345", 1235, u"12,35"}, {u"1", 100, u"1,00"},
-      {u"20", 2000, u"20,00"},  {u"20,01", 414, u"4,14"},    {u"0,99", 414, u"4,14"},
-      {u"-3", 414, u"4,14"},    {u"abc", 414, u"4,14"},      {u"1e300", 414, u"4,14"},
-      {u"  9,9", 990, u"9,90"}, {u"7.5", 750, u"7,50"}, {u"+3,", 300, u"3,00"},
+      {u"20", 2000, u"20,00"},  {u"20,01", 0, u"20,01"},     {u"0,99", 0, u"0,99"},
+      {u"-3", 0, u"-3"},        {u"abc", 0, u"abc"},         {u"1e300", 0, u"1e300"},
+      {u"  9,9", 990, u"9,90"}, {u"7.5", 750, u"7,50"},      {u"+3,", 300, u"3,00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+    const std::uint16_t before = Value(k::kDriverWorkSpace);
+    if (c.stored == 0) {
+      user_.ExpectMessageBox(u"The driver work space is a number from 1,00 to 20,00, with at most "
+                             u"two decimals after \",\".  Please type a number in that range.",
+                             u"Number Out of Range", MB_ICONHAND, IDOK);
+    }
     ASSERT_TRUE(user_.Set(IDC_WORK_SPACE_EDIT, c.typed));
     ASSERT_TRUE(user_.Leave(IDC_WORK_SPACE_EDIT));
-    EXPECT_EQ(Value(k::kDriverWorkSpace), c.stored);
+    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
+    EXPECT_EQ(Value(k::kDriverWorkSpace), c.stored == 0 ? before : c.stored);
     EXPECT_EQ(Text(IDC_WORK_SPACE_EDIT), c.shown);
   }
 }
 
-TEST_F(ConfigureTest, UpDownStepsAndWrapsAround) {
+// A hand-edited store's work space of 9999 opens as 99.99: closing the page refuses it with the
+// range instead of storing it back, until it is corrected.
+TEST_F(ConfigureTest, AStoredWorkSpaceOutOfRangeIsNotStoredBack) {
+  Put(k::kDriverWorkSpace, 9999);
+  OpenConfigure();
+  EXPECT_EQ(Text(IDC_WORK_SPACE_EDIT), u"99.99");
+  user_.ExpectMessageBox(u"The driver work space is a number from 1.00 to 20.00, with at most "
+                         u"two decimals after \".\".  Please type a number in that range.",
+                         u"Number Out of Range", MB_ICONHAND, IDOK);
+  EXPECT_TRUE(work_space_->KeepsPageOpen());
+  EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
+  ASSERT_TRUE(user_.Set(IDC_WORK_SPACE_EDIT, u"12.5"));
+  ASSERT_TRUE(user_.Leave(IDC_WORK_SPACE_EDIT));
+  EXPECT_FALSE(work_space_->KeepsPageOpen());
+  EXPECT_EQ(Value(k::kDriverWorkSpace), 1250);
+}
+
+// The arrows stop at the ends of the range, and bring a stored value from outside it in.
+TEST_F(ConfigureTest, UpDownStepsAndStopsAtTheEnds) {
   OpenConfigure();
   struct Case {
     std::uint16_t before;
     int delta;
     std::uint16_t after;
   };
-  const Case cases[] = {{414, 1, 439},   {414, -1, 389}, {1990, 1, 100},
-                        {2000, 1, 100},  {100, -1, 2000}, {110, -1, 2000}, {1975, 1, 2000}};
+  const Case cases[] = {{414, 1, 439},    {414, -1, 389},   {1990, 1, 2000}, {2000, 1, 2000},
+                        {100, -1, 100},   {110, -1, 100},   {1975, 1, 2000}, {9999, -1, 2000},
+                        {9999, 1, 2000}};
   for (const Case& c : cases) {
     Put(k::kDriverWorkSpace, c.before);
     ASSERT_TRUE(user_.Step(IDC_WORK_SPACE_UPDOWN, c.delta));

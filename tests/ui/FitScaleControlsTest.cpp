@@ -129,11 +129,15 @@ TEST_F(FitScaleControlsTest, ScrollRequestsStayInTheRange) {
   EXPECT_EQ(Text(IDC_SCALE_EDIT), u"400");
   ASSERT_TRUE(user_.Scroll(IDC_SCALE_BAR, SB_THUMBPOSITION, 80));
   EXPECT_EQ(Value(k::kScalePercentage), 80);
-  // A typed value out of the range is dropped.
+  // A typed value out of the range is refused with the range, and stays typed.
+  user_.ExpectMessageBox(u"The scale (\"% of Normal Size\") is a whole number from 25 to 400.  "
+                         u"Please type a number in that range, in digits only.",
+                         u"Number Out of Range", MB_ICONHAND, IDOK);
   ASSERT_TRUE(user_.Set(IDC_SCALE_EDIT, u"1000"));
   ASSERT_TRUE(user_.Leave(IDC_SCALE_EDIT));
+  EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
   EXPECT_EQ(Value(k::kScalePercentage), 80);
-  EXPECT_EQ(Text(IDC_SCALE_EDIT), u"80");
+  EXPECT_EQ(Text(IDC_SCALE_EDIT), u"1000");
   ASSERT_TRUE(user_.Set(IDC_SCALE_EDIT, u"125"));
   ASSERT_TRUE(user_.Leave(IDC_SCALE_EDIT));
   EXPECT_EQ(Value(k::kScalePercentage), 125);

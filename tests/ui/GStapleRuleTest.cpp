@@ -16,6 +16,7 @@ using GStapleRuleTest = RuleTest;
 
 constexpr Box kSizeBox{IDS_STAPLE_PAPER_SIZE, 0x41};
 constexpr Box kTypeBox{IDS_STAPLE_PAPER_TYPE, 0x41};
+constexpr Box kTurnedOffBox{IDS_STAPLE_TURNED_OFF, 0x41};
 constexpr char kStapleLine[] = "@PJL SET OUTBINPROCESS =0 \r\n";
 constexpr char kNoStapleLine[] = "@PJL SET OUTBINPROCESS =1 \r\n";
 
@@ -46,21 +47,23 @@ TEST_F(GStapleRuleTest, Table) {
        {{kStapling, 0}},
        std::nullopt,
        {{{kStapling, 0}, {kOutputBin, 4}, {kOutBinProcess, 0, kNoStapleLine}}, 0, 0}},
-      {"another bin with Staple on turns Staple off",
+      {"another bin with Staple on asks, then turns Staple off",
        {{kStapling, 1}, {kOutputBin, 3}},
        {{kOutputBin, 2}},
-       std::nullopt,
-       {{{kStapling, 0}, {kOutputBin, 2}}, 0, 0}},
+       kTurnedOffBox,
+       {{{kStapling, 0}, {kOutputBin, 2}}, 0, 0},
+       Outcome{{{kStapling, 1}, {kOutputBin, 3}}, 0, 0}},
       {"the stapler bin with Staple off turns Staple on",
        {},
        {{kOutputBin, 3}},
        std::nullopt,
        {{{kStapling, 1}, {kOutputBin, 3}}, 0, 0}},
-      {"bin 3 with the booklet maker turns Staple off, then bin 3 goes",
+      {"bin 3 with the booklet maker asks, turns Staple off, then bin 3 goes",
        {{kOutputAccessory, 0, "KBM-20"}, {kStapling, 1}, {kOutputBin, 4}},
        {{kOutputBin, 3}},
-       std::nullopt,
-       {{{kStapling, 0}, {kOutputBin, 1}, {kOutBinProcess, 0, kNoStapleLine}}, 0, 0}},
+       kTurnedOffBox,
+       {{{kStapling, 0}, {kOutputBin, 1}, {kOutBinProcess, 0, kNoStapleLine}}, 0, 0},
+       Outcome{{{kStapling, 1}, {kOutputBin, 4}, {kOutBinProcess, 0, kStapleLine}}, 0, 0}},
       {"Staple on with Legal and the X5108",
        {{kOutputAccessory, 0, "X5108"}, {kPaperId, 6}},
        {{kStapling, 1}},

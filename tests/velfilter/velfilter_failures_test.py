@@ -124,6 +124,16 @@ def main():
         os.chmod(os.path.join(work, name), 0o755 if os.path.isdir(os.path.join(work, name))
                  else 0o644)
 
+    # Endless standard input (as a filter after another hears it) is judged by its first bytes
+    # and refused at once, never read to its end.
+    with open('/dev/zero', 'rb') as endless:
+        run = subprocess.run([velfilter, '1', 'user', 'Endless', '1', ''], stdin=endless,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                             env=dict(os.environ, PPD=ppd, TMPDIR=work), timeout=120)
+    check(run.returncode == 1 and
+          'ERROR: Endless: the file is not a PDF (nor PostScript)' in run.stderr.splitlines(),
+          'endless standard input: refused at once (%d: %s)' % (run.returncode, run.stderr))
+
     with Cupsd(work, filters={'velfilter': velfilter}, small_folders={'small': 300}) as cups:
         # A device that fills up, and one that goes away after its first bytes: the job fails
         # with the system's reason, once, and counts only the sides whose bytes left.

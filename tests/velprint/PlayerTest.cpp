@@ -254,6 +254,36 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
       << messages;
 }
 
+// A file that never ends is read no further than its use can take, and a file that is no font
+// says so: each fails the job with its cause instead of growing memory until the process dies.
+TEST_F(PlayerTest, EndlessNamedFilesFailTheJobWithTheirCause) {
+  const std::string page = "vjob 1\ndc\ndoc\npage\n";
+  struct Case {
+    std::string job;
+    std::string said;
+  } cases[] = {
+      // The largest picture a bitmap may take is read no further than the head that shows it is
+      // none.
+      {page + "bitmap b format=8 size=16000,16000 file=/dev/zero\n",
+       "job.vjob:5: error: the picture '/dev/zero': not a PBM, PGM or PPM file"},
+      {"vjob 1\nprinter \"Z\" devmode=/dev/zero\ndc\n",
+       "job.vjob:2: error: cannot read the DEVMODE file '/dev/zero': larger than 131070 bytes"},
+      {"vjob 1\ndc private=/dev/zero\n",
+       "job.vjob:2: error: cannot read the private DEVMODE part '/dev/zero': larger than 65535 "
+       "bytes"},
+      {page + "font f file=/dev/zero size=12pt\ntext f 1in 1in \"A\"\n",
+       "job.vjob:6: error: cannot use the font '/dev/zero': not a regular file"},
+      // The file is a good font; only the face asked for is not in it.
+      {page + "font f file=DejaVuSans.ttf face=99 size=12pt\ntext f 1in 1in \"A\"\n",
+       "the file holds 1 face (0 to 0), not face 99"},
+  };
+  for (const Case& c : cases) {
+    std::string messages;
+    EXPECT_EQ(Play(c.job, &messages), kFailed) << c.job;
+    EXPECT_NE(messages.find(c.said), std::string::npos) << c.job << messages;
+  }
+}
+
 TEST_F(PlayerTest, TheSpoolerStateFolderKeepsThePrinterAndParallelPlayRefusesWhatItCannotDo) {
   std::string error;
   auto job = ParseJob("vjob 1\nprinter \"Kept\"\ndc\n", root_.File("job.vjob"), &error);
@@ -319,6 +349,40 @@ TEST_F(PlayerTest, TheProgramsHelpAndExitStatuses) {
   EXPECT_TRUE(std::filesystem::exists(out));
   EXPECT_EQ(RunVelprint("--canonical " + good, &output), 0);
   EXPECT_EQ(output.rfind("vjob 1\n", 0), 0u);
+}
+
+// Each failure names its cause first; what followed from it comes after.
+TEST_F(PlayerTest, EndlessAndFailingFilesNameTheirCauseFirst) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string said;  // the whole of what the program says
+  };
+  const std::string job = root_.File("page.vjob");
+  std::ofstream(job) << "vjob 1\ndc\ndoc\npage\nrect 0 0 1in 1in fill\nendpage\nenddoc\n";
+  // A faulty line inside a page: the job stops there, which cancels the page.
+  const std::string faulty = root_.File("faulty.vjob");
+  std::ofstream(faulty) << "vjob 1\ndc\ndoc\npage\nrect 0 0 1in 1in fill\nbogus\nendpage\n";
+  const Case cases[] = {
+      {"/dev/zero", 2, "/dev/zero:1:1: line longer than 64 KiB\n"},
+      {"--canonical /dev/zero", 2, "/dev/zero:1:1: line longer than 64 KiB\n"},
+      {"--data @pclxl -o /dev/full " + job, 1,
+       job + ":7: cannot write the output file '/dev/full': No space left on device\n"},
+      {"--data @pclxl -o " + root_.File("out.prn") + " --record /dev/full " + job, 1,
+       job + ":7: cannot write the recording '/dev/full': No space left on device\n"},
+      {"--data /dev/zero -o " + root_.File("out.prn") + " " + job, 1,
+       job + ":2: cannot use the driver data file '/dev/zero': not a regular file\n" + job +
+           ":2: dc failed\n"},
+      {"--data @pclxl -o " + root_.File("out.prn") + " " + faulty, 2,
+       faulty + ":6:1: unknown statement 'bogus'\n" + faulty +
+           ":5: the job stops inside the page begun at line 4: the DC is deleted with the page "
+           "open, which cancels the page\n"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunVelprint(c.arguments, &output), c.status) << c.arguments << "\n" << output;
+    EXPECT_EQ(output, c.said) << c.arguments;
+  }
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST_F(CustomPaperSheetTest, SavesRenamesAndDeletesACustomPaper) {
     ASSERT_TRUE(user.Step(IDC_WIDTH_UPDOWN, 1));
     EXPECT_EQ(ItemText(dialog, IDC_WIDTH_EDIT), u"5,60");
     user.ExpectMessageBox(
-        u"The printer takes a height from 5,00 to 14,00 in.  Please type a height in that range.",
+        u"The printer takes a height from 5,00 to 14,00 in.  Please type a height in that range, "
+        u"with the decimals after \",\".",
         u"Custom Paper Problem", MB_OK | 0x10, IDOK);
     ASSERT_TRUE(user.Set(IDC_HEIGHT_EDIT, u"99"));
     ASSERT_TRUE(user.Leave(IDC_HEIGHT_EDIT));
@@ -125,7 +126,8 @@ TEST_F(CustomPaperSheetTest, RefusesASizeOutOfRangeWithTheRange) {
     for (const char16_t* typed : {u"0", u"-5", u"99", u"abc", u"2,99"}) {
       SCOPED_TRACE(std::string(typed, typed + std::char_traits<char16_t>::length(typed)));
       user.ExpectMessageBox(
-          u"The printer takes a width from 3,00 to 8,50 in.  Please type a width in that range.",
+          u"The printer takes a width from 3,00 to 8,50 in.  Please type a width in that range, "
+          u"with the decimals after \",\".",
           u"Custom Paper Problem", MB_OK | 0x10, IDOK);
       ASSERT_TRUE(user.Set(IDC_WIDTH_EDIT, typed));
       ASSERT_TRUE(user.Leave(IDC_WIDTH_EDIT));

@@ -122,8 +122,18 @@ TEST_F(VeluiBasicsTest, CopiesOrientationPreviewAndAbout) {
               1);
     ASSERT_GT(maximum, 2);
 
-    // Typed numbers: too large stores the maximum; 1 and 2 switch the labels.
+    // Typed numbers: too large is refused with the range and the count stays; the largest is
+    // taken and the arrows stop there; 1 and 2 switch the labels.
+    const std::string largest = std::to_string(maximum);
+    const std::u16string largest_text(largest.begin(), largest.end());
+    user.ExpectMessageBox(u"The number of copies is a whole number from 1 to " + largest_text +
+                              u".  Please type a number in that range, in digits only.",
+                          u"Number Out of Range", 0x10, IDOK);
     EXPECT_TRUE(user.Set(IDC_COPIES_EDIT, u"99999"));
+    EXPECT_TRUE(user.Leave(IDC_COPIES_EDIT));
+    EXPECT_EQ(user.PendingMessageBoxes(), 0U);
+    EXPECT_EQ(Value(*page, vel::key::kRequestedCopies), 1);
+    EXPECT_TRUE(user.Set(IDC_COPIES_EDIT, largest_text));
     EXPECT_TRUE(user.Leave(IDC_COPIES_EDIT));
     EXPECT_EQ(Value(*page, vel::key::kRequestedCopies), maximum);
     EXPECT_TRUE(user.Step(IDC_COPIES_UPDOWN, 1));

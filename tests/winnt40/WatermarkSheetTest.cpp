@@ -398,18 +398,24 @@ TEST_F(WatermarkSheetTest, DetailsDialogCreatesAWatermarkChosenForTheFirstPage) 
           ASSERT_TRUE(dialog.SelectText(IDC_FONT_NAME_COMBO, u"Times New Roman"));
           ASSERT_TRUE(dialog.SelectText(IDC_SHADING_COMBO, vel::LoadResourceString(11069)));
           ASSERT_TRUE(dialog.SelectText(IDC_STYLE_COMBO, vel::LoadResourceString(11062)));
-          // A size typed above the range (10 to 500) leaves the old one, shown again; a step up
-          // from the top stays at the top.
+          // A size typed above the range (10 to 500) is refused with the range and stays typed
+          // while the old one is kept; a step up from the top stays at the top.
           struct SizeStep {
             std::function<bool()> act;
             std::uint16_t size;
             std::u16string shown;
           };
+          const auto refused = [&] {
+            dialog.ExpectMessageBox(u"The watermark size is a whole number from 10 to 500.  "
+                                    u"Please type a number in that range, in digits only.",
+                                    u"Number Out of Range", 0x10, IDOK);
+            return dialog.Leave(IDC_POINT_SIZE_EDIT);
+          };
           const SizeStep sizes[] = {
               {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"501"); }, 150, u"501"},
-              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 150, u"150"},
+              {refused, 150, u"501"},
               {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"70000"); }, 150, u"70000"},
-              {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 150, u"150"},
+              {refused, 150, u"70000"},
               {[&] { return dialog.Set(IDC_POINT_SIZE_EDIT, u"499"); }, 150, u"499"},
               {[&] { return dialog.Leave(IDC_POINT_SIZE_EDIT); }, 499, u"499"},
               {[&] { return dialog.Step(IDC_POINT_SIZE_UPDOWN, 1); }, 500, u"500"},

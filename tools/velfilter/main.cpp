@@ -131,7 +131,17 @@ int ToPdf(const std::string& postscript, const std::string& pdf) {
   posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "gs", &actions, nullptr, argv.data(), environ);
+  // Ghostscript takes SIGPIPE as a program does by default: the job ignores it for its own
+  // writes, and an ignored signal would otherwise pass on to the programs it starts.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const int spawned = posix_spawnp(&child, "gs", &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
   if (spawned != 0) {

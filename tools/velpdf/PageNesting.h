@@ -4,9 +4,10 @@
 // measured here says what happened in the user's.
 #pragma once
 
-extern "C" {
-#include <mupdf/fitz.h>
-}
+// MuPDF's context and document, declared without its headers (which the document's users need
+// not see).
+struct fz_context;
+struct fz_document;
 
 namespace vel::pdfin {
 

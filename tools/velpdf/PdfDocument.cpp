@@ -269,6 +269,10 @@ std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
   return Box{box.x0, box.y0, box.x1, box.y1};
 }
 
+Nesting PdfDocument::PageNesting(int index) {
+  return MeasureNesting(impl_->ctx, impl_->doc, index);
+}
+
 PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& sink) {
   PageReport report;
   ClipStack clips;
@@ -338,10 +342,9 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   report.damaged = impl_->messages.warnings > 0 || impl_->messages.overflowed;
   // The reader's own words are kept apart; the user reads what happened in theirs.
   report.reader_words = impl_->messages.overflowed ? kStackOverflow : impl_->messages.last;
-  report.problem = InUserWords(report.reader_words,
-                               MayBeNesting(report.reader_words)
-                                   ? MeasureNesting(impl_->ctx, impl_->doc, index)
-                                   : Nesting{});
+  report.problem = InUserWords(report.reader_words, MayBeNesting(report.reader_words)
+                                                        ? PageNesting(index)
+                                                        : Nesting{});
   if (failed != 0 && report.problem.empty()) {
     report.problem = "its content is damaged";
   }

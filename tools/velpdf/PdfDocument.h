@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/velpdf/PageNesting.h"
 #include "tools/velpdf/PageSetup.h"
 #include "tools/velpdf/PageSink.h"
 
@@ -69,6 +70,9 @@ class PdfDocument {
   void ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_ahead);
   // Draws page `index` (from 0) into the sink with the page-to-device transform.
   PageReport DrawPage(int index, const Matrix& to_device, PageSink& sink);
+  // How deep page `index`'s forms and colour functions nest (see PageNesting.h): what a page
+  // the reader could not follow is told by.
+  Nesting PageNesting(int index);
 
  private:
   PdfDocument() = default;

@@ -186,6 +186,15 @@ struct Job {
 // "FILE:LINE:COLUMN: message". Named files are not opened.
 std::optional<Job> ParseJob(const std::string& text, const std::string& file, std::string* error);
 
+// The most text of a job file read whole (for ParseJob).
+inline constexpr std::size_t kMaxJobText = std::size_t{1} << 30;
+
+// Reads a job file's text for ParseJob, line by line: a line longer than a job may hold, or more
+// than kMaxJobText in all, ends the reading with *error ("FILE:LINE:COLUMN: message"), so an
+// endless stream is never read to the end.
+std::optional<std::string> ReadJobText(std::istream& in, const std::string& file,
+                                       std::string* error);
+
 // Reads a job statement by statement from a stream, as ParseJob reads it whole, keeping only the
 // statements not yet played: its memory stays the same however long the job is.
 class JobReader {

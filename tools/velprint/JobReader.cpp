@@ -832,6 +832,63 @@ std::optional<Job> ParseJob(const std::string& text, const std::string& file,
 
 // ---- JobReader ---------------------------------------------------------------------------------
 
+namespace {
+
+// Room for the longest line a job may hold, its '\r', and one byte more that shows a line is
+// longer.
+constexpr std::size_t kLineRoom = kMaxLine + 2;
+
+// Reads the next line of `in` (without its '\n') into `line`, through `buffer` of kLineRoom + 1
+// bytes. Of a longer line only kLineRoom bytes are read, enough to refuse it: a stream without
+// line ends (/dev/zero) is read no further. false at the end of the stream.
+bool ReadLine(std::istream& in, char* buffer, std::string& line) {
+  in.getline(buffer, static_cast<std::streamsize>(kLineRoom + 1));
+  auto stored = static_cast<std::size_t>(in.gcount());
+  if (in.eof()) {
+    if (stored == 0) {
+      return false;
+    }
+    in.clear(std::ios::eofbit);
+  } else if (in.fail()) {
+    // kLineRoom bytes and no line end yet.
+    in.clear();
+  } else {
+    --stored;  // the '\n' taken
+  }
+  line.assign(buffer, stored);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadJobText(std::istream& in, const std::string& file,
+                                       std::string* error) {
+  std::unique_ptr<char[]> buffer(new char[kLineRoom + 1]);
+  std::string text;
+  std::string line;
+  int number = 0;
+  while (ReadLine(in, buffer.get(), line)) {
+    ++number;
+    if (line.size() > kMaxLine + 1) {
+      *error = file + ":" + std::to_string(number) + ":1: line longer than 64 KiB";
+      return std::nullopt;
+    }
+    if (text.size() + line.size() + 1 > kMaxJobText) {
+      *error = file + ":" + std::to_string(number) +
+               ":1: job file larger than 1 GiB (read whole here; a job played as it is read "
+               "has no such limit)";
+      return std::nullopt;
+    }
+    text += line;
+    text += '\n';
+  }
+  if (in.bad()) {
+    *error = file + ": cannot read the job file";
+    return std::nullopt;
+  }
+  return text;
+}
+
 struct JobReader::State {
   explicit State(std::string file) : reader(std::move(file)) {}
   Reader reader;
@@ -839,6 +896,7 @@ struct JobReader::State {
   int number = 0;         // lines read
   bool ended = false;
   std::string line;
+  std::unique_ptr<char[]> buffer{new char[kLineRoom + 1]};
 };
 
 JobReader::JobReader(std::istream& in, std::string file)
@@ -856,7 +914,7 @@ bool JobReader::Fill(std::size_t wanted) {
   std::vector<Statement>& window = st.reader.Statements();
   try {
     while (window.size() < wanted && !st.ended) {
-      if (!std::getline(in_, st.line)) {
+      if (!ReadLine(in_, st.buffer.get(), st.line)) {
         st.ended = true;
         st.reader.End(st.number == 0 ? 1 : st.number);
         break;

@@ -2,6 +2,7 @@
 #include "tools/velprint/Player.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/print/PrintDc.h"
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tools/velprint/BoundedFile.h"
 #include "tools/velprint/Images.h"
 
 namespace vel::velprint {
@@ -72,14 +74,44 @@ std::vector<BYTE> HexBytes(const std::string& hex) {
   return bytes;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
+// The most bytes a DEVMODE file can hold: its public part and its private part are each
+// measured by a 16-bit field.
+constexpr std::size_t kMaxDevmodeFile = 2 * 0xFFFF;
+// The most bytes of a private DEVMODE part (dmDriverExtra is 16 bits).
+constexpr std::size_t kMaxPrivatePart = 0xFFFF;
+// The first bytes of a picture file, which hold its header.
+constexpr std::size_t kPictureHead = 64 * 1024;
+// The bytes of a picture file that a bitmap of `samples` samples can use, by its first bytes: the
+// header and at most two bytes a sample of a binary picture (P4-P6), eight of an ASCII one
+// (P1-P3: five digits and white space). A file that is no picture is read no further than its
+// head; what follows a picture is ignored, so no more is read.
+std::size_t PictureFileLimit(std::string_view head, std::uint64_t samples) {
+  if (head.size() < 2 || head[0] != 'P' || head[1] < '1' || head[1] > '6') {
+    return head.size();
   }
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  const std::uint64_t per_sample = head[1] >= '4' ? 2 : 8;
+  return static_cast<std::size_t>(kPictureHead + per_sample * samples);
+}
+
+// What keeps the driver from reading the driver data file at `path` (it maps a regular file
+// whole); empty when nothing visible does.
+std::string DataFileProblem(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error) {
+    return error.message();
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    return "not a regular file";
+  }
+  if (std::filesystem::file_size(path, error) == 0 && !error) {
+    return "the file is empty";
+  }
+  std::string why;
+  if (!ReadBoundedFile(path, 0, Excess::kIgnore, &why)) {
+    return why;
+  }
+  return {};
 }
 
 // The module every thread of a parallel play shares: loaded by the first thread that needs it
@@ -126,12 +158,14 @@ class Player {
 
   // Plays the statements as `reader` reads them; a job file error ends the play (kUsage).
   int Play(JobReader& reader) {
+    reader_ = &reader;
     const int status = Play([&] { return reader.Next(); }, [&] { return reader.Peek(); });
-    if (!reader.Error().empty()) {
-      messages_ << reader.Error() << "\n";
-      return std::max(status, kUsage);
+    const bool failed = !reader.Error().empty();
+    if (failed) {
+      SayJobFileError();
     }
-    return status;
+    reader_ = nullptr;
+    return failed ? std::max(status, kUsage) : status;
   }
 
   // Plays the statements that `next` hands out one by one (null at the end); `peek` shows the one
@@ -144,6 +178,10 @@ class Player {
       line_ = s.line;
       const Statement* after = peek();
       judged_ = after != nullptr && after->verb == "expect";
+      if (after == nullptr) {
+        // A faulty line after this statement ends the job: said before what follows from it.
+        SayJobFileError();
+      }
       bool go_on = false;
       try {
         if (IsCall(s.verb)) {
@@ -181,18 +219,53 @@ class Player {
     if (page_line_ == 0 && doc_line_ == 0) {
       return;
     }
+    // After a job file error the file goes on, but the job stops there.
+    const std::string ends = job_file_error_said_ ? "the job stops" : "the job file ends";
     Message(page_line_ != 0
-                ? "the job file ends inside the page begun at line " + std::to_string(page_line_) +
+                ? ends + " inside the page begun at line " + std::to_string(page_line_) +
                       ": the DC is deleted with the page open, which cancels the page"
-                : "the job file ends inside the document begun at line " +
-                      std::to_string(doc_line_) +
+                : ends + " inside the document begun at line " + std::to_string(doc_line_) +
                       ": the DC is deleted with the document open, which cancels it");
     status_ = kFailed;
   }
 
-  void Message(const std::string& text) {
+  // The job file error of a job played as it is read, once.
+  void SayJobFileError() {
+    if (reader_ == nullptr || reader_->Error().empty() || job_file_error_said_) {
+      return;
+    }
+    job_file_error_said_ = true;
+    std::lock_guard<std::mutex> lock(MessageMutex());
+    messages_ << reader_->Error() << "\n";
+  }
+
+  // A write of the output that failed fails the job with its reason, said once and before what
+  // it made fail (a page the driver gave up). Checked after each failed call and at the end,
+  // when what the file still buffers is written.
+  void SayWhyWritesFail(bool flush = false) {
+    if (printer_ == nullptr || write_failure_said_) {
+      return;
+    }
+    if (flush) {
+      (void)spooler::FlushOutput(printer_);
+    }
+    const int error = spooler::OutputError(printer_);
+    if (error == 0) {
+      return;
+    }
+    write_failure_said_ = true;
+    Message("cannot write the output file '" + output_ + "': " + ErrorText(error));
+    status_ = kFailed;
+  }
+
+  // The threads of a parallel play write their messages whole, one at a time.
+  static std::mutex& MessageMutex() {
     static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
+    return mutex;
+  }
+
+  void Message(const std::string& text) {
+    std::lock_guard<std::mutex> lock(MessageMutex());
     messages_ << job_.file << ":" << line_ << ": " << text << "\n";
   }
 
@@ -221,6 +294,7 @@ class Player {
   void Judge(const std::string& call, bool ok) {
     last_ = ok ? 1 : 0;
     if (!ok && !judged_) {
+      SayWhyWritesFail();
       Message(call + " failed");
       status_ = kFailed;
     }
@@ -233,6 +307,7 @@ class Player {
       return;
     }
     if (result == static_cast<BOOL>(DDI_ERROR)) {
+      SayWhyWritesFail();
       Message(call + " answered an error");
       status_ = kFailed;
     } else if (result == FALSE && !options_.quiet) {
@@ -383,10 +458,12 @@ class Player {
       std::memcpy(dm->dmFormName, form.data(), std::min<std::size_t>(form.size(), 31) * 2);
     }
     if (s.Has("private")) {
-      std::optional<std::string> extra = ReadFile(JobRelative(s.Option("private")->text));
-      if (!extra || extra->size() > 0xFFFF) {
+      std::string why;
+      std::optional<std::string> extra = ReadBoundedFile(
+          JobRelative(s.Option("private")->text), kMaxPrivatePart, Excess::kRefuse, &why);
+      if (!extra) {
         throw PlayError{"cannot read the private DEVMODE part '" + s.Option("private")->text +
-                        "' (at most 65535 bytes)"};
+                        "': " + why};
       }
       dm->dmDriverExtra = static_cast<WORD>(extra->size());
       // A private part is read only by the driver of its version.
@@ -473,8 +550,11 @@ class Player {
     if (output_.empty()) {
       output_ = std::filesystem::path(job_.file).replace_extension(".prn").string() + suffix_;
     }
+    errno = 0;
     if (printer_ == nullptr || !spooler::SetOutputFile(printer_, output_)) {
-      Message("cannot write the output file '" + output_ + "'");
+      const int error = errno;
+      Message("cannot write the output file '" + output_ + "'" +
+              (error != 0 ? ": " + ErrorText(error) : std::string()));
       status_ = kFailed;
       return false;
     }
@@ -504,9 +584,10 @@ class Player {
     spec.bold = s.Has("bold");
     spec.italic = s.Has("italic");
     spec.device = s.Has("device");
-    font->second.object = CreateFontObject(spec);
+    std::string why;
+    font->second.object = CreateFontObject(spec, &why);
     if (font->second.object == nullptr) {
-      throw PlayError{"cannot read the font '" + spec.path + "'"};
+      throw PlayError{"cannot use the font '" + spec.path + "': " + why};
     }
     return font->second.object;
   }
@@ -579,9 +660,12 @@ class Player {
         data_file_ = DataFile(s.Option("data")->text);
       }
       if (s.Has("devmode")) {
-        std::optional<std::string> bytes = ReadFile(JobRelative(s.Option("devmode")->text));
+        std::string why;
+        std::optional<std::string> bytes = ReadBoundedFile(
+            JobRelative(s.Option("devmode")->text), kMaxDevmodeFile, Excess::kRefuse, &why);
         if (!bytes) {
-          throw PlayError{"cannot read the DEVMODE file '" + s.Option("devmode")->text + "'"};
+          throw PlayError{"cannot read the DEVMODE file '" + s.Option("devmode")->text +
+                          "': " + why};
         }
         default_devmode_.emplace(bytes->begin(), bytes->end());
       }
@@ -614,6 +698,12 @@ class Player {
       if (!dc_ && error != 0) {
         Message("the printer's configuration module does not load (error " +
                 std::to_string(error) + ")");
+      }
+      if (!dc_ && !judged_ && !data_file_.empty()) {
+        const std::string problem = DataFileProblem(data_file_);
+        if (!problem.empty()) {
+          Message("cannot use the driver data file '" + data_file_ + "': " + problem);
+        }
       }
       Judge("dc", dc_ != nullptr);
       TakeGeometry();
@@ -989,6 +1079,7 @@ class Player {
     }
     retired_fonts_.clear();
     if (printer_ != nullptr) {
+      SayWhyWritesFail(/*flush=*/true);
       spooler::ClosePrinterHandle(printer_);
       printer_ = nullptr;
     }
@@ -1121,10 +1212,15 @@ class Player {
     Job job;
     job.file = options_.record;
     job.statements = recorded_;
+    errno = 0;
     std::ofstream out(options_.record, std::ios::binary);
     out << CanonicalText(job);
+    // What the stream still buffers is written at its close, which fails on a full disk too.
+    out.close();
     if (!out) {
-      Message("cannot write the recording '" + options_.record + "'");
+      const int error = errno;
+      Message("cannot write the recording '" + options_.record + "'" +
+              (error != 0 ? ": " + ErrorText(error) : std::string()));
       status_ = kFailed;
     }
   }
@@ -1204,9 +1300,15 @@ class Player {
     if (s.Has("data")) {
       entry.spec = BitmapSpec{format, width, height, top_down, HexBytes(s.Option("data")->text)};
     } else if (s.Has("file")) {
-      std::optional<std::string> bytes = ReadFile(JobRelative(s.Option("file")->text));
+      std::string why;
+      const std::uint64_t samples =
+          static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
+      std::optional<std::string> bytes = ReadBoundedFile(
+          JobRelative(s.Option("file")->text), kPictureHead,
+          [samples](std::string_view head) { return PictureFileLimit(head, samples); },
+          Excess::kIgnore, &why);
       if (!bytes) {
-        throw PlayError{"cannot read the picture '" + s.Option("file")->text + "'"};
+        throw PlayError{"cannot read the picture '" + s.Option("file")->text + "': " + why};
       }
       std::string error;
       std::optional<RgbImage> image = ReadPnm(*bytes, &error);
@@ -1314,6 +1416,9 @@ class Player {
   DriverHost* host_ = nullptr;
   std::unique_ptr<platform::print::PrintDc> dc_;
   HANDLE printer_ = nullptr;
+  bool write_failure_said_ = false;
+  JobReader* reader_ = nullptr;  // the reader of a job played as it is read
+  bool job_file_error_said_ = false;
   std::string printer_name_;
   std::optional<std::string> model_;  // the job's `printer` options
   std::optional<std::string> port_;

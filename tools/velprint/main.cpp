@@ -185,10 +185,12 @@ int main(int argc, char** argv) {
       std::cerr << file << ": cannot read the job file\n";
       return kUsage;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto job = ParseJob(text.str(), file, &error);
+    std::optional<std::string> text = ReadJobText(in, file, &error);
+    std::optional<Job> job;
+    if (text) {
+      job = ParseJob(*text, file, &error);
+    }
     if (!job) {
       std::cerr << error << "\n";
       return kUsage;

@@ -8,10 +8,12 @@
 #include "framework/core/FrameworkIds.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/user/commctrl.h"
+#include "platform/win32/user/prsht.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "rw/RWWString.h"
 #include "ui/pages/GVersionInfo.h"
+#include "ui/pages/NumberRefusal.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
@@ -149,18 +151,49 @@ void GCopiesWrapper::Display(std::int32_t force) {
   ShowItem(3, value == 1 ? 0 : 1);
 }
 
+std::optional<std::uint16_t> GCopiesWrapper::Typed() const {
+  std::uint32_t typed = 0;
+  if (!ParseTypedCount(EditText(window_, static_cast<int>(GetItemId(0))), &typed)) {
+    return std::nullopt;
+  }
+  // Compared in 32 bits before it is narrowed: 99999 is out of a range up to 999.
+  if (static_cast<std::int64_t>(typed) < minimum_ || static_cast<std::int64_t>(typed) > maximum_) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(typed);
+}
+
+bool GCopiesWrapper::TypedIsRefused() const {
+  if (Copies() == nullptr || window_ == nullptr || enabled_ == 0 || Typed()) {
+    return false;
+  }
+  // The count the page shows itself is never refused.
+  std::uint32_t typed = 0;
+  return !ParseTypedCount(EditText(window_, static_cast<int>(GetItemId(0))), &typed) ||
+         typed != Copies()->GetValue();
+}
+
+void GCopiesWrapper::SayRange() {
+  SayWholeNumberRange(window_, IDS_COPIES_SUBJECT, minimum_, maximum_);
+}
+
 void GCopiesWrapper::Read() {
   if (Copies() == nullptr || window_ == nullptr) {
     return;
   }
-  std::uint32_t typed = 0;
-  if (!ParseTypedCount(EditText(window_, static_cast<int>(GetItemId(0))), &typed)) {
-    return;
+  if (const std::optional<std::uint16_t> typed = Typed()) {
+    Copies()->SetValue(*typed);
   }
-  // Compared in 32 bits before it is narrowed: 99999 with a maximum of 999 stores 999.
-  const std::uint32_t limited = std::min<std::uint32_t>(
-      typed, static_cast<std::uint32_t>(std::max<std::int32_t>(maximum_, 0)));
-  Copies()->SetValue(static_cast<std::uint16_t>(limited));
+}
+
+bool GCopiesWrapper::KeepsPageOpen() {
+  if (!TypedIsRefused()) {
+    return false;
+  }
+  if (!refusal_.TakeTold()) {
+    SayRange();
+  }
+  return true;
 }
 
 void GCopiesWrapper::UpdateState() {
@@ -170,13 +203,31 @@ void GCopiesWrapper::UpdateState() {
 std::int32_t GCopiesWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND) {
     if (LOWORD(wparam) == GetItemId(0) && HIWORD(wparam) == EN_KILLFOCUS) {
+      // A number out of the range, or no number, is refused with the range and stays typed.
+      if (TypedIsRefused()) {
+        SayRange();
+        refusal_.Told();
+        return 0;
+      }
       Read();
       return 1;
+    }
+    if (LOWORD(wparam) == GetItemId(0) && HIWORD(wparam) == EN_CHANGE) {
+      refusal_.TextChanged();
     }
     return 0;
   }
   if (message == WM_NOTIFY) {
     const auto* change = reinterpret_cast<const NMUPDOWN*>(lparam);
+    if (change != nullptr && change->hdr.code == static_cast<UINT>(PSN_KILLACTIVE)) {
+      // Typed and never left: read as the page closes (a refused text keeps it open).
+      const std::optional<std::uint16_t> typed = Copies() != nullptr ? Typed() : std::nullopt;
+      if (!typed || *typed == Copies()->GetValue()) {
+        return 0;
+      }
+      Copies()->SetValue(*typed);
+      return 1;
+    }
     if (change == nullptr || change->hdr.code != UDN_DELTAPOS || Copies() == nullptr) {
       return 0;
     }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/PlatformTypes.h"
+#include "ui/pages/NumberRefusal.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GRangeBinding.h"
 #include "winnt40/GWrapper.h"
@@ -35,19 +37,29 @@ class GCopiesWrapper : public GWrapper {
 
   void InitControls() override;
   void Display(std::int32_t force) override;
-  // The edit's number, the maximum when larger; an unreadable text changes nothing.
+  // The edit's number when it lies in the range; an unreadable text or a number out of the range
+  // changes nothing.
   void Read() override;
   void UpdateState() override;
-  // EN_KILLFOCUS of the edit reads; UDN_DELTAPOS steps and clamps; WM_VSCROLL clears the
-  // selection.
+  // EN_KILLFOCUS of the edit reads, or refuses with the range; PSN_KILLACTIVE reads;
+  // UDN_DELTAPOS steps and clamps; WM_VSCROLL clears the selection.
   std::int32_t HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  // A text that is no number in the range keeps the page open, after the box with the range.
+  bool KeepsPageOpen() override;
 
  private:
   GCopiesBinding* Copies() const;
+  // The edit's number when it is one within minimum..maximum.
+  std::optional<std::uint16_t> Typed() const;
+  // Whether the enabled edit holds a text that is refused.
+  bool TypedIsRefused() const;
+  // The box with the range.
+  void SayRange();
 
   std::int32_t maximum_;
   std::int32_t minimum_;
   std::int32_t step_;
+  vel::pages::RefusalMemory refusal_;
 };
 
 // Orientation (265) in degrees; a change between portrait and landscape swaps duplex (253) 1 and

@@ -1,11 +1,13 @@
 // The driver work space, Update Now and the compression radios.
 #include "ui/pages/GConfigureWrappers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/core/FrameworkIds.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/user/commctrl.h"
+#include "platform/win32/user/prsht.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/GCheckBoxWrapper.h"
@@ -51,7 +53,17 @@ void GDriverWorkSpaceWrapper::InitControls() {
 
 std::int32_t GDriverWorkSpaceWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND) {
+    if (LOWORD(wparam) == GetItemId(0) && HIWORD(wparam) == EN_CHANGE) {
+      refusal_.TextChanged();
+      return 0;
+    }
     if (LOWORD(wparam) != GetItemId(0) || HIWORD(wparam) != EN_KILLFOCUS) {
+      return 0;
+    }
+    // A work space out of the range, or no number, is refused with the range and stays typed.
+    if (TypedIsRefused()) {
+      SayRange();
+      refusal_.Told();
       return 0;
     }
     Read();
@@ -59,6 +71,15 @@ std::int32_t GDriverWorkSpaceWrapper::HandleMessage(UINT message, WPARAM wparam,
   }
   if (message == WM_NOTIFY) {
     const auto* change = reinterpret_cast<const NMUPDOWN*>(lparam);
+    if (change != nullptr && change->hdr.code == static_cast<UINT>(PSN_KILLACTIVE)) {
+      // Typed and never left: read as the page closes (a refused text keeps it open).
+      const std::optional<std::int32_t> typed = Typed();
+      if (!typed || *typed == WorkSpace()->GetValue()) {
+        return 0;
+      }
+      (void)WorkSpace()->SetValue(static_cast<std::uint16_t>(*typed));
+      return 1;
+    }
     if (change == nullptr || change->hdr.code != UDN_DELTAPOS ||
         change->hdr.idFrom != GetItemId(1)) {
       return 0;
@@ -75,11 +96,8 @@ std::int32_t GDriverWorkSpaceWrapper::HandleMessage(UINT message, WPARAM wparam,
 void GDriverWorkSpaceWrapper::Step(int delta) {
   std::int32_t value = WorkSpace()->GetValue();
   value += delta > 0 ? step_ : -step_;
-  if (value < minimum_) {
-    value = maximum_;
-  } else if (value > maximum_) {
-    value = minimum_;
-  }
+  // The arrows stop at the ends of the range; a value outside it (a hand-edited store) comes in.
+  value = std::clamp<std::int32_t>(value, minimum_, maximum_);
   (void)WorkSpace()->SetValue(static_cast<std::uint16_t>(value));
 }
 
@@ -91,13 +109,50 @@ void GDriverWorkSpaceWrapper::Display(std::int32_t force) {
                                vel::FormatWorkSpace(WorkSpace()->GetValue(), DecimalSeparator()));
 }
 
-void GDriverWorkSpaceWrapper::Read() {
+std::optional<std::int32_t> GDriverWorkSpaceWrapper::Typed() const {
   char16_t text[vel::kWorkSpaceTextLimit + 1] = {};
   (void)GetDlgItemTextW(window_, static_cast<int>(GetItemId(0)), text,
                         static_cast<int>(vel::kWorkSpaceTextLimit + 1));
-  const std::int32_t value = vel::ParseWorkSpace(text, DecimalSeparator(), minimum_, maximum_,
-                                                 WorkSpace()->GetDefault());
-  (void)WorkSpace()->SetValue(static_cast<std::uint16_t>(value));
+  // Below the range's minimum nothing is a work space: the minimum less one says "none".
+  const std::int32_t none = std::int32_t{minimum_} - 1;
+  const std::int32_t value = vel::ParseWorkSpace(text, DecimalSeparator(), minimum_, maximum_, none);
+  if (value == none) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool GDriverWorkSpaceWrapper::TypedIsRefused() const {
+  // A stored value outside the range (a hand-edited store) is refused as well: it is shown as it
+  // is and not stored back unless it is corrected.
+  return window_ != nullptr && enabled_ != 0 && !Typed();
+}
+
+void GDriverWorkSpaceWrapper::SayRange() {
+  const char16_t separator = DecimalSeparator();
+  vel::pages::SayDecimalNumberRange(
+      window_, IDS_WORK_SPACE_SUBJECT,
+      vel::FormatWorkSpace(static_cast<std::uint16_t>(std::max<std::int16_t>(minimum_, 0)),
+                           separator),
+      vel::FormatWorkSpace(static_cast<std::uint16_t>(std::max<std::int16_t>(maximum_, 0)),
+                           separator),
+      std::u16string(1, separator));
+}
+
+bool GDriverWorkSpaceWrapper::KeepsPageOpen() {
+  if (!TypedIsRefused()) {
+    return false;
+  }
+  if (!refusal_.TakeTold()) {
+    SayRange();
+  }
+  return true;
+}
+
+void GDriverWorkSpaceWrapper::Read() {
+  if (const std::optional<std::int32_t> value = Typed()) {
+    (void)WorkSpace()->SetValue(static_cast<std::uint16_t>(*value));
+  }
   Display(1);
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "ui/pages/NumberRefusal.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GRangeBinding.h"
 #include "winnt40/GWrapper.h"
@@ -18,8 +20,9 @@ class GDriverWorkSpaceBinding : public GRangeBinding {
 
 // Items: the edit, then the up-down control. The edit shows the value with two decimal places
 // and the separator of the profile's "intl" "sDecimal"; leaving it reads the text back (an
-// unreadable or out-of-range value becomes the range's default); the up-down steps by the
-// range's step and wraps around at both ends.
+// unreadable or out-of-range value is refused with a box that says the range and the decimal
+// separator, and keeps the page open until corrected); the up-down steps by the range's step and
+// stops at both ends.
 class GDriverWorkSpaceWrapper : public GWrapper {
  public:
   GDriverWorkSpaceWrapper(const GItemEntry* table, GDriverWorkSpaceBinding* binding);
@@ -35,6 +38,9 @@ class GDriverWorkSpaceWrapper : public GWrapper {
   // One step: up for a positive delta, else down.
   void Step(int delta);
 
+  // A text that is no work space in the range keeps the page open, after the box with the range.
+  bool KeepsPageOpen() override;
+
   std::int16_t Minimum() const { return minimum_; }
   std::int16_t Maximum() const { return maximum_; }
   std::int16_t StepSize() const { return step_; }
@@ -44,9 +50,17 @@ class GDriverWorkSpaceWrapper : public GWrapper {
     return static_cast<GDriverWorkSpaceBinding*>(Binding());
   }
 
+  // The edit's work space in hundredths when it is one within the range.
+  std::optional<std::int32_t> Typed() const;
+  // Whether the enabled edit holds a text that is refused.
+  bool TypedIsRefused() const;
+  // The box with the range.
+  void SayRange();
+
   std::int16_t maximum_;
   std::int16_t minimum_;
   std::int16_t step_;
+  vel::pages::RefusalMemory refusal_;
 };
 
 // The automatic configuration status (313): the button is enabled only from 1 on.

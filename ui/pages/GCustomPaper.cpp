@@ -19,6 +19,7 @@
 #include "ui/pages/GModalDialog.h"
 #include "ui/pages/GPaperControls.h"
 #include "ui/pages/PaperSizeText.h"
+#include "ui/pages/StoredNames.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
@@ -283,7 +284,19 @@ int GCustomPaperNameWrapper::Problem(UINT text_id, UINT flags) {
   return ShowMessage(window_, text.c_str(), title.c_str(), flags);
 }
 
+bool GCustomPaperNameWrapper::NameRefused() {
+  if (vel::pages::NameKeepsItsLetters(combo_.GetEditText())) {
+    return false;
+  }
+  vel::pages::SayNameLettersRefused(window_, IDS_CUSTOM_PAPER_PROBLEM);
+  (void)SetFocus(GetItem(0));
+  return true;
+}
+
 void GCustomPaperNameWrapper::Save() {
+  if (NameRefused()) {
+    return;
+  }
   const RWCString& own = Size()->Edited()->GetName();
   const std::string name(own.Data(), own.Length());
   const bool exists = Size()->FindByName(name) != nullptr;
@@ -302,6 +315,9 @@ void GCustomPaperNameWrapper::Save() {
 }
 
 void GCustomPaperNameWrapper::Rename() {
+  if (NameRefused()) {
+    return;
+  }
   const RWCString& own = Size()->Edited()->GetName();
   const std::string name(own.Data(), own.Length());
   if (name != old_name_ && Size()->FindByName(name) != nullptr) {
@@ -524,7 +540,7 @@ std::int32_t GCustomSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPAR
     const std::u16string text =
         Filled(vel::LoadResourceString(dimension_ == 0 ? IDS_CUSTOM_WIDTH_REFUSED
                                                        : IDS_CUSTOM_HEIGHT_REFUSED),
-               {low, high, unit});
+               {low, high, unit, vel::pages::SystemDecimal()});
     const std::u16string title = vel::LoadResourceString(IDS_CUSTOM_PAPER_PROBLEM);
     (void)ShowMessage(window_, text.c_str(), title.c_str(), MB_OK | kStopIcon);
     return 0;

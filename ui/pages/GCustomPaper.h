@@ -85,6 +85,8 @@ class GCustomPaperNameWrapper : public GWrapper {
   void SetAction(Action action);
   // The combo's text as the edited size's name ("Untitled" for none).
   void StoreName();
+  // Whether the combo's name has letters that the stored name cannot hold; the box says so then.
+  bool NameRefused();
   void Save();
   void Rename();
   void Delete();

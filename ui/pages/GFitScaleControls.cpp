@@ -8,9 +8,11 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttribute.h"
 #include "framework/core/GMedia.h"
+#include "platform/win32/user/prsht.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/GPaperControls.h"
+#include "ui/pages/NumberRefusal.h"
 #include "winnt40/GSettingsRef.h"
 #include "winnt40/GUISession.h"
 #include "winnt40/PageUtilities.h"
@@ -195,23 +197,78 @@ std::int32_t GScalePercentWrapper::HandleMessage(UINT message, WPARAM wparam, LP
     (void)SendDlgItemMessageW(window_, static_cast<int>(GetItemId(0)), EM_SETSEL, 0, 0);
     return 1;
   }
+  if (message == WM_NOTIFY) {
+    // Typed and never left: read as the page closes (a refused text keeps it open).
+    const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+    if (header == nullptr || header->code != static_cast<UINT>(PSN_KILLACTIVE)) {
+      return 0;
+    }
+    const std::optional<std::int32_t> typed = Typed();
+    if (!typed || *typed == Scale()->ShownValue() || *typed == Binding()->GetValue()) {
+      return 0;
+    }
+    Store(*typed);
+    return 1;
+  }
   if (message != WM_COMMAND) {
     return 0;
   }
+  if (LOWORD(wparam) == GetItemId(0) && HIWORD(wparam) == EN_CHANGE) {
+    refusal_.TextChanged();
+    return 0;
+  }
   if (LOWORD(wparam) != GetItemId(0) || HIWORD(wparam) != EN_KILLFOCUS) {
+    return 0;
+  }
+  // A scale out of the range, or no number, is refused with the range and stays typed.
+  if (TypedIsRefused()) {
+    SayRange();
+    refusal_.Told();
     return 0;
   }
   Read();
   return 1;
 }
 
-void GScalePercentWrapper::Read() {
+std::optional<std::int32_t> GScalePercentWrapper::Typed() const {
   BOOL read = FALSE;
   const UINT typed = GetDlgItemInt(window_, static_cast<int>(GetItemId(0)), &read, FALSE);
   if (read != FALSE &&
       typed >= static_cast<UINT>(std::max<std::int16_t>(Scale()->GetMinimum(), 0)) &&
       typed <= static_cast<UINT>(std::max<std::int16_t>(Scale()->GetMaximum(), 0))) {
-    Store(static_cast<std::int32_t>(typed));
+    return static_cast<std::int32_t>(typed);
+  }
+  return std::nullopt;
+}
+
+bool GScalePercentWrapper::TypedIsRefused() const {
+  if (window_ == nullptr || enabled_ == 0 || Typed()) {
+    return false;
+  }
+  // The scale the page shows itself (the effective scale of another paper) is never refused.
+  BOOL read = FALSE;
+  const UINT typed = GetDlgItemInt(window_, static_cast<int>(GetItemId(0)), &read, FALSE);
+  return read == FALSE || typed != Scale()->ShownValue();
+}
+
+void GScalePercentWrapper::SayRange() {
+  vel::pages::SayWholeNumberRange(window_, IDS_SCALE_SUBJECT, Scale()->GetMinimum(),
+                                  Scale()->GetMaximum());
+}
+
+bool GScalePercentWrapper::KeepsPageOpen() {
+  if (!TypedIsRefused()) {
+    return false;
+  }
+  if (!refusal_.TakeTold()) {
+    SayRange();
+  }
+  return true;
+}
+
+void GScalePercentWrapper::Read() {
+  if (const std::optional<std::int32_t> typed = Typed()) {
+    Store(*typed);
   }
   Display(1);
 }

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "framework/core/FrameworkIds.h"
+#include "ui/pages/NumberRefusal.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GComboBox.h"
 #include "winnt40/GRangeBinding.h"
@@ -74,10 +76,19 @@ class GScalePercentWrapper : public GWrapper {
   void Display(std::int32_t force) override;
   void Read() override;
   void UpdateState() override;
+  // A text that is no scale in the range keeps the page open, after the box with the range.
+  bool KeepsPageOpen() override;
 
  private:
   GScalePercentBinding* Scale() const { return static_cast<GScalePercentBinding*>(Binding()); }
   void Store(std::int32_t value);
+  // The edit's scale when it is one within the range.
+  std::optional<std::int32_t> Typed() const;
+  // Whether the enabled edit holds a text that is refused.
+  bool TypedIsRefused() const;
+  // The box with the range.
+  void SayRange();
+  vel::pages::RefusalMemory refusal_;
 };
 
 // The picture button 6019: the effects strip drawn through its mask.

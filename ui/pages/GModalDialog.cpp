@@ -77,6 +77,11 @@ INT_PTR GModalDialog::DialogProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (id != kOkButton && id != IDCANCEL && id != kCloseButton) {
     return answer;
   }
+  // A value typed out of its range keeps the dialog open (the wrapper has said why), unless the
+  // user cancels.
+  if (id != IDCANCEL && AnyKeepsPageOpen()) {
+    return 1;
+  }
   // The controls have seen the command; their values are read back before the dialog ends.
   session_->BeginUpdate(window_);
   for (const auto& wrapper : wrappers_) {

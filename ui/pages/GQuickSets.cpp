@@ -15,6 +15,7 @@
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/GCustomPaper.h"
+#include "ui/pages/StoredNames.h"
 #include "winnt40/GComboBox.h"
 #include "winnt40/GGetStringDialog.h"
 #include "winnt40/GPropertyPage.h"
@@ -624,6 +625,12 @@ std::int32_t GQuickSetsWrapper::SaveQuickSet() {
     state_->edited = name;
   }
   const std::u16string title = vel::LoadResourceString(IDS_QUICK_SETS);
+  // Refused before anything is stored, the typed name staying to be changed.
+  if (!vel::pages::NameKeepsItsLetters(name)) {
+    vel::pages::SayNameLettersRefused(window_, IDS_QUICK_SETS);
+    SetFocus(GetItem(0));
+    return 0;
+  }
   if (Model()->FindSet(name) != nullptr) {
     if (name == state_->factory_name) {
       (void)ShowMessage(window_, vel::LoadResourceString(IDS_QUICK_SET_PROTECTED).c_str(),
@@ -662,6 +669,10 @@ std::int32_t GQuickSetsWrapper::RenameQuickSet() {
   }
   std::u16string name = GComboBox(window_, static_cast<std::uint16_t>(GetItemId(0))).GetEditText();
   if (Trimmed(name).empty() && !AskName(&name)) {
+    return 0;
+  }
+  if (!vel::pages::NameKeepsItsLetters(name)) {
+    vel::pages::SayNameLettersRefused(window_, IDS_QUICK_SETS);
     return 0;
   }
   if (Model()->FindSet(name) != nullptr &&

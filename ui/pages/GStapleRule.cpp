@@ -31,6 +31,11 @@ void GStapleRule::CoupleBinAndStaple(const GAttributeList& changed) {
     return;
   }
   if (staple && bin != staple_bin) {
+    // Staple chosen before is not dropped without a word when another bin is chosen after it (the
+    // Left Bin, a mailbox): the user is asked, and Cancel puts the bin back.
+    if (!Changed(kStapling) && !Ask(IDS_STAPLE_TURNED_OFF)) {
+      return;
+    }
     Set(kStapling, 0);
   } else if (!staple && bin == kStaplerBin) {
     Set(kStapling, 1);

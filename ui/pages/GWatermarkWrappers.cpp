@@ -10,6 +10,7 @@
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
 #include "ui/pages/GModalDialog.h"
+#include "ui/pages/NumberRefusal.h"
 #include "ui/pages/PreviewControl.h"
 #include "ui/pages/WatermarkValues.h"
 #include "winnt40/GComboBox.h"
@@ -303,7 +304,17 @@ void GWatermarkSizeWrapper::InitControls() {
 
 std::int32_t GWatermarkSizeWrapper::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND) {
+    if (IsCommand(wparam, GetItemId(0), EN_CHANGE)) {
+      refusal_.TextChanged();
+      return 0;
+    }
     if (!IsCommand(wparam, GetItemId(0), EN_KILLFOCUS)) {
+      return 0;
+    }
+    // A size out of the range, or no number, is refused with the range and stays typed.
+    if (TypedIsRefused()) {
+      SayRange();
+      refusal_.Told();
       return 0;
     }
     const std::uint16_t before = Model()->Size();
@@ -345,14 +356,43 @@ void GWatermarkSizeWrapper::Display(std::int32_t force) {
   has_shown_ = true;
 }
 
-void GWatermarkSizeWrapper::Read() {
+std::optional<std::uint16_t> GWatermarkSizeWrapper::Typed() const {
   std::int32_t minimum = 0;
   std::int32_t maximum = 0;
   Model()->SizeRange(&minimum, &maximum);
   std::uint16_t value = 0;
   const std::u16string text = ItemText(window_, GetItemId(0), vel::kWatermarkSizeTextLimit);
-  if (vel::ParseWatermarkSize(text, minimum, maximum, &value) && value != Model()->Size()) {
-    Model()->SetSize(value);
+  if (!vel::ParseWatermarkSize(text, minimum, maximum, &value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool GWatermarkSizeWrapper::TypedIsRefused() const {
+  return window_ != nullptr && enabled_ != 0 && !Typed();
+}
+
+void GWatermarkSizeWrapper::SayRange() {
+  std::int32_t minimum = 0;
+  std::int32_t maximum = 0;
+  Model()->SizeRange(&minimum, &maximum);
+  vel::pages::SayWholeNumberRange(window_, IDS_WATERMARK_SIZE_SUBJECT, minimum, maximum);
+}
+
+bool GWatermarkSizeWrapper::KeepsPageOpen() {
+  if (!TypedIsRefused()) {
+    return false;
+  }
+  if (!refusal_.TakeTold()) {
+    SayRange();
+  }
+  return true;
+}
+
+void GWatermarkSizeWrapper::Read() {
+  const std::optional<std::uint16_t> value = Typed();
+  if (value && *value != Model()->Size()) {
+    Model()->SetSize(*value);
   }
   Display(1);
 }

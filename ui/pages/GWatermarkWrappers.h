@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/win32/gdi/wingdi.h"
 #include "ui/pages/GWatermarkListBinding.h"
+#include "ui/pages/NumberRefusal.h"
 #include "winnt40/GWrapper.h"
 
 class GModalDialog;
@@ -93,7 +95,7 @@ class GWatermarkAngleWrapper : public GWrapper {
   void UpdateState() override;
 };
 
-// The size edit (5016, "%hu", at most 16 characters read, a value outside the range ignored) and
+// The size edit (5016, "%hu", at most 16 characters read, a value outside the range refused) and
 // its up-down (5017: steps of 1, clamped to the range).
 class GWatermarkSizeWrapper : public GWrapper {
  public:
@@ -106,9 +108,18 @@ class GWatermarkSizeWrapper : public GWrapper {
   void UpdateState() override;
   // One up-down step (delta below 1 steps down), clamped to the range.
   void Step(int delta);
+  // A text that is no size in the range keeps the dialog open, after the box with the range.
+  bool KeepsPageOpen() override;
 
  private:
   GWatermarkListBinding* Model() const { return static_cast<GWatermarkListBinding*>(Binding()); }
+  // The edit's size when it is one within the range.
+  std::optional<std::uint16_t> Typed() const;
+  // Whether the enabled edit holds a text that is refused.
+  bool TypedIsRefused() const;
+  // The box with the range.
+  void SayRange();
+  vel::pages::RefusalMemory refusal_;
   std::uint16_t shown_ = 0;
   bool has_shown_ = false;
 };
