@@ -36,7 +36,7 @@ CASES = {
     # Strokes wider than a pen's 16 bits, of 1e30, and dashed past a pen's range.
     'wide-strokes': (0, 'region', 'aliased'),
     # Paths reaching past what the print path carries (1e9 and 1e30 points): their geometry kept.
-    'huge-coordinates': (0, '', 'aliased'),
+    'huge-coordinates': (0, 'region', 'aliased'),
     # Damaged embedded TrueType faces: a loca table cut short, and a font program that jumps
     # back on itself (hinted, its glyphs have no ink: they print as MuPDF draws them, named).
     'cut-loca-face': (0, '', 'smooth'),
