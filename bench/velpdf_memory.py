@@ -3,16 +3,17 @@
 
 Makes the long documents of tests/velfilter/long_documents.py (text: a page of Helvetica lines;
 shaded: every page filled by an axial shading, a full-page image for the printer) at each page
-count, and prints each with `velpdf -o /dev/null` and with `velfilter` writing to a pipe that this
-script drains (as the print system's backend does). For each run: the peak resident memory of
-the process tree (the largest of the process and the children it waited for, from wait4), the
-time to the first byte of output (velfilter) and the wall time. The verdict compares each
+count, and prints each with `velpdf -o /dev/null`, with `velfilter` writing to a pipe that this
+script drains (as the print system's backend does) and, as tool `booklet`, with velpdf printing
+it as a booklet (which keeps every page on disk until the document's end). For each run: the
+peak resident memory of the process tree (the largest of the process and the children it waited
+for, from wait4), the time to the first byte of output (velfilter) and the wall time. The verdict compares each
 count's memory with the smallest count's: the target is at most 10 % more.
 
     cmake --preset release && cmake --build build/release --target velpdf velfilter
     python3 bench/velpdf_memory.py [--build build/release] [--pages 10,100,1000]
-                                   [--kinds text,shaded] [--tools velpdf,velfilter] [--runs 1]
-                                   [--cpus 2-7] [--data @pclxl]
+                                   [--kinds text,shaded] [--tools velpdf,velfilter,booklet]
+                                   [--runs 1] [--cpus 2-7] [--data @pclxl]
 
 Memory of a run is the median over --runs runs. The documents are made in a temporary folder
 and removed afterwards; the output goes to /dev/null or the pipe, never to a file (a shaded page
@@ -85,6 +86,9 @@ def main():
         'velpdf': lambda pdf: [str(velpdf), '-q', '--data', args.data, '-o', '/dev/null', pdf],
         # velfilter writes to standard output, here the pipe.
         'velfilter': lambda pdf: [str(velfilter), '1', 'user', 'memory', '1', '', pdf],
+        # velpdf printing a booklet: every page recorded on disk, all of them replayed at the end.
+        'booklet': lambda pdf: [str(velpdf), '-q', '--data', args.data, '--installed', 'duplex',
+                                'booklet=left', '-o', '/dev/null', pdf],
     }
     print('%s, %d run(s), processors %s, load %.1f %.1f %.1f'
           % (args.data, args.runs, args.cpus or 'all', *os.getloadavg()))

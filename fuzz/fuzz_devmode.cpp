@@ -14,6 +14,7 @@
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/MPersistentComposite.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/winspool.h"
 #include "rw/RWError.h"
@@ -44,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vel::data::FillSession(*made, *model);
     return made;
   }();
+  // The input's log lines go with it, whichever way it returns: a long run would otherwise keep
+  // every call, and an input that leaves more allocations than it frees makes libFuzzer run it
+  // again and search the whole heap for leaks.
+  struct ClearLog {
+    ~ClearLog() { vel::platform::ClearCallLog(); }
+  } const clear_log;
   if (size < vel::devmode::kFixedPrefix) {
     return 0;
   }

@@ -21,6 +21,7 @@
 #include "framework/core/GOSServices.h"
 #include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
+#include "platform/CallLog.h"
 #include "platform/spooler/PrinterStore.h"
 #include "platform/win32/winspool.h"
 #include "rw/RWCollectable.h"
@@ -95,6 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OpenPrinterW(u"Fuzz", &handle, &defaults);
     return new GUIDriverObject(handle, u"Fuzz", u"Model", u"LPT1:");
   }();
+  // The input's log lines go with it, whichever way it returns: a long run would otherwise keep
+  // every call, and an input that leaves more allocations than it frees makes libFuzzer run it
+  // again and search the whole heap for leaks.
+  struct ClearLog {
+    ~ClearLog() { vel::platform::ClearCallLog(); }
+  } const clear_log;
   namespace spooler = vel::platform::spooler;
   for (const auto& value : spooler::DumpPrinterData(u"Fuzz")) {
     spooler::DeletePrinterDataValue(u"Fuzz", value.name);

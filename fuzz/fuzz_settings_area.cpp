@@ -28,6 +28,12 @@
 #include "platform/win32/user/ScriptedUser.h"
 #include "platform/win32/winspool.h"
 
+// The drawing stand-in's journal (platform/win32/gdi/GdiFixture.h, whose drawing types clash with
+// the engine's of the same names).
+namespace vel::platform {
+void ClearGdiJournal();
+}  // namespace vel::platform
+
 namespace {
 
 namespace dm = vel::devmode;
@@ -115,6 +121,7 @@ void PrintPage(Host& host, const std::vector<std::uint8_t>& record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Host& host = Setup();
   vel::platform::ClearCallLog();
+  vel::platform::ClearGdiJournal();
   std::vector<std::uint8_t> record = host.sound;
   std::fill(record.begin() + dm::kBlobOffset, record.begin() + dm::kBlobOffset + dm::kBlobSize, 0);
   std::copy_n(data, std::min<std::size_t>(size, dm::kBlobSize), record.begin() + dm::kBlobOffset);
@@ -130,5 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OpenSheet(host, nullptr);
   PrintPage(host, {});
   (void)spooler::SetPrinterDevMode(name, host.sound);
+  // The input's log lines go with it: an input that leaves more allocations than it frees makes
+  // libFuzzer run it again and search the whole heap for leaks.
+  vel::platform::ClearCallLog();
+  vel::platform::ClearGdiJournal();
   return 0;
 }

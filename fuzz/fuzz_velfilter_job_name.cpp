@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "tools/velfilter/JobName.h"
+#include "tools/vocabulary/PjlNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view title(reinterpret_cast<const char*>(data), size);
   const std::size_t limit = size % 90;
-  const std::string name = vel::velfilter::PjlJobName(title, limit);
+  const std::string name = vel::vocabulary::PjlJobName(title, limit);
   if (name.size() > limit) std::abort();
   for (const char c : name) {
     if (c < ' ' || c > '~' || c == '"') std::abort();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/PrivateEscapes.h"
+#include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/engine/DriverHost.h"
 #include "platform/engine/EngineFixture.h"
@@ -120,5 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   dc.reset();
   spooler::ClosePrinterHandle(printer);
+  // The engine's log of the input's calls goes with it: an input that leaves more allocations
+  // than it frees makes libFuzzer run it again and search the whole heap for leaks.
+  vel::platform::ClearCallLog();
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/spooler/PrinterStore.h"
+#include "platform/win32/gdi/GdiFixture.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/spoolui.h"
 #include "platform/win32/user/ScriptedUser.h"
@@ -72,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Host& host = Setup();
   vel::platform::ClearCallLog();
+  vel::platform::ClearGdiJournal();
   host.ok = (data[0] & 1) != 0;
   host.pages = std::min<int>((data[0] >> 1) & 7, 4);
   host.user->OnSheet([&host](vel::platform::ScriptedUser& user) {
@@ -86,5 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DocumentPropertiesW(
       nullptr, host.printer, name.data(), reinterpret_cast<DEVMODEW*>(output.data()),
       reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  // The input's log lines go with it: an input that leaves more allocations than it frees makes
+  // libFuzzer run it again and search the whole heap for leaks.
+  vel::platform::ClearCallLog();
+  vel::platform::ClearGdiJournal();
   return 0;
 }

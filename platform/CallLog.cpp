@@ -2,6 +2,7 @@
 #include "platform/CallLog.h"
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -16,7 +17,7 @@ struct Failure {
 
 struct State {
   std::mutex mutex;
-  std::vector<std::string> lines;
+  std::deque<std::string> lines;
   std::map<std::string, Failure, std::less<>> failures;
   std::atomic<bool> any_failures{false};
 };
@@ -32,19 +33,23 @@ State& GetState() {
 void LogCall(std::string line) {
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.lines.size() >= kCallLogLines) {
+    state.lines.pop_front();
+  }
   state.lines.push_back(std::move(line));
 }
 
 std::vector<std::string> CallLogSnapshot() {
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.lines;
+  return {state.lines.begin(), state.lines.end()};
 }
 
 void ClearCallLog() {
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
-  state.lines.clear();
+  // Gives the memory back too: a cleared log holds nothing of what it held.
+  std::deque<std::string>().swap(state.lines);
 }
 
 void FailCalls(const std::string& function, int skip, int count) {

@@ -1,6 +1,7 @@
 // Call log and failure switches shared by every stand-in of the platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,10 +10,15 @@
 namespace vel::platform {
 
 // Appends one line to the process-wide log of stand-in calls. Tests read it to see what the
-// system asked of the platform (a message box's caption and text, a debug print, ...).
+// system asked of the platform (a message box's caption and text, a debug print, ...). The log
+// keeps the latest kCallLogLines lines only, dropping the oldest: a long job (a booklet maps
+// dozens of files a page) or a fuzzing run would otherwise keep every call it ever made.
 void LogCall(std::string line);
 
-// A copy of every line logged since the last ClearCallLog.
+inline constexpr std::size_t kCallLogLines = 16384;
+
+// A copy of the lines logged since the last ClearCallLog (the latest kCallLogLines of them),
+// oldest first.
 std::vector<std::string> CallLogSnapshot();
 
 void ClearCallLog();

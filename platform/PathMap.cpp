@@ -121,7 +121,9 @@ class FolderIndexes {
 
  private:
   struct Index {
-    // Lowered name -> the entries of that name, in the order they were met.
+    // Lowered name -> the entries of that name, in the order they were met. A lone entry spelt
+    // as its lowered name (most of them: a booklet's page files, a job's spool files) is kept as
+    // an empty list, so that such a name costs no list of its own.
     std::unordered_map<std::string, std::vector<std::string>> by_lowered;
   };
 
@@ -138,7 +140,22 @@ class FolderIndexes {
   }
 
   static void Add(Index& index, const std::string& name) {
-    std::vector<std::string>& names = index.by_lowered[Lowered(name)];
+    std::string lowered = Lowered(name);
+    auto [found, made] = index.by_lowered.try_emplace(std::move(lowered));
+    std::vector<std::string>& names = found->second;
+    if (made) {
+      if (name != found->first) {
+        names.push_back(name);
+      }
+      return;
+    }
+    if (names.empty()) {
+      // The lone entry spelt as the lowered name is written out beside the new one.
+      if (name == found->first) {
+        return;
+      }
+      names.push_back(found->first);
+    }
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       names.push_back(name);
     }
@@ -150,9 +167,17 @@ class FolderIndexes {
       return;
     }
     std::vector<std::string>& names = found->second;
+    if (names.empty()) {
+      if (name == found->first) {
+        index.by_lowered.erase(found);
+      }
+      return;
+    }
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
     if (names.empty()) {
       index.by_lowered.erase(found);
+    } else if (names.size() == 1 && names.front() == found->first) {
+      names = std::vector<std::string>();
     }
   }
 
@@ -163,6 +188,9 @@ class FolderIndexes {
         return name;
       }
       const std::vector<std::string>& names = found->second;
+      if (names.empty()) {
+        return found->first;
+      }
       return std::find(names.begin(), names.end(), name) != names.end() ? name : names.front();
     }
     if (Exists(folder + "/" + name)) {

@@ -7,6 +7,7 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/GKestrix.h"
+#include "framework/output/GreyLevel.h"
 #include "framework/output/XLPointRuns.h"
 #include "framework/output/XLPrinterState.h"
 #include "framework/output/pclxl/XLTags.h"
@@ -93,11 +94,6 @@ const GShapeGraphic* AsShape(GGraphic& graphic) {
 const GPoint* PointsOf(const GShapeGraphic& shape) {
   const GPointList* list = shape.GetPointList();
   return list != nullptr ? list->Points() : nullptr;
-}
-
-// The gray level of a colour: 30 % red, 59 % green, 11 % blue.
-std::uint8_t GrayLevel(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-  return static_cast<std::uint8_t>((30 * red + 59 * green + 11 * blue) / 100);
 }
 
 // The clip fill rules as ClipMode (0 even-odd, 1 non-zero winding become 1 and 0); -1 for none.
@@ -477,7 +473,7 @@ void GKestrix::WriteColorSource(GColorPaint& paint, bool pen) {
     return;
   }
   WriteColorSpace(kColorSpaceGray);
-  const std::uint8_t gray = GrayLevel(bytes[0], bytes[1], bytes[2]);
+  const std::uint8_t gray = vel::GreyLevel(bytes[0], bytes[1], bytes[2]);
   const Source source{Source::Kind::kGray, {gray, 0, 0}};
   if (pen && printer_.ChangePenSource(source)) {
     XLSetPenSourceGray(stream_, gray);

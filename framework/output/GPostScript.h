@@ -214,7 +214,7 @@ class GPostScript : public GLanguagePeripheral {
   [[nodiscard]] std::uint16_t HandleClipToSingleRectangle(GClipToSingleRectangle& object) override;
 
   // The paints, written inside the /Pen or /brush procedure being defined: a colour as
-  // "r g b setrgbcolor", a bitmap as the selection of its pattern (defined before the procedure).
+  // "r g b setrgbcolor" in colour output, else as its grey level "l setgray", a bitmap as the selection of its pattern (defined before the procedure).
   std::uint16_t HandleRasterPenPaint(GRasterPaint& paint) override;
   std::uint16_t HandleColorPenPaint(GColorPaint& paint) override;
   std::uint16_t HandleRasterBrushPaint(GRasterPaint& paint) override;

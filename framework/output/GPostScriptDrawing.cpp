@@ -13,6 +13,7 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/GPostScript.h"
+#include "framework/output/GreyLevel.h"
 #include "framework/pipeline/GBrush.h"
 #include "framework/pipeline/GCap.h"
 #include "framework/pipeline/GClipToPage.h"
@@ -36,6 +37,20 @@
 #include "framework/pipeline/GShapeGraphic.h"
 
 namespace {
+
+// A solid colour 0xRRGGBB: "r g b r" (setrgbcolor) in colour output, else its grey level as
+// "l g" (setgray), the shade the PCL XL back end sends for it.
+void WriteColor(GPSLibWriter& w, std::uint32_t rgb, bool colour) {
+  const std::uint32_t red = (rgb >> 16) & 0xFF;
+  const std::uint32_t green = (rgb >> 8) & 0xFF;
+  const std::uint32_t blue = rgb & 0xFF;
+  if (colour) {
+    (void)w.SetRGBColor(static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f,
+                        static_cast<float>(blue) / 255.0f);
+    return;
+  }
+  (void)w.SetGray(static_cast<float>(vel::GreyLevel(red, green, blue)) / 255.0f);
+}
 
 constexpr double kPi = 3.14159265358979323846;
 // The control-point distance of a cubic Bezier quarter ellipse, as a fraction of the radius.
@@ -130,9 +145,7 @@ bool GPostScript::UseMixed(bool brush, bool keep_path) {
     return false;
   }
   if (mixed.rgb != static_cast<std::uint32_t>(rgb)) {
-    (void)w.SetRGBColor(static_cast<float>((mixed.rgb >> 16) & 0xFF) / 255.0f,
-                        static_cast<float>((mixed.rgb >> 8) & 0xFF) / 255.0f,
-                        static_cast<float>(mixed.rgb & 0xFF) / 255.0f);
+    WriteColor(w, mixed.rgb, colour_output_ == 1);
   }
   if (mixed.how == MixedPaint::kOnPaperOnly && !text_boxes_.empty()) {
     // The clip leaves out each text box in turn (the page less the box, even-odd); the figure's
@@ -530,17 +543,6 @@ std::uint16_t GPostScript::HandleNoBrush(GNoBrush& object) {
 
 namespace {
 
-void WriteColor(GPSLibWriter& w, const GColorPaint& paint) {
-  const GColor* color = paint.GetColor();
-  if (color == nullptr) {
-    return;
-  }
-  const GRGBColor rgb = color->AsRGBColor();
-  (void)w.SetRGBColor(static_cast<float>(rgb.GetRed()) / 255.0f,
-                      static_cast<float>(rgb.GetGreen()) / 255.0f,
-                      static_cast<float>(rgb.GetBlue()) / 255.0f);
-}
-
 // 0xRRGGBB of a solid paint; -1 without a colour.
 std::int64_t RgbOf(const GColorPaint& paint) {
   const GColor* color = paint.GetColor();
@@ -557,7 +559,9 @@ std::int64_t RgbOf(const GColorPaint& paint) {
 std::uint16_t GPostScript::HandleColorPenPaint(GColorPaint& paint) {
   pen_rgb_ = RgbOf(paint);
   if (writer_ != nullptr) {
-    WriteColor(*writer_, paint);
+    if (pen_rgb_ >= 0) {
+      WriteColor(*writer_, static_cast<std::uint32_t>(pen_rgb_), colour_output_ == 1);
+    }
   }
   return TakeStatus();
 }
@@ -565,7 +569,9 @@ std::uint16_t GPostScript::HandleColorPenPaint(GColorPaint& paint) {
 std::uint16_t GPostScript::HandleColorBrushPaint(GColorPaint& paint) {
   brush_rgb_ = RgbOf(paint);
   if (writer_ != nullptr) {
-    WriteColor(*writer_, paint);
+    if (brush_rgb_ >= 0) {
+      WriteColor(*writer_, static_cast<std::uint32_t>(brush_rgb_), colour_output_ == 1);
+    }
   }
   return TakeStatus();
 }

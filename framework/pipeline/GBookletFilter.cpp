@@ -327,7 +327,10 @@ std::uint16_t GBookletFilter::HandlePageEnd(GPageEnd& object) {
   current_page_.Reset();
   std::uint16_t status = 0;
   GFontDatabase* table = device_ != nullptr ? device_->GetDownloadedFontTable() : nullptr;
-  if (table != nullptr && table->AddFontFile(font_file_name_) != 1) {
+  // The filter deletes its font files itself when it lets go of the document: the table would
+  // keep each page's file name until the device goes.
+  if (table != nullptr &&
+      table->AddFontFile(font_file_name_, GFontDatabase::FontFileRemoval::kByWriter) != 1) {
     status = kRecordingFailed;
   }
   ReleaseLock();
@@ -430,6 +433,8 @@ void GBookletFilter::LetGoOfDocument() {
   device_id_ = 0;
   page_count_ = 0;
   for (const std::uint32_t value : reserved_keys_) {
+    // The page's font file (its record file goes with the last command that holds the page).
+    DeleteFile(directory_copy_ + separator_ + Wide(HexText(value)) + font_extension_);
     ReservedKeys::Instance().Release(value);
   }
   reserved_keys_.clear();

@@ -25,7 +25,8 @@
 // a job abort, an abandoned recording, its destruction). Each recorded page's own bundle names its
 // font file (407) and the device (408, the cookie as hexadecimal text), so that replay finds the
 // fonts again; at the page end the device's downloaded-font table writes the font file (no device
-// or no table: no font file, and the page end succeeds).
+// or no table: no font file, and the page end succeeds). The filter deletes its font files as it
+// releases their keys; the table keeps none of their names.
 //
 // The booklet lock (vel::BookletLock) is held with this filter as its owner from each page start to
 // its page end, so one booklet page is recorded at a time in the process; a page end, a job abort,

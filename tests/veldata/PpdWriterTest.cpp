@@ -13,6 +13,7 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
+#include "framework/core/GValueAttribute.h"
 #include "tools/veldata/DriverData.h"
 #include "tools/veldata/PpdWriter.h"
 #include "tools/vocabulary/Papers.h"
@@ -133,6 +134,24 @@ TEST(PpdWriterTest, NeedsBecomeConstraintsByHowManyAccessoriesOfferAChoice) {
   EXPECT_EQ(ppd.find("Constraints"), std::string::npos);
 }
 
+// A paper source and a paper it does not feed are kept apart both ways round, as a page size
+// and as a page region.
+TEST(PpdWriterTest, ATrayAndAPaperItDoesNotFeedAreKeptApart) {
+  const std::string ppd = WritePpd(*Configuration(), kModel, {}, {{"EnvelopeFeeder", "Letter"}});
+  for (const char* line : {"*UIConstraints: *InputSlot EnvelopeFeeder *PageSize Letter",
+                           "*UIConstraints: *PageSize Letter *InputSlot EnvelopeFeeder",
+                           "*UIConstraints: *InputSlot EnvelopeFeeder *PageRegion Letter",
+                           "*UIConstraints: *PageRegion Letter *InputSlot EnvelopeFeeder"}) {
+    EXPECT_NE(ppd.find(std::string(line) + "\n"), std::string::npos) << line;
+  }
+  // Every paper the PPD lists is one its papers' list names, for the sheets to be asked of.
+  for (const PpdPaper& paper : PpdPapers(*Configuration())) {
+    EXPECT_NE(ppd.find("*PageSize " + paper.keyword + "/" + paper.sheet_name + ":"),
+              std::string::npos)
+        << paper.keyword;
+  }
+}
+
 TEST(PpdWriterTest, AModelWithoutDuplexUnitOffersNoTwoSidedPrinting) {
   const std::unique_ptr<GConfiguration> configuration = Configuration();
   auto has_duplex = [](const GConfiguration& c) {
@@ -151,6 +170,26 @@ TEST(PpdWriterTest, AModelWithoutDuplexUnitOffersNoTwoSidedPrinting) {
   EXPECT_EQ(has_duplex(*configuration), std::vector<bool>(4, true));
   delete configuration->RemoveByKey(vel::key::kDuplexRange);
   EXPECT_EQ(has_duplex(*configuration), std::vector<bool>(4, false));
+}
+
+// The PPD says what the driver sends: grey from a model without the colour flag (no colour
+// option to choose), colour to choose only from a model that prints it.
+TEST(PpdWriterTest, OnlyAColourModelIsAColourDeviceWithAColourOption) {
+  const std::unique_ptr<GConfiguration> configuration = Configuration();
+  auto* flag = dynamic_cast<GValueAttribute*>(configuration->FindByKey(vel::key::kColourCapable));
+  ASSERT_NE(flag, nullptr);
+  for (const bool colour : {false, true}) {
+    flag->SetValue(colour ? 1 : 0);
+    const std::vector<std::string> lines = Lines(WritePpd(*configuration, kModel, {}));
+    auto has = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has(colour ? "*ColorDevice: True" : "*ColorDevice: False")) << colour;
+    EXPECT_TRUE(has(colour ? "*DefaultColorSpace: RGB" : "*DefaultColorSpace: Gray")) << colour;
+    const std::vector<std::string> offered =
+        colour ? std::vector<std::string>{"Gray", "RGB"} : std::vector<std::string>{};
+    EXPECT_EQ(Choices(WritePpd(*configuration, kModel, {}), "ColorModel"), offered);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The filter's arguments, its print request over the PPD, and the sides the print system counts.
 #include "tools/velfilter/FilterJob.h"
-#include "tools/velfilter/JobName.h"
+#include "tools/vocabulary/PjlNames.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(FilterJobTest, TheRequestTakesTheCommandLinesUserTitleAndCopies) {
   const vocabulary::PrintRequest& request = *reading.request;
   EXPECT_EQ(request.copies, 3);
   EXPECT_EQ(request.user, "j\xc3\xbcrgen");
-  EXPECT_EQ(request.job_name, PjlJobName("Report\tQ3"));
+  EXPECT_EQ(request.job_name, vocabulary::PjlJobName("Report\tQ3"));
   EXPECT_EQ(request.sides, vocabulary::Sides::kTwoSidedLongEdge);
   EXPECT_EQ(request.collate, false);
   EXPECT_EQ(request.installed, "duplex");

@@ -8,6 +8,7 @@
         job = cups.lp('vel', document, options=['number-up=2'], copies=2, title='report')
         state = cups.wait(job)                  # 'completed', 'aborted', 'canceled', 'stopped'
         cups.attributes(job)                    # the job's IPP attributes (a dict)
+        cups.printer_attributes('vel')          # what the queue advertises (a dict)
         cups.job_lines(job)                     # the filters' lines of the job from the error log
         cups.page_log()                         # the page log's lines
         cups.cancel(job)
@@ -309,11 +310,13 @@ class Cupsd:
         self.outputs[name] = output
         return output
 
-    def lp(self, printer, document, options=(), copies=1, title=None):
-        """Sends a job; returns its id."""
+    def lp(self, printer, document, options=(), copies=1, title=None, user=None):
+        """Sends a job (as `user`, else the test's user); returns its id."""
         args = ['lp', '-d', printer, '-n', str(copies)]
         if title is not None:
             args += ['-t', title]
+        if user is not None:
+            args += ['-U', user]
         for option in options:
             args += ['-o', option]
         run = self.run(*(args + ['--', document]))
@@ -341,6 +344,22 @@ class Cupsd:
             attributes['job-state'] = _JOB_STATES.get(attributes['job-state'],
                                                       str(attributes['job-state']))
         return attributes
+
+    def printer_attributes(self, printer):
+        """The printer's IPP attributes as the queue advertises them (a list where there are
+        several values)."""
+        request = _ipp_request(0x000B, 1, [
+            (0x47, 'attributes-charset', 'utf-8'), (0x48, 'attributes-natural-language', 'en'),
+            (0x45, 'printer-uri', 'ipp://127.0.0.1:%d/printers/%s' % (self.port, printer)),
+            (0x42, 'requesting-user-name', 'root')])
+        connection = http.client.HTTPConnection('127.0.0.1', self.port, timeout=10)
+        try:
+            connection.request('POST', '/printers/' + printer, body=request,
+                               headers={'Content-Type': 'application/ipp'})
+            response = connection.getresponse().read()
+        finally:
+            connection.close()
+        return _ipp_attributes(response)
 
     def state(self, job):
         return self.attributes(job).get('job-state')

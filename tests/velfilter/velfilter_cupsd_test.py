@@ -66,6 +66,7 @@ def main():
     os.chmod(work, 0o755)
     six = document(os.path.join(work, 'six.pdf'), 'text', 6)
     long_job = document(os.path.join(work, 'long.pdf'), 'shaded', 300)
+    one = document(os.path.join(work, 'one.pdf'), 'text', 1)
     with open(six, 'rb') as whole, open(os.path.join(work, 'damaged.pdf'), 'wb') as cut:
         # The cross-reference table is not where the trailer says: the reader rebuilds it.
         body = whole.read()
@@ -103,6 +104,31 @@ def main():
         check(page_log_total(cups, job) == 6, 'the page log holds six (%s)' % cups.page_log())
         check(b'JOB NAME="https:' in open(out, 'rb').read(4096),
               'the job is named by its title')
+
+        # More copies than the printer takes a document (999) print in two passes, each counted
+        # with its copies; the page's placement options are the filter's to do (none is left to
+        # the print system), and colour asked of this grey printer prints grey, with a warning.
+        job = cups.lp('vel', one, copies=1500,
+                      options=['print-color-mode=color', 'landscape', 'natural-scaling=150',
+                               'position=top-left', 'fitplot', 'page-left=36'])
+        state = cups.wait(job)
+        lines = cups.job_lines(job)
+        dump = subprocess.run([xlcheck, out, '--dump'], capture_output=True, text=True).stdout
+        check(state == 'completed', '1,500 copies complete (%s)' % state)
+        check(page_lines(lines) == (2, 1500), '1,500 copies: a side told with 999, then with 501 '
+              '(%s)' % (page_lines(lines),))
+        check(dump.count('PageCopies=uint16:999') == 1 and dump.count('PageCopies=uint16:501') == 1,
+              '1,500 copies: the job carries 999 and 501')
+        check(cups.attributes(job).get('job-impressions-completed') == 1500,
+              'the print system counts 1,500 impressions (%s)'
+              % cups.attributes(job).get('job-impressions-completed'))
+        placement = ('landscape', 'natural-scaling', 'position', 'fitplot', 'page-left')
+        left = [line for line in lines if 'left to the print system' in line and
+                any('option %s ' % name in line for name in placement)]
+        check(not left, 'no placement option is left to the print system (%s)' % left)
+        check('ColorSpace=ubyte:2' not in dump and
+              any(line.startswith('WARNING: ') and 'no colour' in line for line in lines),
+              'colour asked of the grey printer prints grey, with a warning')
 
         # An open page range, as lp -P writes it: pages 2 to the end.
         job = cups.lp('vel', six, options=['page-ranges=2-'])

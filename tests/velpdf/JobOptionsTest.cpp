@@ -38,6 +38,38 @@ TEST(JobOptionsTest, SidesInOrderChoosesAndReversesWholeSides) {
   EXPECT_TRUE(SidesInOrder({0}, 1, PageSet::kEven, false).empty());
 }
 
+// The layouts the driver does not do itself: its own layout of the lines the same way along,
+// with each side's pages placed in its cells anew (a short side's empty cells blank).
+TEST(JobOptionsTest, PagesInCellsFillTheLinesFromTheBottom) {
+  using L = vocabulary::NumberUpLayout;
+  const int b = kBlankPage;
+  const std::vector<int> five = {0, 1, 2, 3, 4};
+  const struct {
+    int per_side, rows;
+    L layout;
+    std::vector<int> expected;
+  } cases[] = {
+      // 2 x 2: the driver's cells are TL TR BL BR (lrtb, rltb mirrored) or TL BL TR BR (tblr).
+      {4, 2, L::kLrbt, {2, 3, 0, 1, b, b, 4}},
+      {4, 2, L::kRlbt, {2, 3, 0, 1, b, b, 4}},
+      {4, 2, L::kBtlr, {1, 0, 3, 2, b, 4}},
+      {4, 2, L::kBtrl, {1, 0, 3, 2, b, 4}},
+      {4, 2, L::kLrtb, five},
+      {4, 2, L::kTbrl, five},
+      // One line: bottom to top is top to bottom.
+      {2, 1, L::kLrbt, five},
+      // Two lines of one page (a landscape job two to a sheet).
+      {2, 2, L::kLrbt, {1, 0, 3, 2, b, 4}},
+      // 3 x 2 (six to a sheet, two lines of three).
+      {6, 2, L::kLrbt, {3, 4, b, 0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DriverLayout(DriverLayout(c.layout)), DriverLayout(c.layout));
+    EXPECT_EQ(PagesInCells(five, c.per_side, c.rows, c.layout), c.expected)
+        << c.per_side << "-up layout " << static_cast<int>(c.layout);
+  }
+}
+
 TEST(JobOptionsTest, MostlyLandscapeCountsReadablePages) {
   const Box portrait{0, 0, 612, 792};
   const Box landscape{0, 0, 792, 612};

@@ -123,12 +123,16 @@ TEST(PageSetupTest, UprightPlacementScalesDownInsteadOfTurning) {
 }
 
 // print-scaling on a Letter surface whose printable area starts 18 points in (0.25 in at 72 dpi):
-// the size and corner each mode gives an A4 page, a small page and an oversized one.
+// the size and corner each mode gives an A4 page, a small page and an oversized one; where a
+// position puts a page at its size, and where margins move the area a fitted page fills.
 TEST(PageSetupTest, ScalingModes) {
   struct Case {
     Scaling scaling;
     double page_width, page_height;
     double placed_width, left, top;  // points from the paper's corner
+    Position position = Position::kCenter;
+    Margins margins = {};
+    double natural = 1;
   } cases[] = {
       // auto: a smaller page at its size, centred on the paper; a larger one fitted to the
       // printable area (576 x 756), centred on it.
@@ -138,10 +142,29 @@ TEST(PageSetupTest, ScalingModes) {
       {Scaling::kNone, 595.28, 841.89, 595.28, 8.36, -24.945},
       {Scaling::kFit, 300, 400, 567, (612 - 567) / 2.0, 18},
       {Scaling::kFill, 300, 400, 612, 0, -12},
+      // A page at its size goes against the paper's edges the position names; a fitted one
+      // stays centred on the printable area.
+      {Scaling::kAuto, 300, 400, 300, 0, 0, Position::kTopLeft},
+      {Scaling::kNone, 300, 400, 300, 312, 392, Position::kBottomRight},
+      {Scaling::kAuto, 300, 400, 300, 156, 0, Position::kTop},
+      {Scaling::kFit, 300, 400, 567, (612 - 567) / 2.0, 18, Position::kTopLeft},
+      // Margins of 72 (left) and 100 (top) points: the area is 522 x 674 from (72, 100); the
+      // page fills its height and is centred across it. Margins leave a page at its size alone.
+      {Scaling::kFit, 300, 400, 300 * 674 / 400.0, 72 + (522 - 300 * 674 / 400.0) / 2, 100,
+       Position::kCenter, {72, 100, -1, -1}},
+      {Scaling::kAuto, 300, 400, 300, 156, 196, Position::kCenter, {72, 100, -1, -1}},
+      // Sized by a natural scale first: at 150 % an A4 page is larger than the paper and cut
+      // evenly on every side; asked to fit, the scale is the fit's.
+      {Scaling::kNone, 595.28, 841.89, 892.92, (612 - 892.92) / 2, (792 - 1262.835) / 2,
+       Position::kCenter, {}, 1.5},
+      {Scaling::kFit, 300, 400, 567, (612 - 567) / 2.0, 18, Position::kCenter, {}, 0.5},
   };
   for (const Case& c : cases) {
     Placement p{0, 0, c.page_width, c.page_height, 612, 792, 72, 72, 18, 18};
     p.scaling = c.scaling;
+    p.position = c.position;
+    p.margins = c.margins;
+    p.natural = c.natural;
     p.printable_width = 576;
     p.printable_height = 756;
     const Matrix m = PageToDevice(p);
@@ -158,6 +181,22 @@ TEST(PageSetupTest, ScalingModes) {
   const Matrix m = PageToDevice(wide, &turned);
   EXPECT_TRUE(turned);
   EXPECT_NEAR(At(m, 0, 0).y - At(m, 1224, 0).y, 792, 0.01);
+}
+
+// natural-scaling=150 of an A6 page on Letter once scaled it about the paper's corner: off
+// centre, its right and bottom cut though it fits. It is centred as every page at its size is.
+TEST(PageSetupTest, NaturalScalingPlacedTheA6PageOffCentreAndCut) {
+  Placement p{0, 0, 297.64, 419.53, 612, 792, 600, 600, 100, 100};
+  p.printable_width = 612 - 2 * 12;
+  p.printable_height = 792 - 2 * 12;
+  p.natural = 1.5;
+  const Matrix m = PageToDevice(p);
+  // Device pixels at 600 dpi start at the printable area's corner, 100 pixels in.
+  const Point corner = At(m, 0, 0);
+  const Point far = At(m, 297.64, 419.53);
+  EXPECT_NEAR((far.x - corner.x) * 72 / 600, 297.64 * 1.5, 0.01);
+  EXPECT_NEAR((corner.x + 100) * 72 / 600, (612 - 297.64 * 1.5) / 2, 0.01);
+  EXPECT_NEAR((corner.y + 100) * 72 / 600, (792 - 419.53 * 1.5) / 2, 0.01);
 }
 
 }  // namespace

@@ -223,7 +223,9 @@ def watermark_under_content(work):
     pdf = bar_chart(os.path.join(work, 'bars.pdf'))
     for data in ('@pclxl', '@postscript'):
         pictures = []
-        for options in ([], ['watermark=Confidential']):
+        # In colour, so that the watermark's grey stands apart from the bars.
+        for options in (['print-color-mode=color'],
+                        ['print-color-mode=color', 'watermark=Confidential']):
             prefix = os.path.join(work, 'bars-%s-%d' % (data[1:], len(options)))
             status, errors = velpdf(VELPDF, pdf, prefix + '.prn', *options, data=data)
             check(status == 0, 'bar chart %s %s: prints (%s)' % (data, options, errors))

@@ -62,13 +62,13 @@ def drawn(data, what):
     return False
 
 
-def fidelity(velpdf_path, work, pdf, data, name):
-    """Compares what velpdf prints of `pdf` with MuPDF's rendering (tools/velpdf/compare, into
-    WORK/compare-NAME-MODEL): velpdf's messages, and whether every page passes when it can be
-    drawn."""
+def fidelity(velpdf_path, work, pdf, data, name, options=()):
+    """Compares what velpdf prints of `pdf` (with velpdf's `options`) with MuPDF's rendering
+    (tools/velpdf/compare, into WORK/compare-NAME-MODEL): velpdf's messages, and whether every
+    page passes when it can be drawn."""
     run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
-                          os.path.join(work, 'compare-%s-%s' % (name, data[1:])), pdf],
-                         capture_output=True, text=True)
+                          os.path.join(work, 'compare-%s-%s' % (name, data[1:])), pdf] +
+                         list(options), capture_output=True, text=True)
     print('%s %s: %s' % (name, data, run.stdout), end='')
     if drawn(data, '%s: fidelity with %s' % (name, data)):
         check(run.returncode == 0, '%s: fidelity with %s' % (name, data))
@@ -304,6 +304,9 @@ def probe_job(velpdf_path, work, xlcheck):
          ['@PJL SET HOLD=ON', '@PJL SET HOLDTYPE=PRIVATE', '@PJL SET HOLDKEY="0012"',
           '@PJL SET USERNAME="Q3"'], []),
         (['job-retention=proof-and-hold'], 'duplex,disk', ['@PJL SET HOLD=PROOF'], []),
+        # A retained job carries its user's name, in printable ASCII.
+        (['--user', 'j\u00fcrgen', 'job-retention=stored'], 'disk',
+         ['@PJL SET USERNAME="JUERGEN"'], ['USERNAME="USER"']),
         (['OutputBin=Left'], '', ['@PJL SET OUTBIN=LOWER'], []),
         (['OutputBin=Mailbox3'], 'stapler', ['@PJL SET OUTBIN=OPTIONALOUTBIN4'], []),
         (['MediaType=Transparency'], '', ['MediaType=ubyte_array:"Transparency"'], []),
@@ -313,6 +316,10 @@ def probe_job(velpdf_path, work, xlcheck):
         (['print-quality=5'], '', ['@PJL SET BITSPERPIXEL=2'], []),
         (['collate=true', 'copies=2'], '', ['@PJL SET QTY=2'], ['PageCopies=uint16:2']),
         (['collate=false', 'copies=2'], '', ['PageCopies=uint16:2'], ['@PJL SET QTY=2']),
+        # More copies than the printer takes a document (999): a second pass prints the rest.
+        (['collate=true', 'copies=1500'], '', ['@PJL SET QTY=999', '@PJL SET QTY=501'], []),
+        (['collate=false', 'copies=1500'], '',
+         ['PageCopies=uint16:999', 'PageCopies=uint16:501'], ['PageCopies=uint16:1500']),
     )
     def run(index, case):
         options, installed, holds, lacks = case
@@ -349,8 +356,8 @@ def probe_job(velpdf_path, work, xlcheck):
         (['InputSlot=Tray3'], '', 'paper from Tray 3 (InputSlot=Tray3) needs an input accessory'),
         (['InputSlot=Tray4'], 'tray3', '--installed tray4'),
         (['number-up=4', 'booklet=left'], 'duplex',
-         'booklet printing (booklet=left) cannot be combined with the other options; the driver '
-         'says: To use this feature, set "Pages Per Sheet" to 1'),
+         'booklet printing (booklet=left) cannot be combined with 4 pages to a sheet '
+         '(number-up=4): a booklet puts its pages two to a side itself; leave out number-up'),
         (['orientation-requested=5'], '', 'reverse landscape (orientation-requested=5) cannot'),
         (['mirror=true'], '', 'mirrored printing (mirror=true) is not offered'),
         (['page-label=Secret'], '', 'page labels (page-label) are not printed'),
@@ -436,7 +443,9 @@ def faces_and_regions(velpdf_path, work, xlcheck):
     def compared(_, job):
         pdf, data = job
         name = os.path.basename(pdf)
-        run = fidelity(velpdf_path, work, pdf, data, name[:-4])
+        # In colour: the drawing is compared pixel for pixel; a grey job's pictures are dithered
+        # (grey_jobs looks at those).
+        run = fidelity(velpdf_path, work, pdf, data, name[:-4], ['print-color-mode=color'])
         # velpdf's own messages: nothing left out, no damage met.
         check('leaves out' not in run.stderr and 'damaged' not in run.stderr,
               name + ': prints whole with ' + data + ': ' + run.stderr)
@@ -545,8 +554,9 @@ def jpeg_pictures(velpdf_path, work):
     subprocess.run(['mutool', 'create', '-o', pdf, page], check=True)
     contents = {name: open(path, 'rb').read() for name, path in files.items()}
     for data in ('@pclxl', '@postscript'):
-        for options, sent in (([], ('colour', 'grey')), (['print-color-mode=monochrome'], ('grey',))):
-            what = 'JPEG pictures, %s %s' % (data, ' '.join(options) or 'colour')
+        for options, sent in ((['print-color-mode=color'], ('colour', 'grey')),
+                              ([], ('grey',))):
+            what = 'JPEG pictures, %s %s' % (data, ' '.join(options) or 'grey')
             run = subprocess.run([COMPARE, '--velpdf', velpdf_path, '--data', data, '--out',
                                   os.path.join(work, 'compare-jpeg-%s-%s' % (
                                       'grey' if options else 'colour', data[1:])), pdf] + options,
@@ -564,6 +574,39 @@ def jpeg_pictures(velpdf_path, work):
                 carried = (content if data == '@pclxl' else base64.a85encode(content)) in job
                 check(carried == (name in sent), '%s: the %s file %s' % (
                     what, name, 'is carried as it is' if name in sent else 'goes as pixels'))
+
+
+def grey_jobs(velpdf_path, work, xlcheck):
+    """A job that asks for no colour prints grey, as the printer model is: the PCL XL job sets no
+    RGB colour space, both languages draw no coloured pixel, and pictures go as grey pixels, in a
+    third of the colour job's bytes or less; asked for colour, the driver sends colour."""
+    for name in ('colours', 'regions'):
+        pdf = os.path.join(work, name + '.pdf')
+        for data in ('@pclxl', '@postscript'):
+            sizes = {}
+            for options in ([], ['print-color-mode=color']):
+                kind = 'colour' if options else 'grey'
+                what = '%s.pdf %s %s' % (name, data, kind)
+                out = os.path.join(work, 'grey-%s-%s.%s' % (name, kind, data[1:]))
+                status, errors = velpdf(velpdf_path, pdf, out, '--data', data, *options)
+                check(status == 0, what + ': prints (%d: %s)' % (status, errors))
+                sizes[kind] = os.path.getsize(out)
+                if data == '@pclxl':
+                    rgb = 'ColorSpace=ubyte:2' in dump(xlcheck, out)
+                    check(rgb == bool(options), what + ': %s RGB colour space' % (
+                        'sets the' if options else 'sets no'))
+                if not drawn(data, what + ': drawn'):
+                    continue
+                picture = render(out, out, data == '@postscript')
+                _, _, rows = load_compare().read_png(picture, rgb=True)
+                coloured = sum(1 for row in rows for i in range(0, len(row), 3)
+                               if max(row[i:i + 3]) - min(row[i:i + 3]) > 8)
+                check((coloured > 1000) == bool(options),
+                      what + ': %d coloured pixels drawn' % coloured)
+            # The pictures of the regions: a byte a pixel, or less, where colour takes three.
+            check(name != 'regions' or sizes['grey'] * 3 <= sizes['colour'] * 1.05,
+                  '%s.pdf %s: the grey job (%d bytes) is about a third of the colour one (%d) '
+                  'or less' % (name, data, sizes['grey'], sizes['colour']))
 
 
 def compare_placement():
@@ -766,6 +809,7 @@ def main():
     probe_job(velpdf_path, work, xlcheck)
     probe_watermark(velpdf_path, work, pages)
     jpeg_pictures(velpdf_path, work)
+    grey_jobs(velpdf_path, work, xlcheck)
     print('%d failures' % len(FAILURES))
     if FAILURES:
         return 1

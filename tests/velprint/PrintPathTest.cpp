@@ -82,12 +82,12 @@ class PrintPathTest : public ::testing::Test {
               0)
         << output;
   }
-  // Prints a page of text, a pass-through comment and a blue block across the page's middle, with
-  // the record as the printer's default; `ui` is velprint's --ui.
+  // Prints a page of text, a pass-through comment and a blue block across the page's middle, in
+  // colour, with the record as the printer's default; `ui` is velprint's --ui.
   test::GsPage PrintPage(const std::string& ui) {
     std::ofstream(File("job.vjob")) << "vjob 1\n"
                                        "printer \"Vel Laser\" devmode=confidential.dm\n"
-                                       "dc\n"
+                                       "dc color=2\n"
                                        "doc \"Watermark\"\n"
                                        "page\n"
                                        "font f file=LiberationSerif-Regular.ttf size=24pt\n"

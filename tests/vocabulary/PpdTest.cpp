@@ -11,6 +11,8 @@ namespace {
 TEST(PpdTest, PpdGivesDefaultsChoicesSizesAndTheModel) {
   const Ppd ppd = ParsePpd(test::kSamplePpd);
   EXPECT_EQ(ppd.model, "@pclxl");
+  EXPECT_FALSE(ppd.colour_device);
+  EXPECT_TRUE(ParsePpd("*ColorDevice: True\n").colour_device);
   EXPECT_EQ(ppd.defaults.at("PageSize"), "Letter");
   EXPECT_EQ(ppd.defaults.at("Duplex"), "DuplexNoTumble");
   EXPECT_EQ(ppd.choices.at("InputSlot").at("Tray2"), "Tray 2");

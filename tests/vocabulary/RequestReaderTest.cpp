@@ -39,6 +39,15 @@ std::string Describe(const PrintRequest& r) {
       "print-scaling=" + std::to_string(static_cast<int>(r.print_scaling)));
   add(r.fit_to_page, "fit-to-page");
   add(r.scaling != d.scaling, "scaling=" + std::to_string(r.scaling));
+  add(r.natural_scaling != d.natural_scaling,
+      "natural-scaling=" + std::to_string(r.natural_scaling));
+  add(r.position != d.position, "position=" + std::to_string(static_cast<int>(r.position)));
+  add(r.margins.left != d.margins.left || r.margins.top != d.margins.top ||
+          r.margins.right != d.margins.right || r.margins.bottom != d.margins.bottom,
+      "margins=" + std::to_string(static_cast<int>(r.margins.left)) + "," +
+          std::to_string(static_cast<int>(r.margins.top)) + "," +
+          std::to_string(static_cast<int>(r.margins.right)) + "," +
+          std::to_string(static_cast<int>(r.margins.bottom)));
   add(r.orientation.has_value(),
       "orientation=" + std::to_string(static_cast<int>(r.orientation.value_or(Orientation::kPortrait))));
   add(!r.source.empty(), "source=" + r.source);
@@ -77,6 +86,10 @@ TEST(RequestReaderTest, EveryNameOfAnOptionSetsTheSameRequest) {
       {{"InputSlot=Auto", "media-source=auto", "OutputBin=Top", "output-bin=face-down",
         "MediaType=Auto", "sides=one-sided", "Duplex=None", "booklet=none", "staple=false"},
        ""},
+      {{"InputSlot=MiddleTray", "media-source=middle"}, "source=Middle Tray"},
+      {{"MediaType=Letterhead", "media-type=stationery-letterhead", "MediaType=letterhead"},
+       "type=Letterhead"},
+      {{"MediaType=Plain", "media-type=stationery"}, "type=Plain"},
       {{"OutputBin=Left", "output-bin=face-up", "OutputBin=FaceUp"}, "bin=Left"},
       {{"OutputBin=Mailbox3", "output-bin=mailbox-3"}, "bin=Mailbox 3"},
       {{"print-quality=3", "cupsPrintQuality=Draft"}, "quality=3"},
@@ -91,7 +104,16 @@ TEST(RequestReaderTest, EveryNameOfAnOptionSetsTheSameRequest) {
       {{"booklet=left", "Booklet=Left"}, "booklet=1"},
       {{"staple=true", "Staple=True", "staple"}, "staple"},
       {{"watermark=Confidential"}, "watermark=Confidential"},
-      {{"scaling=150", "natural-scaling=150"}, "scaling=150"},
+      {{"scaling=150"}, "scaling=150"},
+      // The page's placement, by the print system's names: natural scaling is the page's own
+      // size (placed as every page), fitplot fits, landscape is orientation 4.
+      {{"natural-scaling=150"}, "natural-scaling=150"},
+      {{"print-scaling=fit", "fitplot", "fitplot=true"}, "print-scaling=1"},
+      {{"landscape", "orientation-requested=4"}, "orientation=1"},
+      {{"position=top-left"}, "position=5"},
+      {{"page-left=72 page-top=100 page-right=0 page-bottom=36"}, "margins=72,100,0,36"},
+      {{"print-color-mode=color", "ColorModel=RGB"}, "color=0"},
+      {{"print-color-mode=monochrome", "ColorModel=Gray"}, "color=1"},
       {{"outputorder=reverse", "OutputOrder=Reverse"}, "reverse"},
       // The page at its size stays at its size on any paper, fill covers the paper: neither
       // becomes another scaling.
@@ -132,8 +154,11 @@ TEST(RequestReaderTest, RefusalsSayWhatTheUserAskedAndWhatIsTaken) {
       {"copies=10000", "copies takes 1 to 9999"},
       {"collate=maybe", "collate takes true or false"},
       {"page-ranges=3-1", "page-ranges takes ranges such as 1-3,7,9-"},
-      {"natural-scaling=1000",
-       "natural-scaling takes a percentage of 25 to 400 (the driver's scaling)"},
+      {"natural-scaling=1000", "natural-scaling takes a percentage of 1 to 800"},
+      {"position=middle",
+       "position takes center, top, bottom, left, right, top-left, top-right, bottom-left, "
+       "bottom-right"},
+      {"page-left=-5", "page-left takes points from 0 to 1440"},
       {"orientation-requested=5",
        "reverse landscape (orientation-requested=5) cannot be printed: this driver turns pages "
        "only one way; ask for landscape (orientation-requested=4) and turn the paper"},
@@ -144,6 +169,10 @@ TEST(RequestReaderTest, RefusalsSayWhatTheUserAskedAndWhatIsTaken) {
        "a private job (job-retention=private) needs a four-digit PIN: add job-retention-pin=NNNN"},
       {"JobRetention=Private",
        "a private job (JobRetention=Private) needs a four-digit PIN: add job-retention-pin=NNNN"},
+      // Said in the options the user wrote, never by the sheets' tabs.
+      {"Booklet=Left number-up=2",
+       "booklet printing (Booklet=Left) cannot be combined with 2 pages to a sheet (number-up=2): "
+       "a booklet puts its pages two to a side itself; leave out number-up"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Read(c.text, Door::kCommandLine), std::string("refused: ") + c.problem) << c.text;
@@ -227,6 +256,19 @@ TEST(RequestReaderTest, ChoicesWithoutTheirAccessoryAreRefusedInTheUsersWords) {
     EXPECT_EQ(Read(c.options, Door::kPrintSystem, &ppd), std::string("refused: ") + c.problem)
         << c.options;
   }
+  // A paper source and a paper it does not feed, whatever the printer has installed; a job that
+  // names no paper is judged by the sheets as its pages come.
+  const Ppd feeder = ParsePpd(std::string(test::kSamplePpd) +
+                              "*InputSlot EnvelopeFeeder/Envelope Feeder: \"\"\n"
+                              "*UIConstraints: *InputSlot EnvelopeFeeder *PageSize Letter\n");
+  EXPECT_EQ(Read("media=Letter media-source=envelope-feeder Duplex=None", Door::kPrintSystem,
+                 &feeder),
+            "refused: paper from Envelope Feeder cannot be combined with the paper Letter on this "
+            "printer");
+  EXPECT_EQ(Read("PageSize=Env9 InputSlot=EnvelopeFeeder Duplex=None", Door::kPrintSystem, &feeder),
+            "media=Env9 source=Envelope Feeder installed=tray3");
+  EXPECT_EQ(Read("InputSlot=EnvelopeFeeder Duplex=None", Door::kPrintSystem, &feeder),
+            "source=Envelope Feeder installed=tray3");
   // Two-sided printing without the duplex unit prints one-sided, with a warning.
   const RequestReading reading = ReadRequest(
       ReadOptionWords("sides=two-sided-short-edge").words, Door::kPrintSystem, &ppd);
@@ -237,6 +279,21 @@ TEST(RequestReaderTest, ChoicesWithoutTheirAccessoryAreRefusedInTheUsersWords) {
                 "two-sided printing needs the duplex unit, which is not installed on this "
                 "printer; if it is installed, set OptionDuplex=True with lpadmin; printed "
                 "one-sided"});
+  // Colour asked of a printer that prints none prints grey, with a warning; of a colour
+  // printer, colour.
+  const RequestReading grey = ReadRequest(ReadOptionWords("print-color-mode=color Duplex=None").words,
+                                          Door::kPrintSystem, &ppd);
+  ASSERT_TRUE(grey.request.has_value());
+  EXPECT_EQ(Describe(*grey.request), "color=1 installed=tray3");
+  EXPECT_EQ(grey.warnings, std::vector<std::string>{"print-color-mode=color: this printer "
+                                                    "prints no colour; printed in grey"});
+  Ppd colour = ppd;
+  colour.colour_device = true;
+  const RequestReading coloured = ReadRequest(ReadOptionWords("ColorModel=RGB Duplex=None").words,
+                                              Door::kPrintSystem, &colour);
+  ASSERT_TRUE(coloured.request.has_value());
+  EXPECT_EQ(Describe(*coloured.request), "color=0 installed=tray3");
+  EXPECT_TRUE(coloured.warnings.empty());
 }
 
 }  // namespace

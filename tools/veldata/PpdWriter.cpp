@@ -12,6 +12,7 @@
 #include "framework/core/GPaperHandlingDevice.h"
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GTray.h"
+#include "framework/core/SettingRead.h"
 #include "tools/vocabulary/Accessories.h"
 #include "tools/vocabulary/JobRetention.h"
 #include "tools/vocabulary/MediaTypes.h"
@@ -238,7 +239,7 @@ namespace {
 
 // The PPD's opening: the file's identity, the product and the filter that prints through the
 // driver.
-void WriteHeader(Writer& w, const PpdModel& model) {
+void WriteHeader(Writer& w, const PpdModel& model, bool colour) {
   const std::string product = "Vel " + model.model + " " + model.language;
   w.Line("*PPD-Adobe: \"4.3\"");
   w.Line("*% The PPD of the printer model " + model.model + ", written by velsheet ppd from its");
@@ -256,8 +257,10 @@ void WriteHeader(Writer& w, const PpdModel& model) {
   w.Line("*NickName: \"" + product + ", velfilter\"");
   w.Line("*PSVersion: \"(3010.000) 0\"");
   w.Line("*LanguageLevel: \"3\"");
-  w.Line("*ColorDevice: False");
-  w.Line("*DefaultColorSpace: Gray");
+  // A model that prints colour (the colour flag of its configuration) says so, and offers the
+  // print system's colour option; every other model is sent grey, as the driver sends it.
+  w.Line(std::string("*ColorDevice: ") + (colour ? "True" : "False"));
+  w.Line(std::string("*DefaultColorSpace: ") + (colour ? "RGB" : "Gray"));
   w.Line("*FileSystem: False");
   w.Line("*Throughput: \"20\"");
   w.Line("*TTRasterizer: Type42");
@@ -432,19 +435,46 @@ void WriteFooter(Writer& w, const PpdModel& model) {
   w.Line("*% End of the PPD of " + model.model);
 }
 
+// The paper sources and the papers they do not feed, each pair both ways round, for the paper
+// as a page size and as a page region.
+void WriteTrayPapers(Writer& w, const std::vector<PpdTrayPaper>& refused) {
+  for (const PpdTrayPaper& pair : refused) {
+    for (const char* paper_option : {"PageSize", "PageRegion"}) {
+      const std::string paper = std::string("*") + paper_option + " " + pair.paper;
+      w.Line("*UIConstraints: *InputSlot " + pair.tray + " " + paper);
+      w.Line("*UIConstraints: " + paper + " *InputSlot " + pair.tray);
+    }
+  }
+}
+
 }  // namespace
 
+std::vector<PpdPaper> PpdPapers(const GConfiguration& configuration) {
+  std::vector<PpdPaper> papers;
+  for (const PaperEntry& paper : ListModel(configuration).papers) {
+    papers.push_back({paper.keyword, paper.name});
+  }
+  return papers;
+}
+
 std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
-                     const std::vector<PpdNeed>& needs) {
+                     const std::vector<PpdNeed>& needs,
+                     const std::vector<PpdTrayPaper>& refused) {
   const Listing listing = ListModel(configuration);
   Writer w;
-  WriteHeader(w, model);
+  const bool colour =
+      vel::SettingOr(configuration.FindByKey(vel::key::kColourCapable), 0) != 0;
+  WriteHeader(w, model, colour);
+  if (colour) {
+    w.PickOne("ColorModel", "Color Mode", "RGB", {{"Gray", "Grayscale"}, {"RGB", "Color"}}, 10);
+  }
   WriteInstallables(w, listing.installables);
   WritePapers(w, listing.papers);
   WriteCustomSize(w, listing.min_size, listing.max_size);
   WriteJobChoices(w, listing);
   WriteJobRetention(w);
   WriteConstraints(w, needs);
+  WriteTrayPapers(w, refused);
   WriteFooter(w, model);
   return w.Result();
 }

@@ -47,15 +47,31 @@ struct PpdChoice {
 };
 std::vector<PpdChoice> PpdConstrainableChoices(const GConfiguration& configuration);
 
+// The papers of the PPD by their keyword, with their names on the Paper tab.
+struct PpdPaper {
+  std::string keyword;
+  std::string sheet_name;
+};
+std::vector<PpdPaper> PpdPapers(const GConfiguration& configuration);
+
+// A paper source that does not feed a paper, as the sheets' rule of trays and papers decides.
+struct PpdTrayPaper {
+  std::string tray;   // the InputSlot keyword
+  std::string paper;  // the PageSize keyword
+};
+
 // The PPD text of a model. From its printer configuration: the papers of its media pool with
 // their sizes and imageable areas, the custom size range, the trays of its paper-handling
-// devices, two-sided printing where it has a duplex unit, and its accessories as installable
-// options. From the print system's vocabulary that the driver's sheets share by every model
+// devices, two-sided printing where it has a duplex unit, its accessories as installable
+// options, and whether it prints colour (a colour model says so and offers ColorModel, Gray or
+// RGB; any other is a grey device). From the print system's vocabulary that the driver's sheets share by every model
 // (tools/vocabulary): the papers' keywords, the media types, the job retention modes; and the
 // driver's own choices every model offers: the output bins, the quality presets, booklet, two of
 // its predefined watermarks and stapling. Then the constraints of `needs` that take a choice away
-// while no accessory that offers it is installed.
+// while no accessory that offers it is installed, and those of `refused` that keep a paper source
+// and a paper it does not feed apart (the paper as PageSize and as PageRegion).
 std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
-                     const std::vector<PpdNeed>& needs);
+                     const std::vector<PpdNeed>& needs,
+                     const std::vector<PpdTrayPaper>& refused = {});
 
 }  // namespace vel::data

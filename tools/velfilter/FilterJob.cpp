@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tools/velfilter/JobName.h"
+#include "tools/vocabulary/PjlNames.h"
 
 namespace vel::velfilter {
 
@@ -49,7 +49,7 @@ DocumentKind KindOf(std::string_view head) {
 vocabulary::RequestReading ReadFilterRequest(const Arguments& arguments, const Ppd& ppd) {
   vocabulary::PrintRequest start;
   start.user = arguments.user;
-  start.job_name = PjlJobName(arguments.title);
+  start.job_name = vocabulary::PjlJobName(arguments.title);
   // The print system passes what reads of a flawed option string, as it takes it itself.
   vocabulary::RequestReading reading =
       vocabulary::ReadRequest(vocabulary::ReadOptionWords(arguments.options).words,

@@ -38,7 +38,6 @@
 
 #include "tools/velfilter/FilterJob.h"
 #include "tools/velfilter/JobMessages.h"
-#include "tools/velfilter/JobName.h"
 #include "tools/velpdf/DocumentInput.h"
 #include "tools/velpdf/Velpdf.h"
 
@@ -240,13 +239,17 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
   std::fprintf(stderr, "DEBUG: velpdf prints %s with %s\n", document.c_str(), ppd.model.c_str());
   std::fflush(stderr);
 
-  // PAGE: lines as the sides leave: a side has left when its last page has.
+  // PAGE: lines as the sides leave: a side has left when its last page has. A job of more
+  // copies than the printer takes a document prints in passes: each pass's sides are told with
+  // the copies that pass prints, so that only what printed is counted.
   const bool booklet = request.booklet != vel::vocabulary::Booklet::kNone;
   const int number_up = request.number_up;
   int sides_told = 0;
+  int pass_copies = job_arguments.copies;
+  int passes = 0;
   auto tell_sides = [&](int sides) {
     for (; sides_told < sides; ++sides_told) {
-      std::fprintf(stderr, "PAGE: %d %d\n", sides_told + 1, job_arguments.copies);
+      std::fprintf(stderr, "PAGE: %d %d\n", sides_told + 1, pass_copies);
     }
     std::fflush(stderr);
   };
@@ -255,8 +258,25 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
     std::fprintf(stderr, "%s\n", PrintSystemLine(entry, folder).c_str());
     std::fflush(stderr);
   };
+  hooks.pass_begins = [&](int copies) {
+    // The pass before has printed whole: its last sides have left.
+    if (passes++ > 0) {
+      // Collated copies printed two-sided end each copy on a sheet of their own: a copy of an
+      // odd count of sides leaves a blank back, a side of its own (as at the job's end).
+      int sides = sides_told;
+      if (pass_copies > 1 && request.collate.value_or(false) &&
+          request.sides != vel::vocabulary::Sides::kOneSided && sides % 2 == 1) {
+        ++sides;
+      }
+      tell_sides(sides);
+    }
+    pass_copies = copies;
+    sides_told = 0;
+  };
   hooks.page_done = [&](int done, int total) {
-    if (done == 1) std::fprintf(stderr, "INFO: Printing %d pages through the driver\n", total);
+    if (done == 1 && passes <= 1) {
+      std::fprintf(stderr, "INFO: Printing %d pages through the driver\n", total);
+    }
     tell_sides(SidesDone(done, total, number_up, booklet));
   };
   const vel::velpdf::JobResult result = vel::velpdf::Run(run, request, hooks);

@@ -32,11 +32,13 @@ InputResult TooLarge(std::uint64_t max_bytes) {
   return Problem(InputProblem::kTooLarge, "the file is larger than " + SizeText(max_bytes));
 }
 
+// What one read asks for.
+constexpr std::size_t kBlock = std::size_t{1} << 16;
+
 // Reads into `out` until the descriptor's end or `limit` bytes in all; false with *why when a
 // read fails.
 bool ReadOn(int descriptor, std::uint64_t limit, std::vector<std::uint8_t>* out,
             std::string* why) {
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
   while (out->size() < limit) {
     const std::size_t at = out->size();
     const std::size_t want =
@@ -126,7 +128,9 @@ InputResult ReadPdfBytes(const std::string& path, std::uint64_t max_bytes,
   } closer{descriptor};
   std::string why;
   if (size > max_bytes) return TooLarge(max_bytes);
-  if (size > 0) bytes->reserve(static_cast<std::size_t>(size));
+  // Room for the read that finds the end, too: a buffer of the file's size would double there,
+  // and the document's bytes take its memory twice over.
+  if (size > 0) bytes->reserve(static_cast<std::size_t>(size) + kBlock);
   // The head first: an empty input, or one that is no PDF, is refused before the rest is read.
   if (!ReadOn(descriptor, std::min<std::uint64_t>(kHeadBytes, max_bytes), bytes, &why)) {
     return Problem(InputProblem::kCannotRead, why);

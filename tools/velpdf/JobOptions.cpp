@@ -15,12 +15,14 @@
 #include "platform/PathMap.h"
 #include "platform/WideText.h"
 #include "platform/print/PrinterSetup.h"
+#include "platform/win32/sysinfo.h"
 #include "platform/win32/winspool.h"
 #include "tools/velpdf/PdfDocument.h"
 #include "tools/velpdf/SheetSettings.h"
 #include "tools/vocabulary/Names.h"
 #include "tools/vocabulary/PageRanges.h"
 #include "tools/vocabulary/Papers.h"
+#include "tools/vocabulary/PjlNames.h"
 
 namespace vel::velpdf {
 
@@ -50,9 +52,12 @@ std::vector<std::uint8_t> PublicDevmode(const vocabulary::PrintRequest& request)
   dm->dmSize = sizeof(DEVMODEW);
   const std::u16string device = u"velpdf";
   std::memcpy(dm->dmDeviceName, device.data(), device.size() * 2);
-  // Colour unless the user asks for grey (a monochrome model prints grey either way).
-  dm->dmFields |= DM_COLOR;
-  dm->dmColor = request.color == vocabulary::ColorMode::kMonochrome ? 1 : 2;
+  // The colour the user asks for; else the model's own (its sheet's default: grey for a model
+  // without colour), so that the job is sent as the PPD and the sheets say the printer prints.
+  if (request.color) {
+    dm->dmFields |= DM_COLOR;
+    dm->dmColor = *request.color == vocabulary::ColorMode::kMonochrome ? 1 : 2;
+  }
   if (request.said.count("copies") != 0 || request.copies != 1) {
     dm->dmFields |= DM_COPIES;
     dm->dmCopies = static_cast<SHORT>(request.copies);
@@ -95,6 +100,42 @@ std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageS
   return ordered;
 }
 
+vocabulary::NumberUpLayout DriverLayout(vocabulary::NumberUpLayout layout) {
+  using L = vocabulary::NumberUpLayout;
+  switch (layout) {
+    case L::kLrbt: return L::kLrtb;
+    case L::kRlbt: return L::kRltb;
+    case L::kBtlr: return L::kTblr;
+    case L::kBtrl: return L::kTbrl;
+    default: return layout;
+  }
+}
+
+std::vector<int> PagesInCells(const std::vector<int>& pages, int per_side, int rows,
+                              vocabulary::NumberUpLayout layout) {
+  using L = vocabulary::NumberUpLayout;
+  if (per_side <= 1 || rows <= 0 || DriverLayout(layout) == layout) return pages;
+  const int columns = (per_side + rows - 1) / rows;
+  // The driver fills line after line from the top; these layouts fill them from the bottom: the
+  // page of the driver's cell j is the page the layout puts in that cell.
+  const bool by_rows = layout == L::kLrbt || layout == L::kRlbt;
+  std::vector<int> out;
+  const std::size_t size = static_cast<std::size_t>(per_side);
+  for (std::size_t first = 0; first < pages.size(); first += size) {
+    const std::size_t count = std::min(size, pages.size() - first);
+    for (int j = 0; j < per_side; ++j) {
+      const int i = by_rows ? (rows - 1 - j / columns) * columns + j % columns
+                            : (j / rows) * rows + (rows - 1 - j % rows);
+      out.push_back(i >= 0 && static_cast<std::size_t>(i) < count
+                        ? pages[first + static_cast<std::size_t>(i)]
+                        : kBlankPage);
+    }
+    // The last side ends at its last page that prints: no blank cells past it.
+    while (!out.empty() && out.back() == kBlankPage) out.pop_back();
+  }
+  return out;
+}
+
 bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
   int landscape = 0;
   int portrait = 0;
@@ -128,6 +169,11 @@ void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t 
   count = std::min(count, settings.pages.size());
   settings.unreadable.resize(settings.pages.size());
   for (std::size_t i = settings.boxes.size(); i < count; ++i) {
+    if (settings.pages[i] == kBlankPage) {
+      // A blank cell: the job's paper, which nothing is drawn on.
+      settings.boxes.push_back(Box{0, 0, settings.paper.width, settings.paper.height});
+      continue;
+    }
     settings.boxes.push_back(document.PageBox(settings.pages[i], &settings.unreadable[i]));
   }
 }
@@ -182,20 +228,14 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
       return JobStatus::kRefused;
     }
   }
-  {
-    using L = vocabulary::NumberUpLayout;
-    const L layout = request.number_up_layout;
-    if (request.number_up != 1 && layout != L::kLrtb && layout != L::kTblr &&
-        layout != L::kRltb && layout != L::kTbrl) {
-      *message = "number-up-layout takes lrtb, tblr, rltb, tbrl";
-      return JobStatus::kRefused;
-    }
-  }
   const bool orientation_given = request.orientation.has_value();
   job.landscape = request.orientation == vocabulary::Orientation::kLandscape;
   job.one_paper = job.upright =
       request.number_up != 1 || request.booklet != vocabulary::Booklet::kNone;
   job.scaling = request.print_scaling;
+  job.natural = request.natural_scaling / 100.0;
+  job.position = request.position;
+  job.margins = request.margins;
   job.fit_to_page = request.fit_to_page;
   job.copies = request.copies;
   job.page_set = request.page_set;
@@ -267,6 +307,22 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   } else {
     job.paper = StandardPapers().front();
   }
+  // Pages in the cells of a layout the driver does not do itself: its own layout of the lines
+  // the same way along, the pages placed anew. The lines are those of the driver's grid, which
+  // turns the sheet so that its cells have the pages' shape: a square grid, or of a grid of r by
+  // k (r the whole root of the count) k lines of r pages where the job is landscape, else r
+  // lines.
+  if (request.number_up > 1 && DriverLayout(request.number_up_layout) != request.number_up_layout &&
+      !job.pages.empty()) {
+    int root = 1;
+    while ((root + 1) * (root + 1) <= request.number_up) ++root;
+    const int lines = (request.number_up + root - 1) / root;
+    job.pages = PagesInCells(job.pages, request.number_up, job.landscape ? lines : root,
+                             request.number_up_layout);
+    job.boxes.clear();
+    job.unreadable.assign(job.pages.size(), std::string());
+    ReadBoxes(job, document, 1);
+  }
   const bool custom = job.media && job.media->id == kCustomPaper;
   std::string custom_name;
   std::string fit_paper;  // the paper the document's paper is fitted onto
@@ -280,6 +336,12 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     job.one_paper = true;
   }
 
+  // The job's user is the platform's user while the sheets run, as the one who prints is on the
+  // platform: a retained job's name on the printer is the user's unless the request names one.
+  // PJL takes printable ASCII, made as job titles are.
+  platform::SetUserName(request.user.empty()
+                            ? std::u16string(u"User")
+                            : platform::ToUtf16(vocabulary::PjlJobName(request.user)));
   SheetJob sheet;
   sheet.printer = printer.name;
   sheet.data_file = printer.data_file;
@@ -287,6 +349,7 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
   sheet.request = request;
+  sheet.request.number_up_layout = DriverLayout(request.number_up_layout);
   sheet.fit_paper = fit_paper;
   if (const JobStatus status = ConfigureAccessories(sheet, *accessories, message);
       status != JobStatus::kDone) {

@@ -50,6 +50,9 @@ struct JobSettings {
   bool one_paper = false;  // n-up, booklet or fit-to-page: one paper for the whole job
   bool upright = false;    // n-up, booklet or landscape asked for: pages are never turned
   Scaling scaling = Scaling::kAuto;  // how a page is sized to its paper (print-scaling)
+  double natural = 1;                // the page's own size scaled first (natural-scaling)
+  pdfin::Position position = pdfin::Position::kCenter;  // a page at its size on the paper
+  pdfin::Margins margins;                                // the area a fitted page fills
   int copies = 1;
   PageSet page_set = PageSet::kAll;  // the sides that print (page-set)
   bool reverse = false;              // the last side first (outputorder=reverse)
@@ -60,6 +63,22 @@ struct JobSettings {
 // order, so the driver lays them out as before.
 std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
                               bool reverse);
+
+// Blank cells of an n-up side, in the pages of JobSettings: a page that prints nothing.
+inline constexpr int kBlankPage = -1;
+
+// The pages of a job `per_side` to a side (n-up) in the order the driver fills its cells in
+// `driver_layout` (one of lrtb, tblr, rltb, tbrl), so that they print in the cells of `layout`
+// (any of the eight) on a grid of `rows` lines: each side's pages placed anew, a side short of
+// pages made whole with kBlankPage where its empty cells fall. A layout the driver does its own
+// (the same as `driver_layout`) keeps the pages as they are.
+std::vector<int> PagesInCells(const std::vector<int>& pages, int per_side, int rows,
+                              vocabulary::NumberUpLayout layout);
+
+// The driver's own layout that lays out the lines of `layout` the same way along, from the top:
+// the layout itself for lrtb, tblr, rltb and tbrl; lrtb for lrbt, rltb for rlbt, tblr for btlr,
+// tbrl for btrl.
+vocabulary::NumberUpLayout DriverLayout(vocabulary::NumberUpLayout layout);
 
 // Makes the printer's entry in the store with its modules: the driver folder is the folder of
 // velui. Call once, after the platform's root is set. kDone, else kNoDriver with *message.

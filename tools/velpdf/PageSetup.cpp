@@ -132,40 +132,88 @@ Matrix PageToDevice(const Placement& p, bool* turned) {
   if (turned != nullptr) {
     *turned = turn;
   }
-  const double across = turn ? height : width;
-  const double down = turn ? width : height;
-  // The printable area in points, from the paper's corner.
-  const double area_width = p.printable_width > 0 ? p.printable_width : p.surface_width;
-  const double area_height = p.printable_height > 0 ? p.printable_height : p.surface_height;
-  const double area_left = p.printable_width > 0 ? p.offset_x * 72 / p.dpi_x : 0;
-  const double area_top = p.printable_height > 0 ? p.offset_y * 72 / p.dpi_y : 0;
+  // The page's size as the user sized it, before it is fitted to anything.
+  const double natural = p.natural > 0 && std::isfinite(p.natural) ? p.natural : 1;
+  const double across = (turn ? height : width) * natural;
+  const double down = (turn ? width : height) * natural;
+  // The printable area in points, from the paper's corner; a margin the user set moves its edge.
+  const double printable_left = p.printable_width > 0 ? p.offset_x * 72 / p.dpi_x : 0;
+  const double printable_top = p.printable_height > 0 ? p.offset_y * 72 / p.dpi_y : 0;
+  const double printable_right =
+      printable_left + (p.printable_width > 0 ? p.printable_width : p.surface_width);
+  const double printable_bottom =
+      printable_top + (p.printable_height > 0 ? p.printable_height : p.surface_height);
+  const double area_left = p.margins.left >= 0 ? p.margins.left : printable_left;
+  const double area_top = p.margins.top >= 0 ? p.margins.top : printable_top;
+  const double area_width =
+      (p.margins.right >= 0 ? p.surface_width - p.margins.right : printable_right) - area_left;
+  const double area_height =
+      (p.margins.bottom >= 0 ? p.surface_height - p.margins.bottom : printable_bottom) - area_top;
   double scale = 1;
-  bool on_area = false;  // centred on the printable area rather than on the paper
-  if (width > 0 && height > 0) {
+  bool on_area = false;  // centred on the printable area rather than placed on the paper
+  bool placed = false;   // at a size of its own, where `position` puts it
+  if (across > 0 && down > 0) {
     // Half a point of slack: a page of the paper's size given in millimetres is not larger.
     const bool larger = across > p.surface_width + 0.5 || down > p.surface_height + 0.5;
     if (p.upright) {
-      scale = std::min({1.0, p.surface_width / width, p.surface_height / height});
+      scale = std::min({1.0, p.surface_width / across, p.surface_height / down});
     } else if (p.scaling == Scaling::kFit || (p.scaling == Scaling::kAuto && larger)) {
-      scale = std::min(area_width / across, area_height / down);
-      on_area = true;
+      // Margins that leave no room are the printable area's.
+      scale = area_width > 0 && area_height > 0 ? std::min(area_width / across, area_height / down)
+                                                : 1;
+      on_area = area_width > 0 && area_height > 0;
     } else if (p.scaling == Scaling::kFill) {
       scale = std::max(p.surface_width / across, p.surface_height / down);
+    } else {
+      placed = true;
     }
   }
   const double placed_width = across * scale;
   const double placed_height = down * scale;
-  const double left = on_area ? area_left + (area_width - placed_width) / 2
-                              : (p.surface_width - placed_width) / 2;
-  const double top = on_area ? area_top + (area_height - placed_height) / 2
-                             : (p.surface_height - placed_height) / 2;
+  double left = (p.surface_width - placed_width) / 2;
+  double top = (p.surface_height - placed_height) / 2;
+  if (on_area) {
+    left = area_left + (area_width - placed_width) / 2;
+    top = area_top + (area_height - placed_height) / 2;
+  } else if (placed) {
+    switch (p.position) {
+      case Position::kLeft:
+      case Position::kTopLeft:
+      case Position::kBottomLeft:
+        left = 0;
+        break;
+      case Position::kRight:
+      case Position::kTopRight:
+      case Position::kBottomRight:
+        left = p.surface_width - placed_width;
+        break;
+      default:
+        break;
+    }
+    switch (p.position) {
+      case Position::kTop:
+      case Position::kTopLeft:
+      case Position::kTopRight:
+        top = 0;
+        break;
+      case Position::kBottom:
+      case Position::kBottomLeft:
+      case Position::kBottomRight:
+        top = p.surface_height - placed_height;
+        break;
+      default:
+        break;
+    }
+  }
+  // The page's own units to points on the paper.
+  const double total = scale * natural;
   Matrix m;
   if (turn) {
     // A quarter turn counter-clockwise: the page's top edge goes to the left.
     // (x, y) -> (y - y0, x1 - x)
-    m = Matrix{0, -scale, scale, 0, -p.page_y0 * scale, p.page_x1 * scale};
+    m = Matrix{0, -total, total, 0, -p.page_y0 * total, p.page_x1 * total};
   } else {
-    m = Matrix{scale, 0, 0, scale, -p.page_x0 * scale, -p.page_y0 * scale};
+    m = Matrix{total, 0, 0, total, -p.page_x0 * total, -p.page_y0 * total};
   }
   const double sx = p.dpi_x / 72;
   const double sy = p.dpi_y / 72;

@@ -51,14 +51,22 @@ const Paper& PaperForPage(double width, double height, bool* fits = nullptr);
 // How a page is sized to its paper, as the print request asks (vocabulary/PrintRequest.h).
 using Scaling = vocabulary::Scaling;
 
+// Where a page at a size of its own goes, and the margins of the area a fitted page fills, as
+// the print request asks (vocabulary/PrintRequest.h).
+using Position = vocabulary::Position;
+using Margins = vocabulary::PageMargins;
+
 // Where a page goes: the page's box (points, y down, as its reader bounds it after its rotation),
 // the surface (the paper, in points, its width and height as the device sees them), the device
 // resolution and the printable area's offset from the paper's corner (device pixels) and size
 // (points; 0: the whole surface). A page whose long side runs across the surface's long side is
 // turned a quarter turn counter-clockwise, as landscape pages are; it is sized as `scaling` says
-// and centred on the paper (fitted: on the printable area). An upright placement never turns the
-// page: one larger than the surface is scaled down to fit it, keeping its shape (pages that the
-// driver lays out several to a sheet, which turns the sheet's cells itself).
+// and placed on the paper at `position` (fitted: centred on the printable area, whose edges the
+// margins move). `natural` sizes the page first, a fraction of its own size (1.5: 150 %): the
+// page so sized is what `scaling` fits, fills or prints as it is. An upright placement never
+// turns the page: one larger than the surface is scaled down to fit it, keeping its shape, and
+// it is centred (pages that the driver lays out several to a sheet, which turns the sheet's
+// cells itself).
 struct Placement {
   double page_x0 = 0, page_y0 = 0, page_x1 = 0, page_y1 = 0;
   double surface_width = 0;
@@ -71,6 +79,9 @@ struct Placement {
   Scaling scaling = Scaling::kNone;
   double printable_width = 0;
   double printable_height = 0;
+  double natural = 1;
+  Position position = Position::kCenter;
+  Margins margins;
 };
 Matrix PageToDevice(const Placement& placement, bool* turned = nullptr);
 

@@ -34,6 +34,7 @@
 #include "platform/print/PrintDc.h"
 #include "platform/print/PrinterSetup.h"
 #include "platform/spooler/PrinterStore.h"
+#include "tools/velpdf/CopyPasses.h"
 #include "tools/velpdf/DocumentInput.h"
 #include "tools/velpdf/DriverFiles.h"
 #include "tools/velpdf/EngineSink.h"
@@ -95,12 +96,15 @@ constexpr const char* kHelp =
     "  media=NAME (Letter, A4, Legal, Tabloid, ... or Custom.WxH with in, mm, cm or pt, in the\n"
     "                   printer's custom range; default: the paper that holds each page)\n"
     "  print-scaling=auto|fit|fill|none (auto: a page larger than its paper is fitted)\n"
-    "  orientation-requested=3|4 (portrait, landscape)\n"
+    "                   fitplot (print-scaling=fit)\n"
+    "  natural-scaling=PERCENT (1 to 800: the page's own size scaled, then placed)\n"
+    "  position=center|top|bottom|left|right|top-left|... (a page at its size on the paper)\n"
+    "  page-left|page-right|page-top|page-bottom=POINTS (the area a fitted page fills)\n"
+    "  orientation-requested=3|4 (portrait, landscape; landscape alone is 4)\n"
     "  print-color-mode=color|monochrome  page-ranges=1-3,7\n"
     "  page-set=all|odd|even (every other side, for two-sided printing by hand)\n"
     "  outputorder=normal|reverse (the last side first; one-sided, not a booklet)\n"
-    "  natural-scaling=PERCENT (as scaling=)  mirror=false  (mirror=true and page-label are\n"
-    "  refused: the driver prints neither)\n"
+    "  mirror=false  (mirror=true and page-label are refused: the driver prints neither)\n"
     "The driver's own settings, set on its document sheet, whose rules judge them:\n"
     "  sides=one-sided|two-sided-long-edge|two-sided-short-edge  number-up=1|2|4|6|9|16\n"
     "  number-up-layout=lrtb|lrbt|rltb|rlbt|tblr|tbrl|btlr|btrl  page-border=single|none\n"
@@ -232,6 +236,9 @@ pdfin::Matrix PageTransform(const JobSettings& settings, std::size_t i,
   placement.printable_width = surface.printable_width;
   placement.printable_height = surface.printable_height;
   placement.scaling = settings.scaling;
+  placement.natural = settings.natural;
+  placement.position = settings.position;
+  placement.margins = settings.margins;
   return pdfin::PageToDevice(placement);
 }
 
@@ -418,7 +425,7 @@ class ReadAhead {
     // A page left behind (its paper never came in force) was read here: asking goes on after it.
     next_ask_ = std::max(next_ask_, first);
     for (; ahead_ && next_ask_ < settings.boxes.size() && next_ask_ <= last; ++next_ask_) {
-      if (!settings.boxes[next_ask_]) continue;
+      if (!settings.boxes[next_ask_] || settings.pages[next_ask_] == kBlankPage) continue;
       auto surface = surfaces_.find(KeyOf(PagePaper(settings, next_ask_)));
       if (surface == surfaces_.end()) break;
       const pdfin::Matrix to_device = PageTransform(settings, next_ask_, surface->second);
@@ -512,9 +519,10 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   JobSettings& settings = job.settings;
   const std::vector<int>& pages = settings.pages;
   const int number = pages[i] + 1;
+  const bool blank = pages[i] == kBlankPage;  // an empty cell of an n-up side
   // This page's box and those of the pages read ahead, as the job comes to them.
   ReadBoxes(settings, *job.document, i + 1 + ahead.LookAhead());
-  if (path.progress) {
+  if (path.progress && !blank) {
     std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
               << std::flush;
     tell.SetProgressLine(true);
@@ -557,12 +565,16 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   if (!path.dc.StartPage()) {
     if (tell.WriteFailed(path.handle, request.run.output)) return NextPage::kStop;
     tell.Say(EntryKind::kError, "the driver refuses page " + std::to_string(number), number);
-    for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
+    for (std::size_t k = i; k < pages.size(); ++k) {
+      if (pages[k] != kBlankPage) tell.Failed(pages[k] + 1);
+    }
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
   pdfin::PageReport report;
-  if (!ahead.Play(i, to_device, path.sink, &report)) {
+  if (blank) {
+    report.drawn = true;
+  } else if (!ahead.Play(i, to_device, path.sink, &report)) {
     report = job.document->DrawPage(pages[i], to_device, path.sink);
   }
   // The platform's call log would otherwise grow with every page.
@@ -570,7 +582,9 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   if (!path.dc.EndPage()) {
     if (tell.WriteFailed(path.handle, request.run.output)) return NextPage::kStop;
     tell.Say(EntryKind::kError, "the driver fails page " + std::to_string(number), number);
-    for (std::size_t k = i; k < pages.size(); ++k) tell.Failed(pages[k] + 1);
+    for (std::size_t k = i; k < pages.size(); ++k) {
+      if (pages[k] != kBlankPage) tell.Failed(pages[k] + 1);
+    }
     *status = JobStatus::kDamaged;
     return NextPage::kStop;
   }
@@ -581,8 +595,8 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
     return NextPage::kStop;
   }
   tell.report().written = static_cast<int>(i + 1);
-  if (report.drawn) ++path.printed;
-  ReportPage(request, number, report, status);
+  if (report.drawn && !blank) ++path.printed;
+  if (!blank) ReportPage(request, number, report, status);
   if (tell.hooks().page_done) {
     tell.hooks().page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
   }
@@ -644,37 +658,61 @@ JobStatus WriteJob(const Request& request, Job& job) {
     }
     return tell.Refuse("the driver refuses the job's settings");
   }
-  // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before the document.
-  if (settings.copies > 1) {
-    ULONG copies = static_cast<ULONG>(settings.copies);
-    ULONG granted = 0;
-    dc->Escape(vel::escape::kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
-  }
+  // Copies go to the driver as an application asks for them: SETCOPYCOUNT, before each
+  // document. The driver takes at most its printer's limit of copies a document (it tells the
+  // limit when asked whether it takes SETCOPYCOUNT): more print in passes, each a document.
+  std::uint32_t asked = vel::escape::kSetCopyCount;
+  const auto limit = static_cast<int>(
+      dc->Escape(vel::escape::kQueryEscSupport, sizeof asked, &asked, 0, nullptr));
+  const std::vector<int> passes = CopyPasses(settings.copies, limit);
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<EngineSink>(dc->Engine());
   JobStatus status = JobStatus::kDone;
   const bool progress = !request.run.quiet && isatty(2) != 0 && !request.tell.hooks().entry;
-  const bool started =
-      dc->StartDoc(platform::ToUtf16(request.print.job_name.empty()
-                                         ? DocumentName(request.run.input)
-                                         : request.print.job_name),
-                   1) != 0;
-  if (!started && !tell.WriteFailed(handle, request.run.output)) {
-    tell.Say(EntryKind::kError, "the driver refuses to start the document");
-    status = JobStatus::kDamaged;
-  }
+  const std::u16string document_name = platform::ToUtf16(
+      request.print.job_name.empty() ? DocumentName(request.run.input) : request.print.job_name);
   TextJudge judge;  // outlives the workers, which ask it
-  ReadAhead ahead(request, job, judge);
+  // The paper in force stays the DC's from one pass to the next.
   PrintPath path{*dc, *sink, handle, settings.paper, progress};
-  for (std::size_t i = 0; started && i < pages.size(); ++i) {
-    if (PrintPage(request, job, i, path, ahead, &status) == NextPage::kStop) break;
-  }
-  ahead.Stop();
-  if (progress) std::cerr << "\n";
-  tell.SetProgressLine(false);
-  if (!dc->EndDoc() && !tell.WriteFailed(handle, request.run.output)) {
-    tell.Say(EntryKind::kError, "the driver fails the end of the document");
-    status = JobStatus::kDamaged;
+  bool stopped = false;  // the driver or the printer's port ended the job
+  for (std::size_t pass = 0; pass < passes.size() && !stopped && status == JobStatus::kDone;
+       ++pass) {
+    if (settings.copies > 1) {
+      ULONG copies = static_cast<ULONG>(passes[pass]);
+      ULONG granted = 0;
+      dc->Escape(vel::escape::kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
+    }
+    const bool started = dc->StartDoc(document_name, 1) != 0;
+    if (!started && !tell.WriteFailed(handle, request.run.output)) {
+      tell.Say(EntryKind::kError, "the driver refuses to start the document");
+      status = JobStatus::kDamaged;
+    }
+    if (started && tell.hooks().pass_begins) tell.hooks().pass_begins(passes[pass]);
+    // Each pass prints the job's pages whole: what printed is counted by the last pass.
+    path.printed = 0;
+    if (started) {
+      ReadAhead ahead(request, job, judge);
+      for (std::size_t i = 0; i < pages.size() && !stopped; ++i) {
+        stopped = PrintPage(request, job, i, path, ahead, &status) == NextPage::kStop;
+      }
+      ahead.Stop();
+    }
+    stopped = stopped || !started;
+    if (progress) std::cerr << "\n";
+    tell.SetProgressLine(false);
+    if (!dc->EndDoc() && !tell.WriteFailed(handle, request.run.output)) {
+      tell.Say(EntryKind::kError, "the driver fails the end of the document");
+      status = JobStatus::kDamaged;
+    }
+    // A pass that did not print whole ends the job: the copies of the passes after it are not
+    // printed, and not counted.
+    if (started && (stopped || status != JobStatus::kDone) && pass + 1 < passes.size()) {
+      int sent = 0;
+      for (std::size_t k = 0; k <= pass; ++k) sent += passes[k];
+      tell.Say(EntryKind::kError, "the last " + std::to_string(settings.copies - sent) +
+                                      " of the " + std::to_string(settings.copies) +
+                                      " copies are not printed");
+    }
   }
   sink.reset();
   dc.reset();

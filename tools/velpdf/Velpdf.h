@@ -20,6 +20,10 @@ struct Hooks {
   // Page `done` of the job's `total` pages (after page ranges, one copy) has been given to the
   // driver, and what the driver made of it has left for the printer.
   std::function<void(int done, int total)> page_done;
+  // A pass over the job's pages begins, printing `copies` copies of each. A printer takes so
+  // many copies a document (its limit): a job of more prints in passes, each a document of its
+  // own, and page_done counts each pass's pages from 1 again.
+  std::function<void(int copies)> pass_begins;
 };
 
 // How a run prints, beside what the job asks (the print request): where the document is and

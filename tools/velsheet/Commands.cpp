@@ -748,12 +748,26 @@ int Ppd(const Context& c) {
     c.errors << "velsheet: " << message << "\n";
     return kSetup;
   }
+  // The paper sources and papers that the sheets keep apart, with the accessories that give
+  // sources of their own and no rule of their own installed (the input accessories' trays are
+  // the sheets' to judge at print time: their rules differ by accessory).
+  std::vector<vel::data::PpdInstallable> feeders;
+  for (const vel::data::PpdInstallable& installable : vel::data::PpdInstallables(*configuration)) {
+    if (installable.entry.empty()) feeders.push_back(installable);
+  }
+  std::vector<vel::data::PpdTrayPaper> refused;
+  if (!TrayPaperRefusals(c.options.data, feeders,
+                         vel::data::PpdConstrainableChoices(*configuration),
+                         vel::data::PpdPapers(*configuration), &refused, &message)) {
+    c.errors << "velsheet: " << message << "\n";
+    return kSetup;
+  }
   const bool pclxl = language == "pclxl";
   const std::string text = vel::data::WritePpd(
       *configuration,
       {model, pclxl ? "PCL XL" : "PostScript", pclxl ? "@pclxl" : "@postscript",
        pclxl ? "VELLPXL.PPD" : "VELLPS.PPD"},
-      needs);
+      needs, refused);
   std::ofstream out(c.options.out, std::ios::binary);
   out << text;
   if (!out.flush()) {

@@ -100,6 +100,14 @@ void ScriptRunner::Install() {
   user_->SetErrorSink(
       [this](const std::string& error) { errors_ << options_.script_name << ": " << error << "\n"; });
   user_->OnSheet([this](platform::ScriptedUser& user) { RunSheet(user); });
+  if (!options_.interactive && options_.box_answer != 0) {
+    user_->SetMessageBoxFallback(
+        [this](std::u16string_view text, std::u16string_view caption, UINT) {
+          out_ << "message box \"" << platform::ToUtf8(caption) << "\": " << platform::ToUtf8(text)
+               << "\n";
+          return options_.box_answer;
+        });
+  }
   if (options_.interactive) {
     user_->SetDialogFallback(
         [this](platform::ScriptedUser& user, HWND dialog) { return AskDialog(user, dialog); });

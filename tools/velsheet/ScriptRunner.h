@@ -20,6 +20,9 @@ struct RunnerOptions {
   std::string script_text;  // the commands; unused when interactive
   bool interactive = false;  // commands from `terminal`, the state printed after each
   std::string png_folder;    // where pictures go; empty: none
+  // A script's answer to a message box that no `expect box` awaits, the box told in the state
+  // text ("message box ..."); 0: such a box fails the script.
+  int box_answer = 0;
 };
 
 class ScriptRunner {

@@ -96,10 +96,12 @@ std::string Quote(const std::string& text) {
 // Runs a script on the sheet that `open` shows; the state text it printed, or false with
 // *message.
 template <typename Open>
-bool RunScript(const std::string& text, Open open, std::string* shown, std::string* message) {
+bool RunScript(const std::string& text, Open open, std::string* shown, std::string* message,
+               int box_answer = 0) {
   RunnerOptions options;
   options.script_name = "sheet rules";
   options.script_text = text;
+  options.box_answer = box_answer;
   std::istringstream terminal;
   std::ostringstream out;
   std::ostringstream errors;
@@ -140,10 +142,119 @@ constexpr ChoiceControl kChoiceControls[] = {
     {"JobRetention", "Stored", "dialog 11000", 11006},
     {"JobRetention", "Private", "dialog 11000", 11007},
 };
+constexpr int kPaperSize = 2015;
 constexpr int kPaperSource = 2020;
 constexpr int kJobRetentionButton = 4019;
 
 }  // namespace
+
+namespace {
+
+// A new printer of the store with `installed` on its Configure tab, open in *handle. False with
+// *message.
+bool NewPrinter(const std::string& printer, const std::string& data_file,
+                const std::vector<data::PpdInstallable>& installed, HANDLE* handle,
+                std::string* message) {
+  const std::u16string name = platform::ToUtf16(printer);
+  spooler::PrinterRecord record;
+  record.name = name;
+  record.driver_name = u"vel-laser";
+  record.port_name = u"LPT1:";
+  if (!spooler::PutPrinter(record) ||
+      !spooler::SetPrinterModules(name, std::u16string(kDriverFolder) + u"\\velgr.dll",
+                                  std::u16string(kDriverFolder) + u"\\velui.dll") ||
+      !spooler::SetPrinterDataFile(
+          name, platform::ToUtf16(std::filesystem::absolute(data_file).string()))) {
+    *message = "the store refuses the printer " + printer;
+    return false;
+  }
+  std::u16string device = name;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(device.data(), handle, &defaults)) {
+    *message = "cannot open the printer " + printer;
+    return false;
+  }
+  if (installed.empty()) return true;
+  std::string script = "page \"Configure\"\n";
+  for (const data::PpdInstallable& accessory : installed) {
+    script += accessory.entry.empty()
+                  ? "check " + std::to_string(accessory.control) + "\n"
+                  : "select " + std::to_string(accessory.control) + " " + Quote(accessory.entry) +
+                        "\n";
+  }
+  script += "ok\n";
+  std::string shown;
+  if (!RunScript(script, [&] { (void)PrinterProperties(nullptr, *handle); }, &shown, message)) {
+    ClosePrinter(*handle);
+    return false;
+  }
+  return true;
+}
+
+// The text of control `id` in each state of the Paper tab that `show` printed, in order.
+std::vector<std::string> PaperTabTexts(const std::string& out, int id) {
+  std::vector<std::string> texts;
+  std::istringstream in(out);
+  std::string line;
+  const std::string start = std::to_string(id) + " ";
+  while (std::getline(in, line)) {
+    if (line.rfind(start, 0) != 0) continue;
+    std::size_t at = line.find('"');
+    if (at != std::string::npos) texts.push_back(QuotedAt(line, &at));
+  }
+  return texts;
+}
+
+}  // namespace
+
+bool TrayPaperRefusals(const std::string& data_file,
+                       const std::vector<data::PpdInstallable>& installed,
+                       const std::vector<data::PpdChoice>& choices,
+                       const std::vector<data::PpdPaper>& papers,
+                       std::vector<data::PpdTrayPaper>* refused, std::string* message) {
+  HANDLE handle = nullptr;
+  if (!NewPrinter("tray rules", data_file, installed, &handle, message)) return false;
+  std::u16string device = u"tray rules";
+  const LONG size = DocumentPropertiesW(nullptr, handle, device.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> output(static_cast<std::size_t>(std::max<LONG>(size, 0)), 0);
+  auto document_sheet = [&] {
+    (void)DocumentPropertiesW(nullptr, handle, device.data(),
+                              reinterpret_cast<DEVMODEW*>(output.data()), nullptr,
+                              DM_IN_PROMPT | DM_OUT_BUFFER);
+  };
+  std::string shown;
+  bool ran = size > 0 && RunScript("page \"Paper\"\nshow\ncancel\n", document_sheet, &shown,
+                                   message);
+  const std::vector<std::string> offered_list = [&] {
+    for (const auto& [page, controls] : ParseShows(shown)) {
+      if (auto it = controls.find(kPaperSource); it != controls.end()) return it->second.items;
+    }
+    return std::vector<std::string>();
+  }();
+  for (const data::PpdChoice& choice : choices) {
+    if (!ran) break;
+    if (choice.option != "InputSlot" ||
+        std::find(offered_list.begin(), offered_list.end(), choice.sheet_name) ==
+            offered_list.end()) {
+      continue;
+    }
+    // Each paper, then the source: a source that does not feed the paper is set back.
+    std::string script = "page \"Paper\"\n";
+    for (const data::PpdPaper& paper : papers) {
+      script += "select " + std::to_string(kPaperSize) + " " + Quote(paper.sheet_name) + "\n";
+      script += "select " + std::to_string(kPaperSource) + " " + Quote(choice.sheet_name) + "\n";
+      script += "show\n";
+    }
+    script += "cancel\n";
+    ran = RunScript(script, document_sheet, &shown, message, IDOK);
+    const std::vector<std::string> sources = PaperTabTexts(shown, kPaperSource);
+    for (std::size_t k = 0; ran && k < papers.size() && k < sources.size(); ++k) {
+      if (sources[k] != choice.sheet_name) refused->push_back({choice.choice, papers[k].keyword});
+    }
+  }
+  ClosePrinter(handle);
+  return ran;
+}
 
 bool OfferedChoices(const std::string& printer, const std::string& data_file,
                     const std::vector<data::PpdInstallable>& installed,

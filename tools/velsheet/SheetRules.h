@@ -32,4 +32,15 @@ using ChoiceSet = std::set<std::pair<std::string, std::string>>;
                               const std::vector<data::PpdChoice>& choices,
                               std::vector<data::PpdNeed>* needs, std::string* message);
 
+// The paper sources of `choices` (InputSlot) that the Paper tab offers with `installed` and the
+// papers of `papers` each does not feed: on a new printer, each paper chosen and then the source,
+// the sources the sheets' rule of trays and papers sets back (telling the user why) are refused
+// with the paper. False with *message when a sheet does not run.
+[[nodiscard]] bool TrayPaperRefusals(const std::string& data_file,
+                                     const std::vector<data::PpdInstallable>& installed,
+                                     const std::vector<data::PpdChoice>& choices,
+                                     const std::vector<data::PpdPaper>& papers,
+                                     std::vector<data::PpdTrayPaper>* refused,
+                                     std::string* message);
+
 }  // namespace vel::velsheet

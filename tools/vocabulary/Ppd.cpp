@@ -90,6 +90,8 @@ Ppd ParsePpd(std::string_view text) {
         ppd.defaults[keyword.substr(7)] = std::string(value);
       } else if (keyword == "velModel") {
         ppd.model = std::string(value);
+      } else if (keyword == "ColorDevice") {
+        ppd.colour_device = value == "True";
       }
       continue;
     }

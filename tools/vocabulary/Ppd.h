@@ -16,6 +16,7 @@ struct Ppd {
   std::map<std::string, std::map<std::string, std::string>> choices;  // option -> choice -> text
   std::map<std::string, std::pair<double, double>> paper_sizes;  // PageSize choice -> width, height
   std::string model;  // *velModel: the driver data ("@pclxl", "@postscript" or a file)
+  bool colour_device = false;  // *ColorDevice: True, a printer that prints colour
   std::map<std::string, std::string> option_texts;  // option keyword -> its text (*OpenUI)
   // The constraints (*UIConstraints, *cupsUIConstraints): each a set of option choices that
   // cannot all hold at once; an empty choice is any choice but None, Off and False.

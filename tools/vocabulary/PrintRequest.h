@@ -33,6 +33,29 @@ enum class Scaling { kAuto, kFit, kFill, kNone };
 
 enum class Orientation { kPortrait, kLandscape };
 
+// Where a page printed at a size of its own (not fitted to the paper) goes on the paper: against
+// the paper's edges the name says, else centred.
+enum class Position {
+  kCenter,
+  kTop,
+  kBottom,
+  kLeft,
+  kRight,
+  kTopLeft,
+  kTopRight,
+  kBottomLeft,
+  kBottomRight
+};
+
+// The edges of the area a fitted page fills, in points from the paper's edges; a negative
+// margin leaves that edge at the printable area's.
+struct PageMargins {
+  double left = -1;
+  double top = -1;
+  double right = -1;
+  double bottom = -1;
+};
+
 enum class ColorMode { kColor, kMonochrome };
 
 // Print quality as print systems number it: 3 draft (the toner saved), 4 normal, 5 high.
@@ -62,6 +85,9 @@ struct PrintRequest {
   Scaling print_scaling = Scaling::kAuto;
   bool fit_to_page = false;  // the document's paper onto `media`, by the driver
   int scaling = 100;         // the driver's scaling of the page, a percentage of 25 to 400
+  int natural_scaling = 100;  // the page at a percentage of its own size, placed as any page
+  Position position = Position::kCenter;  // where a page at a size of its own goes
+  PageMargins margins;                    // the area a fitted page fills
   std::optional<Orientation> orientation;  // none: from the pages
 
   // Paper handling, by the names the driver's sheets give them; "": the driver's default.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/vocabulary/JobRetention.h"
+#include "tools/vocabulary/MediaTypes.h"
 #include "tools/vocabulary/Names.h"
 #include "tools/vocabulary/PageRanges.h"
 #include "tools/vocabulary/Papers.h"
@@ -59,6 +60,13 @@ std::optional<T> OneOf(std::string_view value,
     if (SameName(value, name)) return code;
   }
   return std::nullopt;
+}
+
+// A page margin in whole points, 0 to 20 inches.
+bool Margin(std::string_view value, double* margin) {
+  auto points = Whole(value, 0, 1440);
+  if (points) *margin = *points;
+  return points.has_value();
 }
 
 // A choice of the PPD's option `option` by its keyword, its text or the print system's standard
@@ -116,6 +124,18 @@ bool PrinterChoice(std::string_view value, const OptionContext& context, const c
 }
 
 std::string AsIs(std::string_view value) { return std::string(value); }
+
+// A paper type as the sheets name it, from its PPD keyword or standard name; other names as
+// they are.
+std::string SheetMediaType(std::string_view value) {
+  for (const MediaTypeName& type : MediaTypes()) {
+    if (SameName(value, type.keyword) || SameName(value, type.text) ||
+        SameName(value, StandardChoiceName("MediaType", type.keyword))) {
+      return std::string(type.text);
+    }
+  }
+  return std::string(value);
+}
 
 // A paper as velpdf names it, from the PPD: a paper of the PPD, a custom size, or a
 // self-describing size name ("iso_a4_210x297mm", "na_letter_8.5x11in") matched to the PPD's
@@ -321,14 +341,59 @@ const std::vector<RequestOption>& Rows() {
          return n.has_value();
        },
        "", "the driver's scaling"},
-      {"natural-scaling", {{"natural-scaling"}},
-       "a percentage of 25 to 400 (the driver's scaling)",
+      // The page's own size scaled, then placed as any page is (centred, or where `position`
+      // says), as the print system's own queues place pages.
+      {"natural-scaling", {{"natural-scaling"}}, "a percentage of 1 to 800",
        [](std::string_view v, const C&, R& r, P) {
-         auto n = Whole(v, 25, 400);
-         if (n) r.scaling = *n;
+         auto n = Whole(v, 1, 800);
+         if (n) r.natural_scaling = *n;
          return n.has_value();
        },
        "", "the page at a percentage of its size"},
+      // The print system's own names of a page's placement: fitplot fits every page to the
+      // printable area (print-scaling=fit); landscape turns the document (orientation 4).
+      {"fitplot", {{"fitplot"}}, "true or false",
+       [](std::string_view v, const C&, R& r, P) {
+         auto fit = Truth(v);
+         if (fit && *fit) r.print_scaling = Scaling::kFit;
+         return fit.has_value();
+       },
+       "", "every page fitted to the paper"},
+      {"landscape", {{"landscape"}}, "true or false",
+       [](std::string_view v, const C&, R& r, P) {
+         auto landscape = Truth(v);
+         if (landscape && *landscape) r.orientation = Orientation::kLandscape;
+         return landscape.has_value();
+       },
+       "", "landscape"},
+      {"position", {{"position"}},
+       "center, top, bottom, left, right, top-left, top-right, bottom-left, bottom-right",
+       [](std::string_view v, const C&, R& r, P) {
+         auto position = OneOf<Position>(v, {{"center", Position::kCenter},
+                                             {"top", Position::kTop},
+                                             {"bottom", Position::kBottom},
+                                             {"left", Position::kLeft},
+                                             {"right", Position::kRight},
+                                             {"top-left", Position::kTopLeft},
+                                             {"top-right", Position::kTopRight},
+                                             {"bottom-left", Position::kBottomLeft},
+                                             {"bottom-right", Position::kBottomRight}});
+         if (position) r.position = *position;
+         return position.has_value();
+       },
+       "", "where a page at its size goes on the paper"},
+      {"page-left", {{"page-left"}}, "points from 0 to 1440",
+       [](std::string_view v, const C&, R& r, P) { return Margin(v, &r.margins.left); }, "",
+       "the left margin of a fitted page"},
+      {"page-right", {{"page-right"}}, "points from 0 to 1440",
+       [](std::string_view v, const C&, R& r, P) { return Margin(v, &r.margins.right); }, "",
+       "the right margin of a fitted page"},
+      {"page-top", {{"page-top"}}, "points from 0 to 1440",
+       [](std::string_view v, const C&, R& r, P) { return Margin(v, &r.margins.top); }, "",
+       "the top margin of a fitted page"},
+      {"page-bottom", {{"page-bottom"}}, "points from 0 to 1440",
+       [](std::string_view v, const C&, R& r, P) { return Margin(v, &r.margins.bottom); }, "",
+       "the bottom margin of a fitted page"},
       {"orientation-requested", {{"orientation-requested"}}, "3 (portrait) or 4 (landscape)",
        [](std::string_view v, const C&, R& r, P problem) {
          if (v == "5" || v == "6") {
@@ -348,10 +413,14 @@ const std::vector<RequestOption>& Rows() {
          return orientation.has_value();
        },
        "", "the orientation"},
-      {"print-color-mode", {{"print-color-mode"}}, "color or monochrome",
+      {"print-color-mode", {{"print-color-mode"}, {"ColorModel", Kind::kPpd}},
+       "color or monochrome",
        [](std::string_view v, const C&, R& r, P) {
-         auto color = OneOf<ColorMode>(
-             v, {{"color", ColorMode::kColor}, {"monochrome", ColorMode::kMonochrome}});
+         // ColorModel, the PPD's colour option of a colour model: RGB or Gray.
+         auto color = OneOf<ColorMode>(v, {{"color", ColorMode::kColor},
+                                           {"monochrome", ColorMode::kMonochrome},
+                                           {"RGB", ColorMode::kColor},
+                                           {"Gray", ColorMode::kMonochrome}});
          if (color) r.color = *color;
          return color.has_value();
        },
@@ -363,7 +432,7 @@ const std::vector<RequestOption>& Rows() {
        "", "paper from", true},
       {"MediaType", {{"MediaType", Kind::kPpd}, {"media-type"}}, "a paper type of the printer",
        [](std::string_view v, const C& c, R& r, P problem) {
-         return PrinterChoice(v, c, "MediaType", "Auto", AsIs, &r.media_type, problem);
+         return PrinterChoice(v, c, "MediaType", "Auto", SheetMediaType, &r.media_type, problem);
        },
        "", "the paper type", true},
       {"OutputBin", {{"OutputBin", Kind::kPpd}, {"output-bin"}},

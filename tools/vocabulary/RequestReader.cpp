@@ -2,6 +2,8 @@
 #include "tools/vocabulary/RequestReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -43,6 +45,7 @@ std::string Asked(const Ppd& ppd, const std::string& option, const std::string& 
   if (option == "InputSlot") return "paper from " + text;
   if (option == "OutputBin") return "the " + text + " bin";
   if (option == "JobRetention") return "job retention as " + text;
+  if (option == "PageSize" || option == "PageRegion") return "the paper " + text;
   auto named = ppd.option_texts.find(option);
   return (named == ppd.option_texts.end() ? option : named->second) + " " + text;
 }
@@ -77,7 +80,17 @@ std::optional<Refusal> Conflict(const Ppd& ppd, const std::map<std::string, std:
         choice = chosen.at(term.first);
       }
     }
-    if (missing.empty() || option.empty()) continue;
+    if (option.empty()) continue;
+    if (missing.empty()) {
+      // Choices that cannot hold together whatever the printer has: the first and another.
+      for (const auto& term : constraint) {
+        if (term.first == option) continue;
+        return Refusal{option, Asked(ppd, option, choice) + " cannot be combined with " +
+                                   Asked(ppd, term.first, chosen.at(term.first)) +
+                                   " on this printer"};
+      }
+      continue;
+    }
     std::string needs, settings;
     for (std::size_t i = 0; i < missing.size(); ++i) {
       auto text = ppd.option_texts.find(missing[i]);
@@ -124,6 +137,25 @@ std::map<std::string, std::string> PpdChoices(const Ppd& ppd, const PrintRequest
     chosen["MediaType"] = KeywordOf(ppd, "MediaType", request.media_type, "");
   }
   if (!request.bin.empty()) chosen["OutputBin"] = KeywordOf(ppd, "OutputBin", request.bin, "");
+  // The paper asked for, as the PPD's paper of its name or size (a job that names none prints
+  // each page on its own paper, which the sheets judge as it prints).
+  if (!request.media.empty()) {
+    std::optional<std::pair<double, double>> size;
+    if (request.media.size() > 7 && SameName(request.media.substr(0, 7), "custom.")) {
+      double width = 0, height = 0;
+      if (std::sscanf(request.media.c_str() + 7, "%lfx%lf", &width, &height) == 2) {
+        size = std::make_pair(width, height);
+      }
+    }
+    for (const auto& [keyword, paper] : ppd.paper_sizes) {
+      if (SameName(keyword, request.media) ||
+          (size && std::abs(paper.first - size->first) < 2 &&
+           std::abs(paper.second - size->second) < 2)) {
+        chosen["PageSize"] = chosen["PageRegion"] = keyword;
+        break;
+      }
+    }
+  }
   return chosen;
 }
 
@@ -243,6 +275,14 @@ RequestReading ReadRequest(const std::vector<OptionWord>& words, Door door, cons
   if (!InstalledAccessories(request.installed, &problem)) return refuse(problem);
   if (!accessories.empty()) request.installed = Installed(request.installed, accessories);
 
+  // A booklet lays out its pages itself, two to a side: the sheets take it with one page to a
+  // sheet only, which the user hears of in the options the user wrote.
+  if (request.booklet != Booklet::kNone && request.number_up != 1) {
+    return refuse("booklet printing (" + Said(request, "booklet") + ") cannot be combined with " +
+                  std::to_string(request.number_up) + " pages to a sheet (" +
+                  Said(request, "number-up") +
+                  "): a booklet puts its pages two to a side itself; leave out number-up");
+  }
   if (request.retention == Retention::kOff &&
       (!request.retention_name.empty() || !request.retention_pin.empty())) {
     return refuse("job-retention-name and job-retention-pin go with job-retention");
@@ -265,6 +305,13 @@ RequestReading ReadRequest(const std::vector<OptionWord>& words, Door door, cons
       if (conflict->option != "Duplex") return refuse(conflict->message);
       out.warnings.push_back(conflict->message + "; printed one-sided");
       request.sides = Sides::kOneSided;
+    }
+    // Colour asked of a printer that prints none (desktop programs ask it of every printer):
+    // grey, as the print system's own queues print it, and said so.
+    if (request.color == ColorMode::kColor && !ppd->colour_device) {
+      out.warnings.push_back(Said(request, "print-color-mode") +
+                             ": this printer prints no colour; printed in grey");
+      request.color = ColorMode::kMonochrome;
     }
   }
   out.request = std::move(request);

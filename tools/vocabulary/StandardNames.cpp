@@ -34,7 +34,21 @@ std::string Words(std::string_view keyword) {
 }  // namespace
 
 std::string StandardChoiceName(std::string_view option, std::string_view keyword) {
-  (void)option;
+  // The print system's own names where it has one: a middle tray is "middle", and plain and
+  // pre-made papers are kinds of stationery.
+  struct Known {
+    std::string_view option, keyword, name;
+  };
+  static constexpr Known kKnown[] = {
+      {"InputSlot", "MiddleTray", "middle"},
+      {"MediaType", "Plain", "stationery"},
+      {"MediaType", "Preprinted", "stationery-preprinted"},
+      {"MediaType", "Letterhead", "stationery-letterhead"},
+      {"MediaType", "Recycled", "stationery-recycled"},
+  };
+  for (const Known& known : kKnown) {
+    if (known.option == option && known.keyword == keyword) return std::string(known.name);
+  }
   return Words(keyword);
 }
 

@@ -8,9 +8,10 @@
 
 namespace vel::vocabulary {
 
-// The standard name of the choice `keyword` of the PPD's option `option` (InputSlot, MediaType,
-// or any other: the keyword made lower case, its words apart by '-', "ManualFeed" is
-// "manual-feed", "Tray2" is "tray-2").
+// The standard name of the choice `keyword` of the PPD's option `option`: the print system's own
+// name where it has one (InputSlot MiddleTray is "middle", MediaType Plain is "stationery" and
+// Letterhead "stationery-letterhead"), else the keyword made lower case, its words apart by '-'
+// ("ManualFeed" is "manual-feed", "Tray2" is "tray-2").
 [[nodiscard]] std::string StandardChoiceName(std::string_view option, std::string_view keyword);
 
 }  // namespace vel::vocabulary

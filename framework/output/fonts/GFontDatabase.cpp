@@ -137,7 +137,7 @@ std::uint32_t GFontDatabase::Count() const {
   return cache_.Count();
 }
 
-int GFontDatabase::AddFontFile(const RWWString& name) {
+int GFontDatabase::AddFontFile(const RWWString& name, FontFileRemoval removal) {
   RWCString narrow;
   (void)NarrowString(name, narrow);
   int result = 0;
@@ -162,6 +162,9 @@ int GFontDatabase::AddFontFile(const RWWString& name) {
   }
   if (result == 1) {
     Purge();
+  }
+  if (removal == FontFileRemoval::kByWriter) {
+    return result;
   }
   if (auto* written = new (std::nothrow) WrittenFile{written_, name}) {
     written_ = written;

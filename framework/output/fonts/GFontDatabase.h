@@ -49,11 +49,17 @@ class GFontDatabase {
   int Contains(std::uint32_t font_id) const;
   std::uint32_t Count() const;
 
+  // Who deletes a font file the table writes: the table when it is flushed (it keeps the name
+  // until then), or the writer, which knows its files by names of its own (a booklet writes one
+  // beside each page, and a table that kept every name would grow with the pages of a job).
+  enum class FontFileRemoval { kByTable, kByWriter };
+
   // Writes a new font file of that name: the pool's readers for the owner, then the
-  // implementations marked for saving (whose marks are then cleared), then purges. The name is
-  // kept for deletion. Writing the current font file makes it no longer current. 0 when the file
-  // cannot be created or written, else 1.
-  int AddFontFile(const RWWString& name);
+  // implementations marked for saving (whose marks are then cleared), then purges. Unless the
+  // writer deletes it, the name is kept for deletion. Writing the current font file makes it no
+  // longer current. 0 when the file cannot be created or written, else 1.
+  int AddFontFile(const RWWString& name,
+                  FontFileRemoval removal = FontFileRemoval::kByTable);
   // Reads the font file unless it is the current one (1 at once): purges, then merges the pool's
   // part and the table's part. 1 makes it the current file; a failed read answers 0 and leaves no
   // current file, so the next selection reads it again. A file that cannot be opened answers 0 and

@@ -577,6 +577,13 @@ std::int32_t GPSLibWriter::SetRGBColor(float red, float green, float blue) {
   return status.Status();
 }
 
+std::int32_t GPSLibWriter::SetGray(float level) {
+  FirstFailure status;
+  status += WriteReal(level);
+  status += Append("g\r\n");
+  return status.Status();
+}
+
 // ---- Pen and brush procedures ------------------------------------------------------------------
 
 std::int32_t GPSLibWriter::BeginDefinition(Definition which, const char* head) {

@@ -150,7 +150,9 @@ class GPSLibWriter {
   [[nodiscard]] std::int32_t SetDash(const std::uint16_t* lengths,
                                      std::uint32_t count,
                                      std::uint16_t offset);
+  // "R G B r\r\n" (setrgbcolor) and "L g\r\n" (setgray), each value 0 to 1.
   [[nodiscard]] std::int32_t SetRGBColor(float red, float green, float blue);
+  [[nodiscard]] std::int32_t SetGray(float level);
 
   // ---- Pen and brush procedures ----------------------------------------------------------------
 

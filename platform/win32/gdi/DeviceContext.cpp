@@ -399,7 +399,7 @@ int ExtEscape(HDC dc, int escape, int input_size, LPCSTR input, int output_size,
   }
   lock.lock();
   Journal(call + " -> " + std::to_string(result));
-  t.escapes.push_back(vel::platform::EscapeCall{label, escape, bytes, result});
+  Keep(t.escapes, vel::platform::EscapeCall{label, escape, bytes, result});
   return result;
 }
 
@@ -636,7 +636,8 @@ HDC CreatePrinterDc(const std::u16string& name, PrinterDevice device) {
 
 std::vector<EscapeCall> EscapeCalls() {
   Lock lock(gdi::Tables().mutex);
-  return gdi::Tables().escapes;
+  const auto& escapes = gdi::Tables().escapes;
+  return {escapes.begin(), escapes.end()};
 }
 
 Image PrinterImage(HDC dc) {

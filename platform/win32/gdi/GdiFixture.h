@@ -14,10 +14,11 @@
 
 namespace vel::platform {
 
-// Every drawing call since the last ResetGdi, one line each: the call, the DC's label (memory 1,
-// screen, window item 1021, item 2021, printer "Name"), the arguments in logical units and, for
-// calls with coordinates, " -> " and the same in device units of the DC. Objects are named by kind
-// and number (pen 3, brush 1, stock BLACK_PEN) and never by address.
+// The drawing calls since the last ResetGdi or ClearGdiJournal (the latest 16,384), one line each:
+// the call, the DC's label (memory 1, screen, window item 1021, item 2021, printer "Name"), the
+// arguments in logical units and, for calls with coordinates, " -> " and the same in device units
+// of the DC. Objects are named by kind and number (pen 3, brush 1, stock BLACK_PEN) and never by
+// address.
 std::vector<std::string> GdiJournal();
 void ClearGdiJournal();
 

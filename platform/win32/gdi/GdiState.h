@@ -3,12 +3,15 @@
 // back into code outside the stand-in (font enumeration, WM_DRAWITEM) are made without it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/gdi/GdiFixture.h"
@@ -103,9 +106,11 @@ struct GdiTables {
   std::uintptr_t next_handle = 1;
   int next_number = 1;  // numbers of journal names, per kind below
   std::map<std::string, int> numbers;
-  std::vector<std::string> journal;
-  std::vector<std::string> faults;
-  std::vector<EscapeCall> escapes;
+  // The latest kGdiRecords entries of each (see Keep): a long run would otherwise keep every
+  // drawing call it made.
+  std::deque<std::string> journal;
+  std::deque<std::string> faults;
+  std::deque<EscapeCall> escapes;
   std::map<std::u16string, PrinterDevice> printers;
   std::shared_ptr<Surface> page;  // the page image, made by PageSurface
 };
@@ -137,6 +142,17 @@ HDC MakeWindowDc(HWND window, DcKind kind);
 std::string NameOf(HGDIOBJ handle);
 void Journal(std::string line);
 void Fault(std::string line);
+
+// How many entries the journal, the faults and the escape calls keep each, the oldest dropped.
+inline constexpr std::size_t kGdiRecords = 16384;
+// Appends `entry` to one of those lists, dropping its oldest entry when it is full.
+template <typename Entry>
+void Keep(std::deque<Entry>& records, Entry entry) {
+  if (records.size() >= kGdiRecords) {
+    records.pop_front();
+  }
+  records.push_back(std::move(entry));
+}
 
 // ---- DC helpers (the lock is held) --------------------------------------------------------------
 // The surface a DC draws on (null for a printer without surface).

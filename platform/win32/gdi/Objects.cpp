@@ -239,13 +239,13 @@ std::string NameOf(HGDIOBJ handle) {
 }
 
 void Journal(std::string line) {
-  Tables().journal.push_back(std::move(line));
+  Keep(Tables().journal, std::move(line));
 }
 
 void Fault(std::string line) {
   GdiTables& t = Tables();
-  t.journal.push_back("fault: " + line);
-  t.faults.push_back(std::move(line));
+  Keep(t.journal, "fault: " + line);
+  Keep(t.faults, std::move(line));
 }
 
 COLORREF ForSurface(const Surface& s, COLORREF c) {
@@ -554,7 +554,8 @@ namespace vel::platform {
 
 std::vector<std::string> GdiJournal() {
   Lock lock(gdi::Tables().mutex);
-  return gdi::Tables().journal;
+  const auto& journal = gdi::Tables().journal;
+  return {journal.begin(), journal.end()};
 }
 
 void ClearGdiJournal() {
@@ -572,7 +573,8 @@ int LiveGdiObjects() {
 
 std::vector<std::string> GdiFaults() {
   Lock lock(gdi::Tables().mutex);
-  return gdi::Tables().faults;
+  const auto& faults = gdi::Tables().faults;
+  return {faults.begin(), faults.end()};
 }
 
 Image BitmapImage(HBITMAP bitmap) {

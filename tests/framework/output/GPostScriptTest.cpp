@@ -133,9 +133,10 @@ std::string SmallJobGolden() {
              ".1200 -0.1200 scale ",
              "%%EndPageSetup",
          }) +
-         // The pen (3 pixels, red) and the brush (blue) as procedures.
-         "/Pen { [] 0 sd 3 sl 1 0 0 r\r\n} def " +
-         "/brush { 0 0 1 r\r\n} def " +
+         // The pen (3 pixels, red) and the brush (blue) as procedures, in grey (a job without
+         // settings prints grey): red is 30 % grey (76/255), blue 11 % (28/255).
+         "/Pen { [] 0 sd 3 sl .2980 g\r\n} def " +
+         "/brush { .1098 g\r\n} def " +
          // The rectangle, filled even-odd with the brush, then stroked with the pen.
          "n 600 600 M 1800 600 L\r\n1800 1200 L\r\n600 1200 L\r\n"
          "cp gs  brush e gr\r\ngs Pen s gr\r\ncp " +

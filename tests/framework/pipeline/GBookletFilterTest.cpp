@@ -263,11 +263,12 @@ TEST_F(GBookletFilterTest, ARecordedPageIsASoundRecordFileAndGoesWithTheJob) {
   EXPECT_TRUE(PageFiles().empty());
   // Sheet 4 | 1, then 2 | 3 (pages 3 and 4 blank).
   EXPECT_EQ(chain.RectangleKeys(), (std::vector<std::uint32_t>{1, 2}));
-  // The font files written beside the pages stay until the device's table goes with the device.
+  // The font files written beside the pages stay until the booklet lets go of the document (here
+  // the next document), and the device's table keeps none of their names.
   std::vector<std::string> fonts = FontFiles();
   std::sort(fonts.begin(), fonts.end());
   EXPECT_EQ(fonts, (std::vector<std::string>{"\\101.fnt", "\\102.fnt"}));
-  device_->Close();
+  (void)chain.Send(booklet_test::DocumentStart(device_.get(), JobSettings{}));
   EXPECT_TRUE(FontFiles().empty());
 }
 

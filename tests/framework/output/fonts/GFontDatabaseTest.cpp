@@ -146,6 +146,16 @@ TEST_F(GFontDatabaseTest, FlushDeletesEveryFileItWroteEvenEmptyOnes) {
   EXPECT_EQ(table.AddFontFile(Name("no such folder/x.fnt")), 0);
 }
 
+// A booklet writes a font file beside each page: the table kept every name until the device went,
+// 1.5 MB after a job of 10,000 pages. A file its writer deletes is left to the writer.
+TEST_F(GFontDatabaseTest, AFontFileItsWriterDeletesIsNotKeptByTheTable) {
+  GFontDatabase table(nullptr);
+  ASSERT_EQ(table.AddFontFile(Name("page.fnt"), GFontDatabase::FontFileRemoval::kByWriter), 1);
+  ASSERT_EQ(table.SelectFontFile(Name("page.fnt")), 1);
+  table.Flush();
+  EXPECT_TRUE(Exists("page.fnt"));
+}
+
 TEST_F(GFontDatabaseTest, TheCopyThatKnowsMoreIsKept) {
   GFontDatabase table(nullptr);
   FwTestFontImp* held = NewFont(5, true);

@@ -1,9 +1,9 @@
 // Job titles as the printer's PJL takes them.
-#include "tools/velfilter/JobName.h"
+#include "tools/vocabulary/PjlNames.h"
 
 #include <gtest/gtest.h>
 
-namespace vel::velfilter {
+namespace vel::vocabulary {
 namespace {
 
 TEST(JobNameTest, TitlesBecomePrintableAsciiWithTheirLettersKept) {
@@ -27,4 +27,4 @@ TEST(JobNameTest, TitlesBecomePrintableAsciiWithTheirLettersKept) {
 }
 
 }  // namespace
-}  // namespace vel::velfilter
+}  // namespace vel::vocabulary

@@ -1,10 +1,10 @@
-// Job titles as PJL job names.
-#include "tools/velfilter/JobName.h"
+// Job titles and user names as PJL names.
+#include "tools/vocabulary/PjlNames.h"
 
 #include <cstdint>
 #include <optional>
 
-namespace vel::velfilter {
+namespace vel::vocabulary {
 namespace {
 
 // U+00C0 to U+017F by their base letters.
@@ -95,4 +95,4 @@ std::string PjlJobName(std::string_view title, std::size_t limit) {
   return name;
 }
 
-}  // namespace vel::velfilter
+}  // namespace vel::vocabulary
