@@ -23,6 +23,8 @@ import odd  # noqa: E402
 COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
 CUPS_FORM = '/usr/share/cups/data/form_english.pdf'
 FAILURES = []
+# The pages print in colour, as MuPDF draws them.
+COLOUR = ('print-color-mode=color',)
 
 # name: (exit status, what velpdf says (all of it, '' for nothing), how the pages are compared
 # with MuPDF's: 'aliased' (line art, MuPDF drawing without anti-aliasing as the printers do),
@@ -80,8 +82,8 @@ def run_case(velpdf, xlcheck, work, name, data):
     if os.path.exists(job):
         os.remove(job)
     try:
-        run = subprocess.run([velpdf, '--data', data, '-o', job, pdf], capture_output=True,
-                             text=True, timeout=120)
+        run = subprocess.run([velpdf, '--data', data, '-o', job, pdf] + list(COLOUR),
+                             capture_output=True, text=True, timeout=120)
     except subprocess.TimeoutExpired:
         check(False, label + ': velpdf takes more than two minutes')
         return
@@ -98,7 +100,7 @@ def run_case(velpdf, xlcheck, work, name, data):
     if compared:
         out = os.path.join(work, 'compare-%s-%s' % (name, data[1:]))
         pages = subprocess.run([COMPARE, '--velpdf', velpdf, '--data', data, '--out', out, pdf] +
-                               (['--aliased'] if compared == 'aliased' else []),
+                               list(COLOUR) + (['--aliased'] if compared == 'aliased' else []),
                                capture_output=True, text=True)
         print('%s: %s' % (label, pages.stdout), end='')
         check(pages.returncode == 0, label + ': as MuPDF draws it')
