@@ -2,6 +2,7 @@
 #include "winnt/DrawingBridge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -489,15 +490,19 @@ GPen* ConvertPen(BRUSHOBJ* stroke, const LINEATTRS* line, std::int32_t style_sca
   }
   GPen* pen = nullptr;
   const bool geometric = (line->fl & LA_GEOMETRIC) != 0;
+  // A pen's width is 16 bits: a wider line is as wide as a pen goes, never its width's low bits.
+  const auto width_of = [](LONG width) {
+    return static_cast<std::uint16_t>(std::clamp<LONG>(width, 0, 0xFFFF));
+  };
   if (line->pstyle == nullptr && (line->fl & LA_ALTERNATE) == 0) {
     const LONG width = geometric ? LongOfFloat(line->elWidth.e) : line->elWidth.l;
-    pen = new (std::nothrow) GPen(Low16(width), paint, 0);
+    pen = new (std::nothrow) GPen(width_of(width), paint, 0);
   } else if (!geometric && (line->fl & LA_ALTERNATE) != 0) {
     std::unique_ptr<std::uint16_t[]> dashes(new (std::nothrow) std::uint16_t[1]);
     if (dashes != nullptr) {
       dashes[0] = 1;
       pen = new (std::nothrow)
-          GDashedPen(std::move(dashes), 1, Low16(line->elWidth.l), paint, 0, 0);
+          GDashedPen(std::move(dashes), 1, width_of(line->elWidth.l), paint, 0, 0);
     }
   } else {
     const std::uint32_t count = line->pstyle != nullptr
@@ -505,8 +510,11 @@ GPen* ConvertPen(BRUSHOBJ* stroke, const LINEATTRS* line, std::int32_t style_sca
                                     : 0;
     auto entry = [&](std::uint32_t i) -> std::uint16_t {
       if (geometric) {
-        const LONG value = LongOfFloat(line->pstyle[i].e);
-        return value > 32767 ? std::uint16_t{32767} : Low16(value);
+        // Rounded: dashes of under a unit each do not all become zero.
+        const float value = FloatOf(line->pstyle[i].e);
+        return !(value > 0) ? std::uint16_t{0}
+               : value >= 32767 ? std::uint16_t{32767}
+                                : static_cast<std::uint16_t>(std::lround(value));
       }
       return Low16(static_cast<std::int64_t>(static_cast<std::int16_t>(Low16(line->pstyle[i].l))) *
                    style_scale);
@@ -527,9 +535,21 @@ GPen* ConvertPen(BRUSHOBJ* stroke, const LINEATTRS* line, std::int32_t style_sca
         for (std::uint32_t i = 0; i < count; ++i) {
           dashes[i] = entry(i);
         }
+        // A geometric line's style state is how far into the pattern it starts, brought into
+        // the pattern's length (on and off go through an odd pattern twice).
+        std::uint64_t period = 0;
+        for (std::uint32_t i = 0; i < count; ++i) period += dashes[i];
+        if (count % 2 == 1) period *= 2;
+        const float phase = FloatOf(line->elStyleState.e);
+        if (geometric && period > 0 && std::isfinite(phase)) {
+          double start = std::fmod(static_cast<double>(phase), static_cast<double>(period));
+          if (start < 0) start += static_cast<double>(period);
+          offset = static_cast<std::uint16_t>(
+              std::min<double>(std::lround(start) % static_cast<long>(period), 0xFFFF));
+        }
       }
     }
-    const std::uint16_t width = geometric ? Low16(LongOfFloat(line->elWidth.e)) : 1;
+    const std::uint16_t width = geometric ? width_of(LongOfFloat(line->elWidth.e)) : 1;
     if (made) {
       pen = new (std::nothrow) GDashedPen(std::move(dashes), count, width, paint, offset, 0);
     }

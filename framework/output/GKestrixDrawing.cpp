@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/output/GKestrix.h"
@@ -45,6 +46,43 @@ constexpr std::uint8_t kCounterClockwise = 1;
 constexpr std::uint8_t kNullSource = 0;
 constexpr std::int16_t kPaintPatternId = 1;
 constexpr std::uint8_t kMiterJoin = 0;
+
+// SetLineDash takes at most this many entries, not all of them zero.
+constexpr std::uint32_t kMaxLineDashEntries = 20;
+
+// A dash pattern as SetLineDash takes it: a pattern made of repetitions of a shorter one is that
+// one; a longer pattern keeps its first entries (an even number of them, so that on and off
+// stay as they were); the offset is brought into the pattern's length. Empty when the pattern
+// draws a solid line (no entries, or all of them zero).
+struct LineDashes {
+  std::vector<std::uint16_t> dashes;
+  std::uint16_t offset = 0;
+};
+
+LineDashes LanguageDashes(const std::uint16_t* dashes, std::uint32_t count, std::uint16_t offset) {
+  LineDashes out;
+  if (dashes == nullptr || std::all_of(dashes, dashes + count, [](auto d) { return d == 0; })) {
+    return out;
+  }
+  std::uint32_t kept = count;
+  for (std::uint32_t p = 1; p < count; ++p) {
+    if (count % p == 0 && std::equal(dashes + p, dashes + count, dashes)) {
+      kept = p;
+      break;
+    }
+  }
+  if (kept > kMaxLineDashEntries) kept = kMaxLineDashEntries;
+  out.dashes.assign(dashes, dashes + kept);
+  if (std::all_of(out.dashes.begin(), out.dashes.end(), [](auto d) { return d == 0; })) {
+    out.dashes.clear();
+    return out;
+  }
+  std::uint32_t period = 0;
+  for (std::uint16_t d : out.dashes) period += d;
+  if (kept % 2 == 1) period *= 2;
+  out.offset = static_cast<std::uint16_t>(offset % period);
+  return out;
+}
 
 // The shape of a graphic handed over as a plain graphic (arcs, chords, pies, polygons, rounded
 // rectangles), or null.
@@ -354,14 +392,15 @@ std::uint16_t GKestrix::HandleDashedPen(GDashedPen& object) {
   if (stream_ != nullptr) {
     const std::int32_t before = Buffered();
     // A dashed pen without dashes draws solid lines (an empty dash array is no dash pattern).
-    if (object.GetDashCount() == 0 || object.GetDashArray() == nullptr) {
+    const LineDashes line = LanguageDashes(object.GetDashArray(), object.GetDashCount(),
+                                           object.GetDashOffset());
+    const auto count = static_cast<std::uint32_t>(line.dashes.size());
+    if (count == 0) {
       if (printer_.ChangeLineDash(nullptr, 0, 0)) {
         XLSetLineDashSolid(stream_, kNullSource);
       }
-    } else if (printer_.ChangeLineDash(object.GetDashArray(), object.GetDashCount(),
-                                       object.GetDashOffset())) {
-      XLSetLineDashOffset(stream_, object.GetDashArray(), object.GetDashCount(),
-                          object.GetDashOffset());
+    } else if (printer_.ChangeLineDash(line.dashes.data(), count, line.offset)) {
+      XLSetLineDashOffset(stream_, line.dashes.data(), count, line.offset);
     }
     WritePenWidthAndPaint(object);
     ExtendFillChain(before);

@@ -866,6 +866,17 @@ void Walker::LineDash() {
   if (op_->Find(attr::kDashOffset) && !op_->Find(attr::kLineDashStyle)) {
     OpError("attributes", "DashOffset without LineDashStyle");
   }
+  // A printer refuses a pattern of more than 20 entries (IllegalArraySize) and one of zeros
+  // only (IllegalAttributeValue).
+  if (const XlAttribute* style = op_->Find(attr::kLineDashStyle)) {
+    if (style->values.size() > 20) {
+      OpError("values", "LineDashStyle of " + std::to_string(style->values.size()) +
+                            " entries; at most 20");
+    } else if (std::all_of(style->values.begin(), style->values.end(),
+                           [](double v) { return v == 0; })) {
+      OpError("values", "LineDashStyle of zeros only");
+    }
+  }
 }
 
 // Counted form: NumberOfPoints and PointType, then data of the points (PointType 0 and 1: two

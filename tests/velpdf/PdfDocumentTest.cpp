@@ -517,7 +517,8 @@ TEST(PdfDocumentTest, APageTheReaderCannotFollowIsToldInTheUsersWords) {
     bool drawn;
     std::string problem;
   } cases[] = {
-      {"forms 300 deep", "/X Do", "<< /XObject << /X " + last + " >> >>", forms, false,
+      // What MuPDF draws of the page prints (the forms past its depth left out), named.
+      {"forms 300 deep", "/X Do", "<< /XObject << /X " + last + " >> >>", forms, true,
        "its forms nest 300 deep, deeper than the reader follows"},
       {"functions 300 deep", "/S sh",
        "<< /Shading << /S << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "

@@ -450,7 +450,7 @@ TEST_F(DrawingBridgeTest, RopTableEvaluatesEachRop2OnPatternAndDestination) {
 
 // Cosmetic, styled without a style array, alternate, geometric and styled pens; at 600 dpi the
 // cosmetic style (3, 1) becomes (36, 12), with the start gap (12, 36) and offset 12; a geometric
-// entry of 40000.0 becomes 32767.
+// entry of 40000.0 becomes 32767 and one of 20.5 rounds to 21.
 TEST_F(DrawingBridgeTest, Pens) {
   engine::PathFigure line;
   line.start = Fix(10, 10);

@@ -1,6 +1,8 @@
 // MuPDF's calls that may fail, each inside fz_try in a frame of its own (see MuPdfCalls.h).
 #include "tools/velpdf/MuPdfCalls.h"
 
+#include <cstring>
+
 #include <mupdf/pdf.h>
 
 #include <algorithm>
@@ -132,11 +134,27 @@ int Cacheable(fz_context* ctx, fz_font* font, int gid) {
   return AnswerOr(ctx, 0, [&] { return fz_glyph_cacheable(ctx, font, gid); });
 }
 
-fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds, int* failed) {
+namespace {
+
+constexpr char kStackOverflow[] = "exception stack overflow!";
+
+// How a recording ended.
+enum class Recorded { kWhole, kFailed, kOverflowed };
+
+// Records the page into a new list from `extra` fz_try frames deeper than the caller; what was
+// read before a failure stays in the list.
+fz_display_list* RecordListAt(fz_context* ctx, fz_page* page, fz_rect bounds, int extra,
+                              Recorded* how) {
   fz_display_list* list = nullptr;
-  fz_device* dev = nullptr;
   fz_var(list);
+  if (extra > 0) {
+    fz_try(ctx) { list = RecordListAt(ctx, page, bounds, extra - 1, how); }
+    fz_catch(ctx) { *how = Recorded::kFailed; }
+    return list;
+  }
+  fz_device* dev = nullptr;
   fz_var(dev);
+  *how = Recorded::kWhole;
   fz_try(ctx) {
     list = fz_new_display_list(ctx, bounds);
     dev = fz_new_list_device(ctx, list);
@@ -144,7 +162,30 @@ fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds, int*
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) { fz_drop_device(ctx, dev); }
-  fz_catch(ctx) { *failed = 1; }
+  fz_catch(ctx) {
+    *how = std::strcmp(fz_caught_message(ctx), kStackOverflow) == 0 ? Recorded::kOverflowed
+                                                                    : Recorded::kFailed;
+  }
+  return list;
+}
+
+}  // namespace
+
+// MuPDF's exception stack holds a fixed number of frames, and each form drawn inside another
+// takes a few: forms nested some 85 deep overflow it. Where the overflow lands among a form's
+// frames decides whether the reading of the form's content absorbs it (what lies deeper is left
+// out, the rest of the page is read, as MuPDF's own tools draw such a page) or the whole page
+// fails. A page that fails so is recorded again a frame deeper, and again, which moves the
+// overflow to each of the other frames in turn.
+fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds, int* failed) {
+  fz_display_list* list = nullptr;
+  Recorded how = Recorded::kFailed;
+  for (int extra = 0; extra < 3; ++extra) {
+    fz_drop_display_list(ctx, list);
+    list = RecordListAt(ctx, page, bounds, extra, &how);
+    if (how != Recorded::kOverflowed) break;
+  }
+  if (how != Recorded::kWhole) *failed = 1;
   return list;
 }
 

@@ -35,6 +35,11 @@ struct PathPart {
 };
 using Path = std::vector<PathPart>;
 
+// How far from the page's origin a path's points reach in a sink's calls, in device pixels: a
+// print path carries no further (the graphics engine's fixed point). A drawing or clip whose
+// path reaches further is drawn by the reader as a region, its geometry kept.
+inline constexpr double kMaxPathPixels = 32000;
+
 enum class FillRule : std::uint8_t { kNonZero, kEvenOdd };
 
 struct Rgb {
@@ -71,6 +76,7 @@ struct Pen {
 struct Face {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   std::string name;
+  bool program_fails = false;  // its glyphs hinted have no ink (FontProgram.h)
 };
 
 // A glyph drawn at device resolution: one bit a pixel, the leftmost pixel in the high bit, rows

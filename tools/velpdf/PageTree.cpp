@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <string>
 #include <set>
 
 #include "platform/engine/CompositeGlyphs.h"
@@ -45,8 +47,18 @@ struct TreeWalk {
   std::vector<pdf_obj*> nodes;  // to walk
   pdf_obj* current = nullptr;   // being walked
   long long leaves = 0;
-  std::vector<int> pages;       // the leaves' object numbers, in page order (0: not an object)
+  std::vector<int> pages;  // the leaves' object numbers, in page order (0: not an object)
+  std::map<int, std::string>* not_pages = nullptr;
 };
+
+// A leaf that is no page: its place among the pages, and why.
+void NotAPage(fz_context* ctx, TreeWalk* walk, const char* why) {
+  const auto index = static_cast<int>(walk->leaves++);
+  GrowInsideTry(ctx, [walk, index, why] {
+    walk->pages.push_back(kNotAPage);
+    walk->not_pages->emplace(index, why);
+  });
+}
 
 // Holds `node` to be walked. The room is made first, so that the reference taken is never lost.
 void HoldNode(fz_context* ctx, TreeWalk* walk, pdf_obj* node) {
@@ -73,25 +85,28 @@ int TreePages(fz_context* ctx, fz_document* doc, TreeWalk* walk) {
     pdf_obj* node = walk->current;
     const bool indirect = pdf_is_indirect(ctx, node) != 0;
     const int number = indirect ? pdf_to_num(ctx, node) : 0;
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    const bool leaf = !pdf_is_array(ctx, kids) ||
+                      pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)), PDF_NAME(Page));
+    // A node of the tree is walked once: one met again (a loop back to a node above it) stands
+    // for a page that is not there, as an entry that is no dictionary does (a freed object).
     bool first_visit = true;
-    if (indirect) {
+    if (indirect && !leaf) {
       GrowInsideTry(ctx, [walk, number, &first_visit] {
         first_visit = walk->walked.insert(number).second;
       });
     }
-    if (first_visit) {
-      pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-      if (!pdf_is_array(ctx, kids) || pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)),
-                                                 PDF_NAME(Page))) {
-        if (pdf_is_dict(ctx, node)) {
-          ++walk->leaves;
-          GrowInsideTry(ctx, [walk, number] { walk->pages.push_back(number); });
-        }
-      } else {
-        for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
-          pdf_obj* kid = pdf_array_get(ctx, kids, i);
-          if (kid != nullptr) HoldNode(ctx, walk, kid);
-        }
+    if (!pdf_is_dict(ctx, node)) {
+      NotAPage(ctx, walk, "the page tree names an object that is not a page");
+    } else if (!first_visit) {
+      NotAPage(ctx, walk, "the page tree loops back on itself here (cycle in page tree)");
+    } else if (leaf) {
+      ++walk->leaves;
+      GrowInsideTry(ctx, [walk, number] { walk->pages.push_back(number); });
+    } else {
+      for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
+        pdf_obj* kid = pdf_array_get(ctx, kids, i);
+        if (kid != nullptr) HoldNode(ctx, walk, kid);
       }
     }
     walk->current = nullptr;
@@ -159,8 +174,9 @@ int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string
 }
 
 int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired,
-               std::vector<int>* objects) {
+               std::vector<int>* objects, std::map<int, std::string>* not_pages) {
   TreeWalk walk;
+  walk.not_pages = not_pages;
   int failed = 0;
   fz_var(failed);
   fz_try(ctx) {

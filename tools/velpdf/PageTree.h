@@ -3,6 +3,7 @@
 // as pages are read, and taking out the faces whose glyphs cost without bound.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,16 @@ namespace vel::pdfin {
 // appearance MuPDF made) lives in a section of changes and has no other source.
 void ReleaseParsedObjects(fz_context* ctx, fz_document* doc);
 
+// An entry of the page tree that stands where a page should and is none.
+inline constexpr int kNotAPage = -1;
+
 // Counts the pages; *objects the pages' object numbers in page order when the page tree was
-// walked (else empty). 0 done, 1 failed.
+// walked (else empty). An entry of the tree that is no page (an object that is no dictionary,
+// such as a freed one, or a node met again, as where the tree loops back on itself) counts as a
+// page that cannot be read: kNotAPage among the objects, and why in *not_pages by its page index
+// (from 0). A page named twice is two pages. 0 done, 1 failed.
 [[nodiscard]] int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired,
-                             std::vector<int>* objects);
+                             std::vector<int>* objects, std::map<int, std::string>* not_pages);
 
 // Takes the embedded TrueType faces whose composite glyphs cost without bound out of their font
 // descriptors, before MuPDF loads one (its glyph loader follows composites without a bound on
@@ -36,7 +43,8 @@ void ReleaseParsedObjects(fz_context* ctx, fz_document* doc);
 // no other page; 0 done. MuPDF (1.21) builds the map by parsing every page at once; the map made
 // here comes from the pages' object numbers of the walk that counted them, which released its
 // objects as it went, so that opening a long document costs no more memory than a short one. A
-// tree with a page that is not an object of its own (MuPDF's map cannot name it) has no map.
+// tree with a page that is not an object of its own (MuPDF's map cannot name it) has no map; an
+// entry that is no page stays in the map as an object that does not exist, never loaded.
 [[nodiscard]] int LoadPageTree(fz_context* ctx, fz_document* doc, const std::vector<int>& objects);
 
 // MuPDF finds a page in its page map by loading the page's object, and keeps the reference it

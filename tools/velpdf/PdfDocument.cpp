@@ -17,6 +17,7 @@ extern "C" {
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/velpdf/ClipStack.h"
@@ -46,11 +47,32 @@ constexpr std::size_t kGrowthBetweenReleases = std::size_t{2} << 20;
 struct Messages {
   int warnings = 0;
   std::string last;
+  bool drawn_another_way = false;  // the last warning was one of DrawnAnotherWay's
+  // MuPDF's exception stack overflowed (forms nested too deep): the page leaves out what lies
+  // deeper, whatever MuPDF said after it.
+  bool overflowed = false;
 };
+
+constexpr char kStackOverflow[] = "exception stack overflow!";
+
+// Whether a warning says how MuPDF drew something rather than that the document is damaged:
+// FreeType's rasterizer has a fixed pool, which a glyph of many points at a large size overflows;
+// MuPDF then draws that glyph as its outline, filled or stroked, and the glyph prints all the same.
+// MuPDF tells a warning said again by a count of its repeats, which follows it.
+bool DrawnAnotherWay(std::string_view message, bool last_was) {
+  const std::string_view overflow = "(): raster overflow";
+  if (message.substr(0, 3) == "FT_" && message.size() > overflow.size() &&
+      message.substr(message.size() - overflow.size()) == overflow) {
+    return true;
+  }
+  return last_was && message.substr(0, 13) == "... repeated ";
+}
 
 // MuPDF's C code calls these: nothing may leave them, and a message that cannot be kept is lost.
 void OnWarning(void* user, const char* message) {
   auto* m = static_cast<Messages*>(user);
+  m->drawn_another_way = DrawnAnotherWay(message, m->drawn_another_way);
+  if (m->drawn_another_way) return;
   ++m->warnings;
   try {
     m->last = message;
@@ -60,6 +82,7 @@ void OnWarning(void* user, const char* message) {
 }
 
 void OnError(void* user, const char* message) {
+  if (std::string_view(message) == kStackOverflow) static_cast<Messages*>(user)->overflowed = true;
   try {
     static_cast<Messages*>(user)->last = message;
   } catch (...) {
@@ -180,7 +203,9 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(
   int pages = 0;
   int repaired = 0;
   std::vector<int> page_objects;
-  if (CountPages(impl->ctx, impl->doc, &pages, &repaired, &page_objects) != 0 || pages <= 0) {
+  if (CountPages(impl->ctx, impl->doc, &pages, &repaired, &page_objects,
+                 &document->not_pages_) != 0 ||
+      pages <= 0) {
     *status = OpenStatus::kUnreadable;
     *reason = "the PDF has no page that can be read";
     return nullptr;
@@ -218,6 +243,10 @@ std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
   fz_rect box{};
   impl_->messages.last.clear();
   bool bound = false;
+  if (auto not_page = not_pages_.find(index); not_page != not_pages_.end()) {
+    *problem = not_page->second;
+    return std::nullopt;
+  }
   if (index >= 0 && index < pages_) {
     const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
     bound = Bound(impl_->ctx, impl_->doc, index, &box) == 0;
@@ -259,6 +288,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   fz_rect bounds = fz_empty_rect;
   impl_->messages.warnings = 0;
   impl_->messages.last.clear();
+  impl_->messages.overflowed = false;
   const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
   fz_page* page = LoadPage(impl_->ctx, impl_->doc, index, &bounds);
   int failed = page == nullptr ? 1 : 0;
@@ -277,7 +307,17 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   UseStraightCalls(dev);
   if (page != nullptr) {
     const int warnings = impl_->messages.warnings;
-    if (RunPage(impl_->ctx, page, &dev->base, &cookie) != 0 && !dev->abandoned) failed = 1;
+    if (RunPage(impl_->ctx, page, &dev->base, &cookie) != 0 && !dev->abandoned) {
+      if (impl_->messages.overflowed) {
+        // Forms nested deeper than MuPDF's exception stack: the page is read again through its
+        // list (MuPdfCalls.h, RecordList), and the calls drawn so far are drawn again from it
+        // (opaque: the same page).
+        dev->abandoned = true;
+        dev->calls = 0;
+      } else {
+        failed = 1;
+      }
+    }
     if (dev->abandoned) {
       // The rest of the page from its display list; the list's reading says how the page read.
       impl_->messages.warnings = warnings;
@@ -299,9 +339,9 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   EndWatch(impl_->ctx, watch);
   impl_->PageLoaded();
   report.drawn = failed == 0;
-  report.damaged = impl_->messages.warnings > 0;
+  report.damaged = impl_->messages.warnings > 0 || impl_->messages.overflowed;
   // The reader's own words are kept apart; the user reads what happened in theirs.
-  report.reader_words = impl_->messages.last;
+  report.reader_words = impl_->messages.overflowed ? kStackOverflow : impl_->messages.last;
   report.problem = InUserWords(report.reader_words, MayBeNesting(report.reader_words)
                                                         ? PageNesting(index)
                                                         : Nesting{});

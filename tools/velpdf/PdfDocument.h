@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,7 @@ class PdfDocument {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int pages_ = 0;
+  std::map<int, std::string> not_pages_;  // entries of the page tree that are no page, and why
   bool repaired_ = false;
   std::vector<std::string> refused_faces_;
 };

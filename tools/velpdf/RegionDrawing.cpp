@@ -23,6 +23,10 @@ constexpr std::size_t kBandBytes = std::size_t{2} << 20;
 // Region rows of at least this many bytes are pages of their own (see NewRegionRows).
 constexpr std::size_t kOwnPagesBytes = std::size_t{1} << 20;
 
+// The depth up to which the cut device remembers which groups it did not pass on; a group
+// deeper than that passes as it is.
+constexpr int kKeptGroups = 1024;
+
 // The device a region is drawn through: it counts calls as the sink device does and passes them
 // to MuPDF's draw device up to the region's last one; after it only the ends of what was begun
 // before pass, so every clip, mask and group below the region is finished.
@@ -32,7 +36,19 @@ struct CutDevice {
   long calls;
   long last;
   int dropped;  // clips, masks and groups begun after the last call
+  // Groups open, and which of those up to kKeptGroups deep are plain (not passed on).
+  int groups;
+  std::uint64_t plain[kKeptGroups / 64];
 };
+
+// A group that is neither isolated nor knocks out, blends normally, is opaque and blends in the
+// page's colours draws as its content drawn straight into what is below it. The draw device would
+// make a layer of the band for it, copy what is below into it and composite it back: groups nested
+// eighty deep took eighty layers of each band. Such a group passes only its content.
+bool Plain(fz_colorspace* space, int isolated, int knockout, int blendmode, float alpha) {
+  return space == nullptr && isolated == 0 && knockout == 0 && blendmode == FZ_BLEND_NORMAL &&
+         alpha == 1;
+}
 
 CutDevice* Cut(fz_device* dev) { return reinterpret_cast<CutDevice*>(dev); }
 
@@ -74,6 +90,32 @@ CutDevice* NewCutDevice(fz_context* ctx) {
   };
   VEL_DEVICE_CALLS(VEL_CUT_CALL)
 #undef VEL_CUT_CALL
+  dev->base.begin_group = [](fz_context* ctx, fz_device* self, fz_rect area, fz_colorspace* space,
+                             int isolated, int knockout, int blendmode, float alpha) {
+    CutDevice* cut = Cut(self);
+    if (!Passes(cut, CallNesting::kBegins)) return;
+    const int depth = cut->groups++;
+    if (depth >= kKeptGroups) {
+      fz_begin_group(ctx, cut->target, area, space, isolated, knockout, blendmode, alpha);
+      return;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (depth % 64);
+    if (Plain(space, isolated, knockout, blendmode, alpha)) {
+      cut->plain[depth / 64] |= bit;
+      return;
+    }
+    cut->plain[depth / 64] &= ~bit;
+    fz_begin_group(ctx, cut->target, area, space, isolated, knockout, blendmode, alpha);
+  };
+  dev->base.end_group = [](fz_context* ctx, fz_device* self) {
+    CutDevice* cut = Cut(self);
+    if (!Passes(cut, CallNesting::kEnds)) return;
+    if (cut->groups > 0) {
+      const int depth = --cut->groups;
+      if (depth < kKeptGroups && (cut->plain[depth / 64] >> (depth % 64) & 1) != 0) return;
+    }
+    fz_end_group(ctx, cut->target);
+  };
   return dev;
 }
 
@@ -127,6 +169,7 @@ bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long la
       cut->calls = 0;
       cut->last = last;
       cut->dropped = 0;
+      cut->groups = 0;
       fz_run_display_list(ctx, list, &cut->base, ctm, fz_infinite_rect, nullptr);
       fz_close_device(ctx, draw);
       fz_drop_device(ctx, draw);

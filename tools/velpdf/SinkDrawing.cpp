@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tools/velpdf/DevicePen.h"
 #include "tools/velpdf/JpegDecoding.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
@@ -20,35 +21,41 @@ bool SamePen(const Pen& a, const Pen& b) {
          a.miter_limit == b.miter_limit && a.dashes.empty() && b.dashes.empty();
 }
 
-Pen MakePen(const fz_stroke_state* stroke, fz_matrix ctm) {
-  Pen pen;
+// Whether every point of the path is within what a sink carries (kMaxPathPixels; not NaN).
+bool WithinReach(const Path& path) {
+  for (const PathPart& part : path) {
+    const int points = part.kind == PathPart::Kind::kCurve   ? 3
+                       : part.kind == PathPart::Kind::kClose ? 0
+                                                             : 1;
+    for (int i = 0; i < points; ++i) {
+      if (!(std::fabs(part.points[i].x) <= kMaxPathPixels) ||
+          !(std::fabs(part.points[i].y) <= kMaxPathPixels)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The stroke's pen in device pixels, and what becomes of the stroke (DevicePen.h).
+PenUse MakePen(const fz_stroke_state* stroke, fz_matrix ctm, Pen* pen) {
   const double scale = fz_matrix_expansion(ctm);
-  pen.width = std::max(stroke->linewidth * scale, 0.0);
+  pen->width = std::max(static_cast<double>(stroke->linewidth) * scale, 0.0);
   switch (stroke->start_cap) {
-    case FZ_LINECAP_ROUND: pen.cap = Cap::kRound; break;
-    case FZ_LINECAP_SQUARE: pen.cap = Cap::kSquare; break;
-    default: pen.cap = Cap::kButt; break;
+    case FZ_LINECAP_ROUND: pen->cap = Cap::kRound; break;
+    case FZ_LINECAP_SQUARE: pen->cap = Cap::kSquare; break;
+    default: pen->cap = Cap::kButt; break;
   }
   switch (stroke->linejoin) {
-    case FZ_LINEJOIN_ROUND: pen.join = Join::kRound; break;
-    case FZ_LINEJOIN_BEVEL: pen.join = Join::kBevel; break;
-    default: pen.join = Join::kMiter; break;
+    case FZ_LINEJOIN_ROUND: pen->join = Join::kRound; break;
+    case FZ_LINEJOIN_BEVEL: pen->join = Join::kBevel; break;
+    default: pen->join = Join::kMiter; break;
   }
-  pen.miter_limit = stroke->miterlimit;
-  bool any = false;
-  for (int i = 0; i < stroke->dash_len; ++i) {
-    pen.dashes.push_back(std::max(0.0, stroke->dash_list[i] * scale));
-    any = any || stroke->dash_list[i] > 0;
-  }
-  if (!any) {
-    pen.dashes.clear();
-  } else if (pen.dashes.size() % 2 == 1) {
-    // An odd dash array repeats to make on and off pairs.
-    const std::size_t n = pen.dashes.size();
-    for (std::size_t i = 0; i < n; ++i) pen.dashes.push_back(pen.dashes[i]);
-  }
-  pen.dash_phase = stroke->dash_phase * scale;
-  return pen;
+  pen->miter_limit = stroke->miterlimit;
+  // The stroke state is allocated with room for all of its dash_len entries, past the 32 its
+  // type declares: they are read through a pointer to the first.
+  const float* dashes = stroke->dash_list;
+  return DashPen(dashes, stroke->dash_len, stroke->dash_phase, scale, pen);
 }
 
 }  // namespace
@@ -66,6 +73,10 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
     }
     Path& p = d->page->path;
     ConvertPath(ctx, path, ctm, &p);
+    if (!WithinReach(p)) {
+      Region(d, BoundPath(ctx, path, nullptr, ctm));
+      return;
+    }
     if (p.empty() || !FlushBeforeDrawing(d)) return;
     d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
                   ToRgb(ctx, space, color), d->clips->Current());
@@ -89,10 +100,19 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
       Region(d, BoundPath(ctx, path, stroke, ctm));
       return;
     }
+    Pen pen;
+    switch (MakePen(stroke, ctm, &pen)) {
+      case PenUse::kStroke: break;
+      case PenUse::kNothing: return;
+      case PenUse::kRegion: Region(d, BoundPath(ctx, path, stroke, ctm)); return;
+    }
     Path& p = d->page->path;
     ConvertPath(ctx, path, ctm, &p);
+    if (!WithinReach(p)) {
+      Region(d, BoundPath(ctx, path, stroke, ctm));
+      return;
+    }
     if (p.empty() || d->clips->Current().empty) return;
-    Pen pen = MakePen(stroke, ctm);
     const Rgb rgb = ToRgb(ctx, space, color);
     PageState& page = *d->page;
     if (page.stroke_pending && d->pending == false && SamePen(pen, page.stroke_pen) &&
@@ -117,12 +137,25 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
 }
 
 void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-              fz_rect) {
+              fz_rect scissor) {
   SinkDevice* d = Of(dev);
   if (CountInCapture(d, true)) return;
-  FlushBeforeClip(d);
+  bool within = false;
   try {
     ConvertPath(ctx, path, ctm, &d->page->path);
+    within = WithinReach(d->page->path);
+  } catch (...) {
+    FlushBeforeClip(d);
+    d->clips->PushNothing();
+    return;
+  }
+  if (!within) {
+    // What the clip shows, to its end, is a region.
+    BeginCapture(d, fz_intersect_rect(BoundPath(ctx, path, nullptr, ctm), scissor), false);
+    return;
+  }
+  FlushBeforeClip(d);
+  try {
     d->clips->PushPath(d->page->path, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero);
   } catch (...) {
     d->clips->PushNothing();

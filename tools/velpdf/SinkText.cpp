@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/velpdf/FontProgram.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
 
@@ -118,12 +119,19 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
     made.bytes = std::make_shared<const std::vector<std::uint8_t>>(
         span->font->buffer->data, span->font->buffer->data + span->font->buffer->len);
     made.name = span->font->name;
+    made.program_fails = FontProgramFails(*made.bytes);
     // The document keeps the font while the face is known, so its address names it alone.
     fz_keep_font(d->ctx, span->font);
     face = d->page->faces
                ->emplace(span->font, d->page->face_table->SharedFace(
                                          FaceTable::FontKey(d->ctx, span->font), std::move(made)))
                .first;
+  }
+  if (face->second.program_fails) {
+    // Its glyphs print as MuPDF draws them, as a face of another kind does.
+    d->page->notes->insert("the embedded face " + face->second.name +
+                           " prints as bitmaps of its glyphs (its font program fails)");
+    return false;
   }
   GlyphRun& run = FreshRun(d);
   run.face = face->second;

@@ -282,6 +282,34 @@ const std::vector<HandlerCase>& HandlerCases() {
        },
        {"SetLineDash LineDashStyle=30,10 DashOffset=7", "SetPenWidth PenWidth=3",
         "SetColorSpace ColorSpace=1", "SetPenSource GrayLevel=0"}},
+      // SetLineDash takes up to 20 entries, not all zero: a pattern of repetitions goes as one,
+      // a longer pattern as its first 20 entries, zeros as a solid line; the offset is brought
+      // into the pattern.
+      {"dashed pen of a pattern repeated twelve times",
+       [](GKestrix& k) {
+         std::unique_ptr<std::uint16_t[]> dashes(new std::uint16_t[36]);
+         for (int i = 0; i < 36; ++i) dashes[i] = i % 3 == 2 ? 4 : 9;
+         GDashedPen pen(std::move(dashes), 36, 3, nullptr, 50);
+         EXPECT_EQ(k.HandleDashedPen(pen), 0);
+       },
+       {"SetLineDash LineDashStyle=9,9,4 DashOffset=6", "SetPenWidth PenWidth=3"}},
+      {"dashed pen of 22 entries",
+       [](GKestrix& k) {
+         std::unique_ptr<std::uint16_t[]> dashes(new std::uint16_t[22]);
+         for (int i = 0; i < 22; ++i) dashes[i] = static_cast<std::uint16_t>(i + 1);
+         GDashedPen pen(std::move(dashes), 22, 3, nullptr, 0);
+         EXPECT_EQ(k.HandleDashedPen(pen), 0);
+       },
+       {"SetLineDash LineDashStyle=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20 "
+        "DashOffset=0",
+        "SetPenWidth PenWidth=3"}},
+      {"dashed pen of zeros draws solid",
+       [](GKestrix& k) {
+         std::unique_ptr<std::uint16_t[]> dashes(new std::uint16_t[2]{0, 0});
+         GDashedPen pen(std::move(dashes), 2, 3, nullptr, 0);
+         EXPECT_EQ(k.HandleDashedPen(pen), 0);
+       },
+       {"SetLineDash SolidLine=0", "SetPenWidth PenWidth=3"}},
       {"dashed pen without dashes draws solid",
        [](GKestrix& k) {
          GDashedPen pen(nullptr, 0, 2, nullptr, 0);

@@ -179,6 +179,12 @@ TEST(PclXlCheckerTest, AttributeListsAndData) {
   });
 }
 
+std::string Repeat(const std::string& hex, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += hex;
+  return out;
+}
+
 TEST(PclXlCheckerTest, NarrowFormsOfOurBackEnds) {
   RunCases({
       {"cursor sint16", Place::kPage, "D3 01 00 02 00 F8 4C 6B", nullptr, ""},
@@ -187,6 +193,13 @@ TEST(PclXlCheckerTest, NarrowFormsOfOurBackEnds) {
       {"rectangle real32 box", Place::kPage,
        "E5 00 00 00 00  00 00 00 00  00 00 00 00  00 00 00 00 F8 42 A1", "types", "RectanglePath"},
       {"pen width uint16", Place::kPage, "C1 02 00 F8 4B 7A", nullptr, ""},
+      // A printer takes dash patterns of up to 20 entries, not all zero.
+      {"dashes of 20 entries", Place::kPage, "C9 C0 14 " + Repeat("05 00 ", 20) + "F8 4A 70",
+       nullptr, ""},
+      {"dashes of 21 entries", Place::kPage, "C9 C0 15 " + Repeat("05 00 ", 21) + "F8 4A 70",
+       "values", "SetLineDash"},
+      {"dashes of zeros", Place::kPage, "C9 C0 02 00 00 00 00 F8 4A 70", "values", "SetLineDash"},
+      {"dashes with a zero", Place::kPage, "C9 C0 02 00 00 03 00 F8 4A 70", nullptr, ""},
       {"pen width real32", Place::kPage, "C5 00 00 80 3F F8 4B 7A", "types", "SetPenWidth"},
       {"miter limit real32", Place::kPage, "C5 00 00 80 3F F8 49 73", "types", "SetMiterLimit"},
       {"page angle sint16", Place::kPage, "C3 5A 00 F8 29 76", nullptr, ""},

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""velpdf on odd and hostile PDFs (odd.py), in both languages: each prints as MuPDF draws it, the
+PCL XL job within what the language takes (xlcheck, and the interpreter draws it cleanly), or
+velpdf names what it leaves out and exits as the rule for pages left out says.
+
+    odd_test.py VELPDF WORKDIR
+
+The PCL XL pages are drawn by the PCL XL interpreter ($VEL_PXL2PNG, else
+../shared/tools/pclxl/pxl2png beside the checkout), the PostScript by Ghostscript, MuPDF's by
+mutool draw without anti-aliasing, as the printers draw (tools/velpdf/compare --aliased). Exit 77
+(skipped) when the interpreter is missing.
+"""
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import odd  # noqa: E402
+
+COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
+CUPS_FORM = '/usr/share/cups/data/form_english.pdf'
+FAILURES = []
+# The pages print in colour, as MuPDF draws them.
+COLOUR = ('print-color-mode=color',)
+
+# name: (exit status, what velpdf says (all of it, '' for nothing), how the pages are compared
+# with MuPDF's: 'aliased' (line art, MuPDF drawing without anti-aliasing as the printers do),
+# 'smooth' (translucency, which MuPDF draws without anti-aliasing as if opaque) or not at all)
+CASES = {
+    # Dash patterns past the language's 20 entries (and past MuPDF's declared 32), of dashes under
+    # a pixel, of phases past the pattern's length or negative, of zeros.
+    'long-dashes': (0, 'region', 'aliased'),
+    'tiny-dashes': (0, '', 'aliased'),
+    'dash-phases': (0, '', 'aliased'),
+    # Strokes wider than a pen's 16 bits, of 1e30, and dashed past a pen's range.
+    'wide-strokes': (0, 'region', 'aliased'),
+    # Paths reaching past what the print path carries (1e9 and 1e30 points): their geometry kept.
+    'huge-coordinates': (0, 'region', 'aliased'),
+    # Damaged embedded TrueType faces: a loca table cut short, and a font program that jumps
+    # back on itself (hinted, its glyphs have no ink: they print as MuPDF draws them, named).
+    'cut-loca-face': (0, '', 'smooth'),
+    'looping-face': (0, 'velpdf: page 1: the embedded face Looping prints as bitmaps of its glyphs '
+                        '(its font program fails)\n', 'smooth'),
+    # Entries of the page tree that are no page: named, the others print.
+    'looping-page-tree': (1, 'velpdf: page 2 cannot be read: the page tree loops back on itself '
+                             'here (cycle in page tree)\n', None),
+    'freed-page': (1, 'velpdf: page 1 cannot be read: the page tree names an object that is not a '
+                      'page\n', None),
+    # CUPS's banner form: a glyph too large for FreeType's rasterizer at 600 dpi (MuPDF draws
+    # its outline) is no damage. (Its dotted rules, fills of 0.1 pt, are not compared at 100
+    # dpi: a renderer that draws the 600-dpi job at a lower resolution makes them heavier.)
+    'form_english': (0, '', None),
+    # Transparency groups nested 80 deep print whole; past MuPDF's exception stack, what MuPDF
+    # draws, the depth named (a damaged page that printed: exit 0).
+    'groups-80': (0, 'region', 'smooth'),
+    'groups-90': (0, 'velpdf: page 1 is damaged; what could be read printed (its forms nest 90 '
+                     'deep, deeper than the reader follows)\n', 'smooth'),
+    'groups-500': (0, 'velpdf: page 1 is damaged; what could be read printed (its forms nest '
+                      '500 deep, deeper than the reader follows)\n', 'smooth'),
+}
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print('FAIL: ' + message)
+
+
+def interpreter():
+    return os.environ.get('VEL_PXL2PNG') or os.path.join(HERE, '..', '..', '..', 'shared', 'tools',
+                                                         'pclxl', 'pxl2png')
+
+
+def run_case(velpdf, xlcheck, work, name, data):
+    status, says, compared = CASES[name]
+    pdf = os.path.join(work, name + '.pdf')
+    label = '%s %s' % (name, data)
+    job = os.path.join(work, '%s-%s.prn' % (name, data[1:]))
+    if os.path.exists(job):
+        os.remove(job)
+    try:
+        run = subprocess.run([velpdf, '--data', data, '-o', job, pdf] + list(COLOUR),
+                             capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        check(False, label + ': velpdf takes more than two minutes')
+        return
+    check(run.returncode == status, '%s: exit %d, not %d (%s)' % (label, status, run.returncode,
+                                                                run.stderr))
+    check(says in run.stderr if says else run.stderr == '',
+          '%s: says %r, not %r' % (label, says, run.stderr))
+    if data == '@pclxl':
+        findings = subprocess.run([xlcheck, job], capture_output=True, text=True)
+        check(findings.returncode == 0, label + ': the job passes xlcheck: ' + findings.stdout)
+        drawn = subprocess.run([interpreter(), job, os.path.join(work, name + '-drawn')],
+                               capture_output=True, text=True)
+        check(drawn.returncode == 0, label + ': the interpreter draws the job: ' + drawn.stdout)
+    if compared:
+        out = os.path.join(work, 'compare-%s-%s' % (name, data[1:]))
+        pages = subprocess.run([COMPARE, '--velpdf', velpdf, '--data', data, '--out', out, pdf] +
+                               list(COLOUR) + (['--aliased'] if compared == 'aliased' else []),
+                               capture_output=True, text=True)
+        print('%s: %s' % (label, pages.stdout), end='')
+        check(pages.returncode == 0, label + ': as MuPDF draws it')
+
+
+def pages_printed(xlcheck, work):
+    """The pages the page-tree cases print: those that are pages, in their colours."""
+    for name, count in (('looping-page-tree', 2), ('freed-page', 2)):
+        dump = subprocess.run([xlcheck, os.path.join(work, name + '-pclxl.prn'), '--dump'],
+                              capture_output=True, text=True).stdout
+        check(dump.count('BeginPage') == count, '%s: %d pages print, not %d'
+              % (name, count, dump.count('BeginPage')))
+
+
+def main():
+    velpdf, work = sys.argv[1], sys.argv[2]
+    if not os.access(interpreter(), os.X_OK):
+        print('skipped: no PCL XL interpreter at ' + interpreter())
+        return 77
+    os.makedirs(work, exist_ok=True)
+    for name in CASES:
+        if name in odd.NAMES:
+            odd.NAMES[name](os.path.join(work, name + '.pdf'))
+    cases = [name for name in CASES if name in odd.NAMES]
+    if os.path.exists(CUPS_FORM):
+        shutil.copy(CUPS_FORM, os.path.join(work, 'form_english.pdf'))
+        cases.append('form_english')
+    else:
+        print('no %s (cups-filters): its case is left out' % CUPS_FORM)
+    xlcheck = os.path.join(os.path.dirname(velpdf), '..', 'xlcheck', 'xlcheck')
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        list(pool.map(lambda job: run_case(velpdf, xlcheck, work, *job),
+                      [(name, data) for name in cases for data in ('@pclxl', '@postscript')]))
+    pages_printed(xlcheck, work)
+    print('%d failures' % len(FAILURES))
+    return 1 if FAILURES else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
