@@ -23,8 +23,10 @@ import odd  # noqa: E402
 COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
 CUPS_FORM = '/usr/share/cups/data/form_english.pdf'
 FAILURES = []
-# The pages print in colour, as MuPDF draws them.
+# The pages print in colour, as MuPDF draws them, on models that print it (the shipped ones print
+# grey), by the shipped model they stand for: written by veldata --colour (main).
 COLOUR = ('print-color-mode=color',)
+COLOUR_MODELS = {}
 
 # name: (exit status, what velpdf says (all of it, '' for nothing), how the pages are compared
 # with MuPDF's: 'aliased' (line art, MuPDF drawing without anti-aliasing as the printers do),
@@ -82,7 +84,8 @@ def run_case(velpdf, xlcheck, work, name, data):
     if os.path.exists(job):
         os.remove(job)
     try:
-        run = subprocess.run([velpdf, '--data', data, '-o', job, pdf] + list(COLOUR),
+        run = subprocess.run([velpdf, '--data', COLOUR_MODELS[data], '-o', job, pdf] +
+                             list(COLOUR),
                              capture_output=True, text=True, timeout=120)
     except subprocess.TimeoutExpired:
         check(False, label + ': velpdf takes more than two minutes')
@@ -99,7 +102,8 @@ def run_case(velpdf, xlcheck, work, name, data):
         check(drawn.returncode == 0, label + ': the interpreter draws the job: ' + drawn.stdout)
     if compared:
         out = os.path.join(work, 'compare-%s-%s' % (name, data[1:]))
-        pages = subprocess.run([COMPARE, '--velpdf', velpdf, '--data', data, '--out', out, pdf] +
+        pages = subprocess.run([COMPARE, '--velpdf', velpdf, '--data', COLOUR_MODELS[data],
+                                '--language', data[1:], '--out', out, pdf] +
                                list(COLOUR) + (['--aliased'] if compared == 'aliased' else []),
                                capture_output=True, text=True)
         print('%s: %s' % (label, pages.stdout), end='')
@@ -121,6 +125,11 @@ def main():
         print('skipped: no PCL XL interpreter at ' + interpreter())
         return 77
     os.makedirs(work, exist_ok=True)
+    veldata = os.path.join(os.path.dirname(velpdf), '..', 'veldata', 'veldata')
+    for language in ('pclxl', 'postscript'):
+        COLOUR_MODELS['@' + language] = os.path.join(work, language + '-colour.dat')
+        subprocess.run([veldata, '--colour', '--language', language, '-o',
+                        COLOUR_MODELS['@' + language]], check=True)
     for name in CASES:
         if name in odd.NAMES:
             odd.NAMES[name](os.path.join(work, name + '.pdf'))
