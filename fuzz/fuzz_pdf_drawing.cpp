@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "VelTargetPaths.h"
@@ -39,6 +40,12 @@ DriverHost& Host() {
   static DriverHost* host = [] {
     const std::filesystem::path root = std::filesystem::temp_directory_path() /
                                        ("fuzz_pdf_drawing_" + std::to_string(::getpid()));
+    // The platform's root is this process's own: it goes when the run ends.
+    static const std::filesystem::path kept_root = root;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(kept_root, ignored);
+    });
     std::filesystem::create_directories(root / "C" / "WINNT" / "System32" / "Spool" / "Printers");
     vel::platform::SetPlatformRoot(root.string());
     spooler::OpenStore("");

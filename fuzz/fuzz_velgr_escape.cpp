@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/PrivateEscapes.h"
@@ -49,6 +50,12 @@ Setup& Prepare() {
     auto* s = new Setup;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("fuzz_velgr_escape_" + std::to_string(::getpid()));
+    // The platform's root is this process's own: it goes when the run ends.
+    static const std::filesystem::path kept_root = root;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(kept_root, ignored);
+    });
     std::filesystem::create_directories(root / "C" / "WINNT" / "System32" / "Spool" / "Printers");
     vel::platform::SetPlatformRoot(root.string());
     spooler::OpenStore("");

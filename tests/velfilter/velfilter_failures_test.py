@@ -166,12 +166,12 @@ def main():
         for title, document, options, printed, told, reader in (
                 ('Zeros', zeros, ['document-format=application/pdf'], False,
                  ['ERROR: Zeros: the file is not a PDF (nor PostScript)'], None),
-                ('Forms', forms, [], False,
-                 ['ERROR: page 1 cannot be read: its forms nest 300 ' + deep],
-                 'exception stack overflow'),
+                ('Forms', forms, [], True,
+                 ['WARNING: page 1 is damaged; what could be read printed (its forms nest 300 '
+                  + deep + ')'], 'exception stack overflow'),
                 ('Functions', functions, [], True,
                  ['WARNING: page 1 is damaged; what could be read printed (its colour functions '
-                  'nest 300 ' + deep + ')'], 'sample function'),
+                  'nest 300 ' + deep + ')'], 'exception stack overflow'),
                 ('Rebuilt', damaged, [], True,
                  ['WARNING: Rebuilt is damaged: its cross-reference table was rebuilt'], None),
                 ('Past the end', six, ['page-ranges=10-20'], True,
