@@ -13,13 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "VelTargetPaths.h"
+#include "fuzz/VelgrFuzzHost.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
 #include "platform/engine/DriverHost.h"
@@ -34,41 +33,9 @@ namespace {
 using namespace vel::platform::engine;
 namespace spooler = vel::platform::spooler;
 
-constexpr const char16_t* kPrinters[] = {u"Fuzz PCL XL", u"Fuzz PostScript"};
+constexpr const char16_t* const* kPrinters = vel::fuzz::kModelPrinters;
 
-DriverHost& Host() {
-  static DriverHost* host = [] {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                       ("fuzz_pdf_drawing_" + std::to_string(::getpid()));
-    // The platform's root is this process's own: it goes when the run ends.
-    static const std::filesystem::path kept_root = root;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(kept_root, ignored);
-    });
-    std::filesystem::create_directories(root / "C" / "WINNT" / "System32" / "Spool" / "Printers");
-    vel::platform::SetPlatformRoot(root.string());
-    spooler::OpenStore("");
-    SetDebugPrintEcho(false);
-    const char* models[] = {"pclxl.dat", "postscript.dat"};
-    for (int k = 0; k < 2; ++k) {
-      spooler::PrinterRecord record;
-      record.name = kPrinters[k];
-      record.driver_name = u"vel-laser";
-      record.port_name = u"LPT1:";
-      const std::string model = std::string(VEL_MODELS_DIR) + "/" + models[k];
-      record.data_file = std::u16string(model.begin(), model.end());
-      spooler::PutPrinter(record);
-    }
-    std::string error;
-    std::unique_ptr<DriverHost> loaded = DriverHost::Load(VEL_VELGR, DriverHostOptions{}, &error);
-    if (loaded == nullptr) {
-      std::abort();
-    }
-    return loaded.release();
-  }();
-  return *host;
-}
+DriverHost& Host() { return vel::fuzz::VelgrHost("fuzz_pdf_drawing"); }
 
 // The PDF: catalog, pages, the page, its content (the input), the font, the ExtGState and the
 // form (the input again), with a cross-reference table that matches.

@@ -13,11 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "common/PrivateEscapes.h"
@@ -27,6 +25,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/spooler/PrinterStore.h"
 #include "VelTargetPaths.h"
+#include "fuzz/VelgrFuzzHost.h"
 
 namespace {
 
@@ -39,46 +38,7 @@ constexpr ULONG kKnownEscapes[] = {vel::escape::kQueryEscSupport, vel::escape::k
                                    vel::escape::kPassThrough, vel::escape::kRopOverride,
                                    kPlatformPassThrough, vel::escape::kCheckJpegFormat};
 
-struct Setup {
-  std::unique_ptr<DriverHost> host;
-};
-
-constexpr const char16_t* kPrinters[] = {u"Fuzz PCL XL", u"Fuzz PostScript"};
-
-Setup& Prepare() {
-  static Setup* setup = [] {
-    auto* s = new Setup;
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("fuzz_velgr_escape_" + std::to_string(::getpid()));
-    // The platform's root is this process's own: it goes when the run ends.
-    static const std::filesystem::path kept_root = root;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(kept_root, ignored);
-    });
-    std::filesystem::create_directories(root / "C" / "WINNT" / "System32" / "Spool" / "Printers");
-    vel::platform::SetPlatformRoot(root.string());
-    spooler::OpenStore("");
-    SetDebugPrintEcho(false);
-    const char* models[] = {"pclxl.dat", "postscript.dat"};
-    for (int k = 0; k < 2; ++k) {
-      spooler::PrinterRecord record;
-      record.name = kPrinters[k];
-      record.driver_name = u"vel-laser";
-      record.port_name = u"LPT1:";
-      const std::string model = std::string(VEL_MODELS_DIR) + "/" + models[k];
-      record.data_file = std::u16string(model.begin(), model.end());
-      spooler::PutPrinter(record);
-    }
-    std::string error;
-    s->host = DriverHost::Load(VEL_VELGR, DriverHostOptions{}, &error);
-    if (s->host == nullptr) {
-      std::abort();
-    }
-    return s;
-  }();
-  return *setup;
-}
+constexpr const char16_t* const* kPrinters = vel::fuzz::kModelPrinters;
 
 }  // namespace
 
@@ -86,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) {
     return 0;
   }
-  Setup& setup = Prepare();
+  DriverHost& host = vel::fuzz::VelgrHost("fuzz_velgr_escape");
   const int model = data[0] & 1;
   const int place = (data[0] >> 1) & 3;
   // A handle of its own for each input, so that its output (in memory) goes with it.
   HANDLE printer = spooler::OpenPrinterHandle(kPrinters[model], 8);
-  std::unique_ptr<DeviceContext> dc = setup.host->CreateDC({printer, kPrinters[model], u"LPT1:", {}});
+  std::unique_ptr<DeviceContext> dc = host.CreateDC({printer, kPrinters[model], u"LPT1:", {}});
   if (dc == nullptr) {
     std::abort();  // the default models always give a DC
   }
