@@ -260,39 +260,11 @@ bool OfferedChoices(const std::string& printer, const std::string& data_file,
                     const std::vector<data::PpdInstallable>& installed,
                     const std::vector<data::PpdChoice>& choices, ChoiceSet* offered,
                     std::string* message) {
-  const std::u16string name = platform::ToUtf16(printer);
-  spooler::PrinterRecord record;
-  record.name = name;
-  record.driver_name = u"vel-laser";
-  record.port_name = u"LPT1:";
-  if (!spooler::PutPrinter(record) ||
-      !spooler::SetPrinterModules(name, std::u16string(kDriverFolder) + u"\\velgr.dll",
-                                  std::u16string(kDriverFolder) + u"\\velui.dll") ||
-      !spooler::SetPrinterDataFile(
-          name, platform::ToUtf16(std::filesystem::absolute(data_file).string()))) {
-    *message = "the store refuses the printer " + printer;
-    return false;
-  }
-  std::u16string device = name;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
-  if (!OpenPrinterW(device.data(), &handle, &defaults)) {
-    *message = "cannot open the printer " + printer;
-    return false;
-  }
+  if (!NewPrinter(printer, data_file, installed, &handle, message)) return false;
+  std::u16string device = platform::ToUtf16(printer);
   std::string shown;
   bool ran = true;
-  if (!installed.empty()) {
-    std::string script = "page \"Configure\"\n";
-    for (const data::PpdInstallable& accessory : installed) {
-      script += accessory.entry.empty()
-                    ? "check " + std::to_string(accessory.control) + "\n"
-                    : "select " + std::to_string(accessory.control) + " " +
-                          Quote(accessory.entry) + "\n";
-    }
-    script += "ok\n";
-    ran = RunScript(script, [&] { (void)PrinterProperties(nullptr, handle); }, &shown, message);
-  }
   const LONG size = DocumentPropertiesW(nullptr, handle, device.data(), nullptr, nullptr, 0);
   std::vector<BYTE> output(static_cast<std::size_t>(std::max<LONG>(size, 0)), 0);
   auto document_sheet = [&] {
