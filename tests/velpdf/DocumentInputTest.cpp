@@ -1,5 +1,5 @@
-// A job's document is judged by its first bytes before the rest is read, and read or kept on
-// disk only up to a bound: endless or huge input is refused early, never read to its end.
+// A job's document is judged by its first bytes before the rest is read, and read where it lies or
+// kept on disk only up to a bound: endless or huge input is refused early, never read to its end.
 #include "tools/velpdf/DocumentInput.h"
 
 #include <fcntl.h>
@@ -26,7 +26,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 const std::string kPdf = "%PDF-1.4\n" + std::string(3000, 'x') + "\n%%EOF\n";
 
-TEST(DocumentInputTest, ReadPdfJudgesTheHeadAndBoundsTheWhole) {
+TEST(DocumentInputTest, JudgePdfJudgesTheHeadAndBoundsTheWhole) {
   test::TempDir folder;
   WriteFile(folder.File("doc.pdf"), kPdf);
   WriteFile(folder.File("empty.pdf"), "");
@@ -58,15 +58,9 @@ TEST(DocumentInputTest, ReadPdfJudgesTheHeadAndBoundsTheWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " up to " + std::to_string(c.max_bytes));
-    std::vector<std::uint8_t> bytes;
-    const InputResult result = ReadPdf(c.path, c.max_bytes, &bytes);
+    const InputResult result = JudgePdf(c.path, c.max_bytes);
     EXPECT_EQ(result.problem, c.problem);
     EXPECT_EQ(result.why, c.why);
-    if (c.problem == InputProblem::kNone) {
-      EXPECT_EQ(bytes.size(), std::filesystem::file_size(c.path));
-    } else {
-      EXPECT_TRUE(bytes.empty());
-    }
   }
 }
 

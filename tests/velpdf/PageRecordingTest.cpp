@@ -179,17 +179,18 @@ TEST(PagesAheadThreadsTest, PagesDrawnAheadOnWorkersPlayWhatTheyDrawStraight) {
   // With no memory to hold drawn pages, the workers still draw each page the printing thread
   // waits for, in whatever order it takes them.
   for (std::size_t held_bytes : {PagesAhead::kHeldBytes, std::size_t{0}}) {
-    std::vector<std::unique_ptr<PdfDocument>> documents;
+    std::vector<std::shared_ptr<PdfDocument>> documents;
     documents.push_back(OpenPdf(pdf));
     documents.push_back(OpenPdf(pdf));
     ASSERT_TRUE(documents[0] && documents[1]);
     // The workers share the faces and draw glyphs ahead: the glyphs played here come from them.
     auto faces = std::make_shared<FaceTable>();
     for (auto& document : documents) document->ShareFaces(faces, true);
+    // This thread draws from the first worker's document while the worker draws from it: the
+    // document's calls take turns.
+    const std::shared_ptr<PdfDocument> straight = documents[0];
     PagesAhead ahead(std::move(documents), AtLeastAPixel, held_bytes);
     for (std::size_t k = 0; k < transforms.size(); ++k) ahead.Ask(k, 0, transforms[k]);
-    auto straight = OpenPdf(pdf);
-    ASSERT_TRUE(straight);
     for (std::size_t k : {3, 0, 4, 1, 2}) {
       TextSink expected;
       const PageReport report = straight->DrawPage(0, transforms[k], expected);

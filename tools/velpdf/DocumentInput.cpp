@@ -101,62 +101,44 @@ std::optional<std::string> ReadHead(int descriptor, std::size_t size, std::strin
   return std::string(head.begin(), head.end());
 }
 
-namespace {
-
-InputResult ReadPdfBytes(const std::string& path, std::uint64_t max_bytes,
-                         std::vector<std::uint8_t>* bytes) {
-  int descriptor = STDIN_FILENO;
-  std::uint64_t size = 0;  // a regular file's size; 0 for standard input
-  if (!path.empty()) {
-    if (std::string why = NotAFile(path); !why.empty()) {
-      return Problem(InputProblem::kCannotRead, why);
-    }
-    descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (descriptor < 0 || fstat(descriptor, &info) != 0) {
-      const std::string why = std::strerror(errno);
-      if (descriptor >= 0) close(descriptor);
-      return Problem(InputProblem::kCannotRead, why);
-    }
-    size = static_cast<std::uint64_t>(info.st_size);
-  }
-  struct Closer {
-    int descriptor;
-    ~Closer() {
-      if (descriptor != STDIN_FILENO) close(descriptor);
-    }
-  } closer{descriptor};
-  std::string why;
-  if (size > max_bytes) return TooLarge(max_bytes);
-  // Room for the read that finds the end, too: a buffer of the file's size would double there,
-  // and the document's bytes take its memory twice over.
-  if (size > 0) bytes->reserve(static_cast<std::size_t>(size) + kBlock);
-  // The head first: an empty input, or one that is no PDF, is refused before the rest is read.
-  if (!ReadOn(descriptor, std::min<std::uint64_t>(kHeadBytes, max_bytes), bytes, &why)) {
+InputResult JudgePdf(const std::string& path, std::uint64_t max_bytes) {
+  if (std::string why = NotAFile(path); !why.empty()) {
     return Problem(InputProblem::kCannotRead, why);
   }
-  if (bytes->empty()) return Problem(InputProblem::kEmpty, "the file is empty");
-  const std::string_view head(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (!LooksLikePdf(head)) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (descriptor < 0 || fstat(descriptor, &info) != 0) {
+    const std::string why = std::strerror(errno);
+    if (descriptor >= 0) close(descriptor);
+    return Problem(InputProblem::kCannotRead, why);
+  }
+  std::string why;
+  std::optional<std::string> head;
+  if (static_cast<std::uint64_t>(info.st_size) <= max_bytes) {
+    head = ReadHead(descriptor, static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, max_bytes)),
+                    &why);
+  }
+  close(descriptor);
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return TooLarge(max_bytes);
+  if (!head) return Problem(InputProblem::kCannotRead, why);
+  if (head->empty()) return Problem(InputProblem::kEmpty, "the file is empty");
+  if (!LooksLikePdf(*head)) {
     return Problem(InputProblem::kNotWanted, "the file is not a PDF (no %PDF- header)");
   }
-  // One byte past the bound tells a document of exactly the bound from a larger one.
-  if (!ReadOn(descriptor, max_bytes + 1, bytes, &why)) {
-    return Problem(InputProblem::kCannotRead, why);
-  }
-  if (bytes->size() > max_bytes) return TooLarge(max_bytes);
   return {};
 }
 
-}  // namespace
-
-InputResult ReadPdf(const std::string& path, std::uint64_t max_bytes,
-                    std::vector<std::uint8_t>* bytes) {
-  bytes->clear();
-  const InputResult result = ReadPdfBytes(path, max_bytes, bytes);
-  // Nothing of a document refused is kept.
-  if (result.problem != InputProblem::kNone) std::vector<std::uint8_t>().swap(*bytes);
-  return result;
+InputResult SpoolPdf(int descriptor, const std::string& path, std::uint64_t max_bytes) {
+  std::string why;
+  const std::optional<std::string> head =
+      ReadHead(descriptor, static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, max_bytes)),
+               &why);
+  if (!head) return Problem(InputProblem::kCannotRead, why);
+  if (head->empty()) return Problem(InputProblem::kEmpty, "the file is empty");
+  if (!LooksLikePdf(*head)) {
+    return Problem(InputProblem::kNotWanted, "the file is not a PDF (no %PDF- header)");
+  }
+  return SpoolToFile(descriptor, *head, path, max_bytes);
 }
 
 InputResult SpoolToFile(int descriptor, std::string_view head, const std::string& path,

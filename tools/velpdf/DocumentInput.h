@@ -12,7 +12,7 @@
 
 namespace vel::velpdf {
 
-// The largest document read (2 GiB): a PDF is held whole while it prints.
+// The largest document read (2 GiB).
 inline constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{2} << 30;
 
 // How far into a document its kind is judged: a PDF's header may follow some bytes of junk.
@@ -47,10 +47,15 @@ std::string NotAFile(const std::string& path);
 // read fails.
 std::optional<std::string> ReadHead(int descriptor, std::size_t size, std::string* why);
 
-// The whole PDF of the regular file `path` ("" for standard input, read to its end): its head
-// judged first (empty, not a PDF), then the rest read up to `max_bytes`.
-InputResult ReadPdf(const std::string& path, std::uint64_t max_bytes,
-                    std::vector<std::uint8_t>* bytes);
+// Whether the regular file `path` is a PDF to print where it lies: a file that can be opened, of
+// at most `max_bytes`, whose head is a PDF's (neither empty nor of another kind). Nothing past
+// the head is read: the reader reads the file as it prints.
+InputResult JudgePdf(const std::string& path, std::uint64_t max_bytes);
+
+// Keeps the PDF that `descriptor` (standard input) brings in the new file `path`, judged by its
+// head first (empty, not a PDF: nothing is kept), then copied up to `max_bytes`. A copy that
+// fails or grows past the bound is removed.
+InputResult SpoolPdf(int descriptor, const std::string& path, std::uint64_t max_bytes);
 
 // Writes `head` (already read from `descriptor`) and the rest of `descriptor` to the new file
 // `path`, up to `max_bytes` in all; a copy that fails or grows past the bound is removed.

@@ -136,15 +136,33 @@ std::vector<int> PagesInCells(const std::vector<int>& pages, int per_side, int r
   return out;
 }
 
+int LandscapeVote(const std::optional<Box>& box) {
+  if (!box) return 0;
+  return Landscape(*box) ? 1 : -1;
+}
+
 bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes) {
-  int landscape = 0;
-  int portrait = 0;
-  for (const auto& box : boxes) {
-    if (box) {
-      (Landscape(*box) ? landscape : portrait) += 1;
-    }
+  int lead = 0;  // landscape pages more than portrait ones
+  for (const auto& box : boxes) lead += LandscapeVote(box);
+  return lead > 0;
+}
+
+bool PageBoxes::AnyReadable() const {
+  return std::any_of(pages_.begin(), pages_.end(), [](const Page& page) { return page.box; });
+}
+
+void PageBoxes::Add(std::optional<Box> box, std::string problem) {
+  pages_.push_back(Page{box, std::move(problem)});
+}
+
+void PageBoxes::MoveTo(std::size_t first) {
+  if (first < first_ || first >= End()) {
+    pages_.clear();
+    first_ = first;
+    return;
   }
-  return landscape > portrait;
+  pages_.erase(pages_.begin(), pages_.begin() + static_cast<std::ptrdiff_t>(first - first_));
+  first_ = first;
 }
 
 JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message) {
@@ -165,16 +183,26 @@ JobStatus SetUpPrinter(const PrinterModules& printer, std::string* message) {
   return JobStatus::kDone;
 }
 
-void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t count) {
-  count = std::min(count, settings.pages.size());
-  settings.unreadable.resize(settings.pages.size());
-  for (std::size_t i = settings.boxes.size(); i < count; ++i) {
-    if (settings.pages[i] == kBlankPage) {
-      // A blank cell: the job's paper, which nothing is drawn on.
-      settings.boxes.push_back(Box{0, 0, settings.paper.width, settings.paper.height});
-      continue;
-    }
-    settings.boxes.push_back(document.PageBox(settings.pages[i], &settings.unreadable[i]));
+namespace {
+
+// Printed page i's box, or why it cannot be read.
+std::optional<Box> BoxOf(const JobSettings& settings, pdfin::PdfDocument& document,
+                         std::size_t i, std::string* problem) {
+  // A blank cell: the job's paper, which nothing is drawn on.
+  if (settings.pages[i] == kBlankPage) return Box{0, 0, settings.paper.width, settings.paper.height};
+  return document.PageBox(settings.pages[i], problem);
+}
+
+}  // namespace
+
+void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t first,
+               std::size_t end) {
+  end = std::min(end, settings.pages.size());
+  settings.boxes.MoveTo(first);
+  for (std::size_t i = settings.boxes.End(); i < end; ++i) {
+    std::string problem;
+    std::optional<Box> box = BoxOf(settings, document, i, &problem);
+    settings.boxes.Add(box, std::move(problem));
   }
 }
 
@@ -185,9 +213,9 @@ Paper PagePaper(const JobSettings& settings, std::size_t i, bool* fits) {
   }
   if (settings.media)
     return *settings.media;
-  if (i >= settings.boxes.size() || !settings.boxes[i])
+  if (!settings.boxes.Has(i) || !settings.boxes.At(i))
     return StandardPapers().front();
-  const Box& box = *settings.boxes[i];
+  const Box& box = *settings.boxes.At(i);
   return PaperForPage(box.right - box.left, box.bottom - box.top, fits);
 }
 
@@ -282,14 +310,17 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   // The pages' boxes are read as the job needs them, so that a long job's first sheet does not
   // wait for its last page: here the first page's (the job's paper), and every page's only
   // where the job's orientation is that of most of its pages.
-  job.unreadable.resize(job.pages.size());
-  ReadBoxes(job, document, 1);
+  ReadBoxes(job, document, 0, 1);
   // Several pages to a sheet: the sheet's cells take the orientation of most of the pages, so
   // that the driver turns the cells of landscape pages as it does for a landscape document and
-  // every page reads upright in order.
+  // every page reads upright in order. Each page has its say as it is read; none is kept.
   if (job.upright && !orientation_given) {
-    ReadBoxes(job, document, job.pages.size());
-    job.landscape = MostlyLandscape(job.boxes);
+    int lead = 0;
+    for (std::size_t i = 0; i < job.pages.size(); ++i) {
+      std::string problem;
+      lead += LandscapeVote(job.boxes.Has(i) ? job.boxes.At(i) : BoxOf(job, document, i, &problem));
+    }
+    job.landscape = lead > 0;
   }
   // Landscape asked for: the driver turns its landscape surface onto the paper, so the pages go
   // on that surface as they are (a portrait page scaled down to fit, never turned itself: a turn
@@ -301,8 +332,8 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   // the job's paper is the document's and the user's paper is the one it prints on.
   if (job.media && !job.fit_to_page) {
     job.paper = *job.media;
-  } else if (!job.boxes.empty() && job.boxes.front()) {
-    const Box& box = *job.boxes.front();
+  } else if (job.boxes.Has(0) && job.boxes.At(0)) {
+    const Box& box = *job.boxes.At(0);
     job.paper = PaperForPage(box.right - box.left, box.bottom - box.top);
   } else {
     job.paper = StandardPapers().front();
@@ -319,9 +350,8 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     const int lines = (request.number_up + root - 1) / root;
     job.pages = PagesInCells(job.pages, request.number_up, job.landscape ? lines : root,
                              request.number_up_layout);
-    job.boxes.clear();
-    job.unreadable.assign(job.pages.size(), std::string());
-    ReadBoxes(job, document, 1);
+    job.boxes = PageBoxes();
+    ReadBoxes(job, document, 0, 1);
   }
   const bool custom = job.media && job.media->id == kCustomPaper;
   std::string custom_name;

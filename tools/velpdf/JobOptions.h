@@ -5,7 +5,9 @@
 // with PageDevmode, placed upright when the settings say so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,13 +38,39 @@ struct PrinterModules {
   std::string velui, velres, velgr;  // the module files
 };
 
+// The boxes of the printed pages the job is at, in points (nullopt: the page cannot be read, and
+// why), read as the job comes to them: a window [First(), End()) that moves on with the job, so
+// that a long job keeps no record per page.
+class PageBoxes {
+ public:
+  std::size_t First() const { return first_; }
+  std::size_t End() const { return first_ + pages_.size(); }
+  bool Has(std::size_t i) const { return i >= first_ && i < End(); }
+  // Printed page i's box and why it cannot be read; i within the window.
+  const std::optional<Box>& At(std::size_t i) const { return pages_.at(i - first_).box; }
+  const std::string& Problem(std::size_t i) const { return pages_.at(i - first_).problem; }
+  // Whether a page of the window can be read.
+  bool AnyReadable() const;
+  // Page End()'s box.
+  void Add(std::optional<Box> box, std::string problem);
+  // The window from printed page `first` on: the pages before it are let go; a page before the
+  // window (a pass of copies starting over) starts it anew there.
+  void MoveTo(std::size_t first);
+
+ private:
+  struct Page {
+    std::optional<Box> box;
+    std::string problem;
+  };
+  std::size_t first_ = 0;
+  std::deque<Page> pages_;
+};
+
 // The job as the driver prints it.
 struct JobSettings {
   std::vector<std::uint8_t> devmode;  // the DEVMODE the sheet made (public and the driver's part)
   std::vector<int> pages;             // the pages that print, from 0, in page order
-  // The boxes of the first printed pages read so far (ReadBoxes), in points; nullopt: unreadable.
-  std::vector<std::optional<Box>> boxes;
-  std::vector<std::string> unreadable;  // why, for those (one a printed page)
+  PageBoxes boxes;  // of the printed pages the job is at (ReadBoxes)
   std::optional<Paper> media;             // the paper the user chose
   Paper paper;                            // the job's paper (of its first page)
   bool landscape = false;                 // the job's orientation
@@ -97,9 +125,10 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
                           JobSettings* settings,
                           std::string* message);
 
-// Reads the boxes of the first `count` printed pages (those not read yet), so that a page's box
-// is read when the job comes to it.
-void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t count);
+// Reads the boxes of printed pages `first` to `end` (those not read yet), after letting go of
+// those before `first`, so that a page's box is read when the job comes to it.
+void ReadBoxes(JobSettings& settings, pdfin::PdfDocument& document, std::size_t first,
+               std::size_t end);
 
 // The paper printed page i (an index into settings.pages, its box read) prints on: the user's, else the paper
 // that holds the page (PaperForPage; with n-up, a booklet or fit-to-page, the job's paper for
@@ -113,5 +142,7 @@ std::vector<std::uint8_t> PageDevmode(const JobSettings& settings, const Paper& 
 // The job's orientation from its pages: landscape when more of the readable pages are landscape
 // than portrait (a page counts as landscape when clearly wider than high).
 bool MostlyLandscape(const std::vector<std::optional<Box>>& boxes);
+// A page's say in that: 1 landscape, -1 portrait, 0 unreadable.
+int LandscapeVote(const std::optional<Box>& box);
 
 }  // namespace vel::velpdf

@@ -202,6 +202,19 @@ int OpenIn(fz_context* ctx, const unsigned char* data, std::size_t size, fz_docu
   return failed;
 }
 
+int OpenFileIn(fz_context* ctx, const char* path, fz_document** doc) {
+  fz_stream* stream = nullptr;
+  int failed = 0;
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = fz_open_file(ctx, path);
+    *doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
+  }
+  fz_always(ctx) { fz_drop_stream(ctx, stream); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
 int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box) {
   pdf_document* pdf = pdf_specifics(ctx, doc);
   fz_page* page = nullptr;

@@ -62,6 +62,8 @@ void ConvertPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out)
 // Opens the document; 0 done, 1 cannot.
 [[nodiscard]] int OpenIn(fz_context* ctx, const unsigned char* data, std::size_t size,
                          fz_document** doc);
+// Opens the document of the file `path`, which MuPDF reads as it needs; 0 done, 1 cannot.
+[[nodiscard]] int OpenFileIn(fz_context* ctx, const char* path, fz_document** doc);
 // The page's bounds as MuPDF bounds the loaded page (media box cut by the crop box, turned by the
 // rotation, in the user unit), read from the page object of a PDF; 0 done, 1 cannot.
 [[nodiscard]] int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box);

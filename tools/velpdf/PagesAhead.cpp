@@ -6,7 +6,7 @@
 
 namespace vel::pdfin {
 
-PagesAhead::PagesAhead(std::vector<std::unique_ptr<PdfDocument>> documents,
+PagesAhead::PagesAhead(std::vector<std::shared_ptr<PdfDocument>> documents,
                        PageRecording::Judge judge, std::size_t held_bytes)
     : judge_(std::move(judge)), held_bytes_(held_bytes) {
   for (auto& document : documents) {

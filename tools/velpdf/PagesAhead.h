@@ -1,6 +1,7 @@
 // Pages drawn ahead on worker threads: each worker draws the pages it is given, in turn, from its
-// own document (MuPDF reads one document on one thread at a time), into recordings that the
-// printing thread takes in page order and plays into its print path.
+// own document (MuPDF reads a document on one thread at a time: the document's calls take turns
+// with its other users), into recordings that the printing thread takes in page order and plays
+// into its print path.
 #pragma once
 
 #include <condition_variable>
@@ -32,12 +33,13 @@ class PagesAhead {
   // picture is tens of megabytes: drawing many such pages ahead would only cost memory).
   static constexpr std::size_t kHeldBytes = std::size_t{64} << 20;
 
-  // One worker thread a document; each document is the worker's alone from now on, opened on the
-  // job's bytes and sharing its faces (PdfDocument::ShareFaces, drawing glyphs ahead). `judge`
+  // One worker thread a document, each opened on the job's document and sharing its faces
+  // (PdfDocument::ShareFaces, drawing glyphs ahead); a document's other users take turns with
+  // its worker. `judge`
   // answers the recordings' text runs (see PageRecording). While the pages drawn and not taken
   // hold more than `held_bytes`, a worker starts no page but those on the way to the page the
   // printing thread waits for.
-  PagesAhead(std::vector<std::unique_ptr<PdfDocument>> documents, PageRecording::Judge judge,
+  PagesAhead(std::vector<std::shared_ptr<PdfDocument>> documents, PageRecording::Judge judge,
              std::size_t held_bytes = kHeldBytes);
   // Lets the workers finish the page each is drawing and joins them; pages asked for and not taken
   // are dropped.
@@ -67,7 +69,7 @@ class PagesAhead {
     Matrix to_device;
   };
   struct Worker {
-    std::unique_ptr<PdfDocument> document;
+    std::shared_ptr<PdfDocument> document;
     std::deque<Job> jobs;
     std::vector<DrawnPage> spent;  // given back, to be let go on the worker's thread
     std::thread thread;

@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -104,7 +105,10 @@ struct PdfDocument::Impl {
   fz_alloc_context allocator = BudgetAllocator(&budget);
   fz_context* ctx = nullptr;
   fz_document* doc = nullptr;
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // shared by the job's documents
+  // Where the document is: its file, read where it lies, else its bytes, shared by the job's
+  // documents.
+  std::string path;
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   Messages messages;
   std::map<const fz_font*, Face> faces;
   // Glyph painters live for the document, so a face at a size is one raster font for the job;
@@ -172,9 +176,49 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(
     *reason = "the file is not a PDF (no %PDF- header)";
     return nullptr;
   }
-  std::unique_ptr<PdfDocument> document(new PdfDocument());
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(shared);
+  return OpenImpl(std::move(impl), password, status, reason);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::OpenFile(const std::string& path,
+                                                   const std::string& password,
+                                                   OpenStatus* status, std::string* reason) {
+  std::vector<std::uint8_t> head(1024);
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *status = OpenStatus::kUnreadable;
+    *reason = "the file cannot be read";
+    return nullptr;
+  }
+  file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+  if (head.empty()) {
+    *status = OpenStatus::kEmpty;
+    *reason = "the file is empty";
+    return nullptr;
+  }
+  if (!LooksLikePdf(head)) {
+    *status = OpenStatus::kNotPdf;
+    *reason = "the file is not a PDF (no %PDF- header)";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  return OpenImpl(std::move(impl), password, status, reason);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::OpenAgain(const std::string& password,
+                                                    OpenStatus* status,
+                                                    std::string* reason) const {
+  if (!impl_->path.empty()) return OpenFile(impl_->path, password, status, reason);
+  return Open(impl_->bytes, password, status, reason);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
+                                                   const std::string& password,
+                                                   OpenStatus* status, std::string* reason) {
+  std::unique_ptr<PdfDocument> document(new PdfDocument());
   // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
   // need not grow with the document.
   impl->ctx = fz_new_context(&impl->allocator, nullptr, kStoreBytes);
@@ -186,8 +230,11 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(
   fz_set_warning_callback(impl->ctx, OnWarning, &impl->messages);
   fz_set_error_callback(impl->ctx, OnError, &impl->messages);
   fz_register_document_handlers(impl->ctx);
-  if (OpenIn(impl->ctx, impl->bytes->data(), impl->bytes->size(), &impl->doc) != 0 ||
-      impl->doc == nullptr) {
+  const int open_failed =
+      impl->path.empty()
+          ? OpenIn(impl->ctx, impl->bytes->data(), impl->bytes->size(), &impl->doc)
+          : OpenFileIn(impl->ctx, impl->path.c_str(), &impl->doc);
+  if (open_failed != 0 || impl->doc == nullptr) {
     *status = OpenStatus::kUnreadable;
     *reason = "the PDF cannot be read" +
               (impl->messages.last.empty() ? std::string() : " (" + impl->messages.last + ")");
@@ -230,16 +277,14 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(
 
 PdfDocument::~PdfDocument() = default;
 
-const std::shared_ptr<const std::vector<std::uint8_t>>& PdfDocument::Bytes() const {
-  return impl_->bytes;
-}
-
 void PdfDocument::ShareFaces(std::shared_ptr<FaceTable> table, bool draw_glyphs_ahead) {
+  const std::lock_guard lock(mutex_);
   impl_->face_table = std::move(table);
   impl_->draw_glyphs_ahead = draw_glyphs_ahead;
 }
 
 std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
+  const std::lock_guard lock(mutex_);
   fz_rect box{};
   impl_->messages.last.clear();
   bool bound = false;
@@ -270,10 +315,12 @@ std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
 }
 
 Nesting PdfDocument::PageNesting(int index) {
+  const std::lock_guard lock(mutex_);
   return MeasureNesting(impl_->ctx, impl_->doc, index);
 }
 
 PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& sink) {
+  const std::lock_guard lock(mutex_);
   PageReport report;
   ClipStack clips;
   std::set<std::string> left_out;
@@ -342,9 +389,12 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   report.damaged = impl_->messages.warnings > 0 || impl_->messages.overflowed;
   // The reader's own words are kept apart; the user reads what happened in theirs.
   report.reader_words = impl_->messages.overflowed ? kStackOverflow : impl_->messages.last;
-  report.problem = InUserWords(report.reader_words, MayBeNesting(report.reader_words)
-                                                        ? PageNesting(index)
-                                                        : Nesting{});
+  // (The nesting is measured here: the call that measures it takes the document's turn, which
+  // this call holds.)
+  report.problem = InUserWords(report.reader_words,
+                               MayBeNesting(report.reader_words)
+                                   ? MeasureNesting(impl_->ctx, impl_->doc, index)
+                                   : Nesting{});
   if (failed != 0 && report.problem.empty()) {
     report.problem = "its content is damaged";
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,14 @@ struct PageReport {
   std::vector<std::string> notes;     // how something printed (a region over the size cap)
 };
 
+// A document's calls may come from several threads: they take turns (a printing thread reads
+// the boxes of pages that a worker of its own document draws).
 class PdfDocument {
  public:
+  // Opens the PDF file `path`, read where it lies as pages need it (never held whole); null with
+  // *status and a one-line *reason when it cannot.
+  static std::unique_ptr<PdfDocument> OpenFile(const std::string& path, const std::string& password,
+                                               OpenStatus* status, std::string* reason);
   // Opens a document from its bytes; null with *status and a one-line *reason when it cannot.
   static std::unique_ptr<PdfDocument> Open(std::vector<std::uint8_t> bytes,
                                            const std::string& password, OpenStatus* status,
@@ -49,9 +56,12 @@ class PdfDocument {
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
+  // The same document opened again, for another thread to read: its file, or its bytes without
+  // a copy. Null with *status and *reason when it cannot be (a file gone since).
+  std::unique_ptr<PdfDocument> OpenAgain(const std::string& password, OpenStatus* status,
+                                         std::string* reason) const;
+
   int PageCount() const { return pages_; }
-  // The document's bytes, as opened: a document of the same job opens them without a copy.
-  const std::shared_ptr<const std::vector<std::uint8_t>>& Bytes() const;
   // The reader rebuilt a damaged cross-reference table to open the document.
   bool Repaired() const { return repaired_; }
   // The embedded TrueType faces left out because their composite glyphs cost without bound
@@ -77,6 +87,10 @@ class PdfDocument {
  private:
   PdfDocument() = default;
   struct Impl;
+  static std::unique_ptr<PdfDocument> OpenImpl(std::unique_ptr<Impl> impl,
+                                               const std::string& password, OpenStatus* status,
+                                               std::string* reason);
+  std::mutex mutex_;  // held by each call that reads the document
   std::unique_ptr<Impl> impl_;
   int pages_ = 0;
   std::map<int, std::string> not_pages_;  // entries of the page tree that are no page, and why

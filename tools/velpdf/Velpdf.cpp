@@ -178,11 +178,13 @@ class Teller {
   bool progress_line_ = false;
 };
 
-// A run: its settings, the job's request and whom it tells.
+// A run: its settings, the job's request, whom it tells, and the run's own temporary folder
+// (removed at its end), where standard input is kept while it prints.
 struct Request {
   const RunSettings& run;
   const vocabulary::PrintRequest& print;
   Teller& tell;
+  const std::string& folder;
 };
 
 // The threads that read pages ahead: the request's, VELPDF_WORKERS, else two (one on a single
@@ -227,7 +229,7 @@ Surface SurfaceOf(const GDIINFO& gdi) {
 pdfin::Matrix PageTransform(const JobSettings& settings, std::size_t i,
                             const Surface& surface) {
   pdfin::Placement placement;
-  const pdfin::Box& box = *settings.boxes[i];
+  const pdfin::Box& box = *settings.boxes.At(i);
   placement.page_x0 = box.left;
   placement.page_y0 = box.top;
   placement.page_x1 = box.right;
@@ -272,7 +274,7 @@ std::string DataFile(const std::string& data) {
 // spooler keeps it, and the job's settings.
 struct Job {
   std::string name;
-  std::unique_ptr<pdfin::PdfDocument> document;
+  std::shared_ptr<pdfin::PdfDocument> document;  // shared with a worker reading pages ahead
   PrinterModules printer;
   JobSettings settings;
 };
@@ -288,18 +290,27 @@ Ended OpenDocument(const Request& request, Job* job) {
   job->name = !request.run.name.empty() ? request.run.name
               : request.run.input.empty() ? "standard input"
                                           : request.run.input;
-  // The head is judged before the rest is read, and the whole is bounded.
-  std::vector<std::uint8_t> bytes;
-  const InputResult input = ReadPdf(request.run.input, kMaxDocumentBytes, &bytes);
+  // The head is judged before the rest is read, and the whole is bounded. A file is read where
+  // it lies as pages need it; standard input is kept in the run's folder and read there.
+  std::string path = request.run.input;
+  InputResult input;
+  if (path.empty()) {
+    path = request.folder + "/standard-input.pdf";
+    input = SpoolPdf(STDIN_FILENO, path, kMaxDocumentBytes);
+  } else {
+    input = JudgePdf(path, kMaxDocumentBytes);
+  }
   if (input.problem == InputProblem::kCannotRead) {
     return tell.Refuse(job->name + ": cannot read the file (" + input.why + ")");
+  }
+  if (input.problem == InputProblem::kCannotKeep) {
+    return tell.Refuse(job->name + ": cannot keep the file in a temporary folder (" + input.why +
+                       ")");
   }
   if (input.problem != InputProblem::kNone) return tell.Refuse(job->name + ": " + input.why);
   pdfin::OpenStatus open_status{};
   std::string reason;
-  job->document = pdfin::PdfDocument::Open(
-      std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), request.run.password,
-      &open_status, &reason);
+  job->document = pdfin::PdfDocument::OpenFile(path, request.run.password, &open_status, &reason);
   if (!job->document) {
     return tell.Refuse(job->name + ": " + reason);
   }
@@ -366,24 +377,22 @@ Ended MakeSettings(const Request& request, Job* job) {
 Ended CheckSomePagePrints(const Request& request, Job* job) {
   Teller& tell = request.tell;
   JobSettings& settings = job->settings;
-  const auto none_reads = [&settings] {
-    return std::none_of(settings.boxes.begin(), settings.boxes.end(),
-                        [](const std::optional<pdfin::Box>& box) { return box.has_value(); });
-  };
-  while (settings.boxes.size() < settings.pages.size() && none_reads()) {
-    ReadBoxes(settings, *job->document, settings.boxes.size() + 1);
+  while (settings.boxes.End() < settings.pages.size() && !settings.boxes.AnyReadable()) {
+    ReadBoxes(settings, *job->document, 0, settings.boxes.End() + 1);
   }
-  if (none_reads()) {
+  if (!settings.boxes.AnyReadable()) {
     return tell.Refuse(job->name + ": no page can be printed: page " +
                   std::to_string(settings.pages.front() + 1) + ": " +
-                  settings.unreadable.front());
+                  settings.boxes.Problem(0));
   }
   return std::nullopt;
 }
 
 // Pages read ahead: while the driver prints a page, worker threads read the next ones, each
-// from its own copy of the document, into recordings played here in page order. A page is
-// asked for with the transform of the paper it is expected to print on (the surface of that
+// from a document of its own, into recordings played here in page order; the first worker reads
+// the job's own document, whose calls take turns with this thread's (a document's cross-reference
+// table and page map cost memory a page: one opening fewer keeps the job's memory flat). A page
+// is asked for with the transform of the paper it is expected to print on (the surface of that
 // paper when it was last in force); a page whose paper has not been in force yet waits until
 // it is, and a page whose transform turns out otherwise is read here. A document whose
 // cross-reference table was rebuilt is read here page by page: its damage is met as it is read.
@@ -392,27 +401,25 @@ class ReadAhead {
   // No reading ahead with one worker, for a single page, or for a damaged document. `judge`
   // outlives the workers, which ask it.
   ReadAhead(const Request& request, const Job& job, TextJudge& judge) {
-    pdfin::PdfDocument& document = *job.document;
+    const std::shared_ptr<pdfin::PdfDocument>& document = job.document;
     const int workers = WorkerCount(request);
-    if (workers <= 1 || job.settings.pages.size() <= 1 || document.Repaired()) return;
+    if (workers <= 1 || job.settings.pages.size() <= 1 || document->Repaired()) return;
     auto faces = std::make_shared<pdfin::FaceTable>();
-    document.ShareFaces(faces, true);
-    std::vector<std::unique_ptr<pdfin::PdfDocument>> copies;
-    for (int k = 0; k < workers; ++k) {
+    document->ShareFaces(faces, true);
+    std::vector<std::shared_ptr<pdfin::PdfDocument>> documents{document};
+    for (int k = 1; k < workers; ++k) {
       pdfin::OpenStatus copy_status{};
       std::string copy_reason;
-      auto copy = pdfin::PdfDocument::Open(document.Bytes(), request.run.password, &copy_status,
-                                           &copy_reason);
+      std::shared_ptr<pdfin::PdfDocument> copy =
+          document->OpenAgain(request.run.password, &copy_status, &copy_reason);
       if (!copy) break;
       copy->ShareFaces(faces, true);
-      copies.push_back(std::move(copy));
+      documents.push_back(std::move(copy));
     }
-    if (!copies.empty()) {
-      ahead_ = std::make_unique<pdfin::PagesAhead>(
-          std::move(copies), [&judge](const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
-            return judge.Settable(run, clip);
-          });
-    }
+    ahead_ = std::make_unique<pdfin::PagesAhead>(
+        std::move(documents), [&judge](const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
+          return judge.Settable(run, clip);
+        });
   }
 
   // How many pages past the one printing are read ahead.
@@ -430,8 +437,8 @@ class ReadAhead {
   void Ask(const JobSettings& settings, std::size_t first, std::size_t last) {
     // A page left behind (its paper never came in force) was read here: asking goes on after it.
     next_ask_ = std::max(next_ask_, first);
-    for (; ahead_ && next_ask_ < settings.boxes.size() && next_ask_ <= last; ++next_ask_) {
-      if (!settings.boxes[next_ask_] || settings.pages[next_ask_] == kBlankPage) continue;
+    for (; ahead_ && next_ask_ < settings.boxes.End() && next_ask_ <= last; ++next_ask_) {
+      if (!settings.boxes.At(next_ask_) || settings.pages[next_ask_] == kBlankPage) continue;
       auto surface = surfaces_.find(KeyOf(PagePaper(settings, next_ask_)));
       if (surface == surfaces_.end()) break;
       const pdfin::Matrix to_device = PageTransform(settings, next_ask_, surface->second);
@@ -514,6 +521,9 @@ struct PrintPath {
   int printed = 0;  // the pages read and written whole
 };
 
+// How many pages' boxes are read at once, past those the job needs.
+constexpr std::size_t kBoxesAtOnce = 32;
+
 // Whether the job goes on after a page.
 enum class NextPage { kGoOn, kStop };
 
@@ -526,16 +536,19 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   const std::vector<int>& pages = settings.pages;
   const int number = pages[i] + 1;
   const bool blank = pages[i] == kBlankPage;  // an empty cell of an n-up side
-  // This page's box and those of the pages read ahead, as the job comes to them.
-  ReadBoxes(settings, *job.document, i + 1 + ahead.LookAhead());
+  // This page's box and those of the pages read ahead, as the job comes to them: a batch at a
+  // time, as the document's turn, which a worker holds while it draws a page, is waited for.
+  const std::size_t wanted = i + 1 + ahead.LookAhead();
+  ReadBoxes(settings, *job.document, i,
+            settings.boxes.End() >= wanted ? wanted : wanted + kBoxesAtOnce);
   if (path.progress && !blank) {
     std::cerr << "\rvelpdf: page " << number << " (" << i + 1 << " of " << pages.size() << ")"
               << std::flush;
     tell.SetProgressLine(true);
   }
-  if (!settings.boxes[i]) {
+  if (!settings.boxes.At(i)) {
     tell.Say(EntryKind::kError,
-        "page " + std::to_string(number) + " cannot be read: " + settings.unreadable[i], number);
+        "page " + std::to_string(number) + " cannot be read: " + settings.boxes.Problem(i), number);
     tell.Failed(number);
     *status = std::max(*status, JobStatus::kDamaged);
     return NextPage::kGoOn;
@@ -543,7 +556,7 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   bool fits = true;
   const pdfin::Paper page_paper = PagePaper(settings, i, &fits);
   if (!fits) {
-    const pdfin::Box& box = *settings.boxes[i];
+    const pdfin::Box& box = *settings.boxes.At(i);
     tell.Say(EntryKind::kWarning,
         "page " + std::to_string(number) + " (" + std::to_string(std::lround(box.right - box.left)) +
             " x " + std::to_string(std::lround(box.bottom - box.top)) +
@@ -755,7 +768,7 @@ JobStatus Print(const Request& request) {
           vocabulary::GreyOnGreyPrinter(&print, ModelPrintsColour(job.printer.data_file))) {
     request.tell.Say(EntryKind::kWarning, *grey);
   }
-  const Request asked{request.run, print, request.tell};
+  const Request asked{request.run, print, request.tell, request.folder};
   if (const Ended ended = MakeSettings(asked, &job)) return *ended;
   if (const Ended ended = CheckSomePagePrints(asked, &job)) return *ended;
   return WriteJob(asked, job);
@@ -786,6 +799,7 @@ class PlatformRoot {
   PlatformRoot& operator=(const PlatformRoot&) = delete;
 
   bool Made() const { return !root_.empty(); }
+  const std::string& Folder() const { return root_; }
 
  private:
   std::string root_;
@@ -801,7 +815,7 @@ JobStatus PrintWith(RunSettings run, const vocabulary::PrintRequest& print, Tell
   if (!run.driver.empty()) run.driver = std::filesystem::absolute(run.driver).string();
   const PlatformRoot root;
   if (!root.Made()) return tell.Refuse("cannot make a temporary folder");
-  return Print(Request{run, print, tell});
+  return Print(Request{run, print, tell, root.Folder()});
 }
 
 // The command line read into the run's settings and the job's request, and the job printed; how
