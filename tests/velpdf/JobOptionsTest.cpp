@@ -1,5 +1,5 @@
-// The sides of a job, as chosen before any sheet runs, and the orientation n-up takes from the
-// pages.
+// The sides of a job, as chosen before any sheet runs, the orientation n-up takes from the pages,
+// and the pages' boxes the job keeps.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -78,6 +78,29 @@ TEST(JobOptionsTest, MostlyLandscapeCountsReadablePages) {
   EXPECT_FALSE(MostlyLandscape({landscape, portrait}));
   EXPECT_FALSE(MostlyLandscape({square, square, landscape}));
   EXPECT_FALSE(MostlyLandscape({std::nullopt}));
+}
+
+// The boxes a job keeps are those of the pages it is at: the window moves on, and a pass of copies
+// that starts over starts it anew.
+TEST(JobOptionsTest, PageBoxesKeepOnlyTheWindowTheJobIsAt) {
+  PageBoxes boxes;
+  for (int i = 0; i < 5; ++i) {
+    boxes.Add(i == 1 ? std::nullopt : std::optional<Box>(Box{0, 0, 100.0 + i, 100}),
+              i == 1 ? "damaged" : "");
+  }
+  EXPECT_EQ(boxes.End(), 5U);
+  EXPECT_EQ(boxes.Problem(1), "damaged");
+  boxes.MoveTo(3);
+  EXPECT_FALSE(boxes.Has(2));
+  ASSERT_TRUE(boxes.Has(3) && boxes.Has(4));
+  EXPECT_EQ(boxes.At(4)->right, 104);
+  EXPECT_TRUE(boxes.AnyReadable());
+  boxes.MoveTo(0);  // a pass starting over
+  EXPECT_EQ(boxes.First(), 0U);
+  EXPECT_EQ(boxes.End(), 0U);
+  boxes.MoveTo(7);  // past the window
+  EXPECT_EQ(boxes.End(), 7U);
+  EXPECT_FALSE(boxes.AnyReadable());
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
 #include "tests/velpdf/OnePagePdf.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/RegionDrawing.h"
@@ -101,11 +103,11 @@ const std::vector<std::string> kType3 = {
     "<< /Length 42 >>\nstream\n1000 0 0 0 800 800 d1 100 100 600 600 re f\nendstream",
     "<< /Length 36 >>\nstream\n1000 0 d0 1 0 0 rg 100 100 600 600 re f\nendstream"};
 
-// A PDF of `pages` pages under a page tree of two levels (the pages in branches of seven), page i
-// with a box 100 + i points wide, filled in the colour (i, 0, 0); the boxes' height is inherited
-// from the branches.
-std::vector<std::uint8_t> MakeLongPdf(int pages) {
-  const int branches = (pages + 6) / 7;
+// A PDF of `pages` pages under a page tree of two levels (the pages in branches of `per_branch`),
+// page i with a box 100 + i points wide, filled in the colour (i, 0, 0); the boxes' height is
+// inherited from the branches.
+std::vector<std::uint8_t> MakeLongPdf(int pages, int per_branch = 7) {
+  const int branches = (pages + per_branch - 1) / per_branch;
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
   for (int b = 0; b < branches; ++b) {
@@ -114,7 +116,7 @@ std::vector<std::uint8_t> MakeLongPdf(int pages) {
     objects.push_back("");
     std::string leaves;
     int count = 0;
-    for (int i = b * 7; i < std::min(pages, b * 7 + 7); ++i, ++count) {
+    for (int i = b * per_branch; i < std::min(pages, (b + 1) * per_branch); ++i, ++count) {
       const std::string content = std::to_string(i / 255.0) + " 0 0 rg 0 0 50 50 re f";
       objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                         "\nendstream");
@@ -133,33 +135,79 @@ std::vector<std::uint8_t> MakeLongPdf(int pages) {
 
 // The reader lets go of the objects it parsed as pages are read and finds pages by a map of the
 // page tree: each page, read in order, out of order and again, is still the page asked for, with
-// what it inherits from its branch.
+// what it inherits from its branch, whether the branches are small or one branch names every
+// page (held without its kids), and whether the document is read from its bytes or where its
+// file lies (and opened again from there).
 TEST(PdfDocumentTest, APageOfALongDocumentIsThePageAskedForAsItsObjectsAreLetGo) {
-  constexpr int kPages = 60;
-  OpenStatus status{};
-  std::string reason;
-  auto document = PdfDocument::Open(MakeLongPdf(kPages), "", &status, &reason);
-  ASSERT_NE(document, nullptr) << reason;
-  ASSERT_EQ(document->PageCount(), kPages);
-  std::vector<int> order;
-  for (int i = 0; i < kPages; ++i) order.push_back(i);
-  for (int i : {3, 59, 0, 17, 17, 42, 1}) order.push_back(i);
-  for (int i = kPages - 1; i >= 0; --i) order.push_back(i);
-  Placement placement;
-  placement.page_x1 = 400;
-  placement.page_y1 = placement.surface_width = placement.surface_height = 200;
-  placement.dpi_x = placement.dpi_y = 72;
-  for (int i : order) {
-    std::string problem;
-    const std::optional<Box> box = document->PageBox(i, &problem);
-    ASSERT_TRUE(box) << "page " << i << ": " << problem;
-    EXPECT_EQ(box->right - box->left, 100 + i) << "page " << i;
-    EXPECT_EQ(box->bottom - box->top, 200) << "page " << i;
-    RecordingSink sink;
-    const PageReport report = document->DrawPage(i, PageToDevice(placement), sink);
-    ASSERT_TRUE(report.drawn) << "page " << i << ": " << report.problem;
-    ASSERT_EQ(sink.Kinds(), "F") << "page " << i;
-    EXPECT_EQ(sink.calls[0].color.r, i) << "page " << i;
+  constexpr int kPages = 100;
+  test::TempDir folder;
+  const struct {
+    int per_branch;
+    bool from_file;
+  } cases[] = {{7, false}, {kPages, false}, {kPages, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.per_branch) + " pages a branch" +
+                 (c.from_file ? ", a file" : ""));
+    const std::vector<std::uint8_t> pdf = MakeLongPdf(kPages, c.per_branch);
+    OpenStatus status{};
+    std::string reason;
+    std::unique_ptr<PdfDocument> document;
+    if (c.from_file) {
+      const std::string path = folder.File("long.pdf");
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(pdf.data()),
+                 static_cast<std::streamsize>(pdf.size()));
+      auto first = PdfDocument::OpenFile(path, "", &status, &reason);
+      ASSERT_NE(first, nullptr) << reason;
+      document = first->OpenAgain("", &status, &reason);
+    } else {
+      document = PdfDocument::Open(pdf, "", &status, &reason);
+    }
+    ASSERT_NE(document, nullptr) << reason;
+    ASSERT_EQ(document->PageCount(), kPages);
+    std::vector<int> order;
+    for (int i = 0; i < kPages; ++i) order.push_back(i);
+    for (int i : {3, 99, 0, 17, 17, 42, 1, 70}) order.push_back(i);
+    for (int i = kPages - 1; i >= 0; --i) order.push_back(i);
+    Placement placement;
+    placement.page_x1 = 400;
+    placement.page_y1 = placement.surface_width = placement.surface_height = 200;
+    placement.dpi_x = placement.dpi_y = 72;
+    for (int i : order) {
+      std::string problem;
+      const std::optional<Box> box = document->PageBox(i, &problem);
+      ASSERT_TRUE(box) << "page " << i << ": " << problem;
+      EXPECT_EQ(box->right - box->left, 100 + i) << "page " << i;
+      EXPECT_EQ(box->bottom - box->top, 200) << "page " << i;
+      RecordingSink sink;
+      const PageReport report = document->DrawPage(i, PageToDevice(placement), sink);
+      ASSERT_TRUE(report.drawn) << "page " << i << ": " << report.problem;
+      ASSERT_EQ(sink.Kinds(), "F") << "page " << i;
+      EXPECT_EQ(sink.calls[0].color.r, i) << "page " << i;
+    }
+  }
+}
+
+// A file that cannot be read as a PDF is refused as bytes that cannot be.
+TEST(PdfDocumentTest, AFileIsJudgedAsItsBytesAre) {
+  test::TempDir folder;
+  std::ofstream(folder.File("empty.pdf"));
+  std::ofstream(folder.File("text.pdf")) << "plain text\n";
+  const struct {
+    std::string path;
+    OpenStatus status;
+    std::string reason;
+  } cases[] = {
+      {folder.File("empty.pdf"), OpenStatus::kEmpty, "the file is empty"},
+      {folder.File("text.pdf"), OpenStatus::kNotPdf, "the file is not a PDF (no %PDF- header)"},
+      {folder.File("absent.pdf"), OpenStatus::kUnreadable, "the file cannot be read"},
+  };
+  for (const auto& c : cases) {
+    OpenStatus status{};
+    std::string reason;
+    EXPECT_EQ(PdfDocument::OpenFile(c.path, "", &status, &reason), nullptr) << c.path;
+    EXPECT_EQ(status, c.status) << c.path;
+    EXPECT_EQ(reason, c.reason) << c.path;
   }
 }
 

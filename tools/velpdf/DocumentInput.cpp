@@ -101,6 +101,15 @@ std::optional<std::string> ReadHead(int descriptor, std::size_t size, std::strin
   return std::string(head.begin(), head.end());
 }
 
+namespace {
+
+// The bytes a document is judged by: its head, or all of a smaller bound.
+std::size_t HeadSize(std::uint64_t max_bytes) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, max_bytes));
+}
+
+}  // namespace
+
 InputResult JudgePdf(const std::string& path, std::uint64_t max_bytes) {
   if (std::string why = NotAFile(path); !why.empty()) {
     return Problem(InputProblem::kCannotRead, why);
@@ -112,14 +121,13 @@ InputResult JudgePdf(const std::string& path, std::uint64_t max_bytes) {
     if (descriptor >= 0) close(descriptor);
     return Problem(InputProblem::kCannotRead, why);
   }
-  std::string why;
-  std::optional<std::string> head;
-  if (static_cast<std::uint64_t>(info.st_size) <= max_bytes) {
-    head = ReadHead(descriptor, static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, max_bytes)),
-                    &why);
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+    close(descriptor);
+    return TooLarge(max_bytes);
   }
+  std::string why;
+  const std::optional<std::string> head = ReadHead(descriptor, HeadSize(max_bytes), &why);
   close(descriptor);
-  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return TooLarge(max_bytes);
   if (!head) return Problem(InputProblem::kCannotRead, why);
   if (head->empty()) return Problem(InputProblem::kEmpty, "the file is empty");
   if (!LooksLikePdf(*head)) {
@@ -130,9 +138,7 @@ InputResult JudgePdf(const std::string& path, std::uint64_t max_bytes) {
 
 InputResult SpoolPdf(int descriptor, const std::string& path, std::uint64_t max_bytes) {
   std::string why;
-  const std::optional<std::string> head =
-      ReadHead(descriptor, static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, max_bytes)),
-               &why);
+  const std::optional<std::string> head = ReadHead(descriptor, HeadSize(max_bytes), &why);
   if (!head) return Problem(InputProblem::kCannotRead, why);
   if (head->empty()) return Problem(InputProblem::kEmpty, "the file is empty");
   if (!LooksLikePdf(*head)) {

@@ -189,7 +189,9 @@ namespace {
 std::optional<Box> BoxOf(const JobSettings& settings, pdfin::PdfDocument& document,
                          std::size_t i, std::string* problem) {
   // A blank cell: the job's paper, which nothing is drawn on.
-  if (settings.pages[i] == kBlankPage) return Box{0, 0, settings.paper.width, settings.paper.height};
+  if (settings.pages[i] == kBlankPage) {
+    return Box{0, 0, settings.paper.width, settings.paper.height};
+  }
   return document.PageBox(settings.pages[i], problem);
 }
 
@@ -318,7 +320,8 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     int lead = 0;
     for (std::size_t i = 0; i < job.pages.size(); ++i) {
       std::string problem;
-      lead += LandscapeVote(job.boxes.Has(i) ? job.boxes.At(i) : BoxOf(job, document, i, &problem));
+      lead += LandscapeVote(job.boxes.Has(i) ? job.boxes.At(i)
+                                             : BoxOf(job, document, i, &problem));
     }
     job.landscape = lead > 0;
   }

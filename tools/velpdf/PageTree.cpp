@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <map>
-#include <string>
+#include <new>
 #include <set>
+#include <string>
 
 #include "platform/engine/CompositeGlyphs.h"
 #include "tools/velpdf/MuPdfCalls.h"
@@ -248,6 +249,94 @@ PageObjectWatch WatchPageObject(fz_context* ctx, fz_document* doc, int index) {
   fz_catch(ctx) { watch.object = nullptr; }
   watch.refs = pdf_obj_refs(ctx, watch.object);
   return watch;
+}
+
+namespace {
+
+// The most nodes held above a page: a deeper tree (a hostile one) holds its lowest nodes.
+constexpr std::size_t kMostPathNodes = 64;
+// A node naming more kids than this is held without them (see WithoutKids).
+constexpr int kMostKidsHeld = 64;
+
+// Node `num` (parsed as `node`) as the cross-reference table holds it: without its kids when it
+// names many. With the page map, reading a page needs of the nodes above it only what they give
+// their pages to inherit (boxes, rotation, resources), never their kids: a flat tree's one node
+// names every page, a reference each, which each document of the job would hold for the whole
+// job. The table's own entry takes the copy (the file is not changed: the node is parsed whole
+// again from it once let go). Only with MuPDF 1.21's table, whose entries this reads, and only
+// where the document has no section of changes made in memory.
+pdf_obj* WithoutKids(fz_context* ctx, pdf_document* pdf, int num, pdf_obj* node) {
+#if FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 21
+  if (num <= 0 || pdf->num_incremental_sections != 0 || pdf->fwd_page_map == nullptr ||
+      pdf_array_len(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids))) <= kMostKidsHeld) {
+    return node;
+  }
+  pdf_xref_entry* entry = pdf_get_xref_entry(ctx, pdf, num);
+  if (entry == nullptr || entry->obj != node) return node;
+  const int keys = pdf_dict_len(ctx, node);
+  pdf_obj* copy = pdf_new_dict(ctx, pdf, keys);
+  fz_try(ctx) {
+    for (int k = 0; k < keys; ++k) {
+      pdf_obj* key = pdf_dict_get_key(ctx, node, k);
+      if (!pdf_name_eq(ctx, key, PDF_NAME(Kids))) {
+        pdf_dict_put(ctx, copy, key, pdf_dict_get_val(ctx, node, k));
+      }
+    }
+    pdf_set_obj_parent(ctx, copy, num);
+  }
+  fz_catch(ctx) {
+    pdf_drop_obj(ctx, copy);
+    return node;
+  }
+  pdf_drop_obj(ctx, entry->obj);
+  entry->obj = copy;
+  return copy;
+#else
+  (void)ctx;
+  (void)pdf;
+  (void)num;
+  return node;
+#endif
+}
+
+// The nodes above `page`, from its parent up, each once (a loop ends the walk); they are parsed
+// already, as reading the page looked up what it inherits.
+void NodesAbove(fz_context* ctx, pdf_document* pdf, pdf_obj* page, std::vector<pdf_obj*>* nodes) {
+  fz_try(ctx) {
+    pdf_obj* node = pdf_dict_get(ctx, page, PDF_NAME(Parent));
+    while (nodes->size() < kMostPathNodes && pdf_is_dict(ctx, node)) {
+      const int num = pdf_is_indirect(ctx, node) ? pdf_to_num(ctx, node) : 0;
+      pdf_obj* resolved = pdf_resolve_indirect(ctx, node);
+      if (std::find(nodes->begin(), nodes->end(), resolved) != nodes->end()) break;
+      resolved = WithoutKids(ctx, pdf, num, resolved);
+      // Held at once: the room was made first.
+      nodes->push_back(pdf_keep_obj(ctx, resolved));
+      node = pdf_dict_get(ctx, resolved, PDF_NAME(Parent));
+    }
+  }
+  fz_catch(ctx) {}
+}
+
+}  // namespace
+
+void HoldPath(fz_context* ctx, fz_document* doc, const PageObjectWatch& watch, TreePath* path) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (watch.object == nullptr || pdf == nullptr) return;
+  std::vector<pdf_obj*> nodes;
+  try {
+    nodes.reserve(kMostPathNodes);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  // The new path is held before the old one is let go: a node in both is never let go between.
+  NodesAbove(ctx, pdf, watch.object, &nodes);
+  DropPath(ctx, path);
+  path->nodes = std::move(nodes);
+}
+
+void DropPath(fz_context* ctx, TreePath* path) {
+  for (pdf_obj* node : path->nodes) pdf_drop_obj(ctx, node);
+  path->nodes.clear();
 }
 
 void EndWatch(fz_context* ctx, const PageObjectWatch& watch) {

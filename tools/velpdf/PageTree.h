@@ -59,4 +59,19 @@ struct PageObjectWatch {
 [[nodiscard]] PageObjectWatch WatchPageObject(fz_context* ctx, fz_document* doc, int index);
 void EndWatch(fz_context* ctx, const PageObjectWatch& watch);
 
+// The page tree's nodes above the page last read (its parent, the parent's, up to the root),
+// held so that letting go of parsed objects keeps them. Reading a page looks up what the page
+// inherits from them, which would parse them again after each release: a node of a flat tree
+// names every page (thousands of references), and parsing it again and again costs time and
+// leaves the heap in pieces. Only the nodes above one page are held, so a tree of many nodes
+// costs no more than a short one, and a node of many kids is held without them (the page map
+// finds the pages).
+struct TreePath {
+  std::vector<pdf_obj*> nodes;
+};
+// Holds the nodes above the page of `watch` (the page being read) in *path, letting go of those
+// held before that are not among them. Nothing is held for a page that is not watched.
+void HoldPath(fz_context* ctx, fz_document* doc, const PageObjectWatch& watch, TreePath* path);
+void DropPath(fz_context* ctx, TreePath* path);
+
 }  // namespace vel::pdfin

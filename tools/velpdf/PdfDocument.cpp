@@ -123,6 +123,13 @@ struct PdfDocument::Impl {
   int pages_loaded = 0;
   std::size_t used_after_release = 0;  // MuPDF's heap after the last release
   bool page_map = false;  // MuPDF's map of the page tree is loaded (pdf_load_page_tree)
+  TreePath tree_path;     // the page tree's nodes above the page last read
+
+  // Before a page (watched by `watch`) is let go: the nodes above it are held while pages are
+  // released.
+  void HoldNodesAbove(const PageObjectWatch& watch) {
+    if (pages_between_releases > 0) HoldPath(ctx, doc, watch, &tree_path);
+  }
 
   // After a page has been loaded and let go.
   void PageLoaded() {
@@ -147,6 +154,7 @@ struct PdfDocument::Impl {
       for (auto& [font, face] : faces) {
         fz_drop_font(ctx, const_cast<fz_font*>(font));
       }
+      DropPath(ctx, &tree_path);
       if (page_map) pdf_drop_page_tree(ctx, pdf_specifics(ctx, doc));
       fz_drop_document(ctx, doc);
       fz_drop_context(ctx);
@@ -295,6 +303,7 @@ std::optional<Box> PdfDocument::PageBox(int index, std::string* problem) {
   if (index >= 0 && index < pages_) {
     const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
     bound = Bound(impl_->ctx, impl_->doc, index, &box) == 0;
+    impl_->HoldNodesAbove(watch);
     EndWatch(impl_->ctx, watch);
     impl_->PageLoaded();
   }
@@ -383,6 +392,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   fz_drop_device(impl_->ctx, &dev->base);
   fz_drop_display_list(impl_->ctx, state.list);
   fz_drop_page(impl_->ctx, page);
+  impl_->HoldNodesAbove(watch);
   EndWatch(impl_->ctx, watch);
   impl_->PageLoaded();
   report.drawn = failed == 0;
