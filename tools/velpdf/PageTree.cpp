@@ -121,10 +121,10 @@ int TreePages(fz_context* ctx, fz_document* doc, TreeWalk* walk) {
 }
 
 // Takes object `num`'s embedded TrueType face out of its font descriptor when its composite
-// glyphs cost without bound, its name into *refused. An object that does not read is met, and
-// reported, where it is used.
+// glyphs cost without bound, its name into *refused and `num` into *descriptors. An object that
+// does not read is met, and reported, where it is used.
 void RefuseCostlyFace(fz_context* ctx, pdf_document* pdf, int num,
-                      std::vector<std::string>* refused) {
+                      std::vector<std::string>* refused, std::vector<int>* descriptors) {
   pdf_obj* descriptor = nullptr;
   fz_buffer* face = nullptr;
   fz_var(descriptor);
@@ -142,7 +142,8 @@ void RefuseCostlyFace(fz_context* ctx, pdf_document* pdf, int num,
         const char* name = pdf_to_name(ctx, pdf_dict_get(ctx, descriptor, PDF_NAME(FontName)));
         // The face goes first: a name that cannot be kept leaves it refused all the same.
         pdf_dict_del(ctx, descriptor, PDF_NAME(FontFile2));
-        GrowInsideTry(ctx, [refused, name] {
+        GrowInsideTry(ctx, [refused, descriptors, name, num] {
+          descriptors->push_back(num);
           refused->push_back(name != nullptr && *name != '\0' ? name : "(unnamed)");
         });
       }
@@ -157,7 +158,8 @@ void RefuseCostlyFace(fz_context* ctx, pdf_document* pdf, int num,
 
 }  // namespace
 
-int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string>* refused) {
+int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string>* refused,
+                      std::vector<int>* descriptors) {
   pdf_document* pdf = pdf_specifics(ctx, doc);
   if (pdf == nullptr) return 0;
   int failed = 0;
@@ -165,13 +167,34 @@ int RefuseCostlyFaces(fz_context* ctx, fz_document* doc, std::vector<std::string
     const int objects = pdf_xref_len(ctx, pdf);
     const int batch = ObjectsBetweenReleases(ctx, doc);
     for (int num = 1; num < objects; ++num) {
-      RefuseCostlyFace(ctx, pdf, num, refused);
+      RefuseCostlyFace(ctx, pdf, num, refused, descriptors);
       // Every object is parsed on the way: the scan holds no more than a batch of them.
       if (num % batch == 0) ReleaseParsedObjects(ctx, doc);
     }
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
+}
+
+void RefuseFaces(fz_context* ctx, fz_document* doc, const std::vector<int>& descriptors) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr) return;
+  for (const int num : descriptors) {
+    pdf_obj* descriptor = nullptr;
+    fz_var(descriptor);
+    fz_try(ctx) {
+      descriptor = pdf_load_object(ctx, pdf, num);
+      if (pdf_is_dict(ctx, descriptor)) pdf_dict_del(ctx, descriptor, PDF_NAME(FontFile2));
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, descriptor); }
+    fz_catch(ctx) {}
+  }
+}
+
+std::vector<int> PageObjects(fz_context* ctx, fz_document* doc) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  if (pdf == nullptr || pdf->fwd_page_map == nullptr || pdf->map_page_count <= 0) return {};
+  return std::vector<int>(pdf->fwd_page_map, pdf->fwd_page_map + pdf->map_page_count);
 }
 
 int CountPages(fz_context* ctx, fz_document* doc, int* pages, int* repaired,

@@ -34,10 +34,17 @@ inline constexpr int kNotAPage = -1;
 
 // Takes the embedded TrueType faces whose composite glyphs cost without bound out of their font
 // descriptors, before MuPDF loads one (its glyph loader follows composites without a bound on
-// the total); MuPDF draws a substitute face instead. Their names into *refused. 0 done, 1 the
-// scan failed on the way.
+// the total); MuPDF draws a substitute face instead. Their names into *refused, their
+// descriptors' object numbers into *descriptors. 0 done, 1 the scan failed on the way.
 [[nodiscard]] int RefuseCostlyFaces(fz_context* ctx, fz_document* doc,
-                                    std::vector<std::string>* refused);
+                                    std::vector<std::string>* refused,
+                                    std::vector<int>* descriptors);
+// Takes the faces out of the font descriptors `descriptors` (object numbers that
+// RefuseCostlyFaces found in the same file), without scanning the file again.
+void RefuseFaces(fz_context* ctx, fz_document* doc, const std::vector<int>& descriptors);
+
+// The pages' object numbers in MuPDF's map of the page tree (LoadPageTree); empty without one.
+std::vector<int> PageObjects(fz_context* ctx, fz_document* doc);
 
 // Gives MuPDF its map of the page tree (page to object and back), so that finding a page parses
 // no other page; 0 done. MuPDF (1.21) builds the map by parsing every page at once; the map made

@@ -124,6 +124,7 @@ struct PdfDocument::Impl {
   std::size_t used_after_release = 0;  // MuPDF's heap after the last release
   bool page_map = false;  // MuPDF's map of the page tree is loaded (pdf_load_page_tree)
   TreePath tree_path;     // the page tree's nodes above the page last read
+  std::vector<int> refused_descriptors;  // the font descriptors whose faces were taken out
 
   // Before a page (watched by `watch`) is let go: the nodes above it are held while pages are
   // released.
@@ -219,13 +220,16 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenFile(const std::string& path,
 std::unique_ptr<PdfDocument> PdfDocument::OpenAgain(const std::string& password,
                                                     OpenStatus* status,
                                                     std::string* reason) const {
-  if (!impl_->path.empty()) return OpenFile(impl_->path, password, status, reason);
-  return Open(impl_->bytes, password, status, reason);
+  auto impl = std::make_unique<Impl>();
+  impl->path = impl_->path;
+  impl->bytes = impl_->bytes;
+  return OpenImpl(std::move(impl), password, status, reason, this);
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
                                                    const std::string& password,
-                                                   OpenStatus* status, std::string* reason) {
+                                                   OpenStatus* status, std::string* reason,
+                                                   const PdfDocument* original) {
   std::unique_ptr<PdfDocument> document(new PdfDocument());
   // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
   // need not grow with the document.
@@ -255,24 +259,38 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
                                : "the password does not open the PDF";
     return nullptr;
   }
-  int pages = 0;
-  int repaired = 0;
   std::vector<int> page_objects;
-  if (CountPages(impl->ctx, impl->doc, &pages, &repaired, &page_objects,
-                 &document->not_pages_) != 0 ||
-      pages <= 0) {
-    *status = OpenStatus::kUnreadable;
-    *reason = "the PDF has no page that can be read";
-    return nullptr;
+  if (original != nullptr && original->impl_->page_map) {
+    // The same file as the original: its pages are the original's, found by the original's map,
+    // and the faces it refused are refused here, without walking the tree or scanning the file
+    // again (each would parse a flat tree's node of every page once more).
+    const std::lock_guard lock(original->mutex_);
+    document->pages_ = original->pages_;
+    document->not_pages_ = original->not_pages_;
+    document->refused_faces_ = original->refused_faces_;
+    impl->refused_descriptors = original->impl_->refused_descriptors;
+    page_objects = PageObjects(original->impl_->ctx, original->impl_->doc);
+    RefuseFaces(impl->ctx, impl->doc, impl->refused_descriptors);
+  } else {
+    int pages = 0;
+    int repaired = 0;
+    if (CountPages(impl->ctx, impl->doc, &pages, &repaired, &page_objects,
+                   &document->not_pages_) != 0 ||
+        pages <= 0) {
+      *status = OpenStatus::kUnreadable;
+      *reason = "the PDF has no page that can be read";
+      return nullptr;
+    }
+    document->pages_ = pages;
+    document->repaired_ = repaired != 0;
+    (void)RefuseCostlyFaces(impl->ctx, impl->doc, &document->refused_faces_,
+                            &impl->refused_descriptors);
   }
-  document->pages_ = pages;
-  document->repaired_ = repaired != 0;
-  (void)RefuseCostlyFaces(impl->ctx, impl->doc, &document->refused_faces_);
   // The objects parsed from the file are released as pages are read, which takes the page map
   // (without it, finding a page parses the pages before it again). A rebuilt table may hold
   // objects that only the rebuilding made: they stay. The walk's pages make the map only when
   // the page count is theirs.
-  if (page_objects.size() != static_cast<std::size_t>(pages)) page_objects.clear();
+  if (page_objects.size() != static_cast<std::size_t>(document->pages_)) page_objects.clear();
   if (!document->repaired_ && LoadPageTree(impl->ctx, impl->doc, page_objects) == 0) {
     impl->page_map = true;
     impl->pages_between_releases = kPagesBetweenReleases;

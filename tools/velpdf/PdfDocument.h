@@ -87,10 +87,13 @@ class PdfDocument {
  private:
   PdfDocument() = default;
   struct Impl;
+  // Opens the document of `impl`; with `original` (the same document opened before), what its
+  // opening learnt (the pages, the faces refused) is taken from it rather than read again.
   static std::unique_ptr<PdfDocument> OpenImpl(std::unique_ptr<Impl> impl,
                                                const std::string& password, OpenStatus* status,
-                                               std::string* reason);
-  std::mutex mutex_;  // held by each call that reads the document
+                                               std::string* reason,
+                                               const PdfDocument* original = nullptr);
+  mutable std::mutex mutex_;  // held by each call that reads the document
   std::unique_ptr<Impl> impl_;
   int pages_ = 0;
   std::map<int, std::string> not_pages_;  // entries of the page tree that are no page, and why
