@@ -174,18 +174,19 @@ RWWString RecordedBooklet::FontFileName(const RWWString& folder, std::uint32_t k
   return folder + Wide(KeyText(key)) + kFontExtension;
 }
 
-GCommandCompositeOnDisk* RecordedBooklet::MakeRecordedPage(const RWWString& folder,
-                                                           std::uint32_t key,
-                                                           std::uint32_t device_cookie,
-                                                           MPersistentCompositeOnDisk::Opening opening) {
+GCommandCompositeOnDisk* RecordedBooklet::MakeRecordedPage(
+    const RWWString& folder,
+    std::uint32_t key,
+    std::uint32_t device_cookie,
+    MPersistentCompositeOnDisk::Opening opening) {
   auto* page = new (std::nothrow) GCommandCompositeOnDisk(PageFileName(folder, key), 0, 0, opening);
   if (page == nullptr) {
     return nullptr;
   }
   auto* bundle = new (std::nothrow) GGraphicBundle(vel::key::kGraphicsGroup);
   if (bundle != nullptr) {
-    bundle->Add(new (std::nothrow)
-                    GStringAttribute(Narrow(FontFileName(folder, key)), vel::key::kRecordedFontFile));
+    bundle->Add(new (std::nothrow) GStringAttribute(Narrow(FontFileName(folder, key)),
+                                                    vel::key::kRecordedFontFile));
     bundle->Add(new (std::nothrow)
                     GStringAttribute(KeyText(device_cookie), vel::key::kRecordedDeviceCookie));
     page->SetGraphicBundle(bundle);
