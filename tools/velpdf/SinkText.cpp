@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/velpdf/FaceFamily.h"
 #include "tools/velpdf/FontProgram.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
@@ -120,6 +121,7 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
         span->font->buffer->data, span->font->buffer->data + span->font->buffer->len);
     made.name = span->font->name;
     made.program_fails = FontProgramFails(*made.bytes);
+    made.family = FaceFamily(*made.bytes);
     // The document keeps the font while the face is known, so its address names it alone.
     fz_keep_font(d->ctx, span->font);
     face = d->page->faces
