@@ -30,6 +30,8 @@ TEST(ReaderWordsTest, TheReadersMessagesSayWhatHappenedInTheUsersWords) {
       {"FT_Load_Glyph(Subrs,2,FT_LOAD_NO_HINTING): broken file", shallow, "a font is damaged"},
       {"freetype could not find any cmaps", shallow, "a font is damaged"},
       {"recursive CMap", shallow, "a font is damaged"},
+      {"cannot encode character", shallow, "a font is damaged"},
+      {"ignoring unknown CIDToGIDMap entry", shallow, "a font is damaged"},
       {"type3 glyph doesn't specify masked or colored", shallow, "a font is damaged"},
       // Nothing a user can act on: the page is damaged, no more is said.
       {"unknown colorspace: Foo", shallow, ""},

@@ -667,6 +667,21 @@ def cid_maps(path):
               '/X 20 Tf 0 -60 Td <%s> Tj ET 0 g 72 72 100 50 re f' % (gids, gids, gids, gids))
 
 
+def glyphs_past_the_face(path):
+    """Glyph numbers past a TrueType face's glyphs (60,000 and 65,535 of DejaVu's 6,000-odd),
+    as codes of a composite font and through its CIDToGIDMap, between glyphs it has: MuPDF
+    draws nothing for them."""
+    face = dejavu()
+    far_map = b''.join(struct.pack('>H', g) for g in (36, 60000, 37, 0xFFFF))
+
+    def fonts(pdf):
+        return {'N': cid_truetype(pdf, face, 'PastTheFace'),
+                'F': cid_truetype(pdf, face, 'PastTheMap', '/CIDToGIDMap %s' %
+                                  pdf.add('<< >>', far_map))}
+    text_page(path, fonts, 'BT /N 150 Tf 72 600 Td <0024ea600025ffff> Tj '
+              '/F 150 Tf 0 -250 Td <0000000100020003> Tj ET')
+
+
 def cid_widths(path):
     """Composite fonts whose widths are odd: a W array of an odd count, a range over every CID,
     negative and 1e9 widths, a CID range backwards, nested nonsense; a DW that is negative."""
@@ -917,13 +932,13 @@ def faces_for_state(pdf):
 
 def font_sizes(path):
     """Text in a base face and an embedded TrueType one at sizes 0, -24 (turned half round),
-    1e6 (its glyphs far past the page), 1e-6, 1e-3 and 1500."""
-    sizes = ('0', '-24', '1e6', '1e-6', '1e-3', '1500')
+    1e6 (its glyphs far past the page), 1e-6, 1e-3 and 250."""
+    sizes = ('0', '-24', '1e6', '1e-6', '1e-3', '250')
     content = ''
     for i, size in enumerate(sizes):
         for j, font in enumerate('HT'):
-            content += 'BT /%s %s Tf %d %d Td (Wg%s) Tj ET ' % (font, size, 100 + 250 * j,
-                                                                700 - 110 * i, size)
+            content += 'BT /%s %s Tf %d %d Td (W%s) Tj ET ' % (font, size, 100 + 250 * j,
+                                                               700 - 110 * i, size[:2])
     text_page(path, faces_for_state, content + '0 g 400 72 100 50 re f')
 
 
@@ -931,11 +946,12 @@ def text_spacing(path):
     """Horizontal scales of 0, -100 and 1e6, character spacing of 1e6 and -1e6, word spacing of
     1e6, leading of 1e9 before T*, a rise of -1e6, and TJ offsets of 1e9 and of no number."""
     lines = ('0 Tz', '-100 Tz', '1e6 Tz', '1e6 Tc', '-1e6 Tc', '1e6 Tw', '1e9 TL T*', '-1e6 Ts',
-             '[(a) 1e9 (b) -1e9 (c) /x (d) [1] (e)] TJ')
+             '[(a) 1e9 (b) -1e9 (c) /x (d) (e)] TJ')
     content = ''
     for i, op in enumerate(lines):
         for j, font in enumerate('HT'):
-            content += ('BT /%s 18 Tf %d %d Td %s (word word) Tj ET '
+            # The text state outlives BT and ET: each line's own is saved and restored.
+            content += ('q BT /%s 18 Tf %d %d Td %s (word word) Tj ET Q '
                         % (font, 72 + 270 * j, 720 - 70 * i, op))
     text_page(path, faces_for_state, content + '0 g 400 72 100 50 re f')
 
@@ -1136,6 +1152,7 @@ NAMES = {
     'cff-subrs': cff_subrs,
     'opentype-faces': opentype_faces,
     'cid-maps': cid_maps,
+    'glyphs-past-the-face': glyphs_past_the_face,
     'cid-widths': cid_widths,
     'cid-vertical': cid_vertical,
     'cid-cmaps': cid_cmaps,

@@ -51,7 +51,7 @@ std::string InUserWords(std::string_view reader_message, const Nesting& nesting)
   // FreeType's own words ("FT_Load_Glyph(F,2,...): broken file", "freetype could not find any
   // cmaps"), a glyph that cannot be drawn, an encoding that cannot be read: all about a font.
   if (Has(m, "font") || Has(m, "FT_") || Has(m, "freetype") || Has(m, "glyph") ||
-      Has(m, "cmap") || Has(m, "CMap")) {
+      Has(m, "cmap") || Has(m, "CMap") || Has(m, "CIDToGIDMap") || Has(m, "encode character")) {
     return "a font is damaged";
   }
   if (Has(m, "image") || Has(m, "jpeg") || Has(m, "jbig2") || Has(m, "jpx") ||
