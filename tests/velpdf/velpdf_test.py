@@ -702,16 +702,28 @@ def main():
     xlcheck = os.path.join(os.path.dirname(velpdf_path), '..', 'xlcheck', 'xlcheck')
     check(dump(xlcheck, os.path.join(work, 'hundred.pxl')).count('BeginPage') == 100,
           'the 100-page job has 100 pages')
-    # Standard input is read in blocks to its end: the same document (several blocks long)
-    # through a pipe prints the same pages.
+    # Standard input is kept on disk, read in blocks to its end: the same document (several
+    # blocks long) through a pipe prints the same pages, and its copy goes with the job's
+    # folder, whether the job ends or is ended.
     piped_out = os.path.join(work, 'hundred-piped.pxl')
     with open(hundred, 'rb') as source:
         piped = subprocess.run([velpdf_path, '-q', '-o', piped_out, '-'], stdin=source,
-                               capture_output=True, text=True)
+                               env=environment, capture_output=True, text=True)
     check(piped.returncode == 0, 'the 100-page document prints from standard input (%d: %s)'
           % (piped.returncode, piped.stderr))
     check(dump(xlcheck, piped_out).count('BeginPage') == 100,
           'the 100-page job from standard input has 100 pages')
+    with open(hundred, 'rb') as source:
+        job = subprocess.Popen([velpdf_path, '-q', '-'], stdin=source, env=environment,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        first = job.stdout.read(1)
+        job.send_signal(signal.SIGTERM)
+        job.stdout.read()
+        status = job.wait(timeout=60)
+    check(first != b'' and status == -signal.SIGTERM,
+          'standard input, SIGTERM: ends as it should (%d)' % status)
+    check(os.listdir(private_temp) == [],
+          'standard input: no copy left (%s)' % os.listdir(private_temp))
 
     for name, options, signal_sent in (('refused', ['sides=three'], None),
                                        ('SIGTERM', [], signal.SIGTERM),
