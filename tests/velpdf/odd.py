@@ -6,6 +6,8 @@ empty paths and images).
 
     odd.py DIR    writes each document as DIR/NAME.pdf (NAMES below), for the comparisons of
                   odd_test.py and as seeds of the fuzz targets that read PDFs
+    odd.py --seeds DIR   writes the documents of fonts and text small enough to seed the
+                  reader's fuzz target (fuzz/corpus/fuzz_pdfin), over a DejaVu Sans of 100 glyphs
 """
 import os
 import re
@@ -353,8 +355,30 @@ NIMBUS_T1 = '/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1'
 SAMPLE = 'Hamburgefonstiv 0123'
 
 
+SMALL_FACE = False  # --seeds: DejaVu Sans cut to its first 100 glyphs
+
+
 def dejavu():
-    return open(DEJAVU, 'rb').read()
+    face = open(DEJAVU, 'rb').read()
+    return small_face(face, 100) if SMALL_FACE else face
+
+
+def small_face(face, count):
+    """The face with its first `count` glyphs and the tables that draw them."""
+    tables = glyph_table(face, {})
+    loca = struct.unpack('>%dI' % (count + 1), tables[b'loca'][:4 * (count + 1)])
+    tables[b'glyf'] = tables[b'glyf'][:loca[-1]]
+    tables[b'loca'] = struct.pack('>%dI' % (count + 1), *loca)
+    maxp = bytearray(tables[b'maxp'])
+    maxp[4:6] = struct.pack('>H', count)
+    hhea = bytearray(tables[b'hhea'])
+    hhea[34:36] = struct.pack('>H', count)
+    tables[b'maxp'], tables[b'hhea'] = bytes(maxp), bytes(hhea)
+    tables[b'hmtx'] = tables[b'hmtx'][:4 * count]
+    tables[b'post'] = struct.pack('>I', 0x00030000) + tables[b'post'][4:32]
+    for tag in (b'GPOS', b'GSUB', b'GDEF', b'kern', b'MATH', b'FFTM', b'name'):
+        tables.pop(tag, None)
+    return sfnt(tables)
 
 
 def descriptor(pdf, name, key='FontFile2', stream=None, flags=32):
@@ -800,8 +824,10 @@ def glyph_table(face, replace, glyph_count=None):
     glyphs = [glyf[offsets[i]:offsets[i + 1]] for i in range(count)]
     total = glyph_count or count
     glyphs += [b''] * (total - count)
-    for gid, data in replace.items():
+    for gid, data in sorted(replace.items()):
+        glyphs += [b''] * (gid + 1 - len(glyphs))  # a face cut short (small_face) grows
         glyphs[gid] = data
+    total = len(glyphs)
     out, new_loca = b'', []
     for data in glyphs:
         new_loca.append(len(out))
@@ -1179,6 +1205,17 @@ NAMES = {
 
 
 def main():
+    global SMALL_FACE
+    if sys.argv[1] == '--seeds':
+        SMALL_FACE = True
+        out = sys.argv[2]
+        os.makedirs(out, exist_ok=True)
+        for name in list(NAMES)[list(NAMES).index('type3-recursive'):]:
+            path = os.path.join(out, name + '.pdf')
+            NAMES[name](path)
+            if os.path.getsize(path) > 64 * 1024:
+                os.remove(path)
+        return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, write in NAMES.items():
