@@ -949,6 +949,44 @@ def same_named_faces(path):
               shows('C', 150, ['HOH'], top=220))
 
 
+def damaged(tables, tag, at, value, fmt='>H'):
+    """`tables` with the field at `at` of table `tag` set to `value`."""
+    table = bytearray(tables[tag])
+    table[at:at + struct.calcsize(fmt)] = struct.pack(fmt, value)
+    return {**tables, tag: bytes(table)}
+
+
+def tt_damaged_tables(path):
+    """TrueType faces each damaged in one table the printer's download reads: no horizontal
+    metrics (hhea's count 0) and more than the glyphs, a loca format of 5, loca offsets that run
+    backwards and past glyf, an OS/2 of 10 bytes, a glyph count of 1, a name table whose records
+    point past it, garbage for fpgm, prep and cvt, and a table directory naming a table past the
+    file's end."""
+    tables = glyph_table(dejavu(), {})
+    loca = bytearray(tables[b'loca'])
+    loca[4 * 40:4 * 60] = loca[4 * 40:4 * 60][::-1]  # entries 40 to 59 scrambled
+    garbage = bytes((k * 37 + 11) & 0xFF for k in range(3001))
+    faces = [damaged(tables, b'hhea', 34, 0), damaged(tables, b'hhea', 34, 65535),
+             damaged(tables, b'head', 50, 5, '>h'), {**tables, b'loca': bytes(loca)},
+             {**tables, b'glyf': tables[b'glyf'][:len(tables[b'glyf']) // 100]},
+             {**tables, b'OS/2': tables[b'OS/2'][:10]}, damaged(tables, b'maxp', 4, 1),
+             damaged(tables, b'name', 4, 0xFFF0),
+             {**tables, b'fpgm': garbage, b'prep': garbage, b'cvt ': garbage}]
+    files = [sfnt(t) for t in faces]
+    past = bytearray(sfnt(tables))
+    count = struct.unpack('>H', past[4:6])[0]
+    for i in range(count):  # the glyf entry's offset moved past the end
+        if past[12 + 16 * i:16 + 16 * i] == b'glyf':
+            past[20 + 16 * i:24 + 16 * i] = struct.pack('>I', len(past) + 1000)
+    files.append(bytes(past))
+
+    def fonts(pdf):
+        return {'F%d' % i: simple_truetype(pdf, face, 'Damaged%d' % i)
+                for i, face in enumerate(files)}
+    text_page(path, fonts, ''.join(shows('F%d' % i, 24, ['Hamburgefonstiv 0123 ' + str(i)],
+                                         top=740 - 64 * i) for i in range(len(files))))
+
+
 # Text state and operators.
 
 def faces_for_state(pdf):
@@ -1188,6 +1226,7 @@ NAMES = {
     'tt-units': tt_units,
     'tt-missing-tables': tt_missing_tables,
     'same-named-faces': same_named_faces,
+    'tt-damaged-tables': tt_damaged_tables,
     'font-sizes': font_sizes,
     'text-spacing': text_spacing,
     'render-modes': render_modes,
