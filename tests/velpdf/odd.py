@@ -232,15 +232,51 @@ def groups_500(path):
     nested_groups(path, 500)
 
 
+def tiling(pdf, step, cell='0 0 1 rg 0 0 4 4 re f', bbox=None, matrix=None, resources='<< >>'):
+    """A coloured tiling pattern of steps `step` (both), its cell `cell` in the box `bbox` (the
+    step's square by default), under `matrix`."""
+    return pdf.add(plain('<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 '
+                         '/BBox [%s] /XStep %s /YStep %s%s /Resources %s >>'
+                         % (bbox or '0 0 %s %s' % (step, step), step, step,
+                            ' /Matrix [%s]' % matrix if matrix else '', resources)),
+                   plain(cell).encode())
+
+
 def tiny_tiling(path):
     """A tiling pattern whose step is a millionth of a point, filling a square, beside a plain
     one."""
     pdf = Pdf(compress=False)
-    tile = pdf.add(plain('<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 '
-                   '/BBox [0 0 1e-6 1e-6] /XStep 1e-6 /YStep 1e-6 /Resources << >> >>'),
-                   plain('0 0 1 rg 0 0 0.5e-6 0.5e-6 re f').encode())
+    tile = tiling(pdf, '1e-6', cell='0 0 1 rg 0 0 0.5e-6 0.5e-6 re f')
     pdf.page('/Pattern cs /P scn 100 400 300 300 re f 1 0 0 rg 100 100 200 200 re f',
              '<< /Pattern << /P %s >> >>' % tile)
+    pdf.write(path)
+
+
+def tiling_extremes(path):
+    """Squares filled with tiling patterns: a plain one, one of negative steps, one turned and
+    scaled by its matrix, one of a step of 0, one of 1e30, one of a singular matrix; on a second
+    page a pattern whose cell fills with the pattern itself."""
+    pdf = Pdf(compress=False)
+    patterns = {
+        'A': tiling(pdf, '10'),
+        'B': tiling(pdf, '-12', bbox='0 0 12 12'),
+        'C': tiling(pdf, '8', matrix='0.8 0.6 -0.6 0.8 0 0'),
+        'D': tiling(pdf, '0', bbox='0 0 10 10'),
+        'E': tiling(pdf, '1e30', bbox='0 0 10 10'),
+        'F': tiling(pdf, '10', matrix='1 0 2 0 0 0'),
+    }
+    squares = ''.join('/Pattern cs /%s scn %d %d 150 150 re f ' % (name, 60 + 180 * (k % 3),
+                                                                    480 - 200 * (k // 3))
+                      for k, name in enumerate(sorted(patterns)))
+    pdf.page(squares + '0 g 60 60 100 100 re f', '<< /Pattern << %s >> >>' % ' '.join(
+        '/%s %s' % item for item in sorted(patterns.items())))
+    # The pattern is the next object: its resources name it.
+    itself = '%d 0 R' % pdf.next
+    nested = tiling(pdf, '20', cell='0 0 1 rg 0 0 5 5 re f /Pattern cs /Q scn 5 5 10 10 re f',
+                    resources='<< /Pattern << /Q %s >> >>' % itself)
+    assert nested == itself
+    pdf.page('/Pattern cs /P scn 100 400 200 200 re f 0 g 60 60 100 100 re f',
+             '<< /Pattern << /P %s >> >>' % nested)
     pdf.write(path)
 
 
@@ -359,6 +395,7 @@ NAMES = {
     'groups-90': groups_90,
     'groups-500': groups_500,
     'tiny-tiling': tiny_tiling,
+    'tiling-extremes': tiling_extremes,
     'huge-coordinates': huge_coordinates,
     'odd-numbers': odd_numbers,
     'odd-matrices': odd_matrices,

@@ -55,6 +55,13 @@ CASES = {
     # its outline) is no damage. (Its dotted rules, fills of 0.1 pt, are not compared at 100
     # dpi: a renderer that draws the 600-dpi job at a lower resolution makes them heavier.)
     'form_english': (0, '', None),
+    # Tiling patterns: of a step of a millionth of a point (more cells than can be placed, left
+    # out and named; MuPDF places them for ever, so it is not compared), and of ordinary,
+    # negative, zero, huge and singular steps, and one whose cell fills with itself.
+    'tiny-tiling': (0, 'velpdf: page 1 leaves out a tiling pattern of cells too small to '
+                       'place\n', None),
+    'tiling-extremes': (0, 'velpdf: page 2 is damaged; what could be read printed (its drawing '
+                           'nests deeper than the reader follows)\n', 'aliased'),
     # Transparency groups nested 80 deep print whole; past MuPDF's exception stack, what MuPDF
     # draws, the depth named (a damaged page that printed: exit 0).
     'groups-80': (0, 'region', 'smooth'),
