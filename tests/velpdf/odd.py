@@ -375,6 +375,19 @@ def shading_extremes(path):
     pdf.write(path)
 
 
+def dotted_rules(path):
+    """Dotted rules as a word processor writes them (CUPS's banner form has them): one even-odd
+    fill of bars 0.1 point thick, 0.4 point apart, with a line of no area between each two. A
+    row of 100 upright bars, and a column of 60 flat ones."""
+    row = ''.join('%.2f 600 m %.2f 600 l h %.2f 599.45 0.1 1.1 re '
+                  % (100.05 + 0.4 * k - 0.3, 100.05 + 0.4 * k - 0.2, 100.05 + 0.4 * k)
+                  for k in range(100))
+    column = ''.join('300 %.2f m 300 %.2f l h 299.45 %.2f 1.1 0.1 re '
+                     % (400.05 + 0.4 * k - 0.3, 400.05 + 0.4 * k - 0.2, 400.05 + 0.4 * k)
+                     for k in range(60))
+    page_pdf(path, '0 g ' + row + 'f* ' + column + 'f*')
+
+
 def miter_extremes(path):
     """Sharp joins with miter limits of 1 and 1e6, and a join of a value out of range."""
     zig = '100 %d m 300 %d l 100 %d l S '
@@ -406,6 +419,7 @@ NAMES = {
     'text-extremes': text_extremes,
     'shading-extremes': shading_extremes,
     'miter-extremes': miter_extremes,
+    'dotted-rules': dotted_rules,
 }
 
 

@@ -12,6 +12,7 @@ mutool draw without anti-aliasing, as the printers draw (tools/velpdf/compare --
 """
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -62,6 +63,8 @@ CASES = {
                        'place\n', None),
     'tiling-extremes': (0, 'velpdf: page 2 is damaged; what could be read printed (its drawing '
                            'nests deeper than the reader follows)\n', 'aliased'),
+    # Dotted rules of bars 0.1 point thick, 0.4 apart: every bar prints (bars_printed).
+    'dotted-rules': (0, '', 'aliased'),
     # Transparency groups nested 80 deep print whole; past MuPDF's exception stack, what MuPDF
     # draws, the depth named (a damaged page that printed: exit 0).
     'groups-80': (0, 'region', 'smooth'),
@@ -126,6 +129,29 @@ def pages_printed(xlcheck, work):
               % (name, count, dump.count('BeginPage')))
 
 
+def bars_printed(work):
+    """The dotted rules print every bar, one dark run each along the rule, at the printers'
+    600 dpi: the print path, which places points on whole pixels, printed two bars of three."""
+    from importlib.machinery import SourceFileLoader
+    read_png = SourceFileLoader('compare', COMPARE).load_module().read_png
+    dark = re.compile(rb'[\x00-\x7f]+')
+    for language in ('pclxl', 'postscript'):
+        job = os.path.join(work, 'dotted-rules-%s.prn' % language)
+        prefix = os.path.join(work, 'dotted-rules-%s-600' % language)
+        if language == 'pclxl':
+            subprocess.run([interpreter(), '-r', '600', job, prefix], stdout=subprocess.DEVNULL)
+        else:
+            subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pnggray',
+                            '-r600', '-o', prefix + '-001.png', job], stdout=subprocess.DEVNULL)
+        _, _, rows = read_png(prefix + '-001.png')
+        inked = [y for y, row in enumerate(rows) if min(row) < 128] or [0]
+        band = rows[inked[0]:inked[-1] + 1]
+        across = max(len(dark.findall(bytes(row))) for row in band)
+        down = max(len(dark.findall(bytes(column))) for column in zip(*band))
+        check((across, down) == (100, 60), 'dotted-rules %s: bars printed along the rules %d '
+              'and %d, not 100 and 60' % (language, across, down))
+
+
 def main():
     velpdf, work = sys.argv[1], sys.argv[2]
     if not os.access(interpreter(), os.X_OK):
@@ -151,6 +177,7 @@ def main():
         list(pool.map(lambda job: run_case(velpdf, xlcheck, work, *job),
                       [(name, data) for name in cases for data in ('@pclxl', '@postscript')]))
     pages_printed(xlcheck, work)
+    bars_printed(work)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0
 

@@ -10,6 +10,7 @@
 #include "tools/velpdf/JpegDecoding.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
+#include "tools/velpdf/ThinFills.h"
 #include "tools/velpdf/TileCells.h"
 
 namespace vel::pdfin {
@@ -78,6 +79,7 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
       Region(d, BoundPath(ctx, path, nullptr, ctm));
       return;
     }
+    WidenThinFills(&p);
     if (p.empty() || !FlushBeforeDrawing(d)) return;
     d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
                   ToRgb(ctx, space, color), d->clips->Current());
