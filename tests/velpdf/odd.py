@@ -109,12 +109,34 @@ def sfnt(tables):
     return header + directory + data
 
 
-def cut_loca(face):
-    """DejaVu Sans with its loca table cut to its first 120 entries: the glyphs of ASCII (under
-    120) stay, the face's other six thousand have none."""
+def cut_loca(face, entries=120):
+    """DejaVu Sans (32-bit locations) with its loca table cut to its first `entries` entries: at
+    120, the glyphs of ASCII stay and the face's other six thousand have none; at 40, the cut
+    falls inside the letters."""
     tables = sfnt_tables(face)
     long_offsets = struct.unpack('>h', tables[b'head'][50:52])[0] == 1
-    tables[b'loca'] = tables[b'loca'][:120 * (4 if long_offsets else 2)]
+    tables[b'loca'] = tables[b'loca'][:entries * (4 if long_offsets else 2)]
+    return sfnt(tables)
+
+
+def short_cut_glyf(face):
+    """The first 200 glyphs of DejaVu Sans in a face of 16-bit locations, its glyf table cut
+    where glyph 60 starts (the cut falls inside the capitals)."""
+    tables = sfnt_tables(face)
+    count = len(tables[b'loca']) // 4
+    loca = struct.unpack('>%dI' % count, tables[b'loca'])
+    glyphs, glyf, halves = 200, b'', []
+    for g in range(glyphs):
+        halves.append(len(glyf) // 2)
+        outline = tables[b'glyf'][loca[g]:loca[g + 1]]
+        glyf += outline + b'\0' * (len(outline) % 2)
+    halves.append(len(glyf) // 2)
+    tables[b'head'] = tables[b'head'][:50] + b'\0\0' + tables[b'head'][52:]
+    tables[b'maxp'] = tables[b'maxp'][:4] + struct.pack('>H', glyphs) + tables[b'maxp'][6:]
+    tables[b'hhea'] = tables[b'hhea'][:34] + struct.pack('>H', glyphs) + tables[b'hhea'][36:]
+    tables[b'hmtx'] = tables[b'hmtx'][:4 * glyphs]
+    tables[b'loca'] = struct.pack('>%dH' % (glyphs + 1), *halves)
+    tables[b'glyf'] = glyf[:halves[60] * 2]
     return sfnt(tables)
 
 
@@ -144,6 +166,14 @@ def truetype_page(path, face, name):
 
 def cut_loca_face(path):
     truetype_page(path, cut_loca(open(DEJAVU, 'rb').read()), 'CutLoca')
+
+
+def cut_loca_letters(path):
+    truetype_page(path, cut_loca(open(DEJAVU, 'rb').read(), 40), 'CutLetters')
+
+
+def short_glyf_face(path):
+    truetype_page(path, short_cut_glyf(open(DEJAVU, 'rb').read()), 'ShortGlyf')
 
 
 def looping_face(path):
@@ -401,6 +431,8 @@ NAMES = {
     'dash-phases': dash_phases,
     'wide-strokes': wide_strokes,
     'cut-loca-face': cut_loca_face,
+    'cut-loca-letters': cut_loca_letters,
+    'short-glyf-face': short_glyf_face,
     'looping-face': looping_face,
     'looping-page-tree': looping_page_tree,
     'freed-page': freed_page,

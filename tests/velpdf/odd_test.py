@@ -42,9 +42,16 @@ CASES = {
     'wide-strokes': (0, 'region', 'aliased'),
     # Paths reaching past what the print path carries (1e9 and 1e30 points): their geometry kept.
     'huge-coordinates': (0, 'region', 'aliased'),
-    # Damaged embedded TrueType faces: a loca table cut short, and a font program that jumps
-    # back on itself (hinted, its glyphs have no ink: they print as MuPDF draws them, named).
+    # Damaged embedded TrueType faces: a loca table cut short past the glyphs the text uses, and
+    # inside them (32-bit locations), a glyf table cut inside them (16-bit locations): what MuPDF
+    # draws (boxes or nothing for the glyphs cut off) in both languages, the text named; and a
+    # font program that jumps back on itself (hinted, its glyphs have no ink: they print as MuPDF
+    # draws them, named).
     'cut-loca-face': (0, '', 'smooth'),
+    'cut-loca-letters': (0, 'velpdf: page 1 leaves out text in the embedded face CutLetters whose '
+                            'glyphs have no outline (its glyph tables are damaged)\n', 'smooth'),
+    'short-glyf-face': (0, 'velpdf: page 1 leaves out text in the embedded face ShortGlyf whose '
+                           'glyphs have no outline (its glyph tables are damaged)\n', 'smooth'),
     'looping-face': (0, 'velpdf: page 1: the embedded face Looping prints as bitmaps of its glyphs '
                         '(its font program fails)\n', 'smooth'),
     # Entries of the page tree that are no page: named, the others print.
