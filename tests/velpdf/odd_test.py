@@ -46,6 +46,13 @@ CASES = {
     'cut-loca-face': (0, '', 'smooth'),
     'looping-face': (0, 'velpdf: page 1: the embedded face Looping prints as bitmaps of its glyphs '
                         '(its font program fails)\n', 'smooth'),
+    # Embedded faces of one family name with other glyphs (and one without a cmap, which goes as
+    # bitmaps): each prints its own glyphs, not those of the face downloaded first by that name.
+    'same-named-faces': (0, 'velpdf: page 1 is damaged; what could be read printed (a font is '
+                            'damaged)\n', 'aliased'),
+    # Glyph numbers past a face's glyphs (through a composite font's codes and its CIDToGIDMap):
+    # nothing, as MuPDF draws, not the face's missing glyph.
+    'glyphs-past-the-face': (0, '', 'aliased'),
     # Entries of the page tree that are no page: named, the others print.
     'looping-page-tree': (1, 'velpdf: page 2 cannot be read: the page tree loops back on itself '
                              'here (cycle in page tree)\n', None),
