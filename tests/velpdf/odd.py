@@ -111,12 +111,34 @@ def sfnt(tables):
     return header + directory + data
 
 
-def cut_loca(face):
-    """DejaVu Sans with its loca table cut to its first 120 entries: the glyphs of ASCII (under
-    120) stay, the face's other six thousand have none."""
+def cut_loca(face, entries=120):
+    """DejaVu Sans (32-bit locations) with its loca table cut to its first `entries` entries: at
+    120, the glyphs of ASCII stay and the face's other six thousand have none; at 40, the cut
+    falls inside the letters."""
     tables = sfnt_tables(face)
     long_offsets = struct.unpack('>h', tables[b'head'][50:52])[0] == 1
-    tables[b'loca'] = tables[b'loca'][:120 * (4 if long_offsets else 2)]
+    tables[b'loca'] = tables[b'loca'][:entries * (4 if long_offsets else 2)]
+    return sfnt(tables)
+
+
+def short_cut_glyf(face):
+    """The first 200 glyphs of DejaVu Sans in a face of 16-bit locations, its glyf table cut
+    where glyph 60 starts (the cut falls inside the capitals)."""
+    tables = sfnt_tables(face)
+    count = len(tables[b'loca']) // 4
+    loca = struct.unpack('>%dI' % count, tables[b'loca'])
+    glyphs, glyf, halves = 200, b'', []
+    for g in range(glyphs):
+        halves.append(len(glyf) // 2)
+        outline = tables[b'glyf'][loca[g]:loca[g + 1]]
+        glyf += outline + b'\0' * (len(outline) % 2)
+    halves.append(len(glyf) // 2)
+    tables[b'head'] = tables[b'head'][:50] + b'\0\0' + tables[b'head'][52:]
+    tables[b'maxp'] = tables[b'maxp'][:4] + struct.pack('>H', glyphs) + tables[b'maxp'][6:]
+    tables[b'hhea'] = tables[b'hhea'][:34] + struct.pack('>H', glyphs) + tables[b'hhea'][36:]
+    tables[b'hmtx'] = tables[b'hmtx'][:4 * glyphs]
+    tables[b'loca'] = struct.pack('>%dH' % (glyphs + 1), *halves)
+    tables[b'glyf'] = glyf[:halves[60] * 2]
     return sfnt(tables)
 
 
@@ -146,6 +168,14 @@ def truetype_page(path, face, name):
 
 def cut_loca_face(path):
     truetype_page(path, cut_loca(open(DEJAVU, 'rb').read()), 'CutLoca')
+
+
+def cut_loca_letters(path):
+    truetype_page(path, cut_loca(open(DEJAVU, 'rb').read(), 40), 'CutLetters')
+
+
+def short_glyf_face(path):
+    truetype_page(path, short_cut_glyf(open(DEJAVU, 'rb').read()), 'ShortGlyf')
 
 
 def looping_face(path):
@@ -234,15 +264,51 @@ def groups_500(path):
     nested_groups(path, 500)
 
 
+def tiling(pdf, step, cell='0 0 1 rg 0 0 4 4 re f', bbox=None, matrix=None, resources='<< >>'):
+    """A coloured tiling pattern of steps `step` (both), its cell `cell` in the box `bbox` (the
+    step's square by default), under `matrix`."""
+    return pdf.add(plain('<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 '
+                         '/BBox [%s] /XStep %s /YStep %s%s /Resources %s >>'
+                         % (bbox or '0 0 %s %s' % (step, step), step, step,
+                            ' /Matrix [%s]' % matrix if matrix else '', resources)),
+                   plain(cell).encode())
+
+
 def tiny_tiling(path):
     """A tiling pattern whose step is a millionth of a point, filling a square, beside a plain
     one."""
     pdf = Pdf(compress=False)
-    tile = pdf.add(plain('<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 '
-                   '/BBox [0 0 1e-6 1e-6] /XStep 1e-6 /YStep 1e-6 /Resources << >> >>'),
-                   plain('0 0 1 rg 0 0 0.5e-6 0.5e-6 re f').encode())
+    tile = tiling(pdf, '1e-6', cell='0 0 1 rg 0 0 0.5e-6 0.5e-6 re f')
     pdf.page('/Pattern cs /P scn 100 400 300 300 re f 1 0 0 rg 100 100 200 200 re f',
              '<< /Pattern << /P %s >> >>' % tile)
+    pdf.write(path)
+
+
+def tiling_extremes(path):
+    """Squares filled with tiling patterns: a plain one, one of negative steps, one turned and
+    scaled by its matrix, one of a step of 0, one of 1e30, one of a singular matrix; on a second
+    page a pattern whose cell fills with the pattern itself."""
+    pdf = Pdf(compress=False)
+    patterns = {
+        'A': tiling(pdf, '10'),
+        'B': tiling(pdf, '-12', bbox='0 0 12 12'),
+        'C': tiling(pdf, '8', matrix='0.8 0.6 -0.6 0.8 0 0'),
+        'D': tiling(pdf, '0', bbox='0 0 10 10'),
+        'E': tiling(pdf, '1e30', bbox='0 0 10 10'),
+        'F': tiling(pdf, '10', matrix='1 0 2 0 0 0'),
+    }
+    squares = ''.join('/Pattern cs /%s scn %d %d 150 150 re f ' % (name, 60 + 180 * (k % 3),
+                                                                    480 - 200 * (k // 3))
+                      for k, name in enumerate(sorted(patterns)))
+    pdf.page(squares + '0 g 60 60 100 100 re f', '<< /Pattern << %s >> >>' % ' '.join(
+        '/%s %s' % item for item in sorted(patterns.items())))
+    # The pattern is the next object: its resources name it.
+    itself = '%d 0 R' % pdf.next
+    nested = tiling(pdf, '20', cell='0 0 1 rg 0 0 5 5 re f /Pattern cs /Q scn 5 5 10 10 re f',
+                    resources='<< /Pattern << /Q %s >> >>' % itself)
+    assert nested == itself
+    pdf.page('/Pattern cs /P scn 100 400 200 200 re f 0 g 60 60 100 100 re f',
+             '<< /Pattern << /P %s >> >>' % nested)
     pdf.write(path)
 
 
@@ -339,6 +405,19 @@ def shading_extremes(path):
     pdf.page('q 72 500 200 200 re W n /A sh Q q 300 100 200 200 re W n /R sh Q',
              '<< /Shading << /A %s /R %s >> >>' % (axial, radial))
     pdf.write(path)
+
+
+def dotted_rules(path):
+    """Dotted rules as a word processor writes them (CUPS's banner form has them): one even-odd
+    fill of bars 0.1 point thick, 0.4 point apart, with a line of no area between each two. A
+    row of 100 upright bars, and a column of 60 flat ones."""
+    row = ''.join('%.2f 600 m %.2f 600 l h %.2f 599.45 0.1 1.1 re '
+                  % (100.05 + 0.4 * k - 0.3, 100.05 + 0.4 * k - 0.2, 100.05 + 0.4 * k)
+                  for k in range(100))
+    column = ''.join('300 %.2f m 300 %.2f l h 299.45 %.2f 1.1 0.1 re '
+                     % (400.05 + 0.4 * k - 0.3, 400.05 + 0.4 * k - 0.2, 400.05 + 0.4 * k)
+                     for k in range(60))
+    page_pdf(path, '0 g ' + row + 'f* ' + column + 'f*')
 
 
 def miter_extremes(path):
@@ -1191,6 +1270,8 @@ NAMES = {
     'dash-phases': dash_phases,
     'wide-strokes': wide_strokes,
     'cut-loca-face': cut_loca_face,
+    'cut-loca-letters': cut_loca_letters,
+    'short-glyf-face': short_glyf_face,
     'looping-face': looping_face,
     'looping-page-tree': looping_page_tree,
     'freed-page': freed_page,
@@ -1198,6 +1279,7 @@ NAMES = {
     'groups-90': groups_90,
     'groups-500': groups_500,
     'tiny-tiling': tiny_tiling,
+    'tiling-extremes': tiling_extremes,
     'huge-coordinates': huge_coordinates,
     'odd-numbers': odd_numbers,
     'odd-matrices': odd_matrices,
@@ -1208,6 +1290,7 @@ NAMES = {
     'text-extremes': text_extremes,
     'shading-extremes': shading_extremes,
     'miter-extremes': miter_extremes,
+    'dotted-rules': dotted_rules,
     'type3-recursive': type3_recursive,
     'type3-matrices': type3_matrices,
     'type3-images': type3_images,
