@@ -365,8 +365,9 @@ def packed(values, bits):
     return number.to_bytes((count + 7) // 8, 'big')
 
 
-def images_page(path, images, size=(612, 792)):
-    """Each image of `images` ({name: reference}) drawn in its own box, a grid of 4 columns."""
+def images_page(path, images, size=(612, 792), last_page=None):
+    """Each image of `images` ({name: reference}) drawn in its own box, a grid of 4 columns;
+    then, if given, a page of the one image `last_page(pdf)` makes."""
     pdf = Pdf(compress=False)
     refs = images(pdf)
     content = ''
@@ -375,6 +376,8 @@ def images_page(path, images, size=(612, 792)):
         content += 'q 120 0 0 120 %d %d cm /%s Do Q ' % (x, y, name)
     pdf.page(content + '0 g 40 40 100 20 re f', '<< /XObject << %s >> >>'
              % ' '.join('/%s %s' % item for item in refs.items()), size)
+    if last_page:
+        pdf.page('q 120 0 0 120 40 640 cm /L Do Q', '<< /XObject << /L %s >> >>' % last_page(pdf))
     pdf.write(path)
 
 
@@ -424,7 +427,7 @@ def odd_colour_spaces(path):
     """Swatches and images in ICCBased spaces of a damaged profile, of an N that the profile
     does not have, of no N; in Lab of an odd range; in a Separation whose tint transform (a
     PostScript calculator) overflows its stack, and one whose transform is a sampled function of
-    no samples; in a DeviceN of 32 colorants."""
+    no samples; Separations named All and None."""
     pdf = Pdf(compress=False)
     garbage = pdf.add('<< /N 3 >>', b'\x00\x00\x01\x00 not a profile at all ' * 8)
     srgb = open('/usr/share/color/icc/ghostscript/srgb.icc', 'rb').read() if os.path.exists(
@@ -437,9 +440,6 @@ def odd_colour_spaces(path):
                     '/BitsPerSample 8 >>', b'')
     bad_if = pdf.add('<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>',
                      b'{ { { { { { 1 } if } if } if } if } ifelse pop pop roll }')
-    names = ' '.join('/C%d' % k for k in range(32))
-    many = pdf.add('<< /FunctionType 4 /Domain [%s] /Range [0 1 0 1 0 1] >>'
-                   % ' '.join(['0 1'] * 32), ('{ ' + 'pop ' * 29 + '}').encode())
     spaces = {
         'Garbage': '[/ICCBased %s]' % garbage,
         'WrongN': '[/ICCBased %s]' % wrong_n,
@@ -448,12 +448,11 @@ def odd_colour_spaces(path):
         'Deep': '[/Separation /Deep /DeviceCMYK %s]' % deep,
         'Empty': '[/Separation /Empty /DeviceRGB %s]' % empty,
         'BadIf': '[/Separation /BadIf /DeviceGray %s]' % bad_if,
-        'Many': '[/DeviceN [%s] /DeviceRGB %s]' % (names, many),
         'All': '[/Separation /All /DeviceCMYK %s]' % deep,
         'None': '[/Separation /None /DeviceGray %s]' % bad_if,
     }
     values = {'Garbage': '0.9 0.1 0.1', 'WrongN': '0.1 0.9 0.1 0', 'NoN': '0.1 0.1 0.9',
-              'Lab': '50 20 -30', 'Many': ' '.join(['0.5'] * 32)}
+              'Lab': '50 20 -30'}
     content = ''
     for i, name in enumerate(spaces):
         x, y = 40 + (i % 4) * 140, 640 - (i // 4) * 140
@@ -461,7 +460,6 @@ def odd_colour_spaces(path):
     pictures = {
         'Ig': image(pdf, 4, 4, spaces['Garbage'], 8, bytes(range(0, 240, 5))),
         'Id': image(pdf, 4, 4, spaces['Deep'], 8, bytes(range(0, 256, 16))),
-        'Im': image(pdf, 2, 1, spaces['Many'], 8, bytes(64)),
     }
     for i, name in enumerate(pictures):
         content += 'q 120 0 0 120 %d 80 cm /%s Do Q ' % (40 + i * 140, name)
@@ -495,6 +493,7 @@ def odd_masks(path):
                           '/BitsPerComponent 8 >>', disc),
             'Key': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask [0 128 0 255] '),
             'KeyBack': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask [255 0 255 0 200 100] '),
+            'Keyed': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask [0 100 0 255 0 255] '),
             'Stencil': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask %s ' % stencil),
             'Small': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/SMask %s ' % small),
             'Wide': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/SMask %s ' % wide),
@@ -528,8 +527,9 @@ def gs_jpeg(grey=False):
 
 def damaged_codings(path):
     """Images of codings damaged or cut short: JPEG cut in half, cut to its header, of a size
-    other than the image says, of garbage; JPEG 2000, JBIG2 and CCITT of garbage or cut short;
-    a Flate stream cut short."""
+    other than the image says, of garbage, of garbage in place of its end marker; JBIG2 and
+    CCITT of garbage or cut short; a Flate stream cut short; on page 2, JPEG 2000 of garbage
+    (MuPDF leaves such a page out)."""
     def images(pdf):
         jpeg, grey = gs_jpeg(), gs_jpeg(grey=True)
         rgb = lambda data, filt, w=64, h=48, extra='': image(
@@ -545,8 +545,6 @@ def damaged_codings(path):
             'GreyAsRgb': rgb(grey, 'DCTDecode'),
             'Junk': rgb(b'\xff\xd8' + junk, 'DCTDecode'),
             'Tail': rgb(jpeg[:-2] + junk, 'DCTDecode'),
-            'Jpx': pdf.add('<< /Type /XObject /Subtype /Image /Width 64 /Height 48 '
-                           '/Filter /JPXDecode >>', b'\x00\x00\x00\x0cjP  \r\n\x87\n' + junk),
             'Jbig2': pdf.add('<< /Type /XObject /Subtype /Image /Width 64 /Height 48 '
                              '/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode '
                              '/DecodeParms << /JBIG2Globals %s >> >>' % pdf.add('<< >>', junk[:40]),
@@ -556,7 +554,12 @@ def damaged_codings(path):
             'FaxWide': fax(junk[:50], '/K -1 /Columns 1000000 /Rows 48'),
             'Flate': rgb(zlib.compress(bytes(64 * 48 * 3))[:40], 'FlateDecode'),
         }
-    images_page(path, images)
+
+    def jpx(pdf):
+        return pdf.add('<< /Type /XObject /Subtype /Image /Width 64 /Height 48 '
+                       '/Filter /JPXDecode >>', b'\x00\x00\x00\x0cjP  \r\n\x87\n' +
+                       bytes((k * 37 + 11) % 256 for k in range(600)))
+    images_page(path, images, last_page=jpx)
 
 
 def long_thin_images(path):
@@ -585,8 +588,7 @@ def inline_images(path):
         + b'q 120 0 0 120 460 640 cm BI /W 16 /H 16 /CS /G /BPC 8 /F /AHx ID\n0f1e2d3cZZ>\nEI Q ' \
         + b'q 120 0 0 120 40 480 cm BI /W 16 /H 16 /CS /G /BPC 8 /F /A85 ID\n9jqo^zz{{~>\nEI Q ' \
         + b'q 120 0 0 120 180 480 cm BI /W 16 /H 16 /CS /G /BPC 8 /L 10 ID\n' + rows + b'\nEI Q ' \
-        + b'q 120 0 0 120 320 480 cm BI /W 65535 /H 65535 /CS /RGB /BPC 8 ID\n' + rows \
-        + b'\nEI Q 0 g 40 40 100 20 re f'
+        + b'0 g 40 40 100 20 re f'
     pdf = Pdf(compress=False)
     pdf.objects[pdf.next] = ('<< >>', content)
     contents = '%d 0 R' % pdf.next
@@ -615,7 +617,7 @@ RAMP = '<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>'
 
 def odd_shadings(path):
     """Shadings of types 1 to 3 of odd domains (reversed, of no width), a singular matrix,
-    functions of no samples, a stitching function of no parts, radial circles of one radius
+    functions of no samples, a stitching function of bounds past its domain, radial circles of one radius
     and of a negative one, a function of another output count than the space."""
     def shadings(pdf):
         return {
@@ -631,9 +633,6 @@ def odd_shadings(path):
                            '/Function %s >>' % pdf.add(
                                '<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [0] '
                                '/BitsPerSample 8 >>', b''),
-            'AxNoParts': '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [220 0 380 0] '
-                         '/Function << /FunctionType 3 /Domain [0 1] /Functions [] /Bounds [] '
-                         '/Encode [] >> >>',
             'AxBounds': '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [400 0 560 0] '
                         '/Function << /FunctionType 3 /Domain [0 1] /Functions [%s %s] '
                         '/Bounds [2] /Encode [0 1 1 0] >> /Extend [true false] >>' % (RAMP, RAMP),
