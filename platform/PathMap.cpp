@@ -93,6 +93,11 @@ std::vector<std::string> Components(std::string_view rest) {
 // process finished, as a look at the folder itself would. Where the notices cannot be had (no
 // such facility, a folder that cannot be read or watched, too many folders), each lookup asks
 // the file system as before.
+//
+// An index holds only the names that have upper-case letters. A name spelt in lower case (most of
+// them: a booklet's page and font files, a job's spool files) is found by a look at the file
+// itself, the one spelling that can match a name missing from the index, so that a folder of many
+// such files costs no memory per file.
 class FolderIndexes {
  public:
   static FolderIndexes& Instance() {
@@ -119,11 +124,23 @@ class FolderIndexes {
     return folder_reads_;
   }
 
+  std::uint64_t IndexedNames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::uint64_t count = 0;
+#if defined(__linux__)
+    for (const auto& [watch, index] : indexes_) {
+      for (const auto& [lowered, names] : index.by_lowered) {
+        count += names.size();
+      }
+    }
+#endif
+    return count;
+  }
+
  private:
   struct Index {
-    // Lowered name -> the entries of that name, in the order they were met. A lone entry spelt
-    // as its lowered name (most of them: a booklet's page files, a job's spool files) is kept as
-    // an empty list, so that such a name costs no list of its own.
+    // Lowered name -> the entries of that name that have upper-case letters, in the order they
+    // were met (never an empty list).
     std::unordered_map<std::string, std::vector<std::string>> by_lowered;
   };
 
@@ -141,57 +158,50 @@ class FolderIndexes {
 
   static void Add(Index& index, const std::string& name) {
     std::string lowered = Lowered(name);
-    auto [found, made] = index.by_lowered.try_emplace(std::move(lowered));
-    std::vector<std::string>& names = found->second;
-    if (made) {
-      if (name != found->first) {
-        names.push_back(name);
-      }
+    if (lowered == name) {
       return;
     }
-    if (names.empty()) {
-      // The lone entry spelt as the lowered name is written out beside the new one.
-      if (name == found->first) {
-        return;
-      }
-      names.push_back(found->first);
-    }
+    std::vector<std::string>& names = index.by_lowered[std::move(lowered)];
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       names.push_back(name);
     }
   }
 
   static void Remove(Index& index, const std::string& name) {
-    auto found = index.by_lowered.find(Lowered(name));
+    const std::string lowered = Lowered(name);
+    if (lowered == name) {
+      return;
+    }
+    auto found = index.by_lowered.find(lowered);
     if (found == index.by_lowered.end()) {
       return;
     }
     std::vector<std::string>& names = found->second;
-    if (names.empty()) {
-      if (name == found->first) {
-        index.by_lowered.erase(found);
-      }
-      return;
-    }
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
     if (names.empty()) {
       index.by_lowered.erase(found);
-    } else if (names.size() == 1 && names.front() == found->first) {
-      names = std::vector<std::string>();
     }
   }
 
   std::string Find(const std::string& folder, const std::string& name) {
     if (Index* index = IndexOf(folder)) {
-      auto found = index->by_lowered.find(Lowered(name));
-      if (found == index->by_lowered.end()) {
-        return name;
+      const std::string lowered = Lowered(name);
+      const bool in_lower_case = lowered == name;
+      auto found = index->by_lowered.find(lowered);
+      if (found != index->by_lowered.end()) {
+        const std::vector<std::string>& names = found->second;
+        if (std::find(names.begin(), names.end(), name) != names.end() ||
+            (in_lower_case && Exists(folder + "/" + name))) {
+          return name;
+        }
+        return names.front();
       }
-      const std::vector<std::string>& names = found->second;
-      if (names.empty()) {
-        return found->first;
+      // No entry of this name has upper-case letters: the lower-case spelling is the only one
+      // that may be there.
+      if (!in_lower_case && Exists(folder + "/" + lowered)) {
+        return lowered;
       }
-      return std::find(names.begin(), names.end(), name) != names.end() ? name : names.front();
+      return name;
     }
     if (Exists(folder + "/" + name)) {
       return name;
@@ -410,6 +420,10 @@ std::string MapPlatformPath(std::u16string_view name) {
 
 std::uint64_t PlatformFolderReads() {
   return FolderIndexes::Instance().FolderReads();
+}
+
+std::uint64_t PlatformIndexedNames() {
+  return FolderIndexes::Instance().IndexedNames();
 }
 
 }  // namespace vel::platform

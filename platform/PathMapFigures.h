@@ -10,4 +10,8 @@ namespace vel::platform {
 // in a folder it already knows.
 std::uint64_t PlatformFolderReads();
 
+// How many names the folder indexes of this process hold. Names spelt in lower case are never
+// held, so a folder of such files (a booklet's pages) costs nothing per file.
+std::uint64_t PlatformIndexedNames();
+
 }  // namespace vel::platform

@@ -28,12 +28,43 @@ std::uint32_t GEnumAttribute::ChoiceIndex(const GBaseObject* object) const {
   return object != nullptr ? Children().IndexOf(object) : GCountedPtrArray::kNotFound;
 }
 
+// Each choice's copy is taken as Add takes a choice (an attribute of the choice class, the first
+// fixing it), without Add's search for an equal choice: that search made a copy quadratic in the
+// choices, and every printer object opened copies the model's media pools. A choice equal to an
+// earlier one (an edit through an iterator can make one) is copied too, so the copy equals the
+// enumeration and its current choice is the copy of the current choice.
 GBaseObject* GEnumAttribute::DeepCopy() const {
-  GBaseObject* copy = GAttributeComposite::DeepCopy();
-  auto* list = dynamic_cast<GEnumAttribute*>(copy);
-  const std::uint32_t index = ChoiceIndex(GetCurrent());
-  if (list != nullptr && index != GCountedPtrArray::kNotFound && index < list->Count()) {
-    list->current_ = list->ChildAt(index);
+  RWCollectable* made = CreateInstance();
+  auto* copy = dynamic_cast<GEnumAttribute*>(made);
+  if (copy == nullptr) {
+    delete made;
+    return nullptr;
+  }
+  copy->SetKey(*Key());
+  const GBaseObject* current = GetCurrent();
+  const GCountedPtrArray& choices = Children();
+  for (std::uint32_t i = 0; i < choices.Count(); ++i) {
+    const GBaseObject* choice = choices.TargetAt(i);
+    if (choice == nullptr) {
+      continue;
+    }
+    GBaseObject* choice_copy = choice->DeepCopy();
+    if (choice_copy == nullptr) {
+      delete copy;
+      return nullptr;
+    }
+    const bool fits = choice_copy->IsKindOf(vel::classid::kGAttribute) &&
+                      (copy->choice_class_ == 0 || choice_copy->IsA() == copy->choice_class_);
+    if (!fits || !copy->Append(choice_copy)) {
+      delete choice_copy;
+      continue;
+    }
+    if (copy->choice_class_ == 0) {
+      copy->choice_class_ = choice_copy->IsA();
+    }
+    if (copy->current_ == nullptr || choice == current) {
+      copy->current_ = choice_copy;
+    }
   }
   return copy;
 }

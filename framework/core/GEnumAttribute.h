@@ -55,8 +55,10 @@ class GEnumAttribute : public GAttributeComposite {
   GBaseObject* RemoveByClassId(RWClassID id) override;
   // The group's Clear; no current choice (the choice class stays).
   void Clear() override;
-  // The group's deep copy with the choice at the current choice's position current, so that the
-  // copy is equal to the enumeration.
+  // A copy of every choice that Add would take from an empty enumeration in order (attributes of
+  // one class), equal choices included; the copy of the current choice is current (the first
+  // choice when it was not copied), so that the copy is equal to the enumeration. Linear in the
+  // choices.
   GBaseObject* DeepCopy() const override;
   // 764 for every enumeration.
   RWClassID CategoryId() const override;

@@ -801,10 +801,15 @@ MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(std::int32_t delete_flag)
 
 MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const RWWString& name,
                                                        std::int32_t delete_flag,
-                                                       std::uint32_t key)
+                                                       std::uint32_t key,
+                                                       Opening opening)
     : GBaseObject(key), delete_flag_(delete_flag) {
   RWCString narrow;
   (void)NarrowString(name, narrow);
+  if (opening == Opening::kAtFirstUse) {
+    file_name_ = narrow;
+    return;
+  }
   Open(narrow);
 }
 

@@ -181,9 +181,16 @@ class MPersistentCompositeOnDisk : public GBaseObject {
 
   // Closed, no file name.
   explicit MPersistentCompositeOnDisk(std::int32_t delete_flag = 0);
-  // The name narrowed to 8 bits, then opened. With delete flag 1 the file is deleted when the last
-  // composite that opened it has gone.
-  MPersistentCompositeOnDisk(const RWWString& name, std::int32_t delete_flag, std::uint32_t key);
+  // When a composite on a named file opens it: at once, or at its first use (as a restored one
+  // does; a composite made again for an existing file then costs no read until it is used).
+  enum class Opening { kNow, kAtFirstUse };
+
+  // The name narrowed to 8 bits, then opened (closed until its first use with kAtFirstUse). With
+  // delete flag 1 the file is deleted when the last composite that opened it has gone.
+  MPersistentCompositeOnDisk(const RWWString& name,
+                             std::int32_t delete_flag,
+                             std::uint32_t key,
+                             Opening opening = Opening::kNow);
   // Open on the same file when the other is open (one more user of it).
   MPersistentCompositeOnDisk(const MPersistentCompositeOnDisk& other);
   MPersistentCompositeOnDisk& operator=(const MPersistentCompositeOnDisk& other);

@@ -216,8 +216,11 @@ std::uint16_t GPostScript::WriteText(GFont* font, const GTextString* text,
       resident->GetState() == GDownloadedFontImp::kBitmap) {
     return WriteBitmapText(*font, *resident, *text, escapements, origin);
   }
+  // A Type 42 font serves only a font with outlines to send: one of the same name without them
+  // (a face whose file the driver cannot read) goes on to a bitmap font of its own.
   if (resident != nullptr && resident->IsValid() != 0 &&
-      resident->GetState() == GDownloadedFontImp::kTrueType && Type42Allowed()) {
+      resident->GetState() == GDownloadedFontImp::kTrueType && Type42Allowed() &&
+      TrueTypeSourceOf(*font) != nullptr) {
     return WriteType42Text(*font, *resident, *text, escapements, origin);
   }
   if (resident != nullptr &&

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <set>
 
 #include "framework/core/ClassVersion.h"
 #include "framework/core/FrameworkIds.h"
@@ -17,22 +16,20 @@
 #include "framework/core/GRangeAttribute.h"
 #include "framework/core/GRenderDevice.h"
 #include "framework/core/GState.h"
-#include "framework/core/GStringAttribute.h"
 #include "framework/core/GValueAttribute.h"
 #include "framework/core/SettingRead.h"
 #include "framework/core/StringWidth.h"
 #include "framework/output/fonts/GFontDatabase.h"
 #include "framework/pipeline/BookletLock.h"
 #include "framework/pipeline/CommandParts.h"
-#include "framework/pipeline/GCommandComposite.h"
 #include "framework/pipeline/GCommandCompositeOnDisk.h"
 #include "framework/pipeline/GDocumentCommand.h"
 #include "framework/pipeline/GErrorCommand.h"
-#include "framework/pipeline/GGraphicBundle.h"
 #include "framework/pipeline/GMarkerCommands.h"
 #include "framework/pipeline/GNupFilter.h"
 #include "framework/pipeline/GPageCommand.h"
 #include "framework/pipeline/PageFilterParts.h"
+#include "framework/pipeline/RecordedBooklet.h"
 #include "rw/RWBinaryFile.h"
 #include "rw/RWVirtualStream.h"
 #include "vel_flavour.h"
@@ -46,7 +43,8 @@ namespace key = vel::key;
 constexpr std::uint16_t kRecordingFailed = 2;
 
 // The page keys of the live recordings of the process. Made once, never destroyed (a filter may be
-// destroyed during exit).
+// destroyed during exit). A sorted list: 4 bytes a recorded page, where a tree of keys cost a node
+// of some 48 bytes a page.
 class ReservedKeys {
  public:
   static ReservedKeys& Instance() {
@@ -57,48 +55,40 @@ class ReservedKeys {
   // `wanted`, or the first value after it (skipping 0) that no recording holds; it is now held.
   std::uint32_t Reserve(std::uint32_t wanted) {
     const std::lock_guard<std::mutex> guard(mutex_);
-    while (keys_.count(wanted) != 0) {
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), wanted);
+    while (at != keys_.end() && *at == wanted) {
       ++wanted;
       if (wanted == 0) {
         wanted = 1;
+        at = std::lower_bound(keys_.begin(), keys_.end(), wanted);
+      } else {
+        ++at;
       }
     }
-    keys_.insert(wanted);
+    keys_.insert(at, wanted);
     return wanted;
   }
 
   void Release(std::uint32_t value) {
     const std::lock_guard<std::mutex> guard(mutex_);
-    keys_.erase(value);
+    const auto at = std::lower_bound(keys_.begin(), keys_.end(), value);
+    if (at != keys_.end() && *at == value) {
+      keys_.erase(at);
+    }
+    if (keys_.empty()) {
+      keys_ = std::vector<std::uint32_t>();
+    }
   }
 
   bool IsReserved(std::uint32_t value) const {
     const std::lock_guard<std::mutex> guard(mutex_);
-    return keys_.count(value) != 0;
+    return std::binary_search(keys_.begin(), keys_.end(), value);
   }
 
  private:
   mutable std::mutex mutex_;
-  std::set<std::uint32_t> keys_;
+  std::vector<std::uint32_t> keys_;
 };
-
-// Lower-case hexadecimal without leading zeros ("0" for 0).
-RWCString HexText(std::uint32_t value) {
-  char digits[9];
-  int at = 8;
-  digits[at] = '\0';
-  do {
-    digits[--at] = "0123456789abcdef"[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  return RWCString(digits + at);
-}
-
-RWWString Wide(const RWCString& narrow) {
-  RWWString wide;
-  (void)WidenString(narrow, wide);
-  return wide;
-}
 
 RWCString Narrow(const RWWString& wide) {
   RWCString narrow;
@@ -251,11 +241,15 @@ std::uint16_t GBookletFilter::HandleDocumentStart(GDocumentStart& object) {
     }
   }
 
-  auto* output = new (std::nothrow) GCommandComposite;
-  if (output == nullptr) {
+  auto* output = new (std::nothrow) vel::RecordedBooklet;
+  pages_ = std::shared_ptr<vel::BookletPageList>(new (std::nothrow) vel::BookletPageList);
+  if (output == nullptr || pages_ == nullptr) {
+    delete output;
     AbandonRecording();
     return kRecordingFailed;
   }
+  pages_->folder = directory_copy_ + separator_;
+  pages_->device_cookie = device_id_;
   output_ = GCommandRef(output);
   output->Add(&object);
   return 0;
@@ -269,6 +263,16 @@ std::uint16_t GBookletFilter::HandlePageStart(GPageStart& object) {
     vel::BookletLock::Instance().Acquire(this);
     holds_lock_ = true;
   }
+  if (pages_ == nullptr) {
+    // A page without a document start records all the same.
+    pages_ = std::shared_ptr<vel::BookletPageList>(new (std::nothrow) vel::BookletPageList);
+    if (pages_ == nullptr) {
+      AbandonRecording();
+      return kRecordingFailed;
+    }
+    pages_->folder = directory_copy_ + separator_;
+    pages_->device_cookie = device_id_;
+  }
   ++page_count_;
   if (page_count_ == 1) {
     const GState* bundle = object.GetGraphicBundle();
@@ -276,26 +280,20 @@ std::uint16_t GBookletFilter::HandlePageStart(GPageStart& object) {
   }
   const std::uint32_t page_key = ReservedKeys::Instance().Reserve(device_id_ ^ page_count_);
   reserved_keys_.push_back(page_key);
-  const RWCString key_text = HexText(page_key);
-  page_key_ = Wide(key_text);
-  page_file_name_ = directory_copy_ + separator_ + page_key_ + page_extension_;
+  (void)WidenString(vel::RecordedBooklet::KeyText(page_key), page_key_);
+  page_file_name_ = vel::RecordedBooklet::PageFileName(pages_->folder, page_key);
   DeleteFile(page_file_name_);
-  font_file_name_ = directory_copy_ + separator_ + page_key_ + font_extension_;
+  font_file_name_ = vel::RecordedBooklet::FontFileName(pages_->folder, page_key);
   DeleteFile(font_file_name_);
-  current_page_ =
-      GCommandRef(new (std::nothrow) GCommandCompositeOnDisk(page_file_name_, 1, 0));
-
-  auto* bundle = new (std::nothrow) GGraphicBundle(key::kGraphicsGroup);
-  if (bundle != nullptr) {
-    bundle->Add(new (std::nothrow) GStringAttribute(Narrow(font_file_name_), key::kRecordedFontFile));
-    bundle->Add(new (std::nothrow) GStringAttribute(HexText(device_id_), key::kRecordedDeviceCookie));
-  }
+  // The file is the page list's to delete, not the page object's: the object goes at the page
+  // end, and the booklet makes it again from the key when it is sent.
+  current_page_ = GCommandRef(
+      vel::RecordedBooklet::MakeRecordedPage(pages_->folder, page_key, device_id_,
+                                             MPersistentCompositeOnDisk::Opening::kNow));
   if (CurrentPageFailed()) {
-    delete bundle;
     AbandonRecording();
     return kRecordingFailed;
   }
-  CurrentPage()->SetGraphicBundle(bundle);
   CurrentPage()->AddRef(GCountedPtr(&object));
   CurrentPage()->AddRef(GCountedPtr(new (std::nothrow) GNullCommand(0)));
   if (CurrentPageFailed()) {
@@ -319,12 +317,13 @@ std::uint16_t GBookletFilter::HandlePageEnd(GPageEnd& object) {
     failed = CurrentPageFailed();
     page->Close();
   }
-  pages_.push_back(current_page_);
+  // From here the page is known by its key; its file is the list's.
+  current_page_.Reset();
+  pages_->keys.push_back(reserved_keys_.back());
   if (failed) {
     AbandonRecording();
     return kRecordingFailed;
   }
-  current_page_.Reset();
   std::uint16_t status = 0;
   GFontDatabase* table = device_ != nullptr ? device_->GetDownloadedFontTable() : nullptr;
   // The filter deletes its font files itself when it lets go of the document: the table would
@@ -345,32 +344,25 @@ std::uint16_t GBookletFilter::HandleJobAbort(GJobAbort& object) {
 
 std::uint16_t GBookletFilter::HandleDocumentEnd(GDocumentEnd& object) {
   (void)GPeripheral::HandleDocumentEnd(object);
-  auto* output = static_cast<GCommandComposite*>(output_.Get());
-  if (output == nullptr) {
+  auto* output = static_cast<vel::RecordedBooklet*>(output_.Get());
+  if (output == nullptr || pages_ == nullptr) {
     return 0;
   }
   // A page left open by a missing page end is not part of the booklet.
   DropOpenPage();
   ReleaseLock();
+  // Blank pages (numbers past the recorded ones) pad the booklet to whole sheets.
   while (page_count_ % 4 != 0) {
-    auto* blank = new (std::nothrow) GCommandComposite;
-    if (blank == nullptr) {
-      return kRecordingFailed;
-    }
-    GCommandRef held(blank);
-    const auto* settings = static_cast<const GState*>(blank_settings_.Get());
-    auto* copy = settings != nullptr ? static_cast<GState*>(settings->DeepCopy()) : nullptr;
-    blank->Add(new (std::nothrow) GPageStart(copy, 0));
-    blank->Add(new (std::nothrow) GPageEnd(0));
-    pages_.push_back(held);
     ++page_count_;
   }
-  blank_settings_.Reset();
   for (const std::uint32_t number : ImpositionOrder(page_count_, booklet_mode_, sheet_order_)) {
-    if (number >= 1 && number <= pages_.size()) {
-      output->Add(pages_[number - 1].Get());
+    if (number >= 1 && number <= page_count_) {
+      pages_->order.push_back(number);
     }
   }
+  pages_->blank_settings = blank_settings_;
+  blank_settings_.Reset();
+  output->SetPages(std::move(pages_));
   output->Add(&object);
 
   GNupFilter inner(RWCString("Booklet::NupFilter"), new (std::nothrow) GState,
@@ -393,7 +385,6 @@ std::uint16_t GBookletFilter::HandleDocumentEnd(GDocumentEnd& object) {
     }
   }
   device_ = nullptr;
-  pages_.clear();
   return 0;
 }
 
@@ -407,11 +398,23 @@ void GBookletFilter::ReleaseLock() {
   }
 }
 
+void GBookletFilter::DropCurrentPage() {
+  if (!current_page_) {
+    return;
+  }
+  RWCString name;
+  (void)CurrentPage()->Store().GetFileName(name);
+  current_page_.Reset();
+  if (name.Length() != 0) {
+    (void)vel::flavour::FileRemove(name.Data());
+  }
+}
+
 void GBookletFilter::DropOpenPage() {
   if (!current_page_) {
     return;
   }
-  current_page_.Reset();
+  DropCurrentPage();
   if (page_count_ > 0) {
     --page_count_;
   }
@@ -425,19 +428,21 @@ void GBookletFilter::DropOpenPage() {
 }
 
 void GBookletFilter::LetGoOfDocument() {
-  pages_.clear();
+  // The recorded pages' files go with the list, unless a booklet sent on still holds it.
+  pages_.reset();
   output_.Reset();
-  current_page_.Reset();
+  DropCurrentPage();
   blank_settings_.Reset();
   device_ = nullptr;
   device_id_ = 0;
   page_count_ = 0;
   for (const std::uint32_t value : reserved_keys_) {
     // The page's font file (its record file goes with the last command that holds the page).
-    DeleteFile(directory_copy_ + separator_ + Wide(HexText(value)) + font_extension_);
+    DeleteFile(vel::RecordedBooklet::FontFileName(directory_copy_ + separator_, value));
     ReservedKeys::Instance().Release(value);
   }
-  reserved_keys_.clear();
+  // The list's room goes too: a long job's keys do not stay for the filter's life.
+  std::vector<std::uint32_t>().swap(reserved_keys_);
   ReleaseLock();
 }
 

@@ -6,8 +6,10 @@
 // every command of the document with a GNoCommand while it records. At the document end it pads the
 // page count to a multiple of four with blank pages (built from the first page start's bundle),
 // puts the pages into imposition order, runs the whole document through an inner n-up stage set to
-// two pages per sheet, and sends the result on in place of the document end, as one command list.
-// Only one page is in memory at a time, whatever the document's length.
+// two pages per sheet, and sends the result on in place of the document end, as one command list
+// (a vel::RecordedBooklet, which makes each page from its key as a walk reaches it). Only one page
+// is in memory at a time, and no object is kept per page, whatever the document's length: a
+// recorded page is known by its key alone.
 //
 // Settings, read from the document start's bundle: 279 the booklet mode (0 or absent: the document
 // passes unchanged; 2 binding on the right; any other value binding on the left), 288 the sheet
@@ -26,7 +28,9 @@
 // font file (407) and the device (408, the cookie as hexadecimal text), so that replay finds the
 // fonts again; at the page end the device's downloaded-font table writes the font file (no device
 // or no table: no font file, and the page end succeeds). The filter deletes its font files as it
-// releases their keys; the table keeps none of their names.
+// releases their keys; the table keeps none of their names. The record files go with the list of
+// recorded pages: with the booklet sent on, when the last command holding it goes; else when the
+// filter lets go of its document.
 //
 // The booklet lock (vel::BookletLock) is held with this filter as its owner from each page start to
 // its page end, so one booklet page is recorded at a time in the process; a page end, a job abort,
@@ -46,6 +50,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/core/GCountedPtr.h"
@@ -55,6 +60,9 @@
 
 class GCommandCompositeOnDisk;
 class GRenderDevice;
+namespace vel {
+struct BookletPageList;
+}
 
 class GBookletFilter : public GPeripheral {
  public:
@@ -129,6 +137,8 @@ class GBookletFilter : public GPeripheral {
   GCommandCompositeOnDisk* CurrentPage() const;
   // Whether the current page cannot record (none, or its file failed).
   bool CurrentPageFailed() const;
+  // The record file of the page being recorded goes with the page.
+  void DropCurrentPage();
   // A page being recorded whose page end never came is deleted with its file, and gives back
   // what its page start took: its place in the page count (and, for the first page, the
   // blank-page settings) and its page key. The lock stays with the caller.
@@ -149,9 +159,11 @@ class GBookletFilter : public GPeripheral {
   RWWString font_file_name_;
   RWWString separator_;
   RWWString page_extension_;
-  // The recorded pages (and blank pages) in the order received.
-  std::vector<GCommandRef> pages_;
-  // The document as it will leave: the document start, the pages in imposition order, the end.
+  // The keys of the pages recorded (their page end came), in the order received; the list owns
+  // their record files. Handed to the booklet at the document end.
+  std::shared_ptr<vel::BookletPageList> pages_;
+  // The document as it will leave (a vel::RecordedBooklet): the document start, the pages in
+  // imposition order, the end.
   GCommandRef output_;
   // The page being recorded (a GCommandCompositeOnDisk).
   GCommandRef current_page_;

@@ -68,8 +68,9 @@ GCommandCompositeOnDisk::GCommandCompositeOnDisk() : store_(0) {}
 
 GCommandCompositeOnDisk::GCommandCompositeOnDisk(const RWWString& file_name,
                                                  std::int32_t delete_flag,
-                                                 std::uint32_t key)
-    : GCommand(key), store_(file_name, delete_flag, 0) {}
+                                                 std::uint32_t key,
+                                                 MPersistentCompositeOnDisk::Opening opening)
+    : GCommand(key), store_(file_name, delete_flag, 0, opening) {}
 
 GCommandCompositeOnDisk::GCommandCompositeOnDisk(const RWWString& file_name,
                                                  GState* bundle,

@@ -41,9 +41,14 @@ class GCommandCompositeOnDisk : public GCommand {
  public:
   // No file, closed, delete flag 0.
   GCommandCompositeOnDisk();
-  // Opens the store of that name (shared with every composite that has it open). With delete flag
-  // 1 the file is deleted when the last composite on it has gone.
-  GCommandCompositeOnDisk(const RWWString& file_name, std::int32_t delete_flag, std::uint32_t key);
+  // Opens the store of that name (shared with every composite that has it open), or with
+  // kAtFirstUse leaves it closed until its first use. With delete flag 1 the file is deleted when
+  // the last composite on it has gone.
+  GCommandCompositeOnDisk(
+      const RWWString& file_name,
+      std::int32_t delete_flag,
+      std::uint32_t key,
+      MPersistentCompositeOnDisk::Opening opening = MPersistentCompositeOnDisk::Opening::kNow);
   // The same with a command bundle (null allowed), which gains a reference.
   GCommandCompositeOnDisk(const RWWString& file_name,
                           GState* bundle,

@@ -257,8 +257,10 @@ void BuildTrueTypeMetrics(Font& font, bool no_charsets) {
                           static_cast<LONG>(face->bbox.xMax),
                           static_cast<LONG>(face->bbox.yMin)};
   std::u16string prefix = font.spec.vertical ? u"@" : u"";
-  FillNames(block, prefix + SfntName(face, TT_NAME_ID_FONT_FAMILY),
-            SfntName(face, TT_NAME_ID_FONT_SUBFAMILY), prefix + SfntName(face, TT_NAME_ID_FULL_NAME),
+  const bool named = !font.spec.family.empty();
+  FillNames(block, prefix + (named ? font.spec.family : SfntName(face, TT_NAME_ID_FONT_FAMILY)),
+            SfntName(face, TT_NAME_ID_FONT_SUBFAMILY),
+            prefix + (named ? font.spec.family : SfntName(face, TT_NAME_ID_FULL_NAME)),
             SfntName(face, TT_NAME_ID_UNIQUE_ID));
   if (!charsets.empty() && !no_charsets) {
     charsets.push_back(DEFAULT_CHARSET);

@@ -38,6 +38,9 @@ struct FontSpec {
   // A font from memory: the bytes of a .ttf (or a collection) that a document carries. When set,
   // it is read instead of `path`, and the font object keeps the bytes alive for its life.
   std::shared_ptr<const std::vector<BYTE>> data;
+  // The family (and full) name of a TrueType font, when not empty, in place of its own: the
+  // faces a document embeds are told apart by it, as two of them may carry one name (or none).
+  std::u16string family;
   // A raster font from memory: a face the host draws glyph by glyph at this em (a document's
   // Type 1 or Type 3 face drawn by its reader), named `raster_name`. Its glyphs are asked for
   // when a driver first fetches them; `path` and `data` are then unused.

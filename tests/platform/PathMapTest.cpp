@@ -120,14 +120,17 @@ TEST_F(PathMapTest, LookupsFollowChangesMadeOutsideTheMapping) {
 }
 
 // A job that names many new files in one folder (a booklet's spooled pages) reads the folder once,
-// not once a file: its cost grows with the files, not with their square.
-TEST_F(PathMapTest, NamingNewFilesInOneFolderReadsItOnce) {
+// not once a file: its cost grows with the files, not with their square. Its files, spelt in lower
+// case, cost the index no name each (a long booklet job grew by two names a page), and are still
+// found by a name in another case.
+TEST_F(PathMapTest, NamingNewFilesInOneFolderReadsItOnceAndHoldsNoNamePerFile) {
   std::filesystem::create_directories(root_.Path() / "C" / "Spool");
-  auto name = [&](int i) {
-    return MapPlatformPath(std::string_view("C:\\Spool\\" + std::to_string(i) + ".pg"));
+  auto name = [&](int i, const char* extension = ".pg") {
+    return MapPlatformPath(std::string_view("C:\\Spool\\" + std::to_string(i) + extension));
   };
   std::ofstream(name(0)) << "x";
   const std::uint64_t before = PlatformFolderReads();
+  const std::uint64_t names_before = PlatformIndexedNames();
   for (int i = 1; i < 500; ++i) {
     const std::string path = name(i);
     ASSERT_EQ(path, Root() + "/C/Spool/" + std::to_string(i) + ".pg");
@@ -135,6 +138,9 @@ TEST_F(PathMapTest, NamingNewFilesInOneFolderReadsItOnce) {
     ASSERT_EQ(name(i), path);
   }
   EXPECT_EQ(PlatformFolderReads() - before, 0u);
+  EXPECT_EQ(PlatformIndexedNames(), names_before);
+  EXPECT_EQ(name(7, ".PG"), Root() + "/C/Spool/7.pg");
+  EXPECT_EQ(name(700, ".PG"), Root() + "/C/Spool/700.PG");
 }
 
 }  // namespace

@@ -100,19 +100,22 @@ TEST_F(PrinterPictureTest, ConfigurationMaskByAccessories) {
   }
 }
 
-// The bitmaps loaded for one composition, and the rows at which each was drawn.
+// The bitmaps loaded for the last composition in the drawing journal (one starts with the base
+// bitmap), and the rows at which each was drawn.
 struct Drawn {
   std::vector<int> bitmaps;
   std::vector<std::string> shifted;  // overlays' blits 15 pixels up
 };
 
-Drawn Composed(GPrinterPictureWrapper* picture) {
-  platform::ClearGdiJournal();
-  picture->Display(1);
+Drawn LastComposition() {
   Drawn drawn;
   for (const std::string& line : platform::GdiJournal()) {
     if (line.rfind("LoadBitmapW(", 0) == 0) {
-      drawn.bitmaps.push_back(std::atoi(line.c_str() + 12));
+      const int bitmap = std::atoi(line.c_str() + 12);
+      if (bitmap == IDB_PRINTER) {
+        drawn = Drawn{};
+      }
+      drawn.bitmaps.push_back(bitmap);
     } else if (line.rfind("BitBlt(", 0) == 0 && line.find(", 0, -15, ") != std::string::npos &&
                line.find("SRCINVERT") != std::string::npos) {
       drawn.shifted.push_back(std::to_string(drawn.bitmaps.back()));
@@ -141,8 +144,9 @@ TEST_F(PrinterPictureTest, OverlaysInTheirOrder) {
     TearDown();
     SetUp();
     Install(c.configuration);
-    GPrinterPictureWrapper* picture = OpenPaper();
-    const Drawn drawn = Composed(picture);
+    platform::ClearGdiJournal();
+    (void)OpenPaper();
+    const Drawn drawn = LastComposition();
     EXPECT_EQ(drawn.bitmaps, c.bitmaps);
     EXPECT_EQ(drawn.shifted, c.shifted);
   }
@@ -443,6 +447,32 @@ TEST_F(PrinterPictureTest, ComposedPicturesMatchTheirGoldens) {
     }
     EXPECT_EQ(png, ReadBytes(path)) << "regenerate with VEL_UPDATE_GOLDEN=1 and review " << path;
   }
+}
+
+// A page refreshes its controls on every activation; the picture's bitmaps are decoded again only
+// when the picture changes (another tray chosen), not on each refresh.
+TEST_F(PrinterPictureTest, PictureRecomposedOnlyWhenItChanges) {
+  Install({"X5102", "", 0});
+  Put(k::kTraySelection, 1);
+  GPrinterPictureWrapper* picture = OpenPaper();
+  const platform::Image opened = PictureImage(picture);
+  const auto loads = [] {
+    int count = 0;
+    for (const std::string& line : platform::GdiJournal()) {
+      count += line.rfind("LoadBitmapW(", 0) == 0 ? 1 : 0;
+    }
+    return count;
+  };
+  platform::ClearGdiJournal();
+  picture->Display(1);
+  EXPECT_EQ(loads(), 0);
+  EXPECT_TRUE(PictureImage(picture).pixels == opened.pixels);
+  session_->BeginUpdate(dialog_);
+  ASSERT_EQ(session_->GetSettings().SetValue(k::kTraySelection, 3), 1);
+  picture->Refresh(0);
+  (void)session_->EndUpdate();
+  EXPECT_EQ(LastComposition().bitmaps, (std::vector<int>{2100, 2109, 2102}));
+  EXPECT_FALSE(PictureImage(picture).pixels == opened.pixels);
 }
 
 TEST_F(PrinterPictureTest, ItemShowsThePicture) {

@@ -27,6 +27,12 @@ TEST(ReaderWordsTest, TheReadersMessagesSayWhatHappenedInTheUsersWords) {
       {"cannot load object (6 0 R) into cache", shallow, "object 6 of the document is damaged"},
       {"syntax error in content stream", shallow, "its drawing instructions are damaged"},
       {"out of memory", shallow, "out of memory"},
+      {"FT_Load_Glyph(Subrs,2,FT_LOAD_NO_HINTING): broken file", shallow, "a font is damaged"},
+      {"freetype could not find any cmaps", shallow, "a font is damaged"},
+      {"recursive CMap", shallow, "a font is damaged"},
+      {"cannot encode character", shallow, "a font is damaged"},
+      {"ignoring unknown CIDToGIDMap entry", shallow, "a font is damaged"},
+      {"type3 glyph doesn't specify masked or colored", shallow, "a font is damaged"},
       // Nothing a user can act on: the page is damaged, no more is said.
       {"unknown colorspace: Foo", shallow, ""},
   };

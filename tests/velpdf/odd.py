@@ -2,7 +2,8 @@
 as they stand, strokes wider than a pen, damaged TrueType faces, page trees whose entries are not
 pages, transparency groups nested hundreds deep, a tiling pattern of a vanishing step, and pages
 at the edges of what a content stream can say (huge and tiny numbers, degenerate matrices,
-empty paths and images).
+empty paths and images); images of odd depths, masks and damaged codings, shadings, soft masks
+and blend modes, forms, annotations and odd page boxes and files.
 
     odd.py DIR    writes each document as DIR/NAME.pdf (NAMES below), for the comparisons of
                   odd_test.py and as seeds of the fuzz targets that read PDFs
@@ -110,12 +111,34 @@ def sfnt(tables):
     return header + directory + data
 
 
-def cut_loca(face):
-    """DejaVu Sans with its loca table cut to its first 120 entries: the glyphs of ASCII (under
-    120) stay, the face's other six thousand have none."""
+def cut_loca(face, entries=120):
+    """DejaVu Sans (32-bit locations) with its loca table cut to its first `entries` entries: at
+    120, the glyphs of ASCII stay and the face's other six thousand have none; at 40, the cut
+    falls inside the letters."""
     tables = sfnt_tables(face)
     long_offsets = struct.unpack('>h', tables[b'head'][50:52])[0] == 1
-    tables[b'loca'] = tables[b'loca'][:120 * (4 if long_offsets else 2)]
+    tables[b'loca'] = tables[b'loca'][:entries * (4 if long_offsets else 2)]
+    return sfnt(tables)
+
+
+def short_cut_glyf(face):
+    """The first 200 glyphs of DejaVu Sans in a face of 16-bit locations, its glyf table cut
+    where glyph 60 starts (the cut falls inside the capitals)."""
+    tables = sfnt_tables(face)
+    count = len(tables[b'loca']) // 4
+    loca = struct.unpack('>%dI' % count, tables[b'loca'])
+    glyphs, glyf, halves = 200, b'', []
+    for g in range(glyphs):
+        halves.append(len(glyf) // 2)
+        outline = tables[b'glyf'][loca[g]:loca[g + 1]]
+        glyf += outline + b'\0' * (len(outline) % 2)
+    halves.append(len(glyf) // 2)
+    tables[b'head'] = tables[b'head'][:50] + b'\0\0' + tables[b'head'][52:]
+    tables[b'maxp'] = tables[b'maxp'][:4] + struct.pack('>H', glyphs) + tables[b'maxp'][6:]
+    tables[b'hhea'] = tables[b'hhea'][:34] + struct.pack('>H', glyphs) + tables[b'hhea'][36:]
+    tables[b'hmtx'] = tables[b'hmtx'][:4 * glyphs]
+    tables[b'loca'] = struct.pack('>%dH' % (glyphs + 1), *halves)
+    tables[b'glyf'] = glyf[:halves[60] * 2]
     return sfnt(tables)
 
 
@@ -145,6 +168,14 @@ def truetype_page(path, face, name):
 
 def cut_loca_face(path):
     truetype_page(path, cut_loca(open(DEJAVU, 'rb').read()), 'CutLoca')
+
+
+def cut_loca_letters(path):
+    truetype_page(path, cut_loca(open(DEJAVU, 'rb').read(), 40), 'CutLetters')
+
+
+def short_glyf_face(path):
+    truetype_page(path, short_cut_glyf(open(DEJAVU, 'rb').read()), 'ShortGlyf')
 
 
 def looping_face(path):
@@ -233,15 +264,51 @@ def groups_500(path):
     nested_groups(path, 500)
 
 
+def tiling(pdf, step, cell='0 0 1 rg 0 0 4 4 re f', bbox=None, matrix=None, resources='<< >>'):
+    """A coloured tiling pattern of steps `step` (both), its cell `cell` in the box `bbox` (the
+    step's square by default), under `matrix`."""
+    return pdf.add(plain('<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 '
+                         '/BBox [%s] /XStep %s /YStep %s%s /Resources %s >>'
+                         % (bbox or '0 0 %s %s' % (step, step), step, step,
+                            ' /Matrix [%s]' % matrix if matrix else '', resources)),
+                   plain(cell).encode())
+
+
 def tiny_tiling(path):
     """A tiling pattern whose step is a millionth of a point, filling a square, beside a plain
     one."""
     pdf = Pdf(compress=False)
-    tile = pdf.add(plain('<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 '
-                   '/BBox [0 0 1e-6 1e-6] /XStep 1e-6 /YStep 1e-6 /Resources << >> >>'),
-                   plain('0 0 1 rg 0 0 0.5e-6 0.5e-6 re f').encode())
+    tile = tiling(pdf, '1e-6', cell='0 0 1 rg 0 0 0.5e-6 0.5e-6 re f')
     pdf.page('/Pattern cs /P scn 100 400 300 300 re f 1 0 0 rg 100 100 200 200 re f',
              '<< /Pattern << /P %s >> >>' % tile)
+    pdf.write(path)
+
+
+def tiling_extremes(path):
+    """Squares filled with tiling patterns: a plain one, one of negative steps, one turned and
+    scaled by its matrix, one of a step of 0, one of 1e30, one of a singular matrix; on a second
+    page a pattern whose cell fills with the pattern itself."""
+    pdf = Pdf(compress=False)
+    patterns = {
+        'A': tiling(pdf, '10'),
+        'B': tiling(pdf, '-12', bbox='0 0 12 12'),
+        'C': tiling(pdf, '8', matrix='0.8 0.6 -0.6 0.8 0 0'),
+        'D': tiling(pdf, '0', bbox='0 0 10 10'),
+        'E': tiling(pdf, '1e30', bbox='0 0 10 10'),
+        'F': tiling(pdf, '10', matrix='1 0 2 0 0 0'),
+    }
+    squares = ''.join('/Pattern cs /%s scn %d %d 150 150 re f ' % (name, 60 + 180 * (k % 3),
+                                                                    480 - 200 * (k // 3))
+                      for k, name in enumerate(sorted(patterns)))
+    pdf.page(squares + '0 g 60 60 100 100 re f', '<< /Pattern << %s >> >>' % ' '.join(
+        '/%s %s' % item for item in sorted(patterns.items())))
+    # The pattern is the next object: its resources name it.
+    itself = '%d 0 R' % pdf.next
+    nested = tiling(pdf, '20', cell='0 0 1 rg 0 0 5 5 re f /Pattern cs /Q scn 5 5 10 10 re f',
+                    resources='<< /Pattern << /Q %s >> >>' % itself)
+    assert nested == itself
+    pdf.page('/Pattern cs /P scn 100 400 200 200 re f 0 g 60 60 100 100 re f',
+             '<< /Pattern << /P %s >> >>' % nested)
     pdf.write(path)
 
 
@@ -338,6 +405,19 @@ def shading_extremes(path):
     pdf.page('q 72 500 200 200 re W n /A sh Q q 300 100 200 200 re W n /R sh Q',
              '<< /Shading << /A %s /R %s >> >>' % (axial, radial))
     pdf.write(path)
+
+
+def dotted_rules(path):
+    """Dotted rules as a word processor writes them (CUPS's banner form has them): one even-odd
+    fill of bars 0.1 point thick, 0.4 point apart, with a line of no area between each two. A
+    row of 100 upright bars, and a column of 60 flat ones."""
+    row = ''.join('%.2f 600 m %.2f 600 l h %.2f 599.45 0.1 1.1 re '
+                  % (100.05 + 0.4 * k - 0.3, 100.05 + 0.4 * k - 0.2, 100.05 + 0.4 * k)
+                  for k in range(100))
+    column = ''.join('300 %.2f m 300 %.2f l h 299.45 %.2f 1.1 0.1 re '
+                     % (400.05 + 0.4 * k - 0.3, 400.05 + 0.4 * k - 0.2, 400.05 + 0.4 * k)
+                     for k in range(60))
+    page_pdf(path, '0 g ' + row + 'f* ' + column + 'f*')
 
 
 def miter_extremes(path):
@@ -982,12 +1062,789 @@ def split_contents(path):
     pdf.write(path)
 
 
+# --- Fonts and text -------------------------------------------------------------------------
+
+NIMBUS_OTF = '/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf'
+NIMBUS_T1 = '/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1'
+SAMPLE = 'Hamburgefonstiv 0123'
+
+
+def dejavu():
+    return open(DEJAVU, 'rb').read()
+
+
+def descriptor(pdf, name, key='FontFile2', stream=None, flags=32):
+    files = ' /%s %s' % (key, stream) if stream else ''
+    return pdf.add('<< /Type /FontDescriptor /FontName /%s /Flags %d /FontBBox [-1000 -500 2000 1300] '
+                   '/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80%s >>'
+                   % (name, flags, files))
+
+
+def simple_truetype(pdf, face, name, encoding='/Encoding /WinAnsiEncoding', flags=32):
+    """A TrueType font over `face` for the codes 32 to 126 (each 600 units wide)."""
+    stream = pdf.add('<< /Length1 %d >>' % len(face), face)
+    return pdf.add('<< /Type /Font /Subtype /TrueType /BaseFont /%s /FirstChar 32 /LastChar 126 '
+                   '/Widths [%s] %s /FontDescriptor %s >>'
+                   % (name, ' '.join(['600'] * 95), encoding,
+                      descriptor(pdf, name, 'FontFile2', stream, flags)))
+
+
+def cid_truetype(pdf, face, name, cid_extra='', encoding='/Identity-H'):
+    """A composite font over the TrueType `face`: two-byte codes, each its glyph's number
+    unless `cid_extra` maps them."""
+    stream = pdf.add('<< /Length1 %d >>' % len(face), face)
+    cid = pdf.add('<< /Type /Font /Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo '
+                  '<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor %s '
+                  '/DW 600 %s >>' % (name, descriptor(pdf, name, 'FontFile2', stream), cid_extra))
+    return pdf.add('<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding %s '
+                   '/DescendantFonts [%s] >>' % (name, encoding, cid))
+
+
+def base_font(pdf, name='Helvetica', extra=''):
+    return pdf.add('<< /Type /Font /Subtype /Type1 /BaseFont /%s %s>>' % (name, extra))
+
+
+def type3_font(pdf, procs, matrix='0.001 0 0 0.001 0 0', resources='', bbox='0 0 1000 1000'):
+    """A Type 3 font of the glyph procedures `procs` {name: content}, for the codes 65 on."""
+    names = sorted(procs)
+    char_procs = ' '.join('/%s %s' % (n, pdf.add('<< >>', procs[n].encode('latin-1')))
+                          for n in names)
+    return pdf.add('<< /Type /Font /Subtype /Type3 /FontBBox [%s] /FontMatrix [%s] '
+                   '/CharProcs << %s >> /Encoding << /Type /Encoding /Differences [65 %s] >> '
+                   '/FirstChar 65 /LastChar %d /Widths [%s] %s >>'
+                   % (bbox, matrix, char_procs, ' '.join('/' + n for n in names),
+                      64 + len(names), ' '.join(['1000'] * len(names)), resources))
+
+
+def reserve(pdf):
+    """An object number to fill in later (for objects that name themselves)."""
+    ref = pdf.add('null')
+    return ref, int(ref.split()[0])
+
+
+def text_page(path, fonts, content, pages=1):
+    pdf = Pdf(compress=False)
+    refs = fonts(pdf)
+    resources = '<< /Font << %s >> >>' % ' '.join('/%s %s' % kv for kv in sorted(refs.items()))
+    for page in range(pages):
+        pdf.page(plain(content.replace('PAGE', str(page + 1))), resources)
+    pdf.write(path)
+
+
+def shows(font, size, lines, x=72, top=720, step=None):
+    """BT..ET setting each of `lines` in `font` at `size`, one under the other."""
+    step = step or size * 1.4
+    out = 'BT /%s %s Tf ' % (font, size)
+    for i, words in enumerate(lines):
+        out += '1 0 0 1 %d %.2f Tm (%s) Tj ' % (x, top - i * step, words)
+    return out + 'ET '
+
+
+# Type 3 faces.
+
+def type3_recursive(path):
+    """Type 3 glyphs that show themselves (A), that show a glyph of a second Type 3 font which
+    shows the first (B), that paint a form showing themselves (C), beside a plain square (D)."""
+    pdf = Pdf(compress=False)
+    first, first_no = reserve(pdf)
+    second = type3_font(pdf, {'a': '1000 0 0 0 1000 1000 d1 0 0 500 500 re f BT /G 1 Tf (B) Tj ET'},
+                        resources='/Resources << /Font << /G %s >> >>' % first)
+    form_stream = b'BT /G 500 Tf (C) Tj ET'
+    form = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 1000 1000] '
+                   '/Resources << /Font << /G %s >> >> >>' % first, form_stream)
+    procs = {'A': '1000 0 0 0 1000 1000 d1 0 0 800 800 re f BT /G 1 Tf (A) Tj ET',
+             'B': '1000 0 0 0 1000 1000 d1 BT /S 1 Tf (A) Tj ET',
+             'C': '1000 0 0 0 1000 1000 d1 /X Do',
+             'D': '1000 0 0 0 1000 1000 d1 100 100 800 800 re f'}
+    names = sorted(procs)
+    char_procs = ' '.join('/%s %s' % (n, pdf.add('<< >>', procs[n].encode())) for n in names)
+    pdf.objects[first_no] = (
+        '<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] '
+        '/CharProcs << %s >> /Encoding << /Differences [65 /A /B /C /D] >> /FirstChar 65 '
+        '/LastChar 68 /Widths [1000 1000 1000 1000] /Resources << /Font << /G %s /S %s >> '
+        '/XObject << /X %s >> >> >>' % (char_procs, first, second, form), None)
+    pdf.page('BT /G 40 Tf 72 700 Td (DADBDCD) Tj ET 0 g 72 72 100 50 re f',
+             '<< /Font << /G %s >> >>' % first)
+    pdf.write(path)
+
+
+def type3_matrices(path):
+    """Type 3 faces whose font matrix is huge (1e6), zero, singular, mirrored and of 1e-9."""
+    glyph = {'A': '1000 0 0 0 1000 1000 d1 100 100 m 900 100 l 500 900 l f'}
+    matrices = ('1e6 0 0 1e6 0 0', '0 0 0 0 0 0', '0.001 0.001 0.001 0.001 0 0',
+                '-0.001 0 0 0.001 0 0', '1e-9 0 0 1e-9 0 0', '0.001 0 0 -0.001 0 0')
+
+    def fonts(pdf):
+        return {'F%d' % i: type3_font(pdf, glyph, plain(m)) for i, m in enumerate(matrices)}
+    text_page(path, fonts, ''.join('BT /F%d 40 Tf 72 %d Td (AAA) Tj ET ' % (i, 700 - 100 * i)
+                                   for i in range(len(matrices))) + '0 g 400 72 100 50 re f')
+
+
+def type3_images(path):
+    """Type 3 glyphs painted with an image mask (d1), a colour image (d0), an image in a d1
+    glyph (no colour of its own), and a shading (d0)."""
+    mask = ('BI /W 8 /H 8 /IM true /BPC 1 ID \x81\x42\x24\x18\x18\x24\x42\x81 EI')
+    image = ('BI /W 2 /H 2 /CS /RGB /BPC 8 ID \xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00 EI')
+    procs = {'A': '1000 0 0 0 1000 1000 d1 q 1000 0 0 1000 0 0 cm %s Q' % mask,
+             'B': '1000 0 d0 q 1000 0 0 1000 0 0 cm %s Q' % image,
+             'C': '1000 0 0 0 1000 1000 d1 q 1000 0 0 1000 0 0 cm %s Q' % image,
+             'D': '1000 0 d0 q 0 0 1000 1000 re W n /S sh Q'}
+
+    def fonts(pdf):
+        shading = pdf.add('<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1000 0] '
+                          '/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] '
+                          '/N 1 >> >>')
+        return {'G': type3_font(pdf, procs, resources='/Resources << /Shading << /S %s >> >>'
+                                % shading)}
+    text_page(path, fonts, '0 0 1 rg BT /G 60 Tf 72 650 Td (AABBCCDD) Tj /G 12 Tf 0 -100 Td '
+              '(ABCDABCDABCD) Tj ET')
+
+
+def type3_procs(path):
+    """Type 3 glyphs without d0 or d1, with a box upside down or of 1e9, that set a colour
+    after d1 (which does not count), that are empty, that are not streams, that show text in a
+    base face, and a code past the font's widths."""
+    pdf = Pdf(compress=False)
+    helvetica = base_font(pdf)
+    procs = {'A': '0 0 800 800 re f',
+             'B': '1000 0 1000 1000 0 0 d1 100 100 800 800 re f',
+             'C': plain('1000 0 -1e9 -1e9 1e9 1e9 d1 100 100 800 800 re f'),
+             'D': '1000 0 0 0 1000 1000 d1 1 0 0 rg 100 100 800 800 re f',
+             'E': '',
+             'G': '1000 0 d0 BT /H 800 Tf 0 0 Td (g) Tj ET'}
+    names = sorted(procs) + ['F']
+    char_procs = ' '.join('/%s %s' % (n, pdf.add('<< >>', procs[n].encode())) for n in sorted(procs))
+    font = pdf.add('<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] '
+                   '/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << %s /F 12 >> '
+                   '/Encoding << /Differences [65 %s] >> /FirstChar 65 /LastChar 66 '
+                   '/Widths [1000 1000] /Resources << /Font << /H %s >> >> >>'
+                   % (char_procs, ' '.join('/' + n for n in names), helvetica))
+    pdf.page('0 0 1 rg BT /G 40 Tf 72 700 Td (ABCDEFGH) Tj 0 -100 Td (GGAA) Tj ET '
+             '0 g 72 72 100 50 re f', '<< /Font << /G %s >> >>' % font)
+    pdf.write(path)
+
+
+# Type 1, CFF and OpenType faces.
+
+def type1_stream(data, cut=None, damage=False):
+    start = data.index(b'eexec') + 5
+    while data[start:start + 1] in (b'\r', b'\n'):
+        start += 1
+    end = data.rindex(b'cleartomark')
+    end = data.rindex(b'0' * 64, 0, end)
+    while data[end - 1:end] in (b'0', b'\r', b'\n'):
+        end -= 1
+    if damage:
+        # The encrypted part's second half scrambled: its charstrings decrypt to noise.
+        middle = (start + end) // 2
+        data = data[:middle] + bytes((b * 7 + 13) & 0xFF for b in data[middle:end]) + data[end:]
+    lengths = (start, end - start, len(data) - end)
+    if cut is not None:
+        data = data[:start + cut]
+    return lengths, data
+
+
+def type1_faces(path):
+    """An embedded Type 1 face cut short in its encrypted part, one whose charstrings are
+    scrambled, and one whose lengths claim more than the stream holds."""
+    t1 = open(NIMBUS_T1, 'rb').read()
+
+    def fonts(pdf):
+        out = {}
+        for key, (lengths, data) in (('C', type1_stream(t1, cut=3000)),
+                                     ('S', type1_stream(t1, damage=True)),
+                                     ('L', type1_stream(t1))):
+            if key == 'L':
+                lengths = (lengths[0] * 50, lengths[1] * 50, lengths[2])
+            stream = pdf.add('<< /Length1 %d /Length2 %d /Length3 %d >>' % lengths, data)
+            out[key] = pdf.add('<< /Type /Font /Subtype /Type1 /BaseFont /Damaged%s '
+                               '/Encoding /WinAnsiEncoding /FontDescriptor %s >>'
+                               % (key, descriptor(pdf, 'Damaged' + key, 'FontFile', stream, 34)))
+        return out
+    text_page(path, fonts, shows('C', 30, [SAMPLE]) + shows('S', 30, [SAMPLE], top=600) +
+              shows('L', 30, [SAMPLE], top=480) + '0 g 72 72 100 50 re f')
+
+
+def name_keyed_cff(glyphs, subrs, gsubrs):
+    """A small name-keyed CFF face: charstrings `glyphs` (glyph 0 first), local `subrs` and
+    global `gsubrs`, the standard charset (glyph n is the n-th standard name)."""
+    from handmade import cff_index, cff_dict_int
+    header = b'\x01\x00\x04\x04'
+    name_index = cff_index([b'Subrs'])
+    string_index = cff_index([])
+    global_subrs = cff_index(gsubrs)
+    char_strings = cff_index(glyphs)
+    local = cff_index(subrs)
+
+    def private(subrs_at):
+        return (cff_dict_int(0) + b'\x14' + cff_dict_int(0) + b'\x15'
+                + cff_dict_int(subrs_at) + b'\x13')
+    private_size = len(private(0))
+
+    def top(char_strings_at, private_at):
+        return (cff_dict_int(char_strings_at) + b'\x11'
+                + cff_dict_int(private_size) + cff_dict_int(private_at) + b'\x12')
+    top_size = len(cff_index([top(0, 0)]))
+    char_strings_at = len(header) + len(name_index) + top_size + len(string_index) + len(global_subrs)
+    private_at = char_strings_at + len(char_strings)
+    return (header + name_index + cff_index([top(char_strings_at, private_at)]) + string_index
+            + global_subrs + char_strings + private(private_size) + local)
+
+
+def cff_subrs(path):
+    """A CFF face whose glyphs call subroutines: one that returns (a square), one that calls
+    itself, global ones that call each other, a chain 30 deep, and glyphs that overflow the
+    argument stack or end without endchar; as a simple font and as a composite font."""
+    from handmade import cff_number
+    bias = 107
+    square = (cff_number(100) + cff_number(100) + b'\x15' + cff_number(600) + b'\x06'
+              + cff_number(600) + b'\x07' + cff_number(-600) + b'\x06')
+
+    def call(n):
+        return cff_number(n - bias) + b'\x0a'
+
+    def gcall(n):
+        return cff_number(n - bias) + b'\x1d'
+    subrs = [square + b'\x0b', call(1) + b'\x0b', gcall(1) + b'\x0b']
+    subrs += [call(k + 1) + b'\x0b' for k in range(3, 33)] + [square + b'\x0b']
+    gsubrs = [gcall(1) + b'\x0b', call(2) + b'\x0b']
+    width = cff_number(800)
+    glyphs = [width + b'\x0e',
+              width + call(0) + b'\x0e',                        # space: a square
+              width + call(1) + b'\x0e',                        # exclam: itself for ever
+              width + gcall(0) + b'\x0e',                       # quotedbl: globals in turn
+              width + call(3) + b'\x0e',                        # numbersign: 30 deep
+              width + cff_number(1) * 60 + b'\x15\x0e',          # dollar: 60 arguments
+              width + square,                                   # percent: no endchar
+              width + call(0) + b'\x0e']                        # ampersand: a square
+    cff = name_keyed_cff(glyphs, subrs, gsubrs)
+
+    def fonts(pdf):
+        simple = pdf.add('<< /Subtype /Type1C >>', cff)
+        composite = pdf.add('<< /Subtype /CIDFontType0C >>', cff)
+        cid = pdf.add('<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Subrs /CIDSystemInfo '
+                      '<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> '
+                      '/FontDescriptor %s /DW 800 >>'
+                      % descriptor(pdf, 'Subrs', 'FontFile3', composite, 4))
+        return {'S': pdf.add('<< /Type /Font /Subtype /Type1 /BaseFont /Subrs /FirstChar 32 '
+                             '/LastChar 38 /Widths [%s] /FontDescriptor %s >>'
+                             % (' '.join(['800'] * 7),
+                                descriptor(pdf, 'Subrs', 'FontFile3', simple, 4))),
+                'C': pdf.add('<< /Type /Font /Subtype /Type0 /BaseFont /Subrs /Encoding '
+                             '/Identity-H /DescendantFonts [%s] >>' % cid)}
+    text_page(path, fonts, 'BT /S 40 Tf 72 700 Td ( !"#$%&) Tj /C 40 Tf 0 -100 Td '
+              '<0001000200030004000500060007> Tj ET 0 g 72 72 100 50 re f')
+
+
+def opentype_faces(path):
+    """Faces in the wrong font file: an OpenType (CFF) file and a TrueType file as OpenType,
+    an OpenType file as TrueType, a TrueType file as Type 1, and a CFF table as TrueType."""
+    otf = open(NIMBUS_OTF, 'rb').read()
+    ttf = dejavu()
+    from handmade import sfnt_table
+    cff = sfnt_table(NIMBUS_OTF, b'CFF ')
+    cases = (('A', otf, 'FontFile3', '/Subtype /OpenType'), ('B', ttf, 'FontFile3', '/Subtype /OpenType'),
+             ('C', otf, 'FontFile2', ''), ('D', ttf, 'FontFile', ''), ('E', cff, 'FontFile2', ''))
+
+    def fonts(pdf):
+        out = {}
+        for key, data, kind, extra in cases:
+            stream = pdf.add('<< %s >>' % extra, data)
+            subtype = 'TrueType' if kind == 'FontFile2' else 'Type1'
+            out[key] = pdf.add('<< /Type /Font /Subtype /%s /BaseFont /Odd%s /FirstChar 32 '
+                               '/LastChar 126 /Widths [%s] /Encoding /WinAnsiEncoding '
+                               '/FontDescriptor %s >>' % (subtype, key, ' '.join(['600'] * 95),
+                                                          descriptor(pdf, 'Odd' + key, kind, stream)))
+        return out
+    text_page(path, fonts, ''.join(shows(key, 24, [SAMPLE], top=700 - 90 * i)
+                                   for i, (key, _, _, _) in enumerate(cases)))
+
+
+# Composite fonts.
+
+def cid_maps(path):
+    """Composite fonts over a TrueType face: no CIDToGIDMap (a CID is its glyph), a map of an
+    odd length cut short, one sending CIDs to glyph 65535 and past the face's glyphs; strings
+    of an odd byte count; CIDs past 60,000."""
+    face = dejavu()
+    short_map = b''.join(struct.pack('>H', g) for g in range(40)) + b'\x00'
+    far_map = b''.join(struct.pack('>H', g) for g in [0xFFFF, 60000, 36, 40000] * 20)
+
+    def fonts(pdf):
+        return {'N': cid_truetype(pdf, face, 'NoMap'),
+                'S': cid_truetype(pdf, face, 'ShortMap', '/CIDToGIDMap %s' %
+                                  pdf.add('<< >>', short_map)),
+                'F': cid_truetype(pdf, face, 'FarMap', '/CIDToGIDMap %s' %
+                                  pdf.add('<< >>', far_map)),
+                'X': cid_truetype(pdf, face, 'NameMap', '/CIDToGIDMap /Nonsense')}
+    gids = ''.join('%04x' % g for g in range(36, 60))
+    text_page(path, fonts, 'BT /N 20 Tf 72 700 Td <%s> Tj 0 -40 Td <%s0> Tj 0 -40 Td <ffffea60fffe> Tj '
+              '/S 20 Tf 0 -60 Td <%s> Tj /F 20 Tf 0 -60 Td <00000001000200030004> Tj '
+              '/X 20 Tf 0 -60 Td <%s> Tj ET 0 g 72 72 100 50 re f' % (gids, gids, gids, gids))
+
+
+def glyphs_past_the_face(path):
+    """Glyph numbers past a TrueType face's glyphs (60,000 and 65,535 of DejaVu's 6,000-odd),
+    as codes of a composite font and through its CIDToGIDMap, between glyphs it has: MuPDF
+    draws nothing for them."""
+    face = dejavu()
+    far_map = b''.join(struct.pack('>H', g) for g in (36, 60000, 37, 0xFFFF))
+
+    def fonts(pdf):
+        return {'N': cid_truetype(pdf, face, 'PastTheFace'),
+                'F': cid_truetype(pdf, face, 'PastTheMap', '/CIDToGIDMap %s' %
+                                  pdf.add('<< >>', far_map))}
+    text_page(path, fonts, 'BT /N 150 Tf 72 600 Td <0024ea600025ffff> Tj '
+              '/F 150 Tf 0 -250 Td <0000000100020003> Tj ET')
+
+
+def cid_widths(path):
+    """Composite fonts whose widths are odd: a W array of an odd count, a range over every CID,
+    negative and 1e9 widths, a CID range backwards, nested nonsense; a DW that is negative."""
+    face = dejavu()
+    ws = ('[36 [500 600] 40]', '[0 65535 500]', '[36 40 -800 41 [1e9 600]]',
+          '[60 36 700]', '[36 [[1] /x (s)] true 5 null]')
+
+    def fonts(pdf):
+        out = {'W%d' % i: cid_truetype(pdf, face, 'Widths%d' % i, plain('/W ' + w))
+               for i, w in enumerate(ws)}
+        out['D'] = cid_truetype(pdf, face, 'NegativeDefault', '/DW -2000')
+        return out
+    gids = ''.join('%04x' % g for g in range(36, 46))
+    text_page(path, fonts, 'BT ' + ''.join('/%s 20 Tf 1 0 0 1 72 %d Tm <%s> Tj ' % (k, 700 - 70 * i, gids)
+                                          for i, k in enumerate(['W0', 'W1', 'W2', 'W3', 'W4', 'D']))
+              + 'ET 0 g 400 72 100 50 re f')
+
+
+def cid_vertical(path):
+    """Vertical writing (Identity-V) in a TrueType and a CFF composite font, with odd vertical
+    metrics (W2, a DW2 of 1e6)."""
+    face = dejavu()
+
+    def fonts(pdf):
+        from handmade import cid_cff_font
+        cff = cid_cff_font(pdf, NIMBUS_OTF)
+        body, _ = pdf.objects[int(cff.split()[0])]
+        pdf.objects[int(cff.split()[0])] = (body.replace('/Identity-H', '/Identity-V'), None)
+        return {'V': cid_truetype(pdf, face, 'Vertical', '/W2 [36 [-1000 300 880 37 -500 0 0]]',
+                                  '/Identity-V'),
+                'D': cid_truetype(pdf, face, 'VerticalDW', plain('/DW2 [1e6 -1e6]'), '/Identity-V'),
+                'C': cff}
+    gids = ''.join('%04x' % g for g in range(36, 46))
+    text_page(path, fonts, 'BT /V 24 Tf 100 720 Td <%s> Tj /C 24 Tf 200 720 Td <%s> Tj '
+              '/D 24 Tf 200 0 Td <%s> Tj ET 0 g 400 72 100 50 re f' % (gids, gids, gids))
+
+
+def cid_cmaps(path):
+    """Composite fonts with embedded CMaps: one that uses itself, one of four-byte codes whose
+    ranges cover everything, one naming a CMap that does not exist, one that is no CMap."""
+    face = dejavu()
+    loop_cmap = ('/CIDInit /ProcSet findresource begin 12 dict begin begincmap '
+                 '/CMapName /Loop def /Loop usecmap 1 begincodespacerange <00> <ff> endcodespacerange '
+                 '1 begincidrange <20> <7e> 3 endcidrange endcmap CMapName currentdict /CMap '
+                 'defineresource pop end end')
+    wide_cmap = ('/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Wide def '
+                 '1 begincodespacerange <00000000> <ffffffff> endcodespacerange '
+                 '2 begincidrange <00000000> <ffffffff> 36 <00000041> <0000005a> 4000000000 '
+                 'endcidrange endcmap CMapName currentdict /CMap defineresource pop end end')
+
+    def fonts(pdf):
+        loop = pdf.add('<< /Type /CMap /CMapName /Loop /UseCMap %d 0 R >>' % pdf.next,
+                       loop_cmap.encode())
+        wide = pdf.add('<< /Type /CMap /CMapName /Wide >>', wide_cmap.encode())
+        junk = pdf.add('<< /Type /CMap >>', b'\x00\x01garbage ( unbalanced')
+        return {'L': cid_truetype(pdf, face, 'Loop', encoding=loop),
+                'W': cid_truetype(pdf, face, 'Wide', encoding=wide),
+                'U': cid_truetype(pdf, face, 'Unknown', encoding='/Nonexistent-H'),
+                'J': cid_truetype(pdf, face, 'Junk', encoding=junk)}
+    text_page(path, fonts, 'BT /L 24 Tf 72 700 Td (%s) Tj /W 24 Tf 0 -60 Td <000000410000004200000043> Tj '
+              '/U 24 Tf 0 -60 Td <00240025> Tj /J 24 Tf 0 -60 Td <00240025> Tj ET '
+              '0 g 72 72 100 50 re f' % SAMPLE)
+
+
+# TrueType faces of odd tables.
+
+def cmap_table(subtables):
+    """A cmap of (platform, encoding, format-4 subtable) entries."""
+    out = struct.pack('>HH', 0, len(subtables))
+    offset = 4 + 8 * len(subtables)
+    body = b''
+    for platform, encoding, table in subtables:
+        out += struct.pack('>HHI', platform, encoding, offset + len(body))
+        body += table
+    return out + body
+
+
+def format4(first, glyph, count):
+    """A format-4 subtable mapping `count` codes from `first` to glyphs from `glyph`."""
+    segments = [(first, first + count - 1, (glyph - first) & 0xFFFF), (0xFFFF, 0xFFFF, 1)]
+    n = len(segments)
+    body = (b''.join(struct.pack('>H', s[1]) for s in segments) + b'\0\0'
+            + b''.join(struct.pack('>H', s[0]) for s in segments)
+            + b''.join(struct.pack('>H', s[2]) for s in segments) + b'\0\0' * n)
+    return struct.pack('>HHHHHHH', 4, 14 + len(body), 0, 2 * n, 2, 0, 0) + body
+
+
+def tt_cmaps(path):
+    """TrueType faces whose cmap is only a symbol one (3,0 at 0xF020), none at all, and one
+    whose subtable's offset lies past the table."""
+    tables = sfnt_tables(dejavu())
+    symbol = {**tables, b'cmap': cmap_table([(3, 0, format4(0xF020, 3, 95))])}
+    none = {k: v for k, v in tables.items() if k != b'cmap'}
+    broken = {**tables, b'cmap': struct.pack('>HHHHI', 0, 1, 3, 1, 0x7FFFFFF0)}
+
+    def fonts(pdf):
+        return {'S': simple_truetype(pdf, sfnt(symbol), 'Symbolic', '', 4),
+                'N': simple_truetype(pdf, sfnt(none), 'NoCmap'),
+                'B': simple_truetype(pdf, sfnt(broken), 'BrokenCmap')}
+    text_page(path, fonts, shows('S', 24, [SAMPLE]) + shows('N', 24, [SAMPLE], top=620) +
+              shows('B', 24, [SAMPLE], top=520) + '0 g 72 72 100 50 re f')
+
+
+def glyph_table(face, replace, glyph_count=None):
+    """DejaVu's glyf and loca (long offsets) with the glyphs `replace` {glyph: outline bytes},
+    and the face's glyph count set to `glyph_count` (empty glyphs added)."""
+    tables = sfnt_tables(face)
+    long_offsets = struct.unpack('>h', tables[b'head'][50:52])[0] == 1
+    count = struct.unpack('>H', tables[b'maxp'][4:6])[0]
+    loca = tables[b'loca']
+    if long_offsets:
+        offsets = struct.unpack('>%dI' % (count + 1), loca[:4 * (count + 1)])
+    else:
+        offsets = [2 * o for o in struct.unpack('>%dH' % (count + 1), loca[:2 * (count + 1)])]
+    glyf = tables[b'glyf']
+    glyphs = [glyf[offsets[i]:offsets[i + 1]] for i in range(count)]
+    total = glyph_count or count
+    glyphs += [b''] * (total - count)
+    for gid, data in replace.items():
+        glyphs[gid] = data
+    out, new_loca = b'', []
+    for data in glyphs:
+        new_loca.append(len(out))
+        out += data + b'\0' * (-len(data) % 4)
+    new_loca.append(len(out))
+    tables[b'glyf'] = out
+    tables[b'loca'] = struct.pack('>%dI' % len(new_loca), *new_loca)
+    head = bytearray(tables[b'head'])
+    head[50:52] = struct.pack('>h', 1)
+    tables[b'head'] = bytes(head)
+    maxp = bytearray(tables[b'maxp'])
+    maxp[4:6] = struct.pack('>H', total)
+    tables[b'maxp'] = bytes(maxp)
+    return tables
+
+
+def composite(components, flags_more=0x0020):
+    """A composite glyph of `components` (glyph numbers), each at an offset of 0."""
+    out = struct.pack('>hhhhh', -1, 0, 0, 1000, 1000)
+    for i, gid in enumerate(components):
+        more = flags_more if i + 1 < len(components) else 0
+        out += struct.pack('>HHbb', 0x0002 | more, gid, 0, 0)
+    return out
+
+
+def tt_composites(path):
+    """Composite glyphs that contain themselves (A), that contain each other (B, C), nested 40
+    deep (D), that name a glyph past the face's (E); a glyph of no contours (F), one of a
+    contour count but no points (G), one whose contours' ends run backwards (H)."""
+    a, b, c, d, e, f, g, h = range(36, 44)
+    chain = {5000 + k: composite([5001 + k]) for k in range(40)}
+    replace = {a: composite([a]), b: composite([c]), c: composite([b]), d: composite([5000]),
+               e: composite([60000, 39]),
+               f: struct.pack('>hhhhh', 0, 0, 0, 0, 0),
+               g: struct.pack('>hhhhh', 5, 0, 0, 1000, 1000) + b'\0\x04',
+               h: struct.pack('>hhhhhHHH', 2, 0, 0, 1000, 1000, 5, 2, 0) + b'\0' + b'\x01' * 6}
+    replace.update(chain)
+    replace[5040] = (struct.pack('>hhhhhHH', 1, 0, 0, 500, 500, 2, 0) + bytes([0x37, 0x33, 0x27])
+                     + bytes([100, 200, 100]) + bytes([100, 200]))  # a triangle
+    tables = glyph_table(dejavu(), replace)
+
+    def fonts(pdf):
+        return {'C': cid_truetype(pdf, sfnt(tables), 'Composites'),
+                'T': simple_truetype(pdf, sfnt(tables), 'CompositesSimple')}
+    gids = ''.join('%04x' % k for k in list(range(36, 44)) + [50, 51, 52])
+    text_page(path, fonts, 'BT /C 30 Tf 72 700 Td <%s> Tj /C 12 Tf 0 -60 Td <%s> Tj '
+              '/T 30 Tf 0 -80 Td (ABCDEFGHIJ) Tj ET 0 g 72 72 100 50 re f' % (gids, gids))
+
+
+def tt_many_glyphs(path):
+    """A face of 65,535 glyphs (the most a face has), the last ones empty, shown by glyph
+    number at its end."""
+    tables = glyph_table(dejavu(), {}, 65535)
+
+    def fonts(pdf):
+        return {'C': cid_truetype(pdf, sfnt(tables), 'Many')}
+    text_page(path, fonts, 'BT /C 30 Tf 72 700 Td <00240025fffefffdfffffffe00260027> Tj ET '
+              '0 g 72 72 100 50 re f')
+
+
+def units_face(units):
+    tables = sfnt_tables(dejavu())
+    head = bytearray(tables[b'head'])
+    head[18:20] = struct.pack('>H', units)
+    tables[b'head'] = bytes(head)
+    return sfnt(tables)
+
+
+def tt_units(path):
+    """TrueType faces of 16, 16,384 and 65,535 font units to the em (DejaVu's outlines are in
+    2,048): glyphs 128 times too large, 8 times too small, and a value out of range."""
+    def fonts(pdf):
+        return {'A': simple_truetype(pdf, units_face(16), 'Units16'),
+                'B': simple_truetype(pdf, units_face(16384), 'Units16384'),
+                'C': simple_truetype(pdf, units_face(65535), 'Units65535'),
+                'D': simple_truetype(pdf, units_face(0), 'Units0')}
+    text_page(path, fonts, shows('A', 1, ['ab'], top=600) + shows('B', 40, [SAMPLE], top=700) +
+              shows('C', 40, [SAMPLE], top=400) + shows('D', 40, [SAMPLE], top=300) +
+              '0 g 400 72 100 50 re f')
+
+
+def tt_missing_tables(path):
+    """TrueType faces missing, each, the tables hmtx, hhea, maxp, head, post, name and OS/2;
+    and one whose hmtx is cut to one entry."""
+    tables = sfnt_tables(dejavu())
+    missing = (b'hmtx', b'hhea', b'maxp', b'head', b'post', b'name', b'OS/2')
+    short = {**tables, b'hmtx': tables[b'hmtx'][:4]}
+
+    def fonts(pdf):
+        out = {'M%d' % i: simple_truetype(pdf, sfnt({k: v for k, v in tables.items() if k != tag}),
+                                          'No' + tag.decode().strip().replace('/', ''))
+               for i, tag in enumerate(missing)}
+        out['S'] = simple_truetype(pdf, sfnt(short), 'ShortHmtx')
+        return out
+    text_page(path, fonts, ''.join(shows('M%d' % i, 20, [SAMPLE], top=740 - 70 * i)
+                                   for i in range(len(missing))) +
+              shows('S', 20, [SAMPLE], top=740 - 70 * len(missing)) + '0 g 400 72 100 50 re f')
+
+
+def same_named_faces(path):
+    """Three embedded faces of one family name: DejaVu Sans, the same with the glyphs of H and O
+    swapped (a subset of other glyphs under the same name), and that one without a cmap (which
+    the printer cannot download as outlines). Each prints its own glyphs: HOH, OHO, OHO."""
+    face = dejavu()
+    tables = glyph_table(face, {})
+    loca = struct.unpack('>%dI' % (len(tables[b'loca']) // 4), tables[b'loca'])
+    h, o = (tables[b'glyf'][loca[g]:loca[g + 1]] for g in (43, 50))
+    swapped = glyph_table(face, {43: o, 50: h})
+    metrics = bytearray(swapped[b'hmtx'])  # their advances and side bearings swapped too
+    metrics[172:176], metrics[200:204] = metrics[200:204], metrics[172:176]
+    swapped[b'hmtx'] = bytes(metrics)
+    no_cmap = {k: v for k, v in swapped.items() if k != b'cmap'}
+
+    def fonts(pdf):
+        return {'A': simple_truetype(pdf, face, 'SubsetA'),
+                'B': simple_truetype(pdf, sfnt(swapped), 'SubsetB'),
+                'C': simple_truetype(pdf, sfnt(no_cmap), 'SubsetC')}
+    text_page(path, fonts, shows('A', 150, ['HOH'], top=620) + shows('B', 150, ['HOH'], top=420) +
+              shows('C', 150, ['HOH'], top=220))
+
+
+# Text state and operators.
+
+def faces_for_state(pdf):
+    return {'H': base_font(pdf, extra='/Encoding /WinAnsiEncoding'),
+            'T': simple_truetype(pdf, dejavu(), 'DejaVuSans')}
+
+
+def font_sizes(path):
+    """Text in a base face and an embedded TrueType one at sizes 0, -24 (turned half round),
+    1e6 (its glyphs far past the page), 1e-6, 1e-3 and 250."""
+    sizes = ('0', '-24', '1e6', '1e-6', '1e-3', '250')
+    content = ''
+    for i, size in enumerate(sizes):
+        for j, font in enumerate('HT'):
+            content += 'BT /%s %s Tf %d %d Td (W%s) Tj ET ' % (font, size, 100 + 250 * j,
+                                                               700 - 110 * i, size[:2])
+    text_page(path, faces_for_state, content + '0 g 400 72 100 50 re f')
+
+
+def text_spacing(path):
+    """Horizontal scales of 0, -100 and 1e6, character spacing of 1e6 and -1e6, word spacing of
+    1e6, leading of 1e9 before T*, a rise of -1e6, and TJ offsets of 1e9 and of no number."""
+    lines = ('0 Tz', '-100 Tz', '1e6 Tz', '1e6 Tc', '-1e6 Tc', '1e6 Tw', '1e9 TL T*', '-1e6 Ts',
+             '[(a) 1e9 (b) -1e9 (c) /x (d) (e)] TJ')
+    content = ''
+    for i, op in enumerate(lines):
+        for j, font in enumerate('HT'):
+            # The text state outlives BT and ET: each line's own is saved and restored.
+            content += ('q BT /%s 18 Tf %d %d Td %s (word word) Tj ET Q '
+                        % (font, 72 + 270 * j, 720 - 70 * i, op))
+    text_page(path, faces_for_state, content + '0 g 400 72 100 50 re f')
+
+
+def render_modes(path):
+    """Text in each render mode 0 to 7 in three kinds of face (base, TrueType, Type 3); those
+    that clip (4 to 7) followed by a fill of the clip, and clip text that is never drawn."""
+    def fonts(pdf):
+        out = faces_for_state(pdf)
+        out['G'] = type3_font(pdf, {'A': '1000 0 0 0 1000 1000 d1 100 100 800 800 re f',
+                                    'B': '1000 0 0 0 1000 1000 d1 500 500 400 0 360 re f'})
+        return out
+    content = '0 0 1 rg 1 0 0 RG 1 w '
+    for mode in range(8):
+        y = 730 - 88 * mode
+        for j, (font, words) in enumerate((('H', 'Hxg'), ('T', 'Hxg'), ('G', 'ABAB'))):
+            x = 72 + 170 * j
+            content += 'q BT %d Tr /%s 40 Tf %d %d Td (%s) Tj ET ' % (mode, font, x, y, words)
+            if mode >= 4:
+                content += '0 1 0 rg %d %d 150 40 re f ' % (x, y - 5)
+            content += 'Q '
+    content += 'BT 7 Tr ET 0 g 500 72 50 50 re f'
+    text_page(path, fonts, content)
+
+
+def text_matrices(path):
+    """Text under a singular text matrix, mirrored, upside down, skewed, turned 30 degrees, at
+    1e9 along its baseline, and with a matrix whose scale is 1e-9 and size 1e9; in a base face
+    and in TrueType."""
+    matrices = ('0 0 0 0 72 700', '-1 0 0 1 300 640', '1 0 0 -1 72 600', '1 0 0.8 1 72 520',
+                '0.866 0.5 -0.5 0.866 100 400', '1 0 0 1 1e9 300', '0 1 1 0 72 200')
+    content = ''
+    for i, m in enumerate(matrices):
+        for j, font in enumerate('HT'):
+            content += 'BT /%s 24 Tf %s Tm %d 0 Td (Mirror %d) Tj ET ' % (font, m, 260 * j, i)
+    content += 'BT /T 1e9 Tf 1e-9 0 0 1e-9 300 100 Tm (tiny-huge) Tj ET '
+    text_page(path, faces_for_state, content + '0 g 400 72 100 50 re f')
+
+
+def named_faces(path):
+    """Faces that are not embedded: the fourteen base faces, then names the reader does not
+    know (with a descriptor that says fixed, serif, symbolic or script), a Type 1 font without
+    /BaseFont, and a descriptor whose font file is missing."""
+    names = ('Times-Roman', 'Times-Bold', 'Times-Italic', 'Times-BoldItalic', 'Helvetica',
+             'Helvetica-Bold', 'Helvetica-Oblique', 'Helvetica-BoldOblique', 'Courier',
+             'Courier-Bold', 'Courier-Oblique', 'Courier-BoldOblique', 'Symbol', 'ZapfDingbats')
+    unknown = (('Arial,Bold', 32), ('MS-Mincho', 4), ('Frobnicate-Fixed', 1),
+               ('Serif-Unknown', 2), ('Script-Unknown', 8), ('', 32))
+
+    def fonts(pdf):
+        out = {'B%d' % i: base_font(pdf, n) for i, n in enumerate(names)}
+        for i, (n, flags) in enumerate(unknown):
+            out['U%d' % i] = pdf.add('<< /Type /Font /Subtype /Type1 %s /FontDescriptor %s >>'
+                                     % ('/BaseFont /' + n if n else '', descriptor(pdf, n or 'X', flags=flags)))
+        out['M'] = pdf.add('<< /Type /Font /Subtype /TrueType /BaseFont /Missing /FontDescriptor '
+                           '%s >>' % descriptor(pdf, 'Missing', 'FontFile2', '999 0 R'))
+        return out
+    content = ''.join(shows('B%d' % i, 14, ['%s: abc ABC 123' % n], top=760 - 28 * i)
+                      for i, n in enumerate(names))
+    content += ''.join(shows('U%d' % i, 14, ['%s: abc ABC 123' % n], top=340 - 28 * i)
+                       for i, (n, _) in enumerate(unknown))
+    content += shows('M', 14, ['Missing: abc'], top=340 - 28 * len(unknown))
+    text_page(path, fonts, content)
+
+
+def text_off_page(path):
+    """Text far off the page each way, across each edge, and at 1e7 points out."""
+    content = ''
+    for font in 'HT':
+        for x, y in ((-500, 400), (800, 400), (300, -300), (300, 1200), (-20, 300), (590, 300),
+                     (300, -10), (300, 785), (1e7, 1e7), (-1e7, 400)):
+            content += 'BT /%s 30 Tf %s %s Td (Edge) Tj ET ' % (font, x, y)
+    text_page(path, faces_for_state, content + '0 g 400 72 100 50 re f')
+
+
+def many_glyphs(path):
+    """100,000 glyphs on a page: 250 lines of 400 glyphs of TrueType at 2 points."""
+    line = ('abcdefghij' * 40)
+    content = 'BT /T 1.2 Tf 1.6 TL 20 760 Td ' + ' T* '.join('(%s) Tj' % line for _ in range(250)) + ' ET'
+    text_page(path, faces_for_state, content)
+
+
+def long_string(path):
+    """One string of 65,536 bytes in one show, in a base face and in TrueType, with word
+    spacing: it runs far off the page."""
+    words = ('lorem ipsum dolor ' * 4000)[:65536]
+    text_page(path, faces_for_state, 'BT /H 10 Tf 1 Tw 72 700 Td (%s) Tj ET '
+              'BT /T 10 Tf 72 600 Td (%s) Tj ET 0 g 72 72 100 50 re f' % (words, words))
+
+
+def shared_faces(path):
+    """The same TrueType and Type 3 faces on 40 pages (each sent to the printer once)."""
+    def fonts(pdf):
+        out = faces_for_state(pdf)
+        out['G'] = type3_font(pdf, {'A': '1000 0 0 0 1000 1000 d1 100 100 800 800 re f'})
+        return out
+    text_page(path, fonts, shows('T', 24, ['Page PAGE, TrueType']) + shows('G', 24, ['AAA'], top=600),
+              pages=40)
+
+
+def broken_unicode(path):
+    """Text whose ToUnicode is damaged (a range of every code, a stream of garbage) inside
+    marked content with an ActualText, a BDC without EMC and an EMC without BDC."""
+    huge = (b'/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange '
+            b'<0000> <ffff> endcodespacerange 1 beginbfrange <0000> <ffff> <d800dc00> endbfrange '
+            b'endcmap end end')
+
+    def fonts(pdf):
+        face = dejavu()
+        cid = cid_truetype(pdf, face, 'HugeUnicode')
+        number = int(cid.split()[0])
+        body, _ = pdf.objects[number]
+        pdf.objects[number] = (body[:-2] + '/ToUnicode %s >>' % pdf.add('<< >>', huge), None)
+        return {'C': cid,
+                'T': simple_truetype(pdf, face, 'GarbageUnicode',
+                                     '/Encoding /WinAnsiEncoding /ToUnicode %s'
+                                     % pdf.add('<< >>', b'\xff\xfe begincmap ( ' + b'\x00' * 40)),
+                'U': pdf.add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode %s >>'
+                             % pdf.add('<< >>', huge))}
+    text_page(path, fonts, '/Span << /ActualText <feffd800> >> BDC BT /T 24 Tf 72 700 Td (%s) Tj ET EMC '
+              '/Span << /ActualText 5 >> BDC BT /U 24 Tf 72 600 Td (%s) Tj ET '
+              'EMC EMC BT /C 24 Tf 72 500 Td <00240025> Tj ET 0 g 72 72 100 50 re f' % (SAMPLE, SAMPLE))
+
+
+def stroked_text(path):
+    """Text stroked with a 1e6 pen, a dashed pen, a pen of 0, and a Type 3 glyph stroked."""
+    def fonts(pdf):
+        out = faces_for_state(pdf)
+        out['G'] = type3_font(pdf, {'A': '1000 0 0 0 1000 1000 d1 100 100 800 800 re f'})
+        return out
+    text_page(path, fonts, '1 0 0 RG q 36 36 540 720 re W n BT 1 Tr 1e6 w /H 40 Tf 72 100 Td (Wide) Tj ET Q '
+              'BT 1 Tr 2 w [4 2] 0 d /T 60 Tf 72 600 Td (Dashed) Tj ET '
+              'BT 2 Tr 0 w [] 0 d /H 60 Tf 72 500 Td (Hairline) Tj ET '
+              'BT 1 Tr 3 w /G 60 Tf 72 400 Td (AAA) Tj ET 0 g 400 72 100 50 re f')
+
+
+def text_operators(path):
+    """Text operators out of place: a show outside BT, BT nested, ET without BT, a Tf of a font
+    that is not there and of an object that is no font, ' and " with wrong operands, and
+    graphics state saved in a text object and restored after it."""
+    def fonts(pdf):
+        out = faces_for_state(pdf)
+        out['N'] = pdf.add('<< /Type /XObject >>')
+        return out
+    text_page(path, fonts, '/H 24 Tf (outside) Tj BT BT /H 24 Tf 72 700 Td (nested) Tj ET ET ET '
+              'BT /Z 24 Tf 72 650 Td (nofont) Tj /N 24 Tf (notfont) Tj ET '
+              'BT /H 24 Tf 72 600 Td 1e9 2 (quote) " (tick) \' 3 \' ET '
+              'BT /T 24 Tf 72 500 Td q 1 0 0 rg (saved) Tj ET Q '
+              'BT /T 24 Tf 72 450 Td (after) Tj ET 0 g 400 72 100 50 re f')
+
+
+def type0_odd(path):
+    """Composite fonts whose descendant is missing, a simple font, an empty array, or a
+    Type 3 font; and one with no encoding."""
+    def fonts(pdf):
+        helvetica = base_font(pdf)
+        t3 = type3_font(pdf, {'A': '1000 0 0 0 1000 1000 d1 100 100 800 800 re f'})
+        out = {}
+        for key, kids in (('M', ''), ('S', helvetica), ('E', ''), ('G', t3)):
+            out[key] = pdf.add('<< /Type /Font /Subtype /Type0 /BaseFont /Odd /Encoding /Identity-H '
+                               '%s >>' % ('/DescendantFonts [%s]' % kids if key != 'M' else ''))
+        out['N'] = pdf.add('<< /Type /Font /Subtype /Type0 /BaseFont /Odd /DescendantFonts [%s] >>'
+                           % helvetica)
+        return out
+    text_page(path, fonts, 'BT ' + ''.join('/%s 24 Tf 1 0 0 1 72 %d Tm <00410042> Tj ' % (k, 700 - 60 * i)
+                                          for i, k in enumerate('MSEGN')) +
+              'ET 0 g 400 72 100 50 re f')
+
+
 NAMES = {
     'long-dashes': long_dashes,
     'tiny-dashes': tiny_dashes,
     'dash-phases': dash_phases,
     'wide-strokes': wide_strokes,
     'cut-loca-face': cut_loca_face,
+    'cut-loca-letters': cut_loca_letters,
+    'short-glyf-face': short_glyf_face,
     'looping-face': looping_face,
     'looping-page-tree': looping_page_tree,
     'freed-page': freed_page,
@@ -995,6 +1852,7 @@ NAMES = {
     'groups-90': groups_90,
     'groups-500': groups_500,
     'tiny-tiling': tiny_tiling,
+    'tiling-extremes': tiling_extremes,
     'huge-coordinates': huge_coordinates,
     'odd-numbers': odd_numbers,
     'odd-matrices': odd_matrices,
@@ -1024,6 +1882,38 @@ NAMES = {
     'object-stream-page': object_stream_page,
     'many-paths': many_paths,
     'split-contents': split_contents,
+    'dotted-rules': dotted_rules,
+    'type3-recursive': type3_recursive,
+    'type3-matrices': type3_matrices,
+    'type3-images': type3_images,
+    'type3-procs': type3_procs,
+    'type1-faces': type1_faces,
+    'cff-subrs': cff_subrs,
+    'opentype-faces': opentype_faces,
+    'cid-maps': cid_maps,
+    'glyphs-past-the-face': glyphs_past_the_face,
+    'cid-widths': cid_widths,
+    'cid-vertical': cid_vertical,
+    'cid-cmaps': cid_cmaps,
+    'tt-cmaps': tt_cmaps,
+    'tt-composites': tt_composites,
+    'tt-many-glyphs': tt_many_glyphs,
+    'tt-units': tt_units,
+    'tt-missing-tables': tt_missing_tables,
+    'same-named-faces': same_named_faces,
+    'font-sizes': font_sizes,
+    'text-spacing': text_spacing,
+    'render-modes': render_modes,
+    'text-matrices': text_matrices,
+    'named-faces': named_faces,
+    'text-off-page': text_off_page,
+    'many-glyphs': many_glyphs,
+    'long-string': long_string,
+    'shared-faces': shared_faces,
+    'broken-unicode': broken_unicode,
+    'stroked-text': stroked_text,
+    'text-operators': text_operators,
+    'type0-odd': type0_odd,
 }
 
 

@@ -231,6 +231,7 @@ bool EngineSink::Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) {
   } else {
     FontSpec spec;
     spec.data = run.face.bytes;
+    spec.family = run.face.printed_family;
     spec.em_pixels = std::get<1>(key) / 16.0;
     spec.escapement = std::get<2>(key) / 100.0;
     spec.width = std::get<3>(key) / 1000.0;

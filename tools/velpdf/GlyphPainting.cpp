@@ -199,6 +199,18 @@ std::string FaceTable::FontKey(fz_context* ctx, fz_font* font) {
 
 Face FaceTable::SharedFace(const std::string& key, Face made) {
   std::lock_guard lock(mutex_);
+  if (auto found = faces_.find(key); found != faces_.end()) return found->second;
+  if (!families_.insert(made.family).second) {
+    const std::u16string base = made.family.empty() ? u"Face" : made.family;
+    for (int n = 2;; ++n) {
+      const std::string number = std::to_string(n);
+      std::u16string name = base + u" " + std::u16string(number.begin(), number.end());
+      if (families_.insert(name).second) {
+        made.printed_family = std::move(name);
+        break;
+      }
+    }
+  }
   return faces_.emplace(key, std::move(made)).first->second;
 }
 

@@ -12,6 +12,7 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,9 @@ class FaceTable {
   // What names the font alike in every document of the same bytes.
   static std::string FontKey(fz_context* ctx, fz_font* font);
 
-  // The shared face of `key`; the first caller's `made` becomes it.
+  // The shared face of `key`; the first caller's `made` becomes it. A face whose family name
+  // (or lack of one) a face of another key already has is given a name of its own to print by:
+  // the driver would take it for the other face, and print the other's glyphs.
   Face SharedFace(const std::string& key, Face made);
   // The shared painter of `key` (a face's key and its transform); `em` is its em in pixels when
   // it is made.
@@ -98,6 +101,7 @@ class FaceTable {
   std::mutex mutex_;
   std::shared_ptr<PainterNames> names_ = std::make_shared<PainterNames>();
   std::map<std::string, Face> faces_;
+  std::set<std::u16string> families_;  // the family names the faces print by
   std::map<std::string, std::shared_ptr<SharedGlyphPainter>> painters_;
 };
 

@@ -48,7 +48,12 @@ std::string InUserWords(std::string_view reader_message, const Nesting& nesting)
   if (Has(m, "syntax error") || Has(m, "unknown keyword") || Has(m, "content stream")) {
     return "its drawing instructions are damaged";
   }
-  if (Has(m, "font")) return "a font is damaged";
+  // FreeType's own words ("FT_Load_Glyph(F,2,...): broken file", "freetype could not find any
+  // cmaps"), a glyph that cannot be drawn, an encoding that cannot be read: all about a font.
+  if (Has(m, "font") || Has(m, "FT_") || Has(m, "freetype") || Has(m, "glyph") ||
+      Has(m, "cmap") || Has(m, "CMap") || Has(m, "CIDToGIDMap") || Has(m, "encode character")) {
+    return "a font is damaged";
+  }
   if (Has(m, "image") || Has(m, "jpeg") || Has(m, "jbig2") || Has(m, "jpx") ||
       Has(m, "flate") || Has(m, "lzw") || Has(m, "filter")) {
     return "its compressed data is damaged";

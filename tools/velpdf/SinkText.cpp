@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "tools/velpdf/FaceFamily.h"
+#include "tools/velpdf/FaceOutlines.h"
 #include "tools/velpdf/FontProgram.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
@@ -49,14 +54,15 @@ bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_m
 
 // Sends the run's glyphs, one run per baseline: a span whose glyphs leave the first glyph's
 // baseline (lines that share a font and size in one text object) is set as one run per line.
-// `along` is the baseline's direction (a unit vector). False when the sink refuses a run.
+// `along` is the baseline's direction (a unit vector). Glyphs from `glyph_count` on are not the
+// face's: MuPDF draws nothing for them, and they are left out. False when the sink refuses a run.
 bool SendRuns(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, GlyphRun& run,
-              Point along) {
+              Point along, long glyph_count = 0x10000) {
   run.glyphs.reserve(static_cast<std::size_t>(span->len));
   run.positions.reserve(static_cast<std::size_t>(span->len));
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
-    if (item.gid < 0) continue;
+    if (item.gid < 0 || item.gid >= glyph_count) continue;
     const Point at = Apply(ctm, item.x, item.y);
     if (!run.positions.empty()) {
       const Point& first = run.positions.front();
@@ -120,12 +126,25 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
         span->font->buffer->data, span->font->buffer->data + span->font->buffer->len);
     made.name = span->font->name;
     made.program_fails = FontProgramFails(*made.bytes);
+    made.outlines_cut_at = OutlinesCutAt(*made.bytes);
+    made.family = FaceFamily(*made.bytes);
     // The document keeps the font while the face is known, so its address names it alone.
     fz_keep_font(d->ctx, span->font);
     face = d->page->faces
                ->emplace(span->font, d->page->face_table->SharedFace(
                                          FaceTable::FontKey(d->ctx, span->font), std::move(made)))
                .first;
+  }
+  // A glyph past the outlines the face holds, or glyph 0 of one cut short (FaceOutlines.h), prints
+  // as MuPDF draws it (nothing, or the missing-glyph box), in either language: the text is named.
+  for (int i = 0; face->second.outlines_cut_at && i < span->len; ++i) {
+    const int gid = span->items[i].gid;
+    if (gid == 0 || (gid > 0 && static_cast<std::uint32_t>(gid) >= *face->second.outlines_cut_at)) {
+      Note(d, ("text in the embedded face " + face->second.name +
+               " whose glyphs have no outline (its glyph tables are damaged)")
+                  .c_str());
+      break;
+    }
   }
   if (face->second.program_fails) {
     // Its glyphs print as MuPDF draws them, as a face of another kind does.
@@ -139,7 +158,9 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
   run.width = x_length / y_length;
   run.escapement = std::atan2(-m.b, m.a) * 180 / 3.14159265358979323846;
   run.color = color;
-  return SendRuns(d, span, ctm, run, Point{m.a / x_length, m.b / x_length});
+  const auto* ft = static_cast<FT_Face>(fz_font_ft_face(d->ctx, span->font));
+  return SendRuns(d, span, ctm, run, Point{m.a / x_length, m.b / x_length},
+                  ft != nullptr ? ft->num_glyphs : 0x10000);
 }
 
 // Faces drawn as glyph bitmaps up to this size; larger glyphs print as filled outlines.

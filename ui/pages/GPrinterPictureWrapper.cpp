@@ -56,6 +56,13 @@ void GPrinterPictureWrapper::Compose() {
   if (width_ <= 0 || height_ <= 0) {
     return;
   }
+  // The picture is the base, the overlays of the mask and the mark of the chosen area: the same
+  // two give the same pixels.
+  const std::uint16_t mask = Painter()->GetConfigurationMask();
+  const std::int32_t selection = Painter()->GetSelection();
+  if (composed_ && picture_ != nullptr && mask == mask_ && selection == selection_) {
+    return;
+  }
   HDC screen = GetDC(nullptr);
   if (picture_ == nullptr) {
     picture_ = CreateCompatibleBitmap(screen, width_, height_);
@@ -63,7 +70,9 @@ void GPrinterPictureWrapper::Compose() {
   HDC dc = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(dc, picture_);
-  mask_ = Painter()->GetConfigurationMask();
+  mask_ = mask;
+  selection_ = selection;
+  composed_ = picture_ != nullptr;
   vel::DrawResourceBitmapAt(dc, 0, 0, IDB_PRINTER, 0, vel::BitmapMode::kCopy);
   for (const Overlay& overlay : kOverlays) {
     if ((mask_ & overlay.bit) != 0) {

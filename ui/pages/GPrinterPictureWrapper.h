@@ -4,7 +4,9 @@
 // The picture is composed in a memory bitmap: the base bitmap 2100 (its size is the picture's),
 // the overlays of the configuration mask drawn transparently in a fixed order, the tall tower's
 // overlays 15 pixels higher, then the painter's mark of the chosen area. It is centred in the
-// item, recomposed whenever the painter's settings change, and copied to the item on WM_DRAWITEM.
+// item, recomposed when what it shows (the mask and the chosen area) differs from what was last
+// composed, and copied to the item on WM_DRAWITEM. A page refreshes its controls on every
+// activation: the picture's bitmaps are decoded again only when the picture would change.
 //
 // With the hot style (Paper and Destination tabs) the painter's areas are hot: over one the
 // pointer is the resource module's hand cursor (11220), elsewhere the arrow, and a click chooses
@@ -61,5 +63,8 @@ class GPrinterPictureWrapper : public GWrapper {
   int height_ = 0;
   POINT origin_{0, 0};
   std::uint16_t mask_ = 0;
+  // The chosen area drawn in picture_ (valid while composed_).
+  std::int32_t selection_ = 0;
+  bool composed_ = false;
   HCURSOR hand_ = nullptr;
 };

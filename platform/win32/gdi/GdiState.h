@@ -99,6 +99,19 @@ struct Dc {
   std::vector<DcState> saved;
 };
 
+// A bitmap resource as LoadBitmapW read it. A page redraws the same pictures on each refresh; the
+// resource's bytes are kept beside the pixels, so that a resource is decoded once and a different
+// resource at the same address (a module loaded again) is decoded afresh.
+struct DecodedBitmap {
+  const std::uint8_t* data = nullptr;
+  std::vector<std::uint8_t> bytes;
+  Surface surface;
+};
+// How many resources are kept, and the largest kept (in pixels): a long run meets a bounded set of
+// pictures, and a huge bitmap is read each time rather than held.
+inline constexpr std::size_t kDecodedBitmaps = 64;
+inline constexpr std::int64_t kDecodedBitmapPixels = std::int64_t{1} << 18;
+
 struct GdiTables {
   std::recursive_mutex mutex;
   std::map<std::uintptr_t, std::unique_ptr<Object>> objects;
@@ -113,6 +126,8 @@ struct GdiTables {
   std::deque<EscapeCall> escapes;
   std::map<std::u16string, PrinterDevice> printers;
   std::shared_ptr<Surface> page;  // the page image, made by PageSurface
+  // Bitmap resources LoadBitmapW has read, by their bytes (see DecodedBitmap).
+  std::deque<DecodedBitmap> decoded;
 };
 
 // The tables, made on first use.

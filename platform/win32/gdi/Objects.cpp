@@ -433,6 +433,34 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   return bitmap;
 }
 
+namespace {
+
+// The pixels of a resource read before with these bytes, or null (the lock is held).
+const vel::platform::gdi::Surface* Decoded(const std::uint8_t* data, std::size_t size) {
+  for (const vel::platform::gdi::DecodedBitmap& kept : vel::platform::gdi::Tables().decoded) {
+    if (kept.data == data && kept.bytes.size() == size &&
+        std::memcmp(kept.bytes.data(), data, size) == 0) {
+      return &kept.surface;
+    }
+  }
+  return nullptr;
+}
+
+void KeepDecoded(const std::uint8_t* data, std::size_t size,
+                 const vel::platform::gdi::Surface& surface) {
+  namespace gdi = vel::platform::gdi;
+  if (std::int64_t{surface.width} * surface.height > gdi::kDecodedBitmapPixels) {
+    return;
+  }
+  std::deque<gdi::DecodedBitmap>& decoded = gdi::Tables().decoded;
+  if (decoded.size() >= gdi::kDecodedBitmaps) {
+    decoded.pop_front();
+  }
+  decoded.push_back(gdi::DecodedBitmap{data, std::vector<std::uint8_t>(data, data + size), surface});
+}
+
+}  // namespace
+
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
@@ -446,10 +474,15 @@ HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
     return nullptr;
   }
   Surface surface;
-  std::string why;
-  if (!ReadDib(data, size, surface, why)) {
-    Journal("LoadBitmapW(" + name_text + ") -> null (" + why + ")");
-    return nullptr;
+  if (const Surface* decoded = Decoded(data, size)) {
+    surface = *decoded;
+  } else {
+    std::string why;
+    if (!ReadDib(data, size, surface, why)) {
+      Journal("LoadBitmapW(" + name_text + ") -> null (" + why + ")");
+      return nullptr;
+    }
+    KeepDecoded(data, size, surface);
   }
   const bool mono = surface.mono;
   HBITMAP bitmap = NewObject(ObjectKind::kBitmap, "bitmap", [&](Object& o) {
@@ -617,6 +650,7 @@ void ResetGdi() {
   t.escapes.clear();
   t.printers.clear();
   t.page.reset();
+  t.decoded.clear();
 }
 
 }  // namespace vel::platform

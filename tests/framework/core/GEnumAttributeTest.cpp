@@ -184,6 +184,24 @@ TEST(GEnumAttributeTest, CopiesShareChoicesAndEqualityLooksAtTheCurrentChoice) {
   EXPECT_FALSE(no_choice.IsSameKey(&other_class));  // the choice classes differ
 }
 
+// A choice edited in place to equal an earlier one: the deep copy dropped it, and the current
+// choice taken by position then named another choice or fell back to the first.
+TEST(GEnumAttributeTest, DeepCopyOfEqualChoicesKeepsTheCurrentChoice) {
+  std::unique_ptr<GEnumAttribute> choices(ThreeChoices());
+  auto* second = static_cast<GValueAttribute*>(choices->ChildAt(1));
+  second->SetKey(11);
+  second->SetFlag(1);  // now equal to the first choice
+  choices->SelectNext();
+  ASSERT_EQ(choices->GetCurrent(), choices->ChildAt(2));
+  std::unique_ptr<GBaseObject> deep(choices->DeepCopy());
+  auto* deep_choices = dynamic_cast<GEnumAttribute*>(deep.get());
+  ASSERT_NE(deep_choices, nullptr);
+  ASSERT_EQ(deep_choices->Count(), 3u);
+  EXPECT_EQ(deep_choices->GetCurrent(), deep_choices->ChildAt(2));
+  EXPECT_TRUE(deep_choices->IsSameKey(choices.get()));
+  EXPECT_EQ(deep_choices->GetChoiceClassId(), vel::classid::kGValueAttribute);
+}
+
 TEST(GEnumAttributeTest, AcceptCallsOnlyTheEnumerationHandler) {
   std::unique_ptr<GEnumAttribute> choices(ThreeChoices());
   vel::test::FwRecordingHandlers handlers;

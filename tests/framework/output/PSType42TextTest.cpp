@@ -247,6 +247,27 @@ TEST_F(PSType42Text, FontsThatCannotGoAsType42GoAsBitmaps) {
   }
 }
 
+TEST_F(PSType42Text, AFontWithoutOutlinesOfATypeFortyTwoFontsNameGoesAsBitmaps) {
+  MakePrinter(3, 0);
+  GFont* outline = DejaVu();
+  VEL_DEJAVU_OR_SKIP(outline);
+  // Of the same name, size and character set, with no TrueType file to send outlines from.
+  FwTestFont bitmap(FwTestFontImp::WithMetrics(new FwFreeTypeMetrics(kDejaVuSans.path),
+                                               outline->GetMetricBlock(), InstanceRecord(1)),
+                    nullptr);
+  Start();
+  Show(outline, u"AB");
+  Show(&bitmap, u"BA", {600, 900});
+  ASSERT_NE(bitmap.GetDownloadedFont(), nullptr);
+  EXPECT_EQ(bitmap.GetDownloadedFont()->GetState(), GDownloadedFontImp::kBitmap);
+  End();
+  const std::string text = PostScript();
+  EXPECT_EQ(Count(text, "/FontType 42 def"), 1u);
+  EXPECT_EQ(Count(text, "/FontType 3 def"), 1u);
+  EXPECT_EQ(BackEnd().GetTextDiagnostics().skipped, 0u);
+  ExpectGhostscriptRuns();
+}
+
 // The dark pixels of `a` farther than one pixel from any dark pixel of `b`.
 std::size_t StrayInk(const GsPage& a, const GsPage& b, std::size_t* ink) {
   std::size_t stray = 0;

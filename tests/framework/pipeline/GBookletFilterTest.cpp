@@ -481,6 +481,80 @@ TEST_F(GBookletFilterTest, RecordingHoldsNoMoreThanOnePageOfGraphics) {
   EXPECT_EQ(rectangles, static_cast<std::size_t>(kPages * kGraphics));
 }
 
+// Each recorded page's object (its file names and a bundle naming its font file) was held from its
+// page end to the document end, and all of them at once in the booklet sent on, so that a long
+// job's memory grew with its pages. A page is known by its key: each walk over the booklet makes
+// it as the walk reaches it and lets it go as the walk leaves it.
+TEST_F(GBookletFilterTest, RecordedPagesAreNotHeldAsObjectsUntilTheDocumentEnd) {
+  BookletChain chain;
+  chain.Job(device_.get(), JobSettings{}, 6);
+  ASSERT_TRUE(chain.Last());
+  GCommand& booklet = *chain.Last().Get();
+  // The document start, eight pages (7 and 8 blank), the document end.
+  EXPECT_EQ(booklet.Count(), 10u);
+  std::vector<std::string> walks[2];
+  GBaseObject* blanks[2] = {nullptr, nullptr};
+  for (int walk = 0; walk < 2; ++walk) {
+    const std::unique_ptr<GIterator> children(booklet.CreateIterator());
+    GCountedPtr left;
+    while (children->Advance() != 0) {
+      if (left) {
+        EXPECT_EQ(left->References(), 0) << "the walk still holds the page it left";
+        left.Reset();
+      }
+      GBaseObject* child = children->Current();
+      if (auto* page = dynamic_cast<GCommandCompositeOnDisk*>(child)) {
+        RWCString name;
+        (void)page->Store().GetFileName(name);
+        const std::string file(name.Data());
+        walks[walk].push_back(file.substr(file.rfind('\\') + 1));
+        left = children->CurrentRef();
+      } else if (child != nullptr && child->IsA() == classid::kGCommandComposite &&
+                 blanks[walk] == nullptr) {
+        blanks[walk] = child;
+      }
+    }
+  }
+  // Sheets 8 | 1, 2 | 7, 6 | 3, 4 | 5.
+  EXPECT_EQ(walks[0], (std::vector<std::string>{"101.pg", "102.pg", "106.pg", "103.pg", "104.pg",
+                                                "105.pg"}));
+  EXPECT_EQ(walks[1], walks[0]);
+  // A blank page lives in memory, changed in place by the stages: every walk meets the same one.
+  EXPECT_NE(blanks[0], nullptr);
+  EXPECT_EQ(blanks[1], blanks[0]);
+
+  // Stored, it is a command list of all its children, the pages made for the save included.
+  vel::test::CheckStoredSizes(
+      {"booklet sent on", [&booklet] { return static_cast<GBaseObject*>(booklet.Clone()); }, {}});
+  for (const vel::test::Carrier carrier : vel::test::kAllCarriers) {
+    SCOPED_TRACE(vel::test::CarrierName(carrier));
+    const vel::test::Restored restored =
+        vel::test::RestoreGraph(carrier, vel::test::SaveGraph(carrier, &booklet));
+    ASSERT_FALSE(restored.failed);
+    const std::unique_ptr<GBaseObject, void (*)(GBaseObject*)> copy(
+        dynamic_cast<GBaseObject*>(restored.object),
+        [](GBaseObject* object) { vel::test::DeleteRestored(object); });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->IsA(), classid::kGCommandComposite);
+    std::vector<std::string> children;
+    const std::unique_ptr<GIterator> items(copy->CreateIterator());
+    while (items->Advance() != 0) {
+      const GBaseObject* child = items->Current();
+      const auto* page = dynamic_cast<const GCommandCompositeOnDisk*>(child);
+      RWCString name;
+      if (page != nullptr) {
+        (void)page->Store().GetFileName(name);
+      }
+      const std::string file(name.Data());
+      children.push_back(page != nullptr ? file.substr(file.rfind('\\') + 1)
+                                         : FwTranscriptPeripheral::ClassNameOf(child->IsA()));
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{"GDocumentStart", "GCommandComposite", "101.pg",
+                                                  "102.pg", "GCommandComposite", "106.pg",
+                                                  "103.pg", "104.pg", "105.pg", "GDocumentEnd"}));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text on recorded pages
 

@@ -113,5 +113,49 @@ TEST_F(BitmapResourceTest, OneBitStaysMonochromeAndFourBitsBecomeColour) {
   platform::UnregisterVirtualModule(module.path);
 }
 
+// A bitmap resource is decoded once and handed out as copies: drawing into one loaded bitmap
+// leaves the next load as the resource has it, and a module loaded again with other bytes under
+// the same name gives its own pixels.
+TEST_F(BitmapResourceTest, LoadsAreCopiesOfTheirResource) {
+  const auto red_green = Dib(2, 1, 4, {RGB(255, 0, 0), RGB(0, 255, 0)}, {{0x01}});
+  const auto green_red = Dib(2, 1, 4, {RGB(255, 0, 0), RGB(0, 255, 0)}, {{0x10}});
+  const std::vector<std::pair<COLORREF, char>> names{
+      {RGB(255, 0, 0), 'r'}, {RGB(0, 255, 0), 'g'}, {RGB(0, 0, 255), 'b'}};
+  auto install = [](const std::vector<std::uint8_t>& bytes) {
+    platform::VirtualModule module;
+    module.path = u"C:\\test\\gdicache.dll";
+    platform::VirtualModule::Resource resource;
+    resource.type = {platform::kRtBitmap, nullptr};
+    resource.name = {7, nullptr};
+    resource.bytes = bytes;
+    module.resources.push_back(std::move(resource));
+    platform::RegisterVirtualModule(module);
+    return LoadLibraryW(u"gdicache");
+  };
+  HMODULE module = install(red_green);
+  ASSERT_NE(module, nullptr);
+  HBITMAP first = LoadBitmapW(module, MAKEINTRESOURCEW(7));
+  ASSERT_NE(first, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, first);
+  SetPixel(dc, 0, 0, RGB(0, 0, 255));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  HBITMAP second = LoadBitmapW(module, MAKEINTRESOURCEW(7));
+  EXPECT_EQ(Rows(platform::BitmapImage(first), names), (std::vector<std::string>{"bg"}));
+  EXPECT_EQ(Rows(platform::BitmapImage(second), names), (std::vector<std::string>{"rg"}));
+  DeleteObject(first);
+  DeleteObject(second);
+  FreeLibrary(module);
+  platform::UnregisterVirtualModule(u"C:\\test\\gdicache.dll");
+
+  module = install(green_red);
+  HBITMAP other = LoadBitmapW(module, MAKEINTRESOURCEW(7));
+  EXPECT_EQ(Rows(platform::BitmapImage(other), names), (std::vector<std::string>{"gr"}));
+  DeleteObject(other);
+  FreeLibrary(module);
+  platform::UnregisterVirtualModule(u"C:\\test\\gdicache.dll");
+}
+
 }  // namespace
 }  // namespace vel::test
