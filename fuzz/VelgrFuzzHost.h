@@ -3,14 +3,12 @@
 // VEL_VELGR and VEL_MODELS_DIR (VelTargetPaths.h).
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
+#include "FuzzTempRoot.h"
 #include "VelTargetPaths.h"
 #include "platform/PathMap.h"
 #include "platform/engine/DriverHost.h"
@@ -26,13 +24,7 @@ inline constexpr const char16_t* kModelPrinters[] = {u"Fuzz PCL XL", u"Fuzz Post
 // load ends the run: the target cannot test anything without it.
 inline platform::engine::DriverHost& VelgrHost(const char* target) {
   static platform::engine::DriverHost* host = [target] {
-    static const std::filesystem::path root =
-        std::filesystem::temp_directory_path() /
-        (std::string(target) + "_" + std::to_string(::getpid()));
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(root, ignored);
-    });
+    const std::filesystem::path& root = ProcessTempRoot(target);
     std::filesystem::create_directories(root / "C" / "WINNT" / "System32" / "Spool" / "Printers");
     platform::SetPlatformRoot(root.string());
     platform::spooler::OpenStore("");

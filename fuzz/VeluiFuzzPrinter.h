@@ -1,6 +1,7 @@
 // The printer that velui's fuzz targets drive: a printer of the default model in a fresh printer
-// store under a folder of the temporary directory, its configuration module velui loaded as the
-// spooler loads it, and the record an application hands over, made from the fuzz bytes.
+// store under a folder of the temporary directory that the run removes as it ends, its
+// configuration module velui loaded as the spooler loads it, and the record an application hands
+// over, made from the fuzz bytes.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzTempRoot.h"
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/MPersistentComposite.h"
 #include "platform/PathMap.h"
@@ -29,13 +31,13 @@ inline constexpr char16_t kFuzzVelui[] = u"C:\\drivers\\velui.dll";
 
 inline void IgnoreErrors(const RWErrorBase&) {}
 
-// Makes the store under <temp>/<folder> with the printer kFuzzPrinter, its driver data file
-// written from the default model, and registers velui as its configuration module. Errors go
-// nowhere: the targets feed bad input on purpose.
+// Makes the store under the process's folder <temp>/<folder>_<pid> with the printer kFuzzPrinter,
+// its driver data file written from the default model, and registers velui as its configuration
+// module. Errors go nowhere: the targets feed bad input on purpose.
 inline std::filesystem::path InstallFuzzPrinter(const char* folder) {
   SetErrorHook(&IgnoreErrors);
   GRegisterFrameworkClasses();
-  const auto root = std::filesystem::temp_directory_path() / folder;
+  const std::filesystem::path& root = ProcessTempRoot(folder);
   std::filesystem::create_directories(root / "C" / "drivers");
   vel::platform::SetPlatformRoot(root.string());
   vel::platform::spooler::OpenStore("");

@@ -7,6 +7,9 @@
 //   /F1   Helvetica                       /GS0  an ExtGState: alpha 0.5, blend mode Multiply
 //   /Fm0  a form whose content is the input again, in a transparency group (so that groups nest
 //         as deep as the content calls them; a form that calls itself is a cycle the reader stops)
+//   /P0   a tiling pattern whose cell is the input again, a quarter of the page, with the page's
+//         resources but itself (a cell that fills with its own pattern twice doubles the drawing
+//         at each depth, which the reader follows a hundred deep; a form met again is a cycle)
 // Dashes, widths, clips, groups, text and inline images all come from the content. Nothing may
 // crash, read or write outside a buffer, or end the process, and the document still ends.
 #include <cstddef>
@@ -37,21 +40,25 @@ constexpr const char16_t* const* kPrinters = vel::fuzz::kModelPrinters;
 
 DriverHost& Host() { return vel::fuzz::VelgrHost("fuzz_pdf_drawing"); }
 
-// The PDF: catalog, pages, the page, its content (the input), the font, the ExtGState and the
-// form (the input again), with a cross-reference table that matches.
+// The PDF: catalog, pages, the page, its content (the input), the font, the ExtGState, the
+// form and the pattern (the input again), with a cross-reference table that matches.
 std::vector<std::uint8_t> PageAround(const std::uint8_t* content, std::size_t size) {
   const std::string stream_length = std::to_string(size);
+  const std::string resources =
+      "/Resources << /Font << /F1 5 0 R >> /ExtGState << /GS0 6 0 R >> /XObject << /Fm0 7 0 R "
+      ">> /Pattern << /P0 8 0 R >> >>";
   const std::string objects[] = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R /Resources << /Font "
-      "<< /F1 5 0 R >> /ExtGState << /GS0 6 0 R >> /XObject << /Fm0 7 0 R >> >> >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R " + resources + " >>",
       "<< /Length " + stream_length + " >>\nstream\n",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /ExtGState /CA 0.5 /ca 0.5 /BM /Multiply >>",
-      "<< /Type /XObject /Subtype /Form /BBox [0 0 72 72] /Group << /S /Transparency >> "
-      "/Resources << /Font << /F1 5 0 R >> /ExtGState << /GS0 6 0 R >> /XObject << /Fm0 7 0 R "
-      ">> >> /Length " + stream_length + " >>\nstream\n",
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 72 72] /Group << /S /Transparency >> " +
+          resources + " /Length " + stream_length + " >>\nstream\n",
+      "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 18 18] /XStep 18 "
+      "/YStep 18 /Resources << /Font << /F1 5 0 R >> /ExtGState << /GS0 6 0 R >> /XObject << "
+      "/Fm0 7 0 R >> >> /Length " + stream_length + " >>\nstream\n",
   };
   std::string pdf = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;

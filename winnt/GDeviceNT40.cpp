@@ -425,17 +425,22 @@ std::int32_t GDeviceNT40::EnablePDEV(vel::PdevBlock* block,
     SetNames(GetPrinterName(), GetDriverName(), RWWString(log_address));
   }
   block_ = block;
-  if (Initialise(pdm) == 0 || RebuildJobGroup() == 0) {
-    return 0;
-  }
   std::int32_t x = 0;
   std::int32_t y = 0;
-  if (!PrintableSettings(&x, &y)) {
-    // Settings that no page can be made from come from a settings area damaged in a way its
-    // restore cannot see (a resolution or a paper no medium has): the defaults stand in, with the
-    // record's public fields. The record's settings are never a reason to refuse the DC.
-    if (DropRecordSettings() == 0 || RebuildJobGroup() == 0 || !PrintableSettings(&x, &y)) {
+  {
+    // Making the settings looks the spooler's forms up at several steps (custom sizes, the
+    // record's paper): one enable reads them once.
+    FormListScope forms(this);
+    if (Initialise(pdm) == 0 || RebuildJobGroup() == 0) {
       return 0;
+    }
+    if (!PrintableSettings(&x, &y)) {
+      // Settings that no page can be made from come from a settings area damaged in a way its
+      // restore cannot see (a resolution or a paper no medium has): the defaults stand in, with
+      // the record's public fields. The record's settings are never a reason to refuse the DC.
+      if (DropRecordSettings() == 0 || RebuildJobGroup() == 0 || !PrintableSettings(&x, &y)) {
+        return 0;
+      }
     }
   }
   // Both records are filled whole here and copied out only as far as the engine's sizes reach;

@@ -292,9 +292,14 @@ LONG GUIPrinterObject::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lpa
   }
   switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
-      Initialise((header->fMode & DM_IN_BUFFER) != 0 ? header->pdmIn : nullptr);
-      if (CreateSheetRecord() == 0) {
-        return 0;
+      {
+        // The settings and the sheet's record look the spooler's forms up at several steps
+        // (custom sizes, the record's paper): opening the sheet reads them once.
+        FormListScope forms(this);
+        Initialise((header->fMode & DM_IN_BUFFER) != 0 ? header->pdmIn : nullptr);
+        if (CreateSheetRecord() == 0) {
+          return 0;
+        }
       }
       sheet_record_->sheet_handle = info->hComPropSheet;
       sheet_record_->sheet_callback = info->pfnComPropSheet;

@@ -12,6 +12,7 @@ mutool draw without anti-aliasing, as the printers draw (tools/velpdf/compare --
 """
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -41,9 +42,16 @@ CASES = {
     'wide-strokes': (0, 'region', 'aliased'),
     # Paths reaching past what the print path carries (1e9 and 1e30 points): their geometry kept.
     'huge-coordinates': (0, 'region', 'aliased'),
-    # Damaged embedded TrueType faces: a loca table cut short, and a font program that jumps
-    # back on itself (hinted, its glyphs have no ink: they print as MuPDF draws them, named).
+    # Damaged embedded TrueType faces: a loca table cut short past the glyphs the text uses, and
+    # inside them (32-bit locations), a glyf table cut inside them (16-bit locations): what MuPDF
+    # draws (boxes or nothing for the glyphs cut off) in both languages, the text named; and a
+    # font program that jumps back on itself (hinted, its glyphs have no ink: they print as MuPDF
+    # draws them, named).
     'cut-loca-face': (0, '', 'smooth'),
+    'cut-loca-letters': (0, 'velpdf: page 1 leaves out text in the embedded face CutLetters whose '
+                            'glyphs have no outline (its glyph tables are damaged)\n', 'smooth'),
+    'short-glyf-face': (0, 'velpdf: page 1 leaves out text in the embedded face ShortGlyf whose '
+                           'glyphs have no outline (its glyph tables are damaged)\n', 'smooth'),
     'looping-face': (0, 'velpdf: page 1: the embedded face Looping prints as bitmaps of its glyphs '
                         '(its font program fails)\n', 'smooth'),
     # Embedded faces of one family name with other glyphs (and one without a cmap, which goes as
@@ -62,6 +70,15 @@ CASES = {
     # its outline) is no damage. (Its dotted rules, fills of 0.1 pt, are not compared at 100
     # dpi: a renderer that draws the 600-dpi job at a lower resolution makes them heavier.)
     'form_english': (0, '', None),
+    # Tiling patterns: of a step of a millionth of a point (more cells than can be placed, left
+    # out and named; MuPDF places them for ever, so it is not compared), and of ordinary,
+    # negative, zero, huge and singular steps, and one whose cell fills with itself.
+    'tiny-tiling': (0, 'velpdf: page 1 leaves out a tiling pattern of cells too small to '
+                       'place\n', None),
+    'tiling-extremes': (0, 'velpdf: page 2 is damaged; what could be read printed (its drawing '
+                           'nests deeper than the reader follows)\n', 'aliased'),
+    # Dotted rules of bars 0.1 point thick, 0.4 apart: every bar prints (bars_printed).
+    'dotted-rules': (0, '', 'aliased'),
     # Transparency groups nested 80 deep print whole; past MuPDF's exception stack, what MuPDF
     # draws, the depth named (a damaged page that printed: exit 0).
     'groups-80': (0, 'region', 'smooth'),
@@ -69,6 +86,22 @@ CASES = {
                      'deep, deeper than the reader follows)\n', 'smooth'),
     'groups-500': (0, 'velpdf: page 1 is damaged; what could be read printed (its forms nest '
                       '500 deep, deeper than the reader follows)\n', 'smooth'),
+    # Two-colour pictures whose second colour is black (a scan's white first pixel): each colour
+    # prints as itself, not as the first.
+    'odd-indexed': (0, '', 'aliased'),
+    # Images whose coding is damaged print as MuPDF draws them; a JPEG file with garbage in place
+    # of its end marker goes as pixels, not to the printer (which refuses it); the page MuPDF
+    # cannot draw (JPEG 2000 of garbage) is named.
+    'damaged-codings': (1, 'velpdf: page 2 cannot be read: its content is damaged\n', 'aliased'),
+    # Sides of 65,535 pixels and more, past the driver's 16-bit rectangles: shrunk, not wrapped
+    # into a black box or nothing.
+    'long-thin-images': (0, '', 'aliased'),
+    # Colour-key masks (the image has alpha) print as regions, not left out as undecodable;
+    # image and soft masks of odd sizes and depths.
+    'odd-masks': (0, 'region', 'aliased'),
+    # Annotations by their Print, Hidden and NoView flags and appearance states, and optional
+    # content that is off.
+    'annotations': (0, '', 'aliased'),
 }
 
 
@@ -126,6 +159,29 @@ def pages_printed(xlcheck, work):
               % (name, count, dump.count('BeginPage')))
 
 
+def bars_printed(work):
+    """The dotted rules print every bar, one dark run each along the rule, at the printers'
+    600 dpi: the print path, which places points on whole pixels, printed two bars of three."""
+    from importlib.machinery import SourceFileLoader
+    read_png = SourceFileLoader('compare', COMPARE).load_module().read_png
+    dark = re.compile(rb'[\x00-\x7f]+')
+    for language in ('pclxl', 'postscript'):
+        job = os.path.join(work, 'dotted-rules-%s.prn' % language)
+        prefix = os.path.join(work, 'dotted-rules-%s-600' % language)
+        if language == 'pclxl':
+            subprocess.run([interpreter(), '-r', '600', job, prefix], stdout=subprocess.DEVNULL)
+        else:
+            subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pnggray',
+                            '-r600', '-o', prefix + '-001.png', job], stdout=subprocess.DEVNULL)
+        _, _, rows = read_png(prefix + '-001.png')
+        inked = [y for y, row in enumerate(rows) if min(row) < 128] or [0]
+        band = rows[inked[0]:inked[-1] + 1]
+        across = max(len(dark.findall(bytes(row))) for row in band)
+        down = max(len(dark.findall(bytes(column))) for column in zip(*band))
+        check((across, down) == (100, 60), 'dotted-rules %s: bars printed along the rules %d '
+              'and %d, not 100 and 60' % (language, across, down))
+
+
 def main():
     velpdf, work = sys.argv[1], sys.argv[2]
     if not os.access(interpreter(), os.X_OK):
@@ -151,6 +207,7 @@ def main():
         list(pool.map(lambda job: run_case(velpdf, xlcheck, work, *job),
                       [(name, data) for name in cases for data in ('@pclxl', '@postscript')]))
     pages_printed(xlcheck, work)
+    bars_printed(work)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0
 

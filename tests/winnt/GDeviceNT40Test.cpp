@@ -229,6 +229,21 @@ TEST_F(PrinterDeviceTest, AFormsMediaComesBackAsTheCustomPaperId) {
   device_->DisablePDEV();
 }
 
+// Making the settings looks the forms up at several steps; each lookup enumerated the spooler's
+// forms again (an RPC to a print server, for every DC an application makes).
+TEST_F(PrinterDeviceTest, EnablingReadsTheFormsOnce) {
+  std::vector<BYTE> record = vel::test::Devmode(9, 600, 2);  // A4, landscape
+  vel::PdevBlock block;
+  block.words[1] = cookie_;
+  std::u16string port = u"LPT1:";
+  const std::uint32_t before = device_->FormEnumerations();
+  ASSERT_EQ(device_->EnablePDEV(&block, reinterpret_cast<DEVMODEW*>(record.data()), port.data(), 0,
+                                nullptr, 0, nullptr, 0, nullptr, Hdev(), nullptr, printer_),
+            1);
+  EXPECT_EQ(device_->FormEnumerations(), before + 1);
+  device_->DisablePDEV();
+}
+
 // SETCOPYCOUNT answers the count held before; a result of 0 is a failure, and the count granted
 // is written only with a non-zero result. A job holding 0 copies fails the first call.
 TEST_F(PrinterDeviceTest, SetCopyCountLeavesTheOutputAloneWhenItFails) {

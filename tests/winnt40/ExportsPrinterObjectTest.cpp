@@ -470,6 +470,27 @@ TEST_F(PrinterObjectTest, DocumentSheetPermissions) {
   }
 }
 
+// The settings and the sheet's record look the forms up at several steps; each lookup enumerated
+// the spooler's forms again (an RPC to a print server).
+TEST_F(PrinterObjectTest, OpeningTheDocumentSheetReadsTheFormsOnce) {
+  std::u16string name = Name();
+  std::vector<std::uint8_t> out(2884);
+  DOCUMENTPROPERTYHEADER header{};
+  header.cbSize = sizeof(header);
+  header.hPrinter = OpenPrinter();
+  header.pszPrinterName = name.data();
+  header.pdmOut = AsRecord(out);
+  header.fMode = DM_IN_PROMPT | DM_OUT_BUFFER;
+  SheetRun run;
+  run.info.cbSize = sizeof(run.info);
+  run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
+  run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_INIT);
+  auto* object = reinterpret_cast<GUIDriverInterface*>(run.info.UserData);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(static_cast<GUIPrinterObject&>(object->DriverObject()).FormEnumerations(), 1u);
+  EXPECT_EQ(run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_DESTROY), 1);
+}
+
 TEST_F(PrinterObjectTest, DeviceSheetCancelStoresNothing) {
   DEVICEPROPERTYHEADER header{};
   header.cbSize = sizeof(header);

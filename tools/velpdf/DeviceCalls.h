@@ -21,7 +21,11 @@ enum class CallNesting { kDraws, kBegins, kEnds, kEndsMaskDefinition };
 //   nesting  how it nests (CallNesting)
 //   what     what a page's note names when the call fails
 // Every device counts its calls over this whole list, in MuPDF's order: a region of the page names
-// its last drawing by that count (RegionDrawing.h).
+// its last drawing by that count (RegionDrawing.h). A tiling pattern's beginning and end
+// (begin_tile, end_tile) count as a beginning and an end too; they are not rows here because
+// the beginning answers MuPDF (whether the device has the pattern's cell already), so each device
+// sets them itself, answering no: the cell's drawing then comes once, between the two, and
+// counts as any drawing does.
 #define VEL_DEVICE_CALLS(X)                                                   \
   X(fill_path, FillPath, kDraws, "a path")                                    \
   X(stroke_path, StrokePath, kDraws, "a path")                                \

@@ -111,6 +111,12 @@ void UseStraightCalls(SinkDevice* d) {
   d->base.member = [](fz_context*, fz_device* dev, auto...) { Abandon(Of(dev)); };
   VEL_DEVICE_CALLS(VEL_STRAIGHT_CALL)
 #undef VEL_STRAIGHT_CALL
+  d->base.begin_tile = [](fz_context*, fz_device* dev, fz_rect, fz_rect, float, float, fz_matrix,
+                          int) {
+    Abandon(Of(dev));
+    return 0;
+  };
+  d->base.end_tile = [](fz_context*, fz_device* dev) { Abandon(Of(dev)); };
   d->base.fill_path = StraightFillPath;
   d->base.stroke_path = StraightStrokePath;
   d->base.fill_text = StraightFillText;
@@ -127,6 +133,23 @@ void UseListCalls(SinkDevice* d) {
   };
   VEL_DEVICE_CALLS(VEL_LIST_CALL)
 #undef VEL_LIST_CALL
+  d->base.begin_tile = [](fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view,
+                          float xstep, float ystep, fz_matrix ctm, int id) {
+    SinkDevice* self = Of(dev);
+    if (!SkipsReplayed(self)) {
+      Guarded(self, "a tiling pattern", [&] {
+        static_cast<void>(
+            sink_calls::BeginTile(ctx, dev, area, view, xstep, ystep, ctm, id));
+      });
+    }
+    return 0;
+  };
+  d->base.end_tile = [](fz_context* ctx, fz_device* dev) {
+    SinkDevice* self = Of(dev);
+    if (!SkipsReplayed(self)) {
+      Guarded(self, "a tiling pattern", [&] { sink_calls::EndTile(ctx, dev); });
+    }
+  };
 }
 
 void FinishPage(SinkDevice* d) {

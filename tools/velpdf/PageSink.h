@@ -77,6 +77,7 @@ struct Face {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   std::string name;
   bool program_fails = false;  // its glyphs hinted have no ink (FontProgram.h)
+  std::optional<std::uint32_t> outlines_cut_at;  // its first glyph without outline (FaceOutlines.h)
   std::u16string family;       // its own family name (FaceFamily.h)
   // The family name the printer knows it by, when not its own (empty): one the job's other
   // faces do not have (FaceTable::SharedFace).

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "tools/velpdf/DeviceCalls.h"
+#include "tools/velpdf/TileCells.h"
 
 namespace vel::pdfin {
 namespace {
@@ -36,8 +37,12 @@ struct CutDevice {
   long calls;
   long last;
   int dropped;  // clips, masks and groups begun after the last call
+  // Tiling patterns of more cells than the draw device can place, open: what they draw is not
+  // passed on (the sink device left them out).
+  int unplaced;
   // Groups open, and which of those up to kKeptGroups deep are plain (not passed on).
   int groups;
+  fz_rect band;  // the band's pixels in the region's space
   std::uint64_t plain[kKeptGroups / 64];
 };
 
@@ -83,17 +88,19 @@ CutDevice* NewCutDevice(fz_context* ctx) {
   if (dev == nullptr) return nullptr;
   // Each call passes to MuPDF's own call of the draw device (whose failure jumps over this frame,
   // which holds nothing to destroy).
-#define VEL_CUT_CALL(member, Name, nesting, what)                                  \
-  dev->base.member = [](fz_context* ctx, fz_device* self, auto... args) {          \
-    CutDevice* cut = Cut(self);                                                    \
-    if (Passes(cut, CallNesting::nesting)) fz_##member(ctx, cut->target, args...); \
+#define VEL_CUT_CALL(member, Name, nesting, what)                                 \
+  dev->base.member = [](fz_context* ctx, fz_device* self, auto... args) {         \
+    CutDevice* cut = Cut(self);                                                   \
+    if (Passes(cut, CallNesting::nesting) && cut->unplaced == 0) {                \
+      fz_##member(ctx, cut->target, args...);                                     \
+    }                                                                             \
   };
   VEL_DEVICE_CALLS(VEL_CUT_CALL)
 #undef VEL_CUT_CALL
   dev->base.begin_group = [](fz_context* ctx, fz_device* self, fz_rect area, fz_colorspace* space,
                              int isolated, int knockout, int blendmode, float alpha) {
     CutDevice* cut = Cut(self);
-    if (!Passes(cut, CallNesting::kBegins)) return;
+    if (!Passes(cut, CallNesting::kBegins) || cut->unplaced > 0) return;
     const int depth = cut->groups++;
     if (depth >= kKeptGroups) {
       fz_begin_group(ctx, cut->target, area, space, isolated, knockout, blendmode, alpha);
@@ -109,12 +116,36 @@ CutDevice* NewCutDevice(fz_context* ctx) {
   };
   dev->base.end_group = [](fz_context* ctx, fz_device* self) {
     CutDevice* cut = Cut(self);
-    if (!Passes(cut, CallNesting::kEnds)) return;
+    if (!Passes(cut, CallNesting::kEnds) || cut->unplaced > 0) return;
     if (cut->groups > 0) {
       const int depth = --cut->groups;
       if (depth < kKeptGroups && (cut->plain[depth / 64] >> (depth % 64) & 1) != 0) return;
     }
     fz_end_group(ctx, cut->target);
+  };
+  // A tiling pattern passes without its cache (id 0; its area comes in the pattern's space): the draw device then never answers that it
+  // has the cell already, and the cell's drawing passes, counted, as the sink device counted it.
+  dev->base.begin_tile = [](fz_context* ctx, fz_device* self, fz_rect area, fz_rect view,
+                            float xstep, float ystep, fz_matrix ctm, int) {
+    CutDevice* cut = Cut(self);
+    if (!Passes(cut, CallNesting::kBegins)) return 0;
+    if (cut->unplaced > 0 ||
+        TileCells(fz_intersect_rect(fz_transform_rect(area, ctm), cut->band), xstep, ystep, ctm) >
+            kMaxTileCells) {
+      ++cut->unplaced;
+      return 0;
+    }
+    static_cast<void>(fz_begin_tile_id(ctx, cut->target, area, view, xstep, ystep, ctm, 0));
+    return 0;
+  };
+  dev->base.end_tile = [](fz_context* ctx, fz_device* self) {
+    CutDevice* cut = Cut(self);
+    if (!Passes(cut, CallNesting::kEnds)) return;
+    if (cut->unplaced > 0) {
+      --cut->unplaced;
+      return;
+    }
+    fz_end_tile(ctx, cut->target);
   };
   return dev;
 }
@@ -169,7 +200,10 @@ bool DrawPageUpTo(fz_context* ctx, fz_display_list* list, fz_matrix ctm, long la
       cut->calls = 0;
       cut->last = last;
       cut->dropped = 0;
+      cut->unplaced = 0;
       cut->groups = 0;
+      cut->band = fz_make_rect(0, static_cast<float>(top), static_cast<float>(width),
+                               static_cast<float>(top + rows_here));
       fz_run_display_list(ctx, list, &cut->base, ctm, fz_infinite_rect, nullptr);
       fz_close_device(ctx, draw);
       fz_drop_device(ctx, draw);

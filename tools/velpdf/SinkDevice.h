@@ -112,6 +112,11 @@ namespace sink_calls {
 #define VEL_DECLARE_SINK_CALL(member, Name, nesting, what) VEL_DEVICE_CALL_TYPE(member) Name;
 VEL_DEVICE_CALLS(VEL_DECLARE_SINK_CALL)
 #undef VEL_DECLARE_SINK_CALL
+// A tiling pattern is a region of the area it fills, which MuPDF draws cell by cell; one of more
+// cells than MuPDF can place (TileCells.h) is left out and named. The beginning answers that the
+// cell is not kept (0): its drawing follows.
+VEL_DEVICE_CALL_TYPE(begin_tile) BeginTile;
+VEL_DEVICE_CALL_TYPE(end_tile) EndTile;
 }  // namespace sink_calls
 
 // --- What the callbacks share (SinkDevice.cpp) ---------------------------------------------------

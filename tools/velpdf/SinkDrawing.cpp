@@ -10,6 +10,8 @@
 #include "tools/velpdf/JpegDecoding.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
+#include "tools/velpdf/ThinFills.h"
+#include "tools/velpdf/TileCells.h"
 
 namespace vel::pdfin {
 namespace {
@@ -77,6 +79,7 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
       Region(d, BoundPath(ctx, path, nullptr, ctm));
       return;
     }
+    WidenThinFills(&p);
     if (p.empty() || !FlushBeforeDrawing(d)) return;
     d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
                   ToRgb(ctx, space, color), d->clips->Current());
@@ -321,6 +324,30 @@ void EndGroup(fz_context*, fz_device* dev) {
   ++d->calls;
   // A plain group's end changes nothing; a captured group's end may end its region.
   if (d->capture > 0 && --d->capture == 0) EndCapture(d);
+}
+
+int BeginTile(fz_context*, fz_device* dev, fz_rect area, fz_rect, float xstep, float ystep,
+              fz_matrix ctm, int) {
+  SinkDevice* d = Of(dev);
+  // The area comes in the pattern's space.
+  const fz_rect box = fz_transform_rect(area, ctm);
+  const bool drawn =
+      TileCells(fz_intersect_rect(box, d->page->page), xstep, ystep, ctm) <= kMaxTileCells;
+  if (!drawn) Note(d, "a tiling pattern of cells too small to place");
+  // The cell is drawn once, where the pattern starts: what the region shows is the whole area.
+  if (CountInCapture(d, true)) {
+    if (drawn) Contribute(d, box);
+    return 0;
+  }
+  // A pattern left out is a region that shows nothing.
+  BeginCapture(d, drawn ? box : fz_empty_rect, false);
+  Contribute(d, box);
+  return 0;
+}
+
+void EndTile(fz_context*, fz_device* dev) {
+  // The pattern's beginning began a region (or nested in one): this ends it.
+  static_cast<void>(CountEndInCapture(Of(dev)));
 }
 
 }  // namespace sink_calls

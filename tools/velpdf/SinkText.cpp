@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 
 #include "tools/velpdf/FaceFamily.h"
+#include "tools/velpdf/FaceOutlines.h"
 #include "tools/velpdf/FontProgram.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
@@ -125,6 +126,7 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
         span->font->buffer->data, span->font->buffer->data + span->font->buffer->len);
     made.name = span->font->name;
     made.program_fails = FontProgramFails(*made.bytes);
+    made.outlines_cut_at = OutlinesCutAt(*made.bytes);
     made.family = FaceFamily(*made.bytes);
     // The document keeps the font while the face is known, so its address names it alone.
     fz_keep_font(d->ctx, span->font);
@@ -132,6 +134,17 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
                ->emplace(span->font, d->page->face_table->SharedFace(
                                          FaceTable::FontKey(d->ctx, span->font), std::move(made)))
                .first;
+  }
+  // A glyph past the outlines the face holds, or glyph 0 of one cut short (FaceOutlines.h), prints
+  // as MuPDF draws it (nothing, or the missing-glyph box), in either language: the text is named.
+  for (int i = 0; face->second.outlines_cut_at && i < span->len; ++i) {
+    const int gid = span->items[i].gid;
+    if (gid == 0 || (gid > 0 && static_cast<std::uint32_t>(gid) >= *face->second.outlines_cut_at)) {
+      Note(d, ("text in the embedded face " + face->second.name +
+               " whose glyphs have no outline (its glyph tables are damaged)")
+                  .c_str());
+      break;
+    }
   }
   if (face->second.program_fails) {
     // Its glyphs print as MuPDF draws them, as a face of another kind does.

@@ -522,6 +522,37 @@ TEST_F(GBookletFilterTest, RecordedPagesAreNotHeldAsObjectsUntilTheDocumentEnd) 
   // A blank page lives in memory, changed in place by the stages: every walk meets the same one.
   EXPECT_NE(blanks[0], nullptr);
   EXPECT_EQ(blanks[1], blanks[0]);
+
+  // Stored, it is a command list of all its children, the pages made for the save included.
+  vel::test::CheckStoredSizes(
+      {"booklet sent on", [&booklet] { return static_cast<GBaseObject*>(booklet.Clone()); }, {}});
+  for (const vel::test::Carrier carrier : vel::test::kAllCarriers) {
+    SCOPED_TRACE(vel::test::CarrierName(carrier));
+    const vel::test::Restored restored =
+        vel::test::RestoreGraph(carrier, vel::test::SaveGraph(carrier, &booklet));
+    ASSERT_FALSE(restored.failed);
+    const std::unique_ptr<GBaseObject, void (*)(GBaseObject*)> copy(
+        dynamic_cast<GBaseObject*>(restored.object),
+        [](GBaseObject* object) { vel::test::DeleteRestored(object); });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->IsA(), classid::kGCommandComposite);
+    std::vector<std::string> children;
+    const std::unique_ptr<GIterator> items(copy->CreateIterator());
+    while (items->Advance() != 0) {
+      const GBaseObject* child = items->Current();
+      const auto* page = dynamic_cast<const GCommandCompositeOnDisk*>(child);
+      RWCString name;
+      if (page != nullptr) {
+        (void)page->Store().GetFileName(name);
+      }
+      const std::string file(name.Data());
+      children.push_back(page != nullptr ? file.substr(file.rfind('\\') + 1)
+                                         : FwTranscriptPeripheral::ClassNameOf(child->IsA()));
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{"GDocumentStart", "GCommandComposite", "101.pg",
+                                                  "102.pg", "GCommandComposite", "106.pg",
+                                                  "103.pg", "104.pg", "105.pg", "GDocumentEnd"}));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
