@@ -164,6 +164,27 @@ def truetype_page(path, face, name):
     pdf.write(path)
 
 
+def substituted_face(path):
+    """DejaVu Sans with an empty loca table, which FreeType does not read: MuPDF draws the text
+    in a face of its own, each glyph stretched to the document's width of 600 (a narrow i more
+    than twice), in lines of i at 28 points."""
+    tables = sfnt_tables(open(DEJAVU, 'rb').read())
+    tables[b'loca'] = b''
+    pdf = Pdf(compress=False)
+    face = sfnt(tables)
+    stream = pdf.add('<< /Length1 %d >>' % len(face), face)
+    descriptor = pdf.add('<< /Type /FontDescriptor /FontName /Substituted /Flags 32 '
+                         '/FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 '
+                         '/Descent -236 /CapHeight 729 /StemV 80 /FontFile2 %s >>' % stream)
+    font = pdf.add('<< /Type /Font /Subtype /TrueType /BaseFont /Substituted /FirstChar 32 '
+                   '/LastChar 126 /Widths [%s] /Encoding /WinAnsiEncoding /FontDescriptor %s >>'
+                   % (' '.join(['600'] * 95), descriptor))
+    lines = ''.join('0 -40 Td (%s) Tj ' % ('i' * 30) for _ in range(10))
+    pdf.page('BT /F 28 Tf 72 740 Td (Hamburgefonstiv) Tj %s ET' % lines,
+             '<< /Font << /F %s >> >>' % font)
+    pdf.write(path)
+
+
 def cut_loca_face(path):
     truetype_page(path, cut_loca(open(DEJAVU, 'rb').read()), 'CutLoca')
 
@@ -1208,6 +1229,7 @@ NAMES = {
     'cut-loca-face': cut_loca_face,
     'cut-loca-letters': cut_loca_letters,
     'short-glyf-face': short_glyf_face,
+    'substituted-face': substituted_face,
     'looping-face': looping_face,
     'looping-page-tree': looping_page_tree,
     'freed-page': freed_page,
