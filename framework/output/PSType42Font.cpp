@@ -247,11 +247,13 @@ bool PSType42Font::Prepare(GTTFontSource& source) {
   std::uint32_t magic = 0;
   std::uint16_t units = 0;
   std::int16_t box[4] = {};
+  std::int16_t loca_format = 0;
   std::uint16_t metrics = 0;
   std::uint16_t glyphs = 0;
   if (!head.Has(0, 54) || !head.U32(12, magic) || magic != kHeadMagic || !head.U16(18, units) ||
       units < 16 || units > 16384 || !head.I16(36, box[0]) || !head.I16(38, box[1]) ||
-      !head.I16(40, box[2]) || !head.I16(42, box[3]) || !hhea.Has(0, 36) ||
+      !head.I16(40, box[2]) || !head.I16(42, box[3]) || !head.I16(50, loca_format) ||
+      (loca_format != 0 && loca_format != 1) || !hhea.Has(0, 36) ||
       !hhea.U16(34, metrics) || !maxp.U16(4, glyphs) || glyphs == 0 || metrics == 0 ||
       metrics > glyphs || !hmtx.Has(0, 4ull * metrics)) {
     return false;

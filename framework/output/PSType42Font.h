@@ -30,7 +30,8 @@ class PSType42Font {
 
   // Reads and checks what the font needs. False (the face cannot go as Type 42) when 'glyf' or
   // 'loca' is missing (no outlines: a bitmap-only or CFF face), when 'head', 'hhea', 'hmtx' or
-  // 'maxp' is missing, short or damaged (a wrong magic number, units per em outside 16..16384, no
+  // 'maxp' is missing, short or damaged (a wrong magic number, units per em outside 16..16384, a
+  // 'loca' format neither 0 nor 1 (which the glyph reader and the printer's would read apart), no
   // glyphs, horizontal metrics fewer than 1 or more than the glyphs, 'hmtx' shorter than they
   // need), or when one table would not fit one sfnts string.
   bool Prepare(GTTFontSource& source);

@@ -126,5 +126,18 @@ TEST(EngineSinkTest, APictureGoesOutAtTheDepthItsPixelsNeed) {
   }
 }
 
+// A side past the driver's 16-bit rectangles wrapped, and the picture printed as a black box or
+// not at all: it is sent shrunk by a whole step, each pixel the mean of those it stands for.
+TEST(EngineSinkTest, APictureSideTooLongForTheDriverIsShrunk) {
+  pdfin::Picture picture;
+  picture.width = 5;
+  picture.height = 1;
+  picture.rgb = {0, 0, 0, 30, 60, 90, 60, 120, 180, 255, 255, 255, 101, 0, 0};
+  const pdfin::Picture shrunk = ShrunkToSide(picture, 2);
+  EXPECT_EQ(shrunk.width, 2);  // a step of 3: two pixels of 3 and 2
+  EXPECT_EQ(shrunk.height, 1);
+  EXPECT_EQ(shrunk.rgb, (std::vector<std::uint8_t>{30, 60, 90, 178, 128, 128}));
+}
+
 }  // namespace
 }  // namespace vel::velpdf

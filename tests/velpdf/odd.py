@@ -2,15 +2,19 @@
 as they stand, strokes wider than a pen, damaged TrueType faces, page trees whose entries are not
 pages, transparency groups nested hundreds deep, a tiling pattern of a vanishing step, and pages
 at the edges of what a content stream can say (huge and tiny numbers, degenerate matrices,
-empty paths and images).
+empty paths and images); images of odd depths, masks and damaged codings, shadings, soft masks
+and blend modes, forms, annotations and odd page boxes and files.
 
     odd.py DIR    writes each document as DIR/NAME.pdf (NAMES below), for the comparisons of
                   odd_test.py and as seeds of the fuzz targets that read PDFs
+    odd.py --seeds DIR   writes the documents of fonts and text small enough to seed the
+                  reader's fuzz target (fuzz/corpus/fuzz_pdfin), over a DejaVu Sans of 100 glyphs
 """
 import os
 import re
 import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from handmade import Pdf  # noqa: E402
@@ -446,6 +450,641 @@ def miter_extremes(path):
              '1 M ' + zig % (500, 490, 480) + '7 j -3 J ' + zig % (300, 290, 280))
 
 
+# --- Images, shadings and structure ---------------------------------------------------------
+
+def image(pdf, width, height, space, bits, data, extra=''):
+    """An image XObject of the raw (or already filtered, per `extra`) `data`."""
+    return pdf.add('<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace %s '
+                   '/BitsPerComponent %d %s>>' % (width, height, space, bits, extra), data)
+
+
+def packed(values, bits):
+    """Samples of `bits` bits packed into bytes, high bits first (one row)."""
+    number, count = 0, 0
+    for value in values:
+        number = number << bits | value
+        count += bits
+    number <<= -count % 8
+    return number.to_bytes((count + 7) // 8, 'big')
+
+
+def images_page(path, images, size=(612, 792), last_page=None):
+    """Each image of `images` ({name: reference}) drawn in its own box, a grid of 4 columns;
+    then, if given, a page of the one image `last_page(pdf)` makes."""
+    pdf = Pdf(compress=False)
+    refs = images(pdf)
+    content = ''
+    for i, name in enumerate(refs):
+        x, y = 40 + (i % 4) * 140, 640 - (i // 4) * 140
+        content += 'q 120 0 0 120 %d %d cm /%s Do Q ' % (x, y, name)
+    pdf.page(content + '0 g 40 40 100 20 re f', '<< /XObject << %s >> >>'
+             % ' '.join('/%s %s' % item for item in refs.items()), size)
+    if last_page:
+        pdf.page('q 120 0 0 120 40 640 cm /L Do Q', '<< /XObject << /L %s >> >>' % last_page(pdf))
+    pdf.write(path)
+
+
+def image_depths(path):
+    """Grey and RGB images of 1, 2, 4 and 16 bits a component, with Decode arrays inverted, past
+    [0 1] and of a wrong length."""
+    def images(pdf):
+        ramp = lambda bits: packed([(x * ((1 << bits) - 1)) // 7 for x in range(8)] * 1, bits)
+        refs = {}
+        for bits in (1, 2, 4):
+            rows = b''.join(ramp(bits) for _ in range(8))
+            refs['G%d' % bits] = image(pdf, 8, 8, '/DeviceGray', bits, rows)
+            refs['I%d' % bits] = image(pdf, 8, 8, '/DeviceGray', bits, rows, '/Decode [1 0] ')
+        rgb16 = b''.join(struct.pack('>HHH', x * 8000, 65535 - x * 8000, y * 8000)
+                         for y in range(8) for x in range(8))
+        refs['R16'] = image(pdf, 8, 8, '/DeviceRGB', 16, rgb16)
+        refs['D16'] = image(pdf, 8, 8, '/DeviceRGB', 16, rgb16, '/Decode [1 0 0 2 -1 1] ')
+        refs['W'] = image(pdf, 8, 8, '/DeviceRGB', 4, packed([x % 16 for x in range(8 * 3)], 4) * 8,
+                          '/Decode [0 1] ')
+        refs['C'] = image(pdf, 8, 8, '/DeviceCMYK', 2, packed([x % 4 for x in range(32)], 2) * 8,
+                          '/Decode [0 1 1 0 0 1 1 0] ')
+        return refs
+    images_page(path, images)
+
+
+def odd_indexed(path):
+    """Indexed images whose high value passes their lookup table, whose table is short, and
+    whose samples pass the high value; a high value of 300 and of -1."""
+    def images(pdf):
+        samples = bytes(range(0, 256, 4)) * 4
+        return {
+            'Past': image(pdf, 16, 16, '[/Indexed /DeviceRGB 255 <ff0000 00ff00 0000ff>]', 8,
+                          samples),
+            'Short': image(pdf, 16, 16, '[/Indexed /DeviceRGB 3 <ff00>]', 8,
+                           bytes(x % 4 for x in range(256))),
+            'Over': image(pdf, 16, 16, '[/Indexed /DeviceGray 1 <20e0>]', 8, samples),
+            'Big': image(pdf, 16, 16, '[/Indexed /DeviceRGB 300 <%s>]' % ('80' * 900), 8,
+                         samples),
+            'Neg': image(pdf, 16, 16, '[/Indexed /DeviceRGB -1 <ff0000>]', 8, samples),
+            'Four': image(pdf, 8, 8, '[/Indexed /DeviceCMYK 3 <ff000000 00ff0000 0000ff00 '
+                          '000000ff>]', 2, packed([x % 4 for x in range(8)], 2) * 8),
+        }
+    images_page(path, images)
+
+
+def odd_colour_spaces(path):
+    """Swatches and images in ICCBased spaces of a damaged profile, of an N that the profile
+    does not have, of no N; in Lab of an odd range; in a Separation whose tint transform (a
+    PostScript calculator) overflows its stack, and one whose transform is a sampled function of
+    no samples; Separations named All and None."""
+    pdf = Pdf(compress=False)
+    garbage = pdf.add('<< /N 3 >>', b'\x00\x00\x01\x00 not a profile at all ' * 8)
+    srgb = open('/usr/share/color/icc/ghostscript/srgb.icc', 'rb').read() if os.path.exists(
+        '/usr/share/color/icc/ghostscript/srgb.icc') else b'\0' * 128
+    wrong_n = pdf.add('<< /N 4 /Alternate /DeviceCMYK >>', srgb)
+    no_n = pdf.add('<< >>', srgb)
+    deep = pdf.add('<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>',
+                   ('{ ' + 'dup ' * 300 + '}').encode())
+    empty = pdf.add('<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [0] '
+                    '/BitsPerSample 8 >>', b'')
+    bad_if = pdf.add('<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>',
+                     b'{ { { { { { 1 } if } if } if } if } ifelse pop pop roll }')
+    spaces = {
+        'Garbage': '[/ICCBased %s]' % garbage,
+        'WrongN': '[/ICCBased %s]' % wrong_n,
+        'NoN': '[/ICCBased %s]' % no_n,
+        'Lab': '[/Lab << /WhitePoint [0.9505 1 1.089] /Range [1000 -1000 0 0] >>]',
+        'Deep': '[/Separation /Deep /DeviceCMYK %s]' % deep,
+        'Empty': '[/Separation /Empty /DeviceRGB %s]' % empty,
+        'BadIf': '[/Separation /BadIf /DeviceGray %s]' % bad_if,
+        'All': '[/Separation /All /DeviceCMYK %s]' % deep,
+        'None': '[/Separation /None /DeviceGray %s]' % bad_if,
+    }
+    values = {'Garbage': '0.9 0.1 0.1', 'WrongN': '0.1 0.9 0.1 0', 'NoN': '0.1 0.1 0.9',
+              'Lab': '50 20 -30'}
+    content = ''
+    for i, name in enumerate(spaces):
+        x, y = 40 + (i % 4) * 140, 640 - (i // 4) * 140
+        content += '/%s cs %s sc %d %d 120 120 re f ' % (name, values.get(name, '0.7'), x, y)
+    pictures = {
+        'Ig': image(pdf, 4, 4, spaces['Garbage'], 8, bytes(range(0, 240, 5))),
+        'Id': image(pdf, 4, 4, spaces['Deep'], 8, bytes(range(0, 256, 16))),
+    }
+    for i, name in enumerate(pictures):
+        content += 'q 120 0 0 120 %d 80 cm /%s Do Q ' % (40 + i * 140, name)
+    pdf.page(content + '0 g 40 40 100 20 re f', '<< /ColorSpace << %s >> /XObject << %s >> >>'
+             % (' '.join('/%s %s' % item for item in spaces.items()),
+                ' '.join('/%s %s' % item for item in pictures.items())))
+    pdf.write(path)
+
+
+def odd_masks(path):
+    """Image masks with Decode [1 0] and of 8 bits; colour-key masks (Mask arrays) of a wrong
+    length and of inverted ranges; a stencil Mask of another size than its image; soft masks of
+    another size, of 16 bits, with a Matte, and one that is no grey image."""
+    def images(pdf):
+        disc = bytes(0 if (x - 8) ** 2 + (y - 8) ** 2 < 40 else 255 for y in range(16)
+                     for x in range(16))
+        bits = b''.join(packed([1 if (x - 8) ** 2 + (y - 8) ** 2 < 40 else 0 for x in range(16)],
+                               1) for y in range(16))
+        photo = bytes(b for y in range(16) for x in range(16) for b in (x * 16, y * 16, 128))
+        small = image(pdf, 4, 4, '/DeviceGray', 8, bytes(range(0, 256, 16)))
+        wide = image(pdf, 64, 3, '/DeviceGray', 8, bytes(x * 4 for x in range(64)) * 3)
+        sixteen = image(pdf, 16, 16, '/DeviceGray', 16, b''.join(
+            struct.pack('>H', x * 4096) for y in range(16) for x in range(16)))
+        stencil = pdf.add('<< /Type /XObject /Subtype /Image /Width 5 /Height 7 /ImageMask true '
+                          '/BitsPerComponent 1 >>', bytes([0x50, 0xa8, 0x50, 0xa8, 0x50, 0xa8,
+                                                           0x50]))
+        return {
+            'Inv': pdf.add('<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ImageMask true '
+                           '/BitsPerComponent 1 /Decode [1 0] >>', bits),
+            'M8': pdf.add('<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ImageMask true '
+                          '/BitsPerComponent 8 >>', disc),
+            'Key': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask [0 128 0 255] '),
+            'KeyBack': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask [255 0 255 0 200 100] '),
+            'Keyed': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask [0 100 0 255 0 255] '),
+            'Stencil': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/Mask %s ' % stencil),
+            'Small': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/SMask %s ' % small),
+            'Wide': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/SMask %s ' % wide),
+            'S16': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/SMask %s ' % sixteen),
+            'Matte': image(pdf, 4, 4, '/DeviceRGB', 8, bytes(48),
+                           '/SMask %s ' % image(pdf, 4, 4, '/DeviceGray', 8,
+                                                bytes(range(0, 256, 16)), '/Matte [1 0 0] ')),
+            'NotGrey': image(pdf, 16, 16, '/DeviceRGB', 8, photo, '/SMask %s ' % image(
+                pdf, 4, 4, '/DeviceRGB', 8, bytes(48))),
+            'Self': image(pdf, 16, 16, '/DeviceGray', 8, disc, '/SMask %d 0 R ' % pdf.next),
+        }
+    images_page(path, images)
+
+
+def gs_jpeg(grey=False):
+    """A 64 x 48 JPEG made by Ghostscript's JPEG device."""
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, 'p.ps')
+        with open(source, 'w') as out:
+            out.write('%!PS\n<< /PageSize [64 48] >> setpagedevice 0 1 63 { /x exch def '
+                      'x 64 div 0.5 1 x 64 div sub setrgbcolor x 0 1 48 rectfill } for '
+                      '0 setgray 8 8 moveto 56 40 lineto 4 setlinewidth stroke showpage\n')
+        jpeg = os.path.join(work, 'p.jpg')
+        subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH',
+                        '-sDEVICE=' + ('jpeggray' if grey else 'jpeg'), '-r72', '-o', jpeg,
+                        source], check=True)
+        return open(jpeg, 'rb').read()
+
+
+def damaged_codings(path):
+    """Images of codings damaged or cut short: JPEG cut in half, cut to its header, of a size
+    other than the image says, of garbage, of garbage in place of its end marker; JBIG2 and
+    CCITT of garbage or cut short; a Flate stream cut short; on page 2, JPEG 2000 of garbage
+    (MuPDF leaves such a page out)."""
+    def images(pdf):
+        jpeg, grey = gs_jpeg(), gs_jpeg(grey=True)
+        rgb = lambda data, filt, w=64, h=48, extra='': image(
+            pdf, w, h, '/DeviceRGB', 8, data, '/Filter /%s %s' % (filt, extra))
+        junk = bytes((k * 37 + 11) % 256 for k in range(600))
+        fax = lambda data, parms: pdf.add(
+            '<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace /DeviceGray '
+            '/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << %s >> >>' % parms, data)
+        return {
+            'Half': rgb(jpeg[:len(jpeg) // 2], 'DCTDecode'),
+            'Head': rgb(jpeg[:200], 'DCTDecode'),
+            'Size': rgb(jpeg, 'DCTDecode', 32, 48),
+            'GreyAsRgb': rgb(grey, 'DCTDecode'),
+            'Junk': rgb(b'\xff\xd8' + junk, 'DCTDecode'),
+            'Tail': rgb(jpeg[:-2] + junk, 'DCTDecode'),
+            'Jbig2': pdf.add('<< /Type /XObject /Subtype /Image /Width 64 /Height 48 '
+                             '/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode '
+                             '/DecodeParms << /JBIG2Globals %s >> >>' % pdf.add('<< >>', junk[:40]),
+                             b'\x00\x00\x00\x00\x30\x00\x01' + junk[:100]),
+            'FaxG4': fax(junk, '/K -1 /Columns 64 /Rows 48'),
+            'FaxG3': fax(b'\x00\x01' + junk[:30], '/K 0 /Columns 64 /EncodedByteAlign true'),
+            'FaxWide': fax(junk[:50], '/K -1 /Columns 1000000 /Rows 48'),
+            'Flate': rgb(zlib.compress(bytes(64 * 48 * 3))[:40], 'FlateDecode'),
+        }
+
+    def jpx(pdf):
+        return pdf.add('<< /Type /XObject /Subtype /Image /Width 64 /Height 48 '
+                       '/Filter /JPXDecode >>', b'\x00\x00\x00\x0cjP  \r\n\x87\n' +
+                       bytes((k * 37 + 11) % 256 for k in range(600)))
+    images_page(path, images, last_page=jpx)
+
+
+def long_thin_images(path):
+    """A 1 x 65535 and a 65535 x 1 image, and one of 65536 x 1 of 1 bit in 16 stripes: sides past
+    what the driver's 16-bit rectangles hold."""
+    def images(pdf):
+        tall = bytes(b for y in range(65535) for b in ((y // 256) % 256, y % 256, 128))
+        return {
+            'Tall': image(pdf, 1, 65535, '/DeviceRGB', 8, zlib.compress(tall), '/Filter /FlateDecode '),
+            'Wide': image(pdf, 65535, 1, '/DeviceRGB', 8, zlib.compress(tall), '/Filter /FlateDecode '),
+            'Bits': image(pdf, 65536, 1, '/DeviceGray', 1, zlib.compress((b'\x00' * 512 + b'\xff' * 512) * 8),
+                          '/Filter /FlateDecode '),
+        }
+    images_page(path, images)
+
+
+def inline_images(path):
+    """Inline images whose data are shorter and longer than their size says, one whose data hold
+    'EI', one of a damaged ASCIIHex and ASCII85 coding, and one with an /L length that lies."""
+    rows = bytes(x * 16 for y in range(16) for x in range(16))
+    ei = bytes([0x45, 0x49, 0x20] * 86)[:256]
+    content = ('q 120 0 0 120 40 640 cm BI /W 16 /H 16 /CS /G /BPC 8 ID\n').encode('latin-1') \
+        + rows[:100] + b'\nEI Q ' \
+        + b'q 120 0 0 120 180 640 cm BI /W 16 /H 16 /CS /G /BPC 8 ID\n' + rows + rows + b'\nEI Q ' \
+        + b'q 120 0 0 120 320 640 cm BI /W 16 /H 16 /CS /G /BPC 8 ID\n' + ei + b'\nEI Q ' \
+        + b'q 120 0 0 120 460 640 cm BI /W 16 /H 16 /CS /G /BPC 8 /F /AHx ID\n0f1e2d3cZZ>\nEI Q ' \
+        + b'q 120 0 0 120 40 480 cm BI /W 16 /H 16 /CS /G /BPC 8 /F /A85 ID\n9jqo^zz{{~>\nEI Q ' \
+        + b'q 120 0 0 120 180 480 cm BI /W 16 /H 16 /CS /G /BPC 8 /L 10 ID\n' + rows + b'\nEI Q ' \
+        + b'0 g 40 40 100 20 re f'
+    pdf = Pdf(compress=False)
+    pdf.objects[pdf.next] = ('<< >>', content)
+    contents = '%d 0 R' % pdf.next
+    pdf.next += 1
+    pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] '
+                             '/Resources << >> /Contents %s >>' % contents))
+    pdf.write(path)
+
+
+def shading_page(path, shadings, extra_resources=''):
+    """Each shading of `shadings` ({name: body}) painted in its own clipped box, a grid of 3."""
+    pdf = Pdf(compress=False)
+    refs = {name: pdf.add(body) if isinstance(body, str) else pdf.add(*body)
+            for name, body in shadings(pdf).items()}
+    content = ''
+    for i, name in enumerate(refs):
+        x, y = 40 + (i % 3) * 180, 600 - (i // 3) * 180
+        content += 'q %d %d 160 160 re W n /%s sh Q ' % (x, y, name)
+    pdf.page(content + '0 g 40 40 100 20 re f', '<< /Shading << %s >> >>'
+             % ' '.join('/%s %s' % item for item in refs.items()))
+    pdf.write(path)
+
+
+RAMP = '<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>'
+
+
+def odd_shadings(path):
+    """Shadings of types 1 to 3 of odd domains (reversed, of no width), a singular matrix,
+    functions of no samples, a stitching function of bounds past its domain, radial circles of one radius
+    and of a negative one, a function of another output count than the space."""
+    def shadings(pdf):
+        return {
+            'FunRev': '<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [1 0 1 0] '
+                      '/Matrix [160 0 0 160 40 600] /Function %s >>' % pdf.add(
+                          '<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>',
+                          b'{ 2 copy mul 3 1 roll }'),
+            'FunSing': '<< /ShadingType 1 /ColorSpace /DeviceGray /Matrix [0 0 0 0 0 0] '
+                       '/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>',
+            'AxZero': '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [400 0 560 0] '
+                      '/Domain [0.5 0.5] /Function %s /Extend [true true] >>' % RAMP,
+            'AxNoSamples': '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [40 0 200 0] '
+                           '/Function %s >>' % pdf.add(
+                               '<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [0] '
+                               '/BitsPerSample 8 >>', b''),
+            'AxBounds': '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [400 0 560 0] '
+                        '/Function << /FunctionType 3 /Domain [0 1] /Functions [%s %s] '
+                        '/Bounds [2] /Encode [0 1 1 0] >> /Extend [true false] >>' % (RAMP, RAMP),
+            'RadSame': '<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [120 320 50 120 320 50] '
+                       '/Function %s /Extend [true true] >>' % RAMP,
+            'RadNeg': '<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [300 320 -20 300 320 60] '
+                      '/Function %s >>' % RAMP,
+            'RadOuts': '<< /ShadingType 3 /ColorSpace /DeviceCMYK /Coords [480 320 0 480 320 80] '
+                       '/Function %s /Extend [true true] >>' % RAMP,
+        }
+    shading_page(path, shadings)
+
+
+def mesh_data(points, colours, flag=True):
+    """Vertices or patches of 16-bit coordinates over 0..1000 and 8-bit RGB colours."""
+    out = bytes([0]) if flag else b''
+    for x, y in points:
+        out += struct.pack('>HH', int(x * 65.535), int(y * 65.535))
+    for colour in colours:
+        out += bytes(colour)
+    return out
+
+
+def odd_meshes(path):
+    """Mesh shadings (types 4 to 7): one vertex, a row of one vertex, flags that continue
+    nothing, a patch cut short, 40,000 coons patches, coordinates of 32 bits over a
+    range of 1e30, and a mesh with a function of no samples."""
+    mesh = ('<< /ShadingType %d /ColorSpace /DeviceRGB /BitsPerCoordinate %d /BitsPerComponent 8 '
+            '%s /Decode [%s 0 1 0 1 0 1] >>')
+    box = '0 1000 0 1000'
+    quad = [(0, 0), (0, 33), (0, 66), (0, 100), (33, 100), (66, 100), (100, 100), (100, 66),
+            (100, 33), (100, 0), (66, 0), (33, 0)]
+    colours = ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0))
+
+    def patch(x0, y0, scale, flag=0):
+        return bytes([flag]) + mesh_data([(x0 + x * scale, y0 + y * scale) for x, y in quad],
+                                         colours, flag=False)
+
+    def shadings(pdf):
+        many = b''.join(patch(40 + (k % 200) * 0.8, 600 + (k // 200) * 0.8, 0.008)
+                        for k in range(40000))
+        cut = patch(250, 600, 1.5)
+        return {
+            'One': (mesh % (4, 16, '/BitsPerFlag 8', box), mesh_data([(100, 700)], colours[:1])),
+            'Cont': (mesh % (4, 16, '/BitsPerFlag 8', box),
+                     b''.join(bytes([2]) + mesh_data([(100 + k, 700 + k)], colours[:1],
+                                                     flag=False) for k in range(3))),
+            'Row1': (mesh % (5, 16, '/VerticesPerRow 1', box),
+                     b''.join(mesh_data([(500, 600 + 10 * k)], colours[:1], flag=False)
+                              for k in range(5))),
+            'Many': (mesh % (6, 16, '/BitsPerFlag 8 /Filter /FlateDecode', box),
+                     zlib.compress(many)),
+            'Cut': (mesh % (6, 16, '/BitsPerFlag 8', box), cut[:len(cut) // 2]),
+            'NoCont': (mesh % (7, 16, '/BitsPerFlag 8', box), bytes([3]) + cut[1:]),
+            'Wide': (mesh % (6, 32, '/BitsPerFlag 8', '-1e30 1e30 -1e30 1e30'.replace(
+                '1e30', '1' + '0' * 30)), bytes([0]) + b'\x80\x00\x00\x00' * 24 + bytes(12)),
+            'Func': (('<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 '
+                      '/BitsPerComponent 8 /BitsPerFlag 8 /Decode [%s 0 1] /Function %s >>')
+                     % (box, pdf.add('<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] '
+                                     '/Size [0] /BitsPerSample 8 >>', b'')),
+                     b''.join(bytes([0]) + struct.pack('>HHB', int(x * 65.535),
+                                                       int(y * 65.535), c)
+                              for x, y, c in ((300, 300, 0), (400, 300, 128), (350, 400, 255)))),
+        }
+    shading_page(path, shadings)
+
+
+def soft_masks_nested(path):
+    """A luminosity soft mask whose group draws under an alpha soft mask of its own, with a
+    backdrop colour and a transfer function; a soft mask of a group that draws nothing; and
+    /SMask /None resetting a mask within a group."""
+    pdf = Pdf(compress=False)
+    ramp = pdf.add('<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [72 0 540 0] '
+                   '/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> '
+                   '/Extend [true true] >>')
+    inner_group = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                          '/Group << /S /Transparency >> >>',
+                          b'0 g 72 400 234 300 re f 0.5 g 306 400 234 300 re f')
+    inner = pdf.add('<< /Type /ExtGState /SMask << /Type /Mask /S /Alpha /G %s >> >>' % inner_group)
+    outer_group = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                          '/Group << /S /Transparency /CS /DeviceGray >> '
+                          '/Resources << /ExtGState << /In %s >> /Shading << /G %s >> >> >>'
+                          % (inner, ramp), b'/In gs /G sh')
+    outer = pdf.add('<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G %s /BC [0.2] '
+                    '/TR << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >>'
+                    % outer_group)
+    nothing = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 0 0] '
+                      '/Group << /S /Transparency >> >>', b'')
+    blank = pdf.add('<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G %s >> >>'
+                    % nothing)
+    reset = pdf.add('<< /Type /ExtGState /SMask /None >>')
+    pdf.page('q /O gs 1 0 0 rg 72 400 468 300 re f Q '
+             'q /B gs 0 0 1 rg 72 200 200 150 re f /R gs 0 1 0 rg 340 200 200 150 re f Q '
+             '0 g 72 72 100 50 re f',
+             '<< /ExtGState << /O %s /B %s /R %s >> >>' % (outer, blank, reset))
+    pdf.write(path)
+
+
+BLEND_MODES = ('Normal', 'Multiply', 'Screen', 'Overlay', 'Darken', 'Lighten', 'ColorDodge',
+               'ColorBurn', 'HardLight', 'SoftLight', 'Difference', 'Exclusion', 'Hue',
+               'Saturation', 'Color', 'Luminosity', 'Nonsense')
+
+
+def blend_modes(path):
+    """Each blend mode (and one of no such name, and an array of them) over a ground of two
+    colours, opaque, in a knockout group, and in an isolated group."""
+    pdf = Pdf(compress=False)
+    states = {'B%d' % i: pdf.add('<< /Type /ExtGState /BM /%s >>' % mode)
+              for i, mode in enumerate(BLEND_MODES)}
+    states['Arr'] = pdf.add('<< /Type /ExtGState /BM [/Bogus /Multiply] >>')
+    half = pdf.add('<< /Type /ExtGState /ca 0.6 >>')
+    content = '1 1 0 rg 36 400 540 350 re f 0 0.5 1 rg 36 400 270 350 re f '
+    for i, name in enumerate(states):
+        x, y = 50 + (i % 6) * 90, 660 - (i // 6) * 90
+        content += 'q /%s gs 0.8 0.1 0.3 rg %d %d 70 70 re f Q ' % (name, x, y)
+    knockout = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                       '/Group << /S /Transparency /K true /I true >> '
+                       '/Resources << /ExtGState << /H %s /M %s >> >> >>'
+                       % (half, states['B1']),
+                       b'/H gs 1 0 0 rg 72 100 200 200 re f 0 0 1 rg 150 150 200 200 re f '
+                       b'/M gs 0 1 0 rg 230 200 200 150 re f')
+    pdf.page(content + '/K Do 0 g 36 36 100 30 re f',
+             '<< /ExtGState << %s >> /XObject << /K %s >> >>'
+             % (' '.join('/%s %s' % item for item in states.items()), knockout))
+    pdf.write(path)
+
+
+def alpha_extremes(path):
+    """Constant alpha of 0, of 1e-9, of 1, past 1 and below 0, for fills and strokes, over
+    a grid."""
+    pdf = Pdf(compress=False)
+    values = ('0', '0.000000001', '1', '1.5', '-1', '0.5')
+    states = {'A%d' % i: pdf.add('<< /Type /ExtGState /ca %s /CA %s >>' % (v, v))
+              for i, v in enumerate(values)}
+    states['Sf'] = pdf.add('<< /Type /ExtGState /ca 1 /CA 0 >>')
+    content = ''.join('0 0 0 RG 1 w %d 36 m %d 756 l S ' % (x, x) for x in range(36, 600, 36))
+    for i, name in enumerate(states):
+        x, y = 60 + (i % 3) * 180, 560 - (i // 3) * 200
+        content += ('q /%s gs 0 0 1 rg 1 0 0 RG 12 w %d %d 140 140 re B Q '
+                    % (name, x, y))
+    pdf.page(content, '<< /ExtGState << %s >> >>'
+             % ' '.join('/%s %s' % item for item in states.items()))
+    pdf.write(path)
+
+
+def odd_forms(path):
+    """Form XObjects that draw themselves, two that draw each other, one of a BBox of 1e30
+    points, of an inverted BBox, of none, of a singular Matrix and of a Matrix of 1e30."""
+    pdf = Pdf(compress=False)
+    me = pdf.next
+    forms = {}
+    forms['Self'] = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                            '/Resources << /XObject << /X %d 0 R >> >> >>' % me,
+                            b'1 0 0 rg 40 640 120 120 re f /X Do')
+    a, b = pdf.next, pdf.next + 1
+    forms['Pair'] = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                            '/Resources << /XObject << /Y %d 0 R >> >> >>' % b,
+                            b'0 1 0 rg 180 640 120 120 re f /Y Do')
+    pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+            '/Resources << /XObject << /Y %d 0 R >> >> >>' % a, b'0 0 1 rg 200 660 80 80 re f /Y Do')
+    big = '1' + '0' * 30
+    forms['Huge'] = pdf.add('<< /Type /XObject /Subtype /Form /BBox [-%s -%s %s %s] >>'
+                            % (big, big, big, big), b'0 0.5 0 rg 320 640 120 120 re f')
+    forms['Inverted'] = pdf.add('<< /Type /XObject /Subtype /Form /BBox [580 760 460 640] >>',
+                                b'0.5 0 0.5 rg 460 640 120 120 re f')
+    forms['NoBox'] = pdf.add('<< /Type /XObject /Subtype /Form >>',
+                             b'0 0 0.5 rg 40 480 120 120 re f')
+    forms['Singular'] = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                                '/Matrix [0 0 0 0 100 100] >>', b'1 0 0 rg 0 0 612 792 re f')
+    forms['Vast'] = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] '
+                            '/Matrix [%s 0 0 %s 0 0] >>' % (big, big),
+                            b'0 0 1 rg 0 0 1 1 re f')
+    forms['Tiny'] = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] '
+                            '/Matrix [0.000000001 0 0 0.000000001 320 480] >>',
+                            b'0 0 1 rg 0 0 612 792 re f')
+    pdf.page('/Self Do /Pair Do /Huge Do /Inverted Do /NoBox Do /Singular Do '
+             'q 180 480 120 120 re W n /Vast Do Q /Tiny Do 0 g 40 40 100 20 re f',
+             '<< /XObject << %s >> >>' % ' '.join('/%s %s' % item for item in forms.items()))
+    pdf.write(path)
+
+
+def annotations(path):
+    """Annotations drawn by their appearance streams: with the Print flag, without it, Hidden,
+    NoView, of an appearance state that is not there, of no appearance, of an appearance that
+    draws itself, with a Rect inverted; and content and an annotation under optional content
+    that is off."""
+    pdf = Pdf(compress=False)
+    off = pdf.add('<< /Type /OCG /Name (Off) >>')
+    on = pdf.add('<< /Type /OCG /Name (On) >>')
+
+    def appearance(colour, extra=''):
+        return pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] %s>>' % extra,
+                       ('%s rg 0 0 100 100 re f' % colour).encode())
+    me = pdf.next
+    looping = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] '
+                      '/Resources << /XObject << /L %d 0 R >> >> >>' % me,
+                      b'0 1 1 rg 10 10 80 80 re f /L Do')
+    annots = []
+    for i, (flags, ap, extra) in enumerate((
+            (4, '/N %s' % appearance('1 0 0'), ''),                       # printed
+            (0, '/N %s' % appearance('0 1 0'), ''),                       # not printed
+            (6, '/N %s' % appearance('0 0 1'), ''),                       # hidden
+            (36, '/N %s' % appearance('1 1 0'), ''),                      # no view, printed
+            (4, '/N << /On %s >>' % appearance('1 0 1'), '/AS /Missing'),  # no such state
+            (4, '/N << /On %s >>' % appearance('0.5 0 0'), '/AS /On'),
+            (4, None, ''),                                                # no appearance
+            (4, '/N %s' % looping, ''),
+            (4, '/N %s' % appearance('0 0.5 0'), '/OC %s' % off),
+            (4, '/N %s' % appearance('0 0 0.5'), '/OC %s' % on),
+            (4, '/N %s' % appearance('0.3 0.3 0.3', '/Matrix [0 0 0 0 0 0] '), ''))):
+        x, y = 60 + (i % 4) * 130, 620 - (i // 4) * 130
+        rect = '%d %d %d %d' % ((x + 100, y + 100, x, y) if i == 5 else (x, y, x + 100, y + 100))
+        annots.append(pdf.add('<< /Type /Annot /Subtype /Square /Rect [%s] /F %d %s %s >>'
+                              % (rect, flags, '/AP << %s >>' % ap if ap else '', extra)))
+    content = ('/OC /Off BDC 1 0 0 rg 60 60 200 100 re f EMC '
+               '/OC /On BDC 0 0 1 rg 320 60 200 100 re f EMC 0 g 40 40 100 10 re f')
+    contents = pdf.add('<< >>', content.encode())
+    pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] '
+                             '/Resources << /Properties << /Off %s /On %s >> >> '
+                             '/Contents %s /Annots [%s] >>'
+                             % (off, on, contents, ' '.join(annots))))
+    pdf.write(path)
+    # The catalogue names the optional content: Off is off.
+    data = open(path, 'rb').read()
+    data = data.replace(b'<< /Type /Catalog /Pages 2 0 R >>',
+                        ('<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [%s %s] '
+                         '/D << /OFF [%s] >> >> >>' % (off, on, off)).encode())
+    fix_xref(path, data)
+
+
+def fix_xref(path, data):
+    """`data` written with its cross-reference table remade (objects moved by an edit)."""
+    data = bytearray(data)
+    offsets = {int(m.group(1)): m.start() for m in re.finditer(rb'(?m)^(\d+) 0 obj', data)}
+    xref = data.rindex(b'\nxref\n') + 1
+    count = max(offsets) + 1
+    table = b'xref\n0 %d\n0000000000 65535 f \n' % count + b''.join(
+        b'%010d 00000 n \n' % offsets[n] for n in range(1, count))
+    tail = data[data.index(b'trailer', xref):]
+    tail = re.sub(rb'startxref\n\d+', b'startxref\n%d' % xref, bytes(tail))
+    with open(path, 'wb') as f:
+        f.write(bytes(data[:xref]) + table + tail)
+
+
+def odd_page_boxes(path):
+    """Pages whose MediaBox is inverted, of no size, 14,400 points square, 200 inches by 3,
+    of a CropBox outside the MediaBox and one across its edge; turned by 45, -90, 450 and
+    inherited 270 degrees; of a UserUnit of 2 and of 0."""
+    pdf = Pdf(compress=False)
+    mark = '0 0 1 rg 10 10 100 60 re f 1 0 0 rg 10 200 30 30 re f'
+    big = '0 0 1 rg 0 0 14400 14400 re S 1 0 0 rg 100 100 7000 7000 re f'
+    pages = (
+        ('/MediaBox [612 792 0 0]', mark),
+        ('/MediaBox [0 0 0 0]', mark),
+        ('/MediaBox [0 0 14400 14400]', big),
+        ('/MediaBox [0 0 14400 216]', '0 0 1 rg 10 10 14380 100 re f 1 0 0 rg 7000 120 60 60 re f'),
+        ('/MediaBox [0 0 612 792] /CropBox [1000 1000 1600 1800]', mark),
+        ('/MediaBox [0 0 612 792] /CropBox [-100 -100 300 300]', mark),
+        ('/MediaBox [0 0 612 792] /Rotate 45', mark),
+        ('/MediaBox [0 0 612 792] /Rotate -90', mark),
+        ('/MediaBox [0 0 612 792] /Rotate 450', mark),
+        ('/MediaBox [0 0 306 396] /UserUnit 2', mark),
+        ('/MediaBox [0 0 612 792] /UserUnit 0', mark),
+        ('/MediaBox [0 0 612 792] /Rotate 1e30'.replace('1e30', '1' + '0' * 30), mark),
+    )
+    for boxes, content in pages:
+        contents = pdf.add('<< >>', content.encode())
+        pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R %s /Resources << >> /Contents %s >>'
+                                 % (boxes, contents)))
+    # A node of its own that gives its page a turn of 270 degrees.
+    node = pdf.next + 1
+    contents = pdf.add('<< >>', mark.encode())
+    pdf.add('<< /Type /Pages /Parent 2 0 R /Kids [%d 0 R] /Count 1 /Rotate 270 '
+            '/MediaBox [0 0 612 792] >>' % (node + 1))
+    pdf.add('<< /Type /Page /Parent %d 0 R /Resources << >> /Contents %s >>' % (node, contents))
+    pdf.pages.append('%d 0 R' % node)
+    pdf.write(path)
+
+
+def broken_xref(path):
+    """Three pages whose cross-reference table points every object a few bytes off, and a
+    startxref past the end: MuPDF repairs it."""
+    pdf = Pdf(compress=False)
+    for colour in ('1 0 0', '0 1 0', '0 0 1'):
+        pdf.page('%s rg 72 72 468 648 re f' % colour, '<< >>')
+    pdf.write(path)
+    data = open(path, 'rb').read()
+    data = re.sub(rb'(\d{10}) 00000 n', lambda m: b'%010d 00000 n' % (int(m.group(1)) + 7), data)
+    data = re.sub(rb'startxref\n\d+', b'startxref\n99999999', data)
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+def object_stream_page(path):
+    """The page, its tree and the catalogue held in an object stream, found through a
+    cross-reference stream; the contents stream beside them."""
+    content = b'0 0 1 rg 72 72 468 648 re f 1 0 0 rg 200 300 200 200 re f'
+    objects = {1: b'<< /Type /Catalog /Pages 2 0 R >>',
+               2: b'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
+               3: b'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>'}
+    heads, bodies = b'', b''
+    for number, body in objects.items():
+        heads += b'%d %d ' % (number, len(bodies))
+        bodies += body + b'\n'
+    stream = heads + bodies
+    out = bytearray(b'%PDF-1.7\n%\xe2\xe3\xcf\xd3\n')
+    at4 = len(out)
+    out += b'4 0 obj\n<< /Length %d >>\nstream\n%s\nendstream\nendobj\n' % (len(content), content)
+    at5 = len(out)
+    out += (b'5 0 obj\n<< /Type /ObjStm /N 3 /First %d /Length %d >>\nstream\n%s\nendstream\n'
+            b'endobj\n' % (len(heads), len(stream), stream))
+    at6 = len(out)
+    rows = [(0, 0, 65535)] + [(2, 5, k) for k in range(3)] + [(1, at4, 0), (1, at5, 0),
+                                                              (1, at6, 0)]
+    xref = b''.join(struct.pack('>BIH', *row) for row in rows)
+    out += (b'6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R /Length %d >>\nstream\n'
+            % len(xref)) + xref + b'\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n' % at6
+    with open(path, 'wb') as f:
+        f.write(bytes(out))
+
+
+def many_paths(path):
+    """10,000 small paths each filled or stroked on its own, in changing colours."""
+    content = ''.join('%.2f %.2f %.2f rg %d %d 4 4 re f ' % (k % 7 / 7, k % 11 / 11, k % 13 / 13,
+                                                            40 + (k % 100) * 5.3, 100 + (k // 100) * 6)
+                      for k in range(10000))
+    page_pdf(path, content)
+
+
+def split_contents(path):
+    """A page of contents arrays: an empty stream, a null, a missing object, and an operator,
+    a string and an inline image each split across two streams; a second page whose contents
+    are one stream of no bytes."""
+    pdf = Pdf(compress=False)
+    font = pdf.add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>')
+    parts = [b'', b'0 0 1 rg 72 600 200', b'100 re f 1 0 0 rg 72 400 2', b'00 100 re f '
+             b'BT /F 24 Tf 72 300 Td (Split', b' text) Tj ET q 100 0 0 100 300 100 cm BI /W 2 /H 2 '
+             b'/CS /G /BPC 8 ID\n\x00\xff', b'\xff\x00\nEI Q 0 g 72 72 100 20 re f']
+    refs = [pdf.add('<< >>', part) for part in parts]
+    refs[1:1] = ['null', '999 0 R']
+    pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] '
+                             '/Resources << /Font << /F %s >> >> /Contents [%s] >>'
+                             % (font, ' '.join(refs))))
+    empty = pdf.add('<< >>', b'')
+    pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] '
+                             '/Contents %s >>' % empty))
+    pdf.write(path)
+
+
 # --- Fonts and text -------------------------------------------------------------------------
 
 NIMBUS_OTF = '/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf'
@@ -453,8 +1092,30 @@ NIMBUS_T1 = '/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1'
 SAMPLE = 'Hamburgefonstiv 0123'
 
 
+SMALL_FACE = False  # --seeds: DejaVu Sans cut to its first 100 glyphs
+
+
 def dejavu():
-    return open(DEJAVU, 'rb').read()
+    face = open(DEJAVU, 'rb').read()
+    return small_face(face, 100) if SMALL_FACE else face
+
+
+def small_face(face, count):
+    """The face with its first `count` glyphs and the tables that draw them."""
+    tables = glyph_table(face, {})
+    loca = struct.unpack('>%dI' % (count + 1), tables[b'loca'][:4 * (count + 1)])
+    tables[b'glyf'] = tables[b'glyf'][:loca[-1]]
+    tables[b'loca'] = struct.pack('>%dI' % (count + 1), *loca)
+    maxp = bytearray(tables[b'maxp'])
+    maxp[4:6] = struct.pack('>H', count)
+    hhea = bytearray(tables[b'hhea'])
+    hhea[34:36] = struct.pack('>H', count)
+    tables[b'maxp'], tables[b'hhea'] = bytes(maxp), bytes(hhea)
+    tables[b'hmtx'] = tables[b'hmtx'][:4 * count]
+    tables[b'post'] = struct.pack('>I', 0x00030000) + tables[b'post'][4:32]
+    for tag in (b'GPOS', b'GSUB', b'GDEF', b'kern', b'MATH', b'FFTM', b'name'):
+        tables.pop(tag, None)
+    return sfnt(tables)
 
 
 def descriptor(pdf, name, key='FontFile2', stream=None, flags=32):
@@ -900,8 +1561,10 @@ def glyph_table(face, replace, glyph_count=None):
     glyphs = [glyf[offsets[i]:offsets[i + 1]] for i in range(count)]
     total = glyph_count or count
     glyphs += [b''] * (total - count)
-    for gid, data in replace.items():
+    for gid, data in sorted(replace.items()):
+        glyphs += [b''] * (gid + 1 - len(glyphs))  # a face cut short (small_face) grows
         glyphs[gid] = data
+    total = len(glyphs)
     out, new_loca = b'', []
     for data in glyphs:
         new_loca.append(len(out))
@@ -1021,6 +1684,44 @@ def same_named_faces(path):
                 'C': simple_truetype(pdf, sfnt(no_cmap), 'SubsetC')}
     text_page(path, fonts, shows('A', 150, ['HOH'], top=620) + shows('B', 150, ['HOH'], top=420) +
               shows('C', 150, ['HOH'], top=220))
+
+
+def damaged(tables, tag, at, value, fmt='>H'):
+    """`tables` with the field at `at` of table `tag` set to `value`."""
+    table = bytearray(tables[tag])
+    table[at:at + struct.calcsize(fmt)] = struct.pack(fmt, value)
+    return {**tables, tag: bytes(table)}
+
+
+def tt_damaged_tables(path):
+    """TrueType faces each damaged in one table the printer's download reads: no horizontal
+    metrics (hhea's count 0) and more than the glyphs, a loca format of 5, loca offsets that run
+    backwards and past glyf, an OS/2 of 10 bytes, a glyph count of 1, a name table whose records
+    point past it, garbage for fpgm, prep and cvt, and a table directory naming a table past the
+    file's end."""
+    tables = glyph_table(dejavu(), {})
+    loca = bytearray(tables[b'loca'])
+    loca[4 * 40:4 * 60] = loca[4 * 40:4 * 60][::-1]  # entries 40 to 59 scrambled
+    garbage = bytes((k * 37 + 11) & 0xFF for k in range(3001))
+    faces = [damaged(tables, b'hhea', 34, 0), damaged(tables, b'hhea', 34, 65535),
+             damaged(tables, b'head', 50, 5, '>h'), {**tables, b'loca': bytes(loca)},
+             {**tables, b'glyf': tables[b'glyf'][:len(tables[b'glyf']) // 100]},
+             {**tables, b'OS/2': tables[b'OS/2'][:10]}, damaged(tables, b'maxp', 4, 1),
+             damaged(tables, b'name', 4, 0xFFF0),
+             {**tables, b'fpgm': garbage, b'prep': garbage, b'cvt ': garbage}]
+    files = [sfnt(t) for t in faces]
+    past = bytearray(sfnt(tables))
+    count = struct.unpack('>H', past[4:6])[0]
+    for i in range(count):  # the glyf entry's offset moved past the end
+        if past[12 + 16 * i:16 + 16 * i] == b'glyf':
+            past[20 + 16 * i:24 + 16 * i] = struct.pack('>I', len(past) + 1000)
+    files.append(bytes(past))
+
+    def fonts(pdf):
+        return {'F%d' % i: simple_truetype(pdf, face, 'Damaged%d' % i)
+                for i, face in enumerate(files)}
+    text_page(path, fonts, ''.join(shows('F%d' % i, 24, ['Hamburgefonstiv 0123 ' + str(i)],
+                                         top=740 - 64 * i) for i in range(len(files))))
 
 
 # Text state and operators.
@@ -1248,6 +1949,25 @@ NAMES = {
     'text-extremes': text_extremes,
     'shading-extremes': shading_extremes,
     'miter-extremes': miter_extremes,
+    'image-depths': image_depths,
+    'odd-indexed': odd_indexed,
+    'odd-colour-spaces': odd_colour_spaces,
+    'odd-masks': odd_masks,
+    'damaged-codings': damaged_codings,
+    'long-thin-images': long_thin_images,
+    'inline-images': inline_images,
+    'odd-shadings': odd_shadings,
+    'odd-meshes': odd_meshes,
+    'soft-masks-nested': soft_masks_nested,
+    'blend-modes': blend_modes,
+    'alpha-extremes': alpha_extremes,
+    'odd-forms': odd_forms,
+    'annotations': annotations,
+    'odd-page-boxes': odd_page_boxes,
+    'broken-xref': broken_xref,
+    'object-stream-page': object_stream_page,
+    'many-paths': many_paths,
+    'split-contents': split_contents,
     'dotted-rules': dotted_rules,
     'type3-recursive': type3_recursive,
     'type3-matrices': type3_matrices,
@@ -1267,6 +1987,7 @@ NAMES = {
     'tt-units': tt_units,
     'tt-missing-tables': tt_missing_tables,
     'same-named-faces': same_named_faces,
+    'tt-damaged-tables': tt_damaged_tables,
     'font-sizes': font_sizes,
     'text-spacing': text_spacing,
     'render-modes': render_modes,
@@ -1284,6 +2005,17 @@ NAMES = {
 
 
 def main():
+    global SMALL_FACE
+    if sys.argv[1] == '--seeds':
+        SMALL_FACE = True
+        out = sys.argv[2]
+        os.makedirs(out, exist_ok=True)
+        for name in list(NAMES)[list(NAMES).index('type3-recursive'):]:
+            path = os.path.join(out, name + '.pdf')
+            NAMES[name](path)
+            if os.path.getsize(path) > 64 * 1024:
+                os.remove(path)
+        return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, write in NAMES.items():

@@ -90,6 +90,22 @@ CASES = {
                      'deep, deeper than the reader follows)\n', 'smooth'),
     'groups-500': (0, 'velpdf: page 1 is damaged; what could be read printed (its forms nest '
                       '500 deep, deeper than the reader follows)\n', 'smooth'),
+    # Two-colour pictures whose second colour is black (a scan's white first pixel): each colour
+    # prints as itself, not as the first.
+    'odd-indexed': (0, '', 'aliased'),
+    # Images whose coding is damaged print as MuPDF draws them; a JPEG file with garbage in place
+    # of its end marker goes as pixels, not to the printer (which refuses it); the page MuPDF
+    # cannot draw (JPEG 2000 of garbage) is named.
+    'damaged-codings': (1, 'velpdf: page 2 cannot be read: its content is damaged\n', 'aliased'),
+    # Sides of 65,535 pixels and more, past the driver's 16-bit rectangles: shrunk, not wrapped
+    # into a black box or nothing.
+    'long-thin-images': (0, '', 'aliased'),
+    # Colour-key masks (the image has alpha) print as regions, not left out as undecodable;
+    # image and soft masks of odd sizes and depths.
+    'odd-masks': (0, 'region', 'aliased'),
+    # Annotations by their Print, Hidden and NoView flags and appearance states, and optional
+    # content that is off.
+    'annotations': (0, '', 'aliased'),
 }
 
 

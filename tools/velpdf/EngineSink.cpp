@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "tools/velpdf/JpegDecoding.h"
 
@@ -295,6 +296,40 @@ ULONG EngineColour(const std::uint8_t* rgb) { return rgb[0] | (rgb[1] << 8) | (r
 
 }  // namespace
 
+pdfin::Picture ShrunkToSide(const pdfin::Picture& picture, std::int32_t most) {
+  const std::int32_t step_x = (picture.width + most - 1) / most;
+  const std::int32_t step_y = (picture.height + most - 1) / most;
+  pdfin::Picture shrunk;
+  shrunk.width = (picture.width + step_x - 1) / step_x;
+  shrunk.height = (picture.height + step_y - 1) / step_y;
+  shrunk.target = picture.target;
+  shrunk.rgb.resize(static_cast<std::size_t>(shrunk.width) * shrunk.height * 3);
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(shrunk.width) * 3);
+  std::vector<std::uint32_t> counts(static_cast<std::size_t>(shrunk.width));
+  for (std::int32_t row = 0; row < shrunk.height; ++row) {
+    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(counts.begin(), counts.end(), 0);
+    const std::int32_t last = std::min(picture.height, (row + 1) * step_y);
+    for (std::int32_t y = row * step_y; y < last; ++y) {
+      const std::uint8_t* s = picture.Row(y);
+      for (std::int32_t x = 0; x < picture.width; ++x, s += 3) {
+        const auto col = static_cast<std::size_t>(x / step_x);
+        sums[col * 3] += s[0];
+        sums[col * 3 + 1] += s[1];
+        sums[col * 3 + 2] += s[2];
+        ++counts[col];
+      }
+    }
+    std::uint8_t* t = shrunk.rgb.data() + static_cast<std::size_t>(row) * shrunk.width * 3;
+    for (std::size_t col = 0; col < counts.size(); ++col) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        *t++ = static_cast<std::uint8_t>((sums[col * 3 + k] + counts[col] / 2) / counts[col]);
+      }
+    }
+  }
+  return shrunk;
+}
+
 bool EngineSink::SendJpeg(const pdfin::Picture& picture) {
   std::vector<BYTE>& file = jpeg_.bits;
   file.assign(picture.jpeg->begin(), picture.jpeg->end());
@@ -316,9 +351,10 @@ bool EngineSink::SendJpeg(const pdfin::Picture& picture) {
 
 void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   if (!ToClipSpec(clip, clip_)) return;
+  const bool too_long = picture.width > kMostPictureSide || picture.height > kMostPictureSide;
   if (picture.jpeg != nullptr) {
     // The driver takes the file as it is, or the picture goes as pixels.
-    if (SendJpeg(picture)) return;
+    if (!too_long && SendJpeg(picture)) return;
     pdfin::Picture decoded;
     decoded.width = picture.width;
     decoded.height = picture.height;
@@ -328,6 +364,10 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
       return;  // a file that cannot be decoded is left off the page; the page goes on
     }
     Image(decoded, clip);
+    return;
+  }
+  if (too_long) {
+    Image(ShrunkToSide(picture, kMostPictureSide), clip);
     return;
   }
   const PictureDepth depth = DepthOf(picture);
@@ -342,8 +382,11 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   // appended: the bitmap's bytes are written once.
   bitmap.bits.reserve(static_cast<std::size_t>(stride) * picture.height);
   std::vector<BYTE> row(stride, 0);
+  // The pictures' colour tables name their colours as they are (PAL_RGB): a driver passes the
+  // entries of an indexed table (PAL_INDEXED) through the translation again, which turns an
+  // entry whose value is a small index (black is 0) into another entry's colour.
   if (depth.format == BMF_1BPP) {
-    xlate.source_type = PAL_INDEXED;
+    xlate.source_type = PAL_RGB;
     xlate.entries = {EngineColour(depth.colours[0]), EngineColour(depth.colours[1])};
     const std::uint8_t* one = depth.colours[1];
     for (std::int32_t y = 0; y < picture.height; ++y) {
@@ -357,7 +400,7 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
       bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
     }
   } else if (depth.format == BMF_8BPP) {
-    xlate.source_type = PAL_INDEXED;
+    xlate.source_type = PAL_RGB;
     xlate.entries.resize(256);
     for (ULONG i = 0; i < 256; ++i) xlate.entries[i] = i | (i << 8) | (i << 16);
     for (std::int32_t y = 0; y < picture.height; ++y) {

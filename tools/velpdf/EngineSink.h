@@ -32,6 +32,13 @@ struct PictureDepth {
 };
 PictureDepth DepthOf(const pdfin::Picture& picture);
 
+// The driver places a picture by rectangles of 16-bit signed coordinates: a side of more than
+// kMostPictureSide pixels wraps. Such a picture is sent shrunk, each side divided by the
+// smallest whole step that brings it within, each pixel the mean of the pixels it stands for (a
+// side that long is far more pixels than any paper holds at the printer's resolution).
+inline constexpr std::int32_t kMostPictureSide = 32767;
+pdfin::Picture ShrunkToSide(const pdfin::Picture& picture, std::int32_t most);
+
 class EngineSink : public pdfin::PageSink {
  public:
   explicit EngineSink(platform::engine::DeviceContext& dc) : dc_(dc) {}

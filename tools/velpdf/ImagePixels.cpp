@@ -31,7 +31,11 @@ fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, RecentImages* recent, boo
   fz_try(ctx) {
     decoded = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
     *had_alpha = decoded->alpha != 0;
-    if (decoded->alpha != 0 || decoded->colorspace != fz_device_rgb(ctx) || decoded->n != 3) {
+    // An image with alpha (a colour key makes some) is drawn as a region, from the image itself:
+    // its pixels are not needed here (and MuPDF does not drop alpha in a conversion).
+    if (decoded->alpha != 0) {
+      rgb = fz_keep_pixmap(ctx, decoded);
+    } else if (decoded->colorspace != fz_device_rgb(ctx) || decoded->n != 3) {
       rgb = fz_convert_pixmap(ctx, decoded, fz_device_rgb(ctx), nullptr, nullptr,
                               fz_default_color_params, 0);
     } else {

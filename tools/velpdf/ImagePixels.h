@@ -42,8 +42,8 @@ class RecentImages {
   int next_ = 0;
 };
 
-// The image's pixels as RGB without alpha (*had_alpha: the image had some); null when it cannot
-// be decoded.
+// The image's pixels as RGB without alpha; null when it cannot be decoded. An image that has
+// alpha (*had_alpha) gives its pixels as they are, for the caller to drop.
 [[nodiscard]] fz_pixmap* RgbPixmap(fz_context* ctx, fz_image* image, RecentImages* recent,
                                    bool* had_alpha);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 extern "C" {
 #include <jpeglib.h>
@@ -136,6 +137,45 @@ bool HeaderFits(Decoder* d, const unsigned char* data, std::size_t size, int com
   return ok;
 }
 
+// Reads the whole file, to its end marker, into `row` (one output row at a time); true when no
+// warning came. The rows are decoded at an eighth of their size, which reads every coded
+// coefficient but skips most of the transform. An error jumps out to DecodesWhole.
+bool ScanWhole(Decoder* d, const unsigned char* data, std::size_t size,
+               std::vector<JSAMPLE>* row) {
+  jpeg_create_decompress(&d->info);
+  jpeg_mem_src(&d->info, data, static_cast<unsigned long>(size));
+  bool ok = jpeg_read_header(&d->info, TRUE) == JPEG_HEADER_OK && !d->warned;
+  if (ok) {
+    d->info.scale_num = 1;
+    d->info.scale_denom = 8;
+    ok = jpeg_start_decompress(&d->info) != 0;
+  }
+  if (ok) {
+    row->resize(static_cast<std::size_t>(d->info.output_width) *
+                static_cast<std::size_t>(d->info.output_components));
+  }
+  JSAMPROW rows = row->data();
+  while (ok && d->info.output_scanline < d->info.output_height) {
+    ok = jpeg_read_scanlines(&d->info, &rows, 1) == 1 && !d->warned;
+  }
+  return ok && jpeg_finish_decompress(&d->info) != 0 && !d->warned;
+}
+
+// Whether the whole file decodes, to its end marker, without a warning: a printer reads a JPEG
+// file to its end and refuses the job at damage that MuPDF's decoder (which stops at the last
+// row) passes over. `row` is the caller's, so that nothing in this frame needs destroying.
+bool DecodesWhole(Decoder* d, const unsigned char* data, std::size_t size,
+                  std::vector<JSAMPLE>* row) {
+  RouteErrors(d);
+  if (setjmp(d->failed) != 0) {
+    jpeg_destroy_decompress(&d->info);
+    return false;
+  }
+  const bool ok = ScanWhole(d, data, size, row);
+  jpeg_destroy_decompress(&d->info);
+  return ok;
+}
+
 // The image's JPEG data, from its first byte that is not a line end (MuPDF's filter passes
 // stray line ends before the data over); null when the image is not kept as JPEG data.
 const unsigned char* JpegData(fz_context* ctx, fz_image* image, std::size_t* size,
@@ -195,6 +235,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_
   if (data == nullptr || (image->n == 3 && transform == 0)) return nullptr;
   Decoder decoder{};
   if (!HeaderFits(&decoder, data, size, image->n, image->w, image->h)) return nullptr;
+  Decoder whole{};
+  std::vector<JSAMPLE> row;
+  if (!DecodesWhole(&whole, data, size, &row)) return nullptr;
   return std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
 }
 

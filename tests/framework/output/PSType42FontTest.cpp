@@ -98,6 +98,7 @@ TEST_F(PSType42FontTest, FacesThatCannotGoAsType42AreRefused) {
       {"head cut short", [](auto& t) { TableOf(t, "head").resize(40); }},
       {"head magic wrong", [](auto& t) { TableOf(t, "head")[12] = 0; }},
       {"units per em 0", [](auto& t) { TableOf(t, "head")[18] = TableOf(t, "head")[19] = 0; }},
+      {"a loca format of 5", [](auto& t) { TableOf(t, "head")[51] = 5; }},
       {"no glyphs", [](auto& t) { TableOf(t, "maxp")[4] = TableOf(t, "maxp")[5] = 0; }},
       {"more metrics than glyphs", [](auto& t) { TableOf(t, "hhea")[35] = 9; }},
       {"hmtx shorter than its metrics", [](auto& t) { TableOf(t, "hmtx").resize(8); }},
