@@ -1724,6 +1724,28 @@ def tt_damaged_tables(path):
                                          top=740 - 64 * i) for i in range(len(files))))
 
 
+def bad_font_streams(path):
+    """TrueType font files that cannot be read whole: a deflated one cut and followed by
+    garbage, an empty one, and one cut in half."""
+    face = dejavu()
+    packed = zlib.compress(face)
+
+    def fonts(pdf):
+        out = {}
+        for key, body, data in (('A', '<< /Filter /FlateDecode >>', packed[:5000] + b'garbage'),
+                                ('B', '<< >>', b''),
+                                ('C', '<< /Filter /FlateDecode >>', packed[:len(packed) // 2])):
+            stream = pdf.add(body, data)
+            out[key] = pdf.add('<< /Type /Font /Subtype /TrueType /BaseFont /Bad%s /FirstChar 32 '
+                               '/LastChar 126 /Widths [%s] /Encoding /WinAnsiEncoding '
+                               '/FontDescriptor %s >>' % (key, ' '.join(['600'] * 95),
+                                                          descriptor(pdf, 'Bad' + key,
+                                                                     'FontFile2', stream)))
+        return out
+    text_page(path, fonts, shows('A', 24, [SAMPLE], top=700) + shows('B', 24, [SAMPLE], top=600) +
+              shows('C', 24, [SAMPLE], top=500))
+
+
 # Text state and operators.
 
 def faces_for_state(pdf):
@@ -1988,6 +2010,7 @@ NAMES = {
     'tt-missing-tables': tt_missing_tables,
     'same-named-faces': same_named_faces,
     'tt-damaged-tables': tt_damaged_tables,
+    'bad-font-streams': bad_font_streams,
     'font-sizes': font_sizes,
     'text-spacing': text_spacing,
     'render-modes': render_modes,
