@@ -176,8 +176,9 @@ struct StreamDef {
   bool complete = false;
 };
 
-// A page runs streams inside streams up to this depth; the bytes walked inside streams are
-// bounded too, so that streams that run each other twice over cannot blow up the check.
+// A page runs streams inside streams up to this depth. The bytes walked for streams that streams
+// run are bounded too, so that streams that run each other twice over cannot blow up the check;
+// a stream the page runs itself is walked each time whatever its size.
 constexpr std::size_t kStreamNesting = 32;
 constexpr std::size_t kStreamWalkBytes = std::size_t{64} << 20;
 
@@ -1297,15 +1298,15 @@ void Walker::RemoveFont() {
   }
 }
 
-// A stream is defined once under its name (BeginStream, its data in ReadStream blocks,
-// EndStream) and stays until RemoveStream; only then may the name be defined again.
+// A stream is defined under its name (BeginStream, its data in ReadStream blocks, EndStream)
+// and stays until RemoveStream. A printer takes a second definition of a name still defined as
+// replacing the first; our jobs remove a stream before they reuse its name, so it is a warning.
 void Walker::BeginStream() {
   const std::string name = Name(*op_, attr::kStreamName).value_or("");
   stream_defined_ = name;
   if (streams_.count(name) != 0) {
-    OpError("stream", "BeginStream defines \"" + name + "\", which is defined and not removed");
-    stream_defined_.clear();
-    return;
+    Warn("stream", op_->offset,
+         "BeginStream defines \"" + name + "\" again without RemoveStream; it replaces the first");
   }
   streams_[name] = StreamDef{};
 }
@@ -1349,11 +1350,13 @@ void Walker::ExecStream() {
     return;
   }
   const Bytes data = found->second.data;  // a copy: the stream may remove itself
-  stream_bytes_walked_ += data.size();
-  if (stream_bytes_walked_ > kStreamWalkBytes) {
-    OpError("stream", "the streams run hold more than " + std::to_string(kStreamWalkBytes) +
-                          " bytes in all; the rest is not checked");
-    return;
+  if (!running_.empty()) {
+    stream_bytes_walked_ += data.size();
+    if (stream_bytes_walked_ > kStreamWalkBytes) {
+      OpError("stream", "the streams that streams run hold more than " +
+                            std::to_string(kStreamWalkBytes) + " bytes in all; not checked");
+      return;
+    }
   }
   if (running_.empty()) {
     exec_offset_ = op_->offset;

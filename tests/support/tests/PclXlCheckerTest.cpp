@@ -237,6 +237,9 @@ TEST(PclXlCheckerTest, NarrowFormsOfOurBackEnds) {
       {"cursor with measure", Place::kPage, "D3 01 00 02 00 F8 4C  C0 00 F8 86  6B", "attributes",
        "SetCursor"},
       {"exec stream by name", Place::kPage, DefineS1("85") + kS1 + "5E", nullptr, ""},
+      // A printer removes a stream inside a page only (IllegalOperatorSequence outside).
+      {"remove stream outside a page", Place::kDataSource, DefineS1("85") + kS1 + "5F", "order",
+       "RemoveStream"},
       {"exec stream with a length", Place::kPage,
        DefineS1("85") + kS1 + "C2 01 00 00 00 F8 8C  5E", "attributes", "ExecStream"},
       {"data source without DataOrg", Place::kStream,
@@ -342,7 +345,8 @@ TEST(PclXlCheckerTest, ImagesAndPatterns) {
 
 // The operators of a stream are checked where the page runs it, in the page's state, and a
 // finding names the stream and the offset in its data; a printer refuses running a stream never
-// defined (or removed), defining one twice, and a stream that runs itself.
+// defined (or removed) and a stream that runs itself; it takes a second definition of a name as
+// replacing the first, which our jobs never send (a warning).
 TEST(PclXlCheckerTest, StreamsRunByThePage) {
   const std::string image = std::string(kImage4x2) + "B0 " + kReadBothRows;
   const std::string rows = "B1 FB 08  01 02 03 04  05 06 07 08  B2 ";
@@ -353,6 +357,7 @@ TEST(PclXlCheckerTest, StreamsRunByThePage) {
     const char* op;
     const char* stream = "";  // the stream a finding names
     long stream_at = -1;      // its offset in the stream's body after the header line
+    XlSeverity severity = XlSeverity::kError;
   };
   const std::vector<StreamCase> cases = {
       {"image in a stream", DefineS1(image + rows) + kS1 + "5E  " + kS1 + "5E", nullptr, ""},
@@ -368,7 +373,8 @@ TEST(PclXlCheckerTest, StreamsRunByThePage) {
       {"run after removal", DefineS1("85") + kS1 + "5F  " + kS1 + "5E", "stream", "ExecStream"},
       {"removed, defined again and run",
        DefineS1("85") + kS1 + "5F  " + DefineS1("85") + kS1 + "5E", nullptr, ""},
-      {"defined twice", DefineS1("85") + DefineS1("85"), "stream", "BeginStream"},
+      {"defined twice", DefineS1("85") + DefineS1("85"), "stream", "BeginStream", "", -1,
+       XlSeverity::kWarning},
       {"stream that runs itself", DefineS1(std::string(kS1) + "5E") + kS1 + "5E", "stream",
        "ExecStream", "S1", 8},
       {"stream without its header line",
@@ -388,6 +394,7 @@ TEST(PclXlCheckerTest, StreamsRunByThePage) {
     bool found = false;
     for (const XlFinding& f : result.findings) {
       found = found || (f.rule == c.rule && f.op_name == c.op && f.stream == c.stream &&
+                        f.severity == c.severity &&
                         (c.stream_at == -1 ||
                          static_cast<long>(f.stream_offset) ==
                              static_cast<long>(kStreamHeaderBytes) + c.stream_at));
