@@ -168,6 +168,27 @@ def truetype_page(path, face, name):
     pdf.write(path)
 
 
+def substituted_face(path):
+    """DejaVu Sans with an empty loca table, which FreeType does not read: MuPDF draws the text
+    in a face of its own, each glyph stretched to the document's width of 600 (a narrow i more
+    than twice), in lines of i at 28 points."""
+    tables = sfnt_tables(open(DEJAVU, 'rb').read())
+    tables[b'loca'] = b''
+    pdf = Pdf(compress=False)
+    face = sfnt(tables)
+    stream = pdf.add('<< /Length1 %d >>' % len(face), face)
+    descriptor = pdf.add('<< /Type /FontDescriptor /FontName /Substituted /Flags 32 '
+                         '/FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 '
+                         '/Descent -236 /CapHeight 729 /StemV 80 /FontFile2 %s >>' % stream)
+    font = pdf.add('<< /Type /Font /Subtype /TrueType /BaseFont /Substituted /FirstChar 32 '
+                   '/LastChar 126 /Widths [%s] /Encoding /WinAnsiEncoding /FontDescriptor %s >>'
+                   % (' '.join(['600'] * 95), descriptor))
+    lines = ''.join('0 -40 Td (%s) Tj ' % ('i' * 30) for _ in range(10))
+    pdf.page('BT /F 28 Tf 72 740 Td (Hamburgefonstiv) Tj %s ET' % lines,
+             '<< /Font << /F %s >> >>' % font)
+    pdf.write(path)
+
+
 def cut_loca_face(path):
     truetype_page(path, cut_loca(open(DEJAVU, 'rb').read()), 'CutLoca')
 
@@ -1703,6 +1724,28 @@ def tt_damaged_tables(path):
                                          top=740 - 64 * i) for i in range(len(files))))
 
 
+def bad_font_streams(path):
+    """TrueType font files that cannot be read whole: a deflated one cut and followed by
+    garbage, an empty one, and one cut in half."""
+    face = dejavu()
+    packed = zlib.compress(face)
+
+    def fonts(pdf):
+        out = {}
+        for key, body, data in (('A', '<< /Filter /FlateDecode >>', packed[:5000] + b'garbage'),
+                                ('B', '<< >>', b''),
+                                ('C', '<< /Filter /FlateDecode >>', packed[:len(packed) // 2])):
+            stream = pdf.add(body, data)
+            out[key] = pdf.add('<< /Type /Font /Subtype /TrueType /BaseFont /Bad%s /FirstChar 32 '
+                               '/LastChar 126 /Widths [%s] /Encoding /WinAnsiEncoding '
+                               '/FontDescriptor %s >>' % (key, ' '.join(['600'] * 95),
+                                                          descriptor(pdf, 'Bad' + key,
+                                                                     'FontFile2', stream)))
+        return out
+    text_page(path, fonts, shows('A', 24, [SAMPLE], top=700) + shows('B', 24, [SAMPLE], top=600) +
+              shows('C', 24, [SAMPLE], top=500))
+
+
 # Text state and operators.
 
 def faces_for_state(pdf):
@@ -1909,6 +1952,7 @@ NAMES = {
     'cut-loca-face': cut_loca_face,
     'cut-loca-letters': cut_loca_letters,
     'short-glyf-face': short_glyf_face,
+    'substituted-face': substituted_face,
     'looping-face': looping_face,
     'looping-page-tree': looping_page_tree,
     'freed-page': freed_page,
@@ -1966,6 +2010,7 @@ NAMES = {
     'tt-missing-tables': tt_missing_tables,
     'same-named-faces': same_named_faces,
     'tt-damaged-tables': tt_damaged_tables,
+    'bad-font-streams': bad_font_streams,
     'font-sizes': font_sizes,
     'text-spacing': text_spacing,
     'render-modes': render_modes,

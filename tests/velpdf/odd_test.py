@@ -52,6 +52,10 @@ CASES = {
                             'glyphs have no outline (its glyph tables are damaged)\n', 'smooth'),
     'short-glyf-face': (0, 'velpdf: page 1 leaves out text in the embedded face ShortGlyf whose '
                            'glyphs have no outline (its glyph tables are damaged)\n', 'smooth'),
+    # A face FreeType does not read: MuPDF's own face in its place, glyphs stretched to the
+    # document's widths (a stretched i past the size MuPDF draws as a bitmap printed nothing).
+    'substituted-face': (0, 'velpdf: page 1 is damaged; what could be read printed (a font is '
+                            'damaged)\n', 'aliased'),
     'looping-face': (0, 'velpdf: page 1: the embedded face Looping prints as bitmaps of its glyphs '
                         '(its font program fails)\n', 'smooth'),
     # Embedded faces of one family name with other glyphs (and one without a cmap, which goes as

@@ -1,5 +1,6 @@
 // The sink device's callbacks for text: glyph-index runs in a TrueType face or a raster face of
 // its glyphs, else filled outlines, else a region (see SinkDevice.h).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include "tools/velpdf/FaceFamily.h"
 #include "tools/velpdf/FaceOutlines.h"
@@ -169,6 +171,32 @@ constexpr double kMaxBitmapEmPoints = 200;
 // larger one comes back without ink): such glyphs print as filled outlines too.
 constexpr double kMaxFontFileGlyphPixels = 255;
 
+// The most a glyph of the span is widened: MuPDF stretches each glyph of a face it put in place
+// of the document's to the width the document gives it (its own width over the face's).
+double GreatestStretch(const fz_text_span* span) {
+  const fz_font* font = span->font;
+  auto* face = static_cast<FT_Face>(font->ft_face);
+  if (!font->flags.ft_stretch || font->width_table == nullptr || face == nullptr ||
+      face->units_per_EM == 0) {
+    return 1;
+  }
+  double most = 1;
+  for (int i = 0; i < span->len; ++i) {
+    const int gid = span->items[i].gid;
+    FT_Fixed advance = 0;
+    if (gid < 0 || FT_Get_Advance(face, static_cast<FT_UInt>(gid),
+                                  FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING |
+                                      FT_LOAD_IGNORE_TRANSFORM,
+                                  &advance) != 0) {
+      continue;
+    }
+    const double own = static_cast<double>(advance) * 1000 / face->units_per_EM;
+    const double given = gid < font->width_count ? font->width_table[gid] : font->width_default;
+    if (own > 0 && given > own) most = std::max(most, given / own);
+  }
+  return most;
+}
+
 // The span as glyph-index text in a raster face of its glyphs drawn at their device size and
 // transform (any face MuPDF draws, at any turn, skew or mirror).
 bool SetBitmapRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb color) {
@@ -177,8 +205,9 @@ bool SetBitmapRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb co
   m.e = m.f = 0;
   const double em = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
   if (!(em >= 1) || em > kMaxBitmapEmPoints * d->page->pixels_per_point) return false;
+  // A stretched glyph's scale is the span's times the root of its stretch (one axis widened).
   if (fz_font_ft_face(d->ctx, span->font) != nullptr &&
-      fz_matrix_expansion(m) > kMaxFontFileGlyphPixels) {
+      fz_matrix_expansion(m) * std::sqrt(GreatestStretch(span)) > kMaxFontFileGlyphPixels) {
     return false;
   }
   const auto q = [](float v) { return std::lround(static_cast<double>(v) * 256); };
