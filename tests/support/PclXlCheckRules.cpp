@@ -342,7 +342,7 @@ std::vector<XlOpRule> BuildRules() {
       {0x5C, "ReadStream", P::kBlock, D::kAlways, {{0x8C, kU32, kReq}}},
       {0x5D, "EndStream", P::kBlock, D::kNone, {}},
       {0x5E, "ExecStream", P::kPage, D::kNone, {{0x8B, kUBArr, kReq}}},
-      {0x5F, "RemoveStream", P::kDataSource, D::kNone, {{0x8B, kUBArr, kReq}}},
+      {0x5F, "RemoveStream", P::kPage, D::kNone, {{0x8B, kUBArr, kReq}}},
       // Graphics state.
       {0x60, "PopGS", P::kPage, D::kNone, {}},
       {0x61, "PushGS", P::kPage, D::kNone, {}},

@@ -170,6 +170,18 @@ struct FontState {
   std::size_t distinct = 0;       // codes other than 0xFFFF
 };
 
+// A stream defined in the session: its data as read so far, whole once EndStream closed it.
+struct StreamDef {
+  Bytes data;
+  bool complete = false;
+};
+
+// A page runs streams inside streams up to this depth. The bytes walked for streams that streams
+// run are bounded too, so that streams that run each other twice over cannot blow up the check;
+// a stream the page runs itself is walked each time whatever its size.
+constexpr std::size_t kStreamNesting = 32;
+constexpr std::size_t kStreamWalkBytes = std::size_t{64} << 20;
+
 struct ActiveRaster {
   XlRaster raster;
   bool valid = false;  // the begin operator gave a usable geometry
@@ -201,6 +213,7 @@ class Walker {
   void CheckPjlLine(std::string_view line, std::size_t offset);
   // The stream.
   void Stream(const Bytes& bytes, std::size_t base);
+  void Items(const std::vector<XlItem>& items, std::size_t base, std::size_t end);
   void Header(const std::string& header, std::size_t base, bool decoded_one);
   void Operator(XlOperation& o);
   bool Attributes(const XlOpRule& rule);
@@ -227,6 +240,11 @@ class Walker {
   void BeginChar();
   void ReadChar();
   void RemoveFont();
+  void BeginStream();
+  void ReadStream();
+  void EndStream();
+  void ExecStream();
+  void RemoveStream();
   void SetFont();
   void Text();
   bool RequireOneOf(std::initializer_list<std::uint8_t> ids, const char* what);
@@ -250,6 +268,11 @@ class Walker {
   std::string char_font_;                 // the font of the open character block
   std::optional<std::string> page_font_;  // set by SetFont in this page
   ActiveRaster raster_;
+  std::map<std::string, StreamDef> streams_;
+  std::string stream_defined_;        // the stream between BeginStream and EndStream
+  std::vector<std::string> running_;  // the streams being run, outermost first
+  std::size_t exec_offset_ = 0;       // of the job's ExecStream that runs them
+  std::size_t stream_bytes_walked_ = 0;
 };
 
 void Walker::Report(XlSeverity severity,
@@ -260,6 +283,11 @@ void Walker::Report(XlSeverity severity,
   finding.severity = severity;
   finding.rule = rule;
   finding.offset = offset;
+  if (!running_.empty()) {
+    finding.stream = running_.back();
+    finding.stream_offset = offset;
+    finding.offset = exec_offset_;
+  }
   if (op_ != nullptr) {
     finding.op_index = static_cast<long>(op_->index);
     finding.op_name = XlOperatorName(op_->code);
@@ -433,11 +461,19 @@ void Walker::Stream(const Bytes& bytes, std::size_t base) {
   const bool has_header =
       !bytes.empty() && (bytes[0] == '\'' || bytes[0] == '(' || bytes[0] == ')');
   Header(decoded.header, base, has_header);
+  Items(decoded.items, base, base + bytes.size());
+  if (!decoded.error.empty()) {
+    Error("decode", base + decoded.error_offset, "cannot decode: " + decoded.error);
+    return;
+  }
+  Finish(base + bytes.size());
+}
 
+// The operators of the job, or of a stream the page runs, with their attributes and data.
+void Walker::Items(const std::vector<XlItem>& items, std::size_t base, std::size_t end) {
   std::optional<XlItem> pending;  // a value waiting for its attribute id
   std::vector<XlAttribute> attributes;
   std::size_t operators = 0;
-  const std::vector<XlItem>& items = decoded.items;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const XlItem& item = items[i];
     switch (item.kind) {
@@ -483,6 +519,7 @@ void Walker::Stream(const Bytes& bytes, std::size_t base) {
           data_offset_ = base + items[i + 1].offset;
           ++i;
         }
+        XlOperation* const outer = op_;
         op_ = &o;
         if (pending) {
           OpError("values", "a " + XlTypeName(pending->code) +
@@ -490,20 +527,17 @@ void Walker::Stream(const Bytes& bytes, std::size_t base) {
           pending.reset();
         }
         Operator(o);
-        job_.operations.push_back(std::move(o));
-        op_ = nullptr;
+        if (running_.empty()) {
+          job_.operations.push_back(std::move(o));
+        }
+        op_ = outer;
         break;
       }
     }
   }
-  if (!decoded.error.empty()) {
-    Error("decode", base + decoded.error_offset, "cannot decode: " + decoded.error);
-    return;
-  }
   if (pending || !attributes.empty()) {
-    Error("values", base + bytes.size(), "values and attributes left without an operator");
+    Error("values", end, "values and attributes left without an operator");
   }
-  Finish(base + bytes.size());
 }
 
 void Walker::Operator(XlOperation& o) {
@@ -522,7 +556,7 @@ void Walker::Operator(XlOperation& o) {
     Semantics();
   }
   // The page's model: BeginPage opens it in Place, EndPage closes it in Semantics.
-  if (in_page_ || o.code == op::kEndPage) {
+  if ((in_page_ || o.code == op::kEndPage) && running_.empty()) {
     if (!job_.pages.empty()) {
       job_.pages.back().operations.push_back(o);
     }
@@ -789,6 +823,21 @@ void Walker::Semantics() {
       break;
     case op::kRemoveFont:
       RemoveFont();
+      break;
+    case op::kBeginStream:
+      BeginStream();
+      break;
+    case op::kReadStream:
+      ReadStream();
+      break;
+    case op::kEndStream:
+      EndStream();
+      break;
+    case op::kExecStream:
+      ExecStream();
+      break;
+    case op::kRemoveStream:
+      RemoveStream();
       break;
     case op::kSetFont:
       SetFont();
@@ -1120,7 +1169,9 @@ void Walker::EndRaster() {
   if (r.pattern) {
     patterns_[r.pattern_id] = r.persistence;
   }
-  job_.rasters.push_back(std::move(r));
+  if (running_.empty()) {  // an image a stream holds is the stream's, run as often as the page says
+    job_.rasters.push_back(std::move(r));
+  }
   raster_ = ActiveRaster{};
 }
 
@@ -1247,6 +1298,94 @@ void Walker::RemoveFont() {
   }
 }
 
+// A stream is defined under its name (BeginStream, its data in ReadStream blocks, EndStream)
+// and stays until RemoveStream. A printer takes a second definition of a name still defined as
+// replacing the first; our jobs remove a stream before they reuse its name, so it is a warning.
+void Walker::BeginStream() {
+  const std::string name = Name(*op_, attr::kStreamName).value_or("");
+  stream_defined_ = name;
+  if (streams_.count(name) != 0) {
+    Warn("stream", op_->offset,
+         "BeginStream defines \"" + name + "\" again without RemoveStream; it replaces the first");
+  }
+  streams_[name] = StreamDef{};
+}
+
+void Walker::ReadStream() {
+  auto found = streams_.find(stream_defined_);
+  if (stream_defined_.empty() || found == streams_.end() || found->second.complete) {
+    return;  // outside a definition, or one already reported
+  }
+  const std::optional<long> length = Int(*op_, attr::kStreamDataLength);
+  if (op_->has_data && length && static_cast<std::size_t>(*length) != op_->data.size()) {
+    OpError("data", "ReadStream StreamDataLength " + std::to_string(*length) + " for " +
+                        std::to_string(op_->data.size()) + " data bytes");
+  }
+  found->second.data.insert(found->second.data.end(), op_->data.begin(), op_->data.end());
+}
+
+void Walker::EndStream() {
+  auto found = streams_.find(stream_defined_);
+  if (!stream_defined_.empty() && found != streams_.end()) {
+    found->second.complete = true;
+  }
+  stream_defined_.clear();
+}
+
+// The page runs the stream's operators where ExecStream stands, in the page's state: they are
+// checked as if they stood there, and findings name the stream and the offset in its data.
+void Walker::ExecStream() {
+  const std::string name = Name(*op_, attr::kStreamName).value_or("");
+  auto found = streams_.find(name);
+  if (found == streams_.end() || !found->second.complete) {
+    OpError("stream", "ExecStream runs \"" + name + "\", which is not defined");
+    return;
+  }
+  if (std::find(running_.begin(), running_.end(), name) != running_.end()) {
+    OpError("stream", "ExecStream runs \"" + name + "\" inside itself");
+    return;
+  }
+  if (running_.size() >= kStreamNesting) {
+    OpError("stream", "ExecStream nests streams deeper than " + std::to_string(kStreamNesting));
+    return;
+  }
+  const Bytes data = found->second.data;  // a copy: the stream may remove itself
+  if (!running_.empty()) {
+    stream_bytes_walked_ += data.size();
+    if (stream_bytes_walked_ > kStreamWalkBytes) {
+      OpError("stream", "the streams that streams run hold more than " +
+                            std::to_string(kStreamWalkBytes) + " bytes in all; not checked");
+      return;
+    }
+  }
+  if (running_.empty()) {
+    exec_offset_ = op_->offset;
+  }
+  running_.push_back(name);
+  const XlDecoded decoded = DecodePclXl(data);
+  if (data.empty() || data[0] != ')' || decoded.header.empty() || decoded.header[0] != ')') {
+    Error("header", 0, "the stream does not open with the header line of the binding selector ')'");
+  } else {
+    const Block outer_block = block_;
+    block_ = Block::kNone;
+    Items(decoded.items, 0, data.size());
+    if (!decoded.error.empty()) {
+      Error("decode", decoded.error_offset, "cannot decode: " + decoded.error);
+    } else if (block_ != Block::kNone) {
+      Error("order", data.size(), std::string("the stream ends inside ") + BlockName(block_));
+    }
+    block_ = outer_block;
+  }
+  running_.pop_back();
+}
+
+void Walker::RemoveStream() {
+  const std::string name = Name(*op_, attr::kStreamName).value_or("");
+  if (streams_.erase(name) == 0) {
+    OpError("stream", "RemoveStream removes \"" + name + "\", which is not defined");
+  }
+}
+
 void Walker::SetFont() {
   const std::string name = Name(*op_, attr::kFontName).value_or("");
   const XlAttribute* size = op_->Find(attr::kCharSize);
@@ -1316,6 +1455,10 @@ void Walker::Text() {
 
 std::string FormatFinding(const XlFinding& finding) {
   std::string text = "offset " + std::to_string(finding.offset);
+  if (!finding.stream.empty()) {
+    text += " (stream \"" + finding.stream + "\" offset " + std::to_string(finding.stream_offset) +
+            ")";
+  }
   if (finding.op_index >= 0) {
     text += ", op #" + std::to_string(finding.op_index) + " " + finding.op_name;
   }

@@ -21,12 +21,17 @@ struct XlFinding {
   XlSeverity severity = XlSeverity::kError;
   std::string rule;        // the rule broken: "envelope", "types", "order", "image", "font", ...
   std::size_t offset = 0;  // byte offset in the checked bytes
+  // For an operator of a stream the page ran: the stream's name and the offset inside its data
+  // (header line included); `offset` is then that of the ExecStream that ran it.
+  std::string stream;
+  std::size_t stream_offset = 0;
   long op_index = -1;      // index of the operator in the stream (0 = first), -1 for none
   std::string op_name;     // its name, empty for none
   std::string message;
 };
 
-// "offset 120, op #7 SetFont: error [font] SetFont names ..."
+// "offset 120, op #7 SetFont: error [font] SetFont names ..."; inside a stream
+// "offset 120 (stream \"S1\" offset 16), op #2 ReadImage: error [image] ..."
 std::string FormatFinding(const XlFinding& finding);
 
 // One attribute as sent: its id, its value's data type tag and numbers.

@@ -179,6 +179,27 @@ TEST(PclXlCheckerTest, AttributeListsAndData) {
   });
 }
 
+// BeginStream, ReadStream and EndStream defining stream "S1" as its header line and `body`.
+std::string DefineS1(const std::string& body) {
+  Bytes data = AsBytes(") QZ-PCL XL;2;0\n");
+  const Bytes more = HexBytes(body);
+  data.insert(data.end(), more.begin(), more.end());
+  std::string hex = "C8 C1 02 00 53 31 F8 8B  5B  ";
+  char length[64];
+  std::snprintf(length, sizeof length, "C2 %02X 00 00 00 F8 8C  5C  FB %02X ",
+                static_cast<unsigned>(data.size()), static_cast<unsigned>(data.size()));
+  hex += length;
+  for (std::uint8_t b : data) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%02X ", b);
+    hex += byte;
+  }
+  return hex + " 5D  ";
+}
+
+constexpr const char* kS1 = "C8 C1 02 00 53 31 F8 8B  ";
+constexpr std::size_t kStreamHeaderBytes = 16;  // ") QZ-PCL XL;2;0" and its line feed
+
 std::string Repeat(const std::string& hex, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += hex;
@@ -215,9 +236,12 @@ TEST(PclXlCheckerTest, NarrowFormsOfOurBackEnds) {
        "C0 00 F8 28  C0 02 F8 25  43  C0 01 F8 26  44", "attributes", "EndPage"},
       {"cursor with measure", Place::kPage, "D3 01 00 02 00 F8 4C  C0 00 F8 86  6B", "attributes",
        "SetCursor"},
-      {"exec stream by name", Place::kPage, "C8 C1 01 00 53 F8 8B  5E", nullptr, ""},
-      {"exec stream with a length", Place::kPage, "C8 C1 01 00 53 F8 8B  C2 01 00 00 00 F8 8C  5E",
-       "attributes", "ExecStream"},
+      {"exec stream by name", Place::kPage, DefineS1("85") + kS1 + "5E", nullptr, ""},
+      // A printer removes a stream inside a page only (IllegalOperatorSequence outside).
+      {"remove stream outside a page", Place::kDataSource, DefineS1("85") + kS1 + "5F", "order",
+       "RemoveStream"},
+      {"exec stream with a length", Place::kPage,
+       DefineS1("85") + kS1 + "C2 01 00 00 00 F8 8C  5E", "attributes", "ExecStream"},
       {"data source without DataOrg", Place::kStream,
        "D1 58 02 58 02 F8 89  C0 00 F8 86  41  C0 00 F8 88  48 " + std::string(kPageStart) +
            kPageEnd + kSessionEnd,
@@ -317,6 +341,68 @@ TEST(PclXlCheckerTest, ImagesAndPatterns) {
       {"two colour sources", Place::kPage, "C0 00 F8 09  C0 00 F8 04  63", "attributes",
        "SetBrushSource"},
   });
+}
+
+// The operators of a stream are checked where the page runs it, in the page's state, and a
+// finding names the stream and the offset in its data; a printer refuses running a stream never
+// defined (or removed) and a stream that runs itself; it takes a second definition of a name as
+// replacing the first, which our jobs never send (a warning).
+TEST(PclXlCheckerTest, StreamsRunByThePage) {
+  const std::string image = std::string(kImage4x2) + "B0 " + kReadBothRows;
+  const std::string rows = "B1 FB 08  01 02 03 04  05 06 07 08  B2 ";
+  struct StreamCase {
+    const char* name;
+    std::string body;  // in the page
+    const char* rule;  // null: passes without findings
+    const char* op;
+    const char* stream = "";  // the stream a finding names
+    long stream_at = -1;      // its offset in the stream's body after the header line
+    XlSeverity severity = XlSeverity::kError;
+  };
+  const std::vector<StreamCase> cases = {
+      {"image in a stream", DefineS1(image + rows) + kS1 + "5E  " + kS1 + "5E", nullptr, ""},
+      {"damaged image in a stream",
+       DefineS1(std::string(kImage4x2) + "B0 C1 00 00 F8 6D  C1 03 00 F8 63  C0 00 F8 65 " + rows) +
+           kS1 + "5E",
+       "image", "ReadImage", "S1", static_cast<long>(HexBytes(kImage4x2).size()) + 15},
+      {"stream that pops the page's state", DefineS1("60") + kS1 + "5E", "order", "PopGS", "S1", 0},
+      {"stream that pops what the page pushed", DefineS1("60") + "61 " + kS1 + "5E", nullptr, ""},
+      {"stream left inside an image", DefineS1(std::string(kImage4x2) + "B0") + kS1 + "5E",
+       "order", "ExecStream", "S1", static_cast<long>(HexBytes(kImage4x2).size()) + 1},
+      {"run never defined", std::string(kS1) + "5E", "stream", "ExecStream"},
+      {"run after removal", DefineS1("85") + kS1 + "5F  " + kS1 + "5E", "stream", "ExecStream"},
+      {"removed, defined again and run",
+       DefineS1("85") + kS1 + "5F  " + DefineS1("85") + kS1 + "5E", nullptr, ""},
+      {"defined twice", DefineS1("85") + DefineS1("85"), "stream", "BeginStream", "", -1,
+       XlSeverity::kWarning},
+      {"stream that runs itself", DefineS1(std::string(kS1) + "5E") + kS1 + "5E", "stream",
+       "ExecStream", "S1", 8},
+      {"stream without its header line",
+       std::string(kS1) + "5B  C2 01 00 00 00 F8 8C 5C FB 01 85  5D  " + kS1 + "5E", "header",
+       "ExecStream", "S1", -static_cast<long>(kStreamHeaderBytes)},
+  };
+  const PclXlChecker checker;
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Built built = Build({c.name, Place::kPage, c.body, nullptr, ""});
+    WriteSeed(c.name, built.bytes);
+    const XlCheckResult result = checker.Check(built.bytes);
+    if (c.rule == nullptr) {
+      EXPECT_TRUE(result.findings.empty()) << result.Report();
+      continue;
+    }
+    bool found = false;
+    for (const XlFinding& f : result.findings) {
+      found = found || (f.rule == c.rule && f.op_name == c.op && f.stream == c.stream &&
+                        f.severity == c.severity &&
+                        (c.stream_at == -1 ||
+                         static_cast<long>(f.stream_offset) ==
+                             static_cast<long>(kStreamHeaderBytes) + c.stream_at));
+    }
+    EXPECT_TRUE(found) << "expected [" << c.rule << "] naming '" << c.op << "' in '" << c.stream
+                       << "'; found:\n"
+                       << result.Report();
+  }
 }
 
 TEST(PclXlCheckerTest, TextFontsAndCharacters) {
