@@ -237,10 +237,9 @@ def colours(path, icc):
     pdf.write(path)
 
 
-def type1_font(pdf, path):
-    """A Type 1 face from a font file of the cleartext, binary eexec and zeros form, embedded
-    as the three parts the PDF font file keeps."""
-    data = open(path, 'rb').read()
+def type1_parts(data):
+    """Where a Type 1 font file's binary eexec part starts and where its trailing zeros begin:
+    the ends of the three parts a PDF font file keeps."""
     start = data.index(b'eexec') + 5
     while data[start:start + 1] in (b'\r', b'\n'):
         start += 1
@@ -248,6 +247,14 @@ def type1_font(pdf, path):
     end = data.rindex(b'0' * 64, 0, end)
     while data[end - 1:end] in (b'0', b'\r', b'\n'):
         end -= 1
+    return start, end
+
+
+def type1_font(pdf, path):
+    """A Type 1 face from a font file of the cleartext, binary eexec and zeros form, embedded
+    as the three parts the PDF font file keeps."""
+    data = open(path, 'rb').read()
+    start, end = type1_parts(data)
     name = data.split(b'/FontName /')[1].split()[0].decode()
     stream = pdf.add('<< /Length1 %d /Length2 %d /Length3 %d >>'
                      % (start, end - start, len(data) - end), data)

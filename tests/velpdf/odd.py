@@ -17,7 +17,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from handmade import Pdf  # noqa: E402
+from handmade import Pdf, type1_parts  # noqa: E402
 
 DEJAVU = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'
 
@@ -1272,13 +1272,7 @@ def type3_procs(path):
 # Type 1, CFF and OpenType faces.
 
 def type1_stream(data, cut=None, damage=False):
-    start = data.index(b'eexec') + 5
-    while data[start:start + 1] in (b'\r', b'\n'):
-        start += 1
-    end = data.rindex(b'cleartomark')
-    end = data.rindex(b'0' * 64, 0, end)
-    while data[end - 1:end] in (b'0', b'\r', b'\n'):
-        end -= 1
+    start, end = type1_parts(data)
     if damage:
         # The encrypted part's second half scrambled: its charstrings decrypt to noise.
         middle = (start + end) // 2

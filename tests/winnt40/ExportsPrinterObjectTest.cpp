@@ -371,7 +371,27 @@ struct SheetRun {
     info.Reason = reason;
     return sheet(&info, lparam);
   }
+  // The first call, as the common property sheet makes it: the header the application gave.
+  LONG Init(LONG (*sheet)(PROPSHEETUI_INFO*, LPARAM), const void* header) {
+    info.cbSize = sizeof(info);
+    info.lParamInit = reinterpret_cast<LPARAM>(header);
+    return Call(sheet, PROPSHEETUI_REASON_INIT);
+  }
 };
+
+// The header of the document sheet on `printer` in `mode`, its record out to `out` if given.
+DOCUMENTPROPERTYHEADER DocumentHeader(HANDLE printer,
+                                      std::u16string& name,
+                                      DWORD mode,
+                                      DEVMODEW* out = nullptr) {
+  DOCUMENTPROPERTYHEADER header{};
+  header.cbSize = sizeof(header);
+  header.hPrinter = printer;
+  header.pszPrinterName = name.data();
+  header.pdmOut = out;
+  header.fMode = mode;
+  return header;
+}
 
 TEST_F(PrinterObjectTest, DocumentSheetHeaderAndResult) {
   std::u16string name = Name();
@@ -381,16 +401,9 @@ TEST_F(PrinterObjectTest, DocumentSheetHeaderAndResult) {
     WORD flags;
   };
   for (const Case& c : {Case{DM_IN_PROMPT | DM_OUT_BUFFER, 6}, Case{DM_USER_DEFAULT, 0x16}}) {
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof(header);
-    header.hPrinter = OpenPrinter();
-    header.pszPrinterName = name.data();
-    header.pdmOut = AsRecord(out);
-    header.fMode = c.mode;
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(OpenPrinter(), name, c.mode, AsRecord(out));
     SheetRun run;
-    run.info.cbSize = sizeof(run.info);
-    run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
-    run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_INIT);
+    run.Init(&DrvDocumentPropertySheets, &header);
     ASSERT_NE(run.info.UserData, 0u);
     PROPSHEETUI_INFO_HEADER frame{};
     EXPECT_EQ(run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_GET_INFO_HEADER,
@@ -449,15 +462,9 @@ TEST_F(PrinterObjectTest, DocumentSheetPermissions) {
     HANDLE printer = OpenPrinter(c.administer_header);
     vel::platform::spooler::SetUserIsAdministrator(c.administrator);
     vel::platform::ClearCallLog();
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof(header);
-    header.hPrinter = printer;
-    header.pszPrinterName = name.data();
-    header.fMode = c.mode;
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(printer, name, c.mode);
     SheetRun run;
-    run.info.cbSize = sizeof(run.info);
-    run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
-    run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_INIT);
+    run.Init(&DrvDocumentPropertySheets, &header);
     auto* object = reinterpret_cast<GUIDriverInterface*>(run.info.UserData);
     ASSERT_NE(object, nullptr);
     auto& printer_object = static_cast<GUIPrinterObject&>(object->DriverObject());
@@ -475,16 +482,10 @@ TEST_F(PrinterObjectTest, DocumentSheetPermissions) {
 TEST_F(PrinterObjectTest, OpeningTheDocumentSheetReadsTheFormsOnce) {
   std::u16string name = Name();
   std::vector<std::uint8_t> out(2884);
-  DOCUMENTPROPERTYHEADER header{};
-  header.cbSize = sizeof(header);
-  header.hPrinter = OpenPrinter();
-  header.pszPrinterName = name.data();
-  header.pdmOut = AsRecord(out);
-  header.fMode = DM_IN_PROMPT | DM_OUT_BUFFER;
+  DOCUMENTPROPERTYHEADER header =
+      DocumentHeader(OpenPrinter(), name, DM_IN_PROMPT | DM_OUT_BUFFER, AsRecord(out));
   SheetRun run;
-  run.info.cbSize = sizeof(run.info);
-  run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
-  run.Call(&DrvDocumentPropertySheets, PROPSHEETUI_REASON_INIT);
+  run.Init(&DrvDocumentPropertySheets, &header);
   auto* object = reinterpret_cast<GUIDriverInterface*>(run.info.UserData);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(static_cast<GUIPrinterObject&>(object->DriverObject()).FormEnumerations(), 1u);
@@ -496,9 +497,7 @@ TEST_F(PrinterObjectTest, DeviceSheetCancelStoresNothing) {
   header.cbSize = sizeof(header);
   header.hPrinter = OpenPrinter(true);
   SheetRun run;
-  run.info.cbSize = sizeof(run.info);
-  run.info.lParamInit = reinterpret_cast<LPARAM>(&header);
-  EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_INIT), 1);
+  EXPECT_EQ(run.Init(&DrvDevicePropertySheets, &header), 1);
   PROPSHEETUI_INFO_HEADER frame{};
   EXPECT_EQ(run.Call(&DrvDevicePropertySheets, PROPSHEETUI_REASON_GET_INFO_HEADER,
                      reinterpret_cast<LPARAM>(&frame)),
