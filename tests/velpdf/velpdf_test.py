@@ -713,6 +713,15 @@ def main():
           % (piped.returncode, piped.stderr))
     check(dump(xlcheck, piped_out).count('BeginPage') == 100,
           'the 100-page job from standard input has 100 pages')
+    # "-o -" is standard output, as "-" is standard input: no file named "-".
+    with open(hundred, 'rb') as source:
+        dashed = subprocess.run([velpdf_path, '-q', '-o', '-', '-'], stdin=source, cwd=work,
+                                env=environment, capture_output=True)
+    with open(piped_out, 'rb') as piped_job:
+        check(dashed.returncode == 0 and dashed.stdout == piped_job.read()
+              and not os.path.exists(os.path.join(work, '-')),
+              '-o -: the job on standard output (%d, %d bytes)'
+              % (dashed.returncode, len(dashed.stdout)))
     with open(hundred, 'rb') as source:
         job = subprocess.Popen([velpdf_path, '-q', '-'], stdin=source, env=environment,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)

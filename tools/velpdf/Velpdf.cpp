@@ -75,7 +75,7 @@ constexpr const char* kHelp =
     "usage: velpdf [options] [name=value ...] [FILE.pdf]\n"
     "Prints a PDF (FILE, or standard input) through the printer driver and writes the printer's\n"
     "bytes to -o FILE or to standard output (a pipe or a file, never a terminal).\n"
-    "  -o FILE          the output file (default: standard output)\n"
+    "  -o FILE          the output file (default, or -: standard output)\n"
     "  --data FILE|@NAME  the printer's model: a driver data file, or @pclxl, @postscript\n"
     "                   (default @pclxl)\n"
     "  --driver PATH    the render module (default: the installed velgr, else the build's)\n"
@@ -846,6 +846,7 @@ JobStatus RunArguments(const std::vector<std::string>& args, Teller& tell) {
       return JobStatus::kDone;
     } else if (arg == "-o") {
       if (!value(&run.output)) return tell.Refuse("-o needs a file");
+      if (run.output == "-") run.output.clear();  // as the input's "-": standard output
     } else if (arg == "--data") {
       if (!value(&run.data)) return tell.Refuse("--data needs a file or @NAME");
     } else if (arg == "--driver") {
