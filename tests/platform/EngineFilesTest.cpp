@@ -84,6 +84,32 @@ TEST_F(EngineFilesTest, ModulesForWriteTakeExactlyTheSizeAsked) {
   EXPECT_EQ(ReadFile(file), std::string("Z\0\0\0", 4));
 }
 
+// A writable view is the file's bytes in memory: freeing it writes back the blocks it changed and
+// no others, so bytes that reached the file meanwhile in a block it left alone stay.
+TEST_F(EngineFilesTest, WritableModulesWriteBackOnlyTheBlocksTheyChanged) {
+  const std::filesystem::path file = Host("C/blocks.bin");
+  WriteFile(file, std::string(3 * 4096, 'a'));
+  std::u16string name = u"C:\\blocks.bin";
+  HANDLE module = EngLoadModuleForWrite(W(name), 0);
+  ASSERT_NE(module, nullptr);
+  ULONG size = 0;
+  auto* view = static_cast<char*>(EngMapModule(module, &size));
+  ASSERT_EQ(size, 3u * 4096u);
+  view[5000] = 'b';
+  {
+    std::fstream other(file, std::ios::in | std::ios::out | std::ios::binary);
+    other.seekp(10000);
+    other.put('c');
+  }
+  EXPECT_EQ(ReadFile(file)[5000], 'a');  // not before the module is freed
+  EngFreeModule(module);
+  const std::string bytes = ReadFile(file);
+  EXPECT_EQ(bytes.size(), 3u * 4096u);
+  EXPECT_EQ(bytes[5000], 'b');
+  EXPECT_EQ(bytes[10000], 'c');
+  EXPECT_EQ(bytes.find_first_not_of('a'), 5000u);
+}
+
 TEST_F(EngineFilesTest, ModuleCallsFailUnderTheirSwitches) {
   std::u16string name = u"C:\\f.bin";
   FailCalls("EngLoadModuleForWrite", 0, 1);

@@ -119,26 +119,56 @@ TEST_F(KMFilesTest, GrowSizes) {
   KMMappedModule* module = KMMapFileModule(file);
   EXPECT_EQ(module->capacity, 0u);
   EXPECT_EQ(KMMapFileWrite("0123456789", 1, 10, file), 10u);
-  EXPECT_EQ(module->capacity, 4106u);
+  EXPECT_EQ(module->capacity, 4096u);
   EXPECT_EQ(module->end_mark, 10);
   HANDLE before = module->module;
   EXPECT_EQ(KMMapFileSeek(file, 100, 0), 0);
   EXPECT_EQ(module->module, before);
   EXPECT_EQ(module->end_mark, 100);
-  EXPECT_EQ(module->capacity, 4106u);
+  EXPECT_EQ(module->capacity, 4096u);
+  // A seek past the view doubles it at least, in whole pages; the end mark is the target.
   EXPECT_EQ(KMMapFileSeek(file, 5000, 0), 0);
-  EXPECT_EQ(module->capacity, 5000u);
+  EXPECT_EQ(module->capacity, 8192u);
   EXPECT_EQ(module->end_mark, 5000);
   EXPECT_EQ(KMMapFileTell(file), 5000);
-  // A flush leaves the file on disk as long as its data.
+  EXPECT_EQ(KMMapFileSeek(file, 20000, 0), 0);
+  EXPECT_EQ(module->capacity, 20480u);
+  // A flush leaves the file on disk as long as its data, with the data in it.
   ASSERT_EQ(KMMapFileSeek(file, 0, 0), 0);
   EXPECT_EQ(KMMapFileWrite(Bytes(6000, 9).data(), 1, 6000, file), 6000u);
-  EXPECT_GT(module->capacity, 6000u);
   EXPECT_EQ(KMMapFileFlush(file), 0);
-  EXPECT_EQ(std::filesystem::file_size(name), 6000u);
+  EXPECT_EQ(std::filesystem::file_size(name), 20000u);
+  EXPECT_EQ(FileBytes(name)[5999], 9);
   EXPECT_EQ(KMMapFileTell(file), 6000);
   EXPECT_EQ(KMMapFileClose(file), 0);
-  EXPECT_EQ(std::filesystem::file_size(name), 6000u);
+  EXPECT_EQ(std::filesystem::file_size(name), 20000u);
+  const Bytes bytes = FileBytes(name);
+  EXPECT_EQ(bytes[0], 9);
+  EXPECT_EQ(bytes[6000], 0);
+}
+
+// A file written through in small pieces was remapped at every page it grew by (each remap a
+// release, a load at the end mark and a load at the new size): its loads now grow with the
+// logarithm of its length, and its bytes are what was written.
+TEST_F(KMFilesTest, GrowingFileIsRemappedLogarithmicallyOften) {
+  const std::string name = File("long");
+  KMMapFile* file = KMMapFileOpen(name.c_str(), "wb+");
+  ASSERT_NE(file, nullptr);
+  vel::platform::ClearCallLog();
+  Bytes written;
+  for (int i = 0; i < 10000; ++i) {
+    const unsigned char piece[100] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)};
+    ASSERT_EQ(KMMapFileWrite(piece, 1, sizeof piece, file), sizeof piece);
+    written.insert(written.end(), piece, piece + sizeof piece);
+  }
+  EXPECT_EQ(KMMapFileClose(file), 0);
+  int loads = 0;
+  for (const std::string& line : vel::platform::CallLogSnapshot()) {
+    loads += line.rfind("EngLoadModuleForWrite", 0) == 0;
+  }
+  // 4 KB doubled to 1 MB: 8 grows, then the load that cuts the file to its length.
+  EXPECT_LE(loads, 10);
+  EXPECT_EQ(FileBytes(name), written);
 }
 
 TEST_F(KMFilesTest, PartialItemsSetEndOfFileAndRefuseWritesUntilSeekOrClear) {

@@ -2,6 +2,7 @@
 // velpdf's command line read into one. See --help.
 //
 // velpdf links MuPDF and is therefore under the GNU AGPL.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,7 +95,8 @@ constexpr const char* kHelp =
     "  -n N             copies (the same as copies=N)\n"
     "  -q               no progress line and no notes on what was left out\n"
     "  --workers N      threads that read pages ahead while the driver prints (default:\n"
-    "                   $VELPDF_WORKERS, else two; one on a single core); 1 reads each\n"
+    "                   $VELPDF_WORKERS, else two; one when the process may use one\n"
+    "                   processor); 1 reads each\n"
     "                   page on the printing thread as it prints\n"
     "  --help\n"
     "Options, as print systems name them:\n"
@@ -187,9 +189,22 @@ struct Request {
   const std::string& folder;
 };
 
-// The threads that read pages ahead: the request's, VELPDF_WORKERS, else two (one on a single
-// core). Two keep the printing thread fed; more read no faster, as each slows the others, and
-// cost processor time and memory.
+// The processors this process may run on (its affinity set, as `taskset` or a container's CPU
+// set makes it), which may be fewer than the machine has.
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::thread::hardware_concurrency();
+}
+
+// The threads that read pages ahead: the request's, VELPDF_WORKERS, else two (one when the
+// process may use a single processor: a worker beside the printing thread there only costs
+// processor time and memory). Two keep the printing thread fed; more read no faster, as each
+// slows the others, and cost processor time and memory.
 int WorkerCount(const Request& request) {
   if (request.run.workers > 0) return request.run.workers;
   if (const char* value = std::getenv("VELPDF_WORKERS"); value != nullptr && *value != '\0') {
@@ -197,7 +212,7 @@ int WorkerCount(const Request& request) {
     const long n = std::strtol(value, &end, 10);
     if (*end == '\0' && n >= 1 && n <= 64) return static_cast<int>(n);
   }
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 2U));
+  return static_cast<int>(std::clamp(UsableProcessors(), 1U, 2U));
 }
 
 // What places a page on the paper in force: the device's resolution, printable surface and

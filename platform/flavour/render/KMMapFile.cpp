@@ -186,11 +186,11 @@ int KMMapFileFlush(KMMapFile* stream) {
     return -1;
   }
   KMMappedModule* record = stream->module;
-  if ((record->flags & kKMMappedWritable) == 0 || record->position < 0 ||
-      record->capacity == static_cast<std::uint32_t>(record->end_mark)) {
+  if ((record->flags & kKMMappedWritable) == 0 || record->position < 0) {
     return 0;
   }
-  // Remapped at exactly the end mark, the file on disk holds just the data written so far.
+  // Remapped at exactly the end mark, the file on disk holds just the data written so far (the
+  // engine writes a view back when it is freed).
   if (!KMMappedGrow(record, static_cast<std::uint32_t>(record->end_mark))) {
     stream->flags |= kKMMapFileError;
     return -1;

@@ -42,8 +42,9 @@ std::size_t KMMapFileWrite(const void* buffer, std::size_t size, std::size_t cou
 // 0 or -1 (which sets the error flag); origin 0 start, 1 current, 2 end.
 int KMMapFileSeek(KMMapFile* stream, std::int32_t offset, int origin);
 std::int32_t KMMapFileTell(KMMapFile* stream);
-// Leaves the file on disk exactly as long as its data (a writable file is otherwise mapped with
-// room to spare); 0, or -1 with the error flag set when the remap fails.
+// Leaves the file on disk with everything written so far and exactly as long as its data (a
+// writable file is otherwise mapped with room to spare, and its view is written back only when it
+// goes); 0, or -1 with the error flag set when the remap fails.
 int KMMapFileFlush(KMMapFile* stream);
 int KMMapFileEof(KMMapFile* stream);
 int KMMapFileError(KMMapFile* stream);

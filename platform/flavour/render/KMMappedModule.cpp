@@ -1,6 +1,7 @@
 // Mapped-module layer of the kernel-mode files.
 #include "platform/flavour/render/KMMappedModule.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,9 @@
 
 namespace {
 
+// A file that starts empty is mapped this long; a file that grows is remapped at least twice as
+// long as before, in whole pages, so that a file written through to n bytes is remapped about
+// log2(n / kGrowSlack) times rather than once per write past the end.
 constexpr std::uint32_t kGrowSlack = 4096;
 constexpr std::int64_t kLimit = 0x7FFFFFFF;
 
@@ -61,14 +65,13 @@ bool Map(KMMappedModule* record, bool writable, std::uint32_t size) {
   return true;
 }
 
-int Release(KMMappedModule* record) {
-  if (record->module == nullptr) {
-    Clear(record);
-    return 0;
-  }
-  EngFreeModule(record->module);
+// Leaves a writable record's file exactly as long as its end mark (its view already freed); 0, or
+// -1 when that could not be done. A file mapped at exactly its data (nothing grew it, or a flush
+// cut it) is left as it is.
+int CutToEndMark(KMMappedModule* record) {
   int result = 0;
-  if ((record->flags & kKMMappedWritable) != 0) {
+  if ((record->flags & kKMMappedWritable) != 0 &&
+      record->capacity != static_cast<std::uint32_t>(record->end_mark)) {
     if (record->end_mark > 0) {
       // The engine makes the file exactly the size asked for.
       HANDLE again = EngLoadModuleForWrite(record->name, static_cast<ULONG>(record->end_mark));
@@ -87,24 +90,56 @@ int Release(KMMappedModule* record) {
       }
     }
   }
+  return result;
+}
+
+int Release(KMMappedModule* record) {
+  if (record->module == nullptr) {
+    Clear(record);
+    return 0;
+  }
+  EngFreeModule(record->module);
+  const int result = CutToEndMark(record);
   Clear(record);
   return result;
 }
 
+// Remaps the file at exactly `size` bytes: the view goes (the engine writes it back) and the file
+// is loaded again at the new size, with nothing between (the file is not cut to its end mark
+// first: the bytes past the end mark are zeros already). When the new view cannot be had, the
+// file is left at its end mark, as a release leaves it, and the record is closed.
 bool Grow(KMMappedModule* record, std::uint32_t size) {
   const KMMappedModule saved = *record;
-  Release(record);
-  if (!Map(record, true, size)) {
-    Clear(record);
-    return false;
-  }
-  if (record->capacity != size) {
+  if (size == 0) {
+    // Loading at size 0 keeps the length: the release cuts the file to nothing first.
     Release(record);
+  } else {
+    EngFreeModule(record->module);
+    record->module = nullptr;
+  }
+  if (!Map(record, true, size) || record->capacity != size) {
+    if (record->module != nullptr) {
+      EngFreeModule(record->module);
+    }
+    // Released as it stood, so that the file is cut to its end mark.
+    *record = saved;
+    record->module = nullptr;
+    (void)CutToEndMark(record);
+    Clear(record);
     return false;
   }
   record->position = saved.position;
   record->end_mark = saved.end_mark;
   return true;
+}
+
+// The capacity to grow to for data that must reach `needed` bytes: at least twice the capacity
+// now, in whole pages, within the 32-bit limit.
+std::uint32_t GrownCapacity(const KMMappedModule* record, std::int64_t needed) {
+  std::int64_t size = std::max<std::int64_t>(needed, std::int64_t{record->capacity} * 2);
+  size = std::max<std::int64_t>(size, kGrowSlack);
+  size = (size + kGrowSlack - 1) / kGrowSlack * kGrowSlack;
+  return static_cast<std::uint32_t>(std::min(size, kLimit));
 }
 
 }  // namespace
@@ -225,10 +260,10 @@ std::int32_t KMMappedWrite(const void* buffer, std::uint32_t count, KMMappedModu
     record->position = record->end_mark;
   }
   const std::int64_t end = std::int64_t{record->position} + count;
-  if (end + kGrowSlack > kLimit) {
+  if (end > kLimit) {
     return -1;
   }
-  if (end > record->capacity && !Grow(record, static_cast<std::uint32_t>(end + kGrowSlack))) {
+  if (end > record->capacity && !Grow(record, GrownCapacity(record, end))) {
     return -1;
   }
   if (count > 0) {
@@ -262,8 +297,7 @@ std::int32_t KMMappedSeek(std::int32_t offset, int origin, KMMappedModule* recor
   }
   if (target > record->capacity) {
     // Only a writable file can be made longer.
-    if ((record->flags & kKMMappedWritable) == 0 ||
-        !Grow(record, static_cast<std::uint32_t>(target))) {
+    if ((record->flags & kKMMappedWritable) == 0 || !Grow(record, GrownCapacity(record, target))) {
       return -1;
     }
   }
