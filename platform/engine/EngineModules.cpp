@@ -30,6 +30,8 @@ namespace {
 // The view of a 0-byte file: a valid address of which no byte may be used.
 unsigned char g_empty_view[1];
 
+// A view holds the file's bytes as they were loaded: what a writable module's view gets reaches the
+// file when the module is freed, and other views of the file do not see it before.
 // A writable module holds the file's bytes in memory of its own, read in whole when it is loaded,
 // beside a copy of them as read; freeing it writes back the blocks of kBlock bytes that differ
 // from the copy. A read-only module holds a copy of a file of up to kCopiedReadOnly bytes, and

@@ -181,12 +181,11 @@ inline void FLOATOBJ_Neg(PFLOATOBJ f) {
 HANDLE EngLoadModule(LPWSTR name);
 // A writable view of the file, which is opened or created. With `cj` above 0 the file becomes
 // exactly `cj` bytes long (grown with zeros or shrunk); with 0 it keeps its length. The view's
-// size is the file's length. The view holds the file's bytes as loaded: what is written into it
-// reaches the file when the module is freed (other views of the file do not see it before).
+// size is the file's length.
 HANDLE EngLoadModuleForWrite(LPWSTR name, ULONG cj);
 // The view's address and size.
 PVOID EngMapModule(HANDLE module, PULONG size);
-// Writes a writable view's changed bytes back, unmaps and closes.
+// Writes back, unmaps and closes.
 void EngFreeModule(HANDLE module);
 
 // --- System images ----------------------------------------------------------------------------

@@ -355,12 +355,17 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   if (picture.jpeg != nullptr) {
     // The driver takes the file as it is, or the picture goes as pixels.
     if (!too_long && SendJpeg(picture)) return;
-    pdfin::Picture decoded;
+    // Decoded into the rows of the last picture decoded.
+    pdfin::Picture& decoded = decoded_;
     decoded.width = picture.width;
     decoded.height = picture.height;
     decoded.target = picture.target;
+    decoded.rows = nullptr;
+    decoded.stride = 0;
+    decoded.shared.reset();
     decoded.jpeg = picture.jpeg;
     if (!pdfin::DecodeJpegPicture(decoded)) {
+      decoded.jpeg.reset();
       return;  // a file that cannot be decoded is left off the page; the page goes on
     }
     Image(decoded, clip);
@@ -371,17 +376,16 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
     return;
   }
   const PictureDepth depth = DepthOf(picture);
-  BitmapSpec bitmap;
+  BitmapSpec& bitmap = bitmap_;
   bitmap.format = depth.format;
   bitmap.width = picture.width;
   bitmap.height = picture.height;
   bitmap.top_down = true;
   XlateSpec xlate;
   const ULONG stride = BitmapStride(depth.format, picture.width);
-  // Each row is turned to the bitmap's form (and padded with zeros) in a row of its own, then
-  // appended: the bitmap's bytes are written once.
-  bitmap.bits.reserve(static_cast<std::size_t>(stride) * picture.height);
-  std::vector<BYTE> row(stride, 0);
+  // Each row is turned to the bitmap's form in place, its padding zeroed: the bitmap's bytes are
+  // written once, into the storage of the last picture when it is large enough.
+  bitmap.bits.resize(static_cast<std::size_t>(stride) * picture.height);
   // The pictures' colour tables name their colours as they are (PAL_RGB): a driver passes the
   // entries of an indexed table (PAL_INDEXED) through the translation again, which turns an
   // entry whose value is a small index (black is 0) into another entry's colour.
@@ -391,13 +395,13 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
     const std::uint8_t* one = depth.colours[1];
     for (std::int32_t y = 0; y < picture.height; ++y) {
       const std::uint8_t* s = picture.Row(y);
-      std::fill(row.begin(), row.end(), 0);
+      BYTE* row = bitmap.bits.data() + static_cast<std::size_t>(y) * stride;
+      std::fill(row, row + stride, 0);
       for (std::int32_t x = 0; x < picture.width; ++x, s += 3) {
         if (s[0] == one[0] && s[1] == one[1] && s[2] == one[2]) {
           row[static_cast<std::size_t>(x) >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
         }
       }
-      bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
     }
   } else if (depth.format == BMF_8BPP) {
     xlate.source_type = PAL_RGB;
@@ -405,20 +409,22 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
     for (ULONG i = 0; i < 256; ++i) xlate.entries[i] = i | (i << 8) | (i << 16);
     for (std::int32_t y = 0; y < picture.height; ++y) {
       const std::uint8_t* s = picture.Row(y);
+      BYTE* row = bitmap.bits.data() + static_cast<std::size_t>(y) * stride;
       for (std::int32_t x = 0; x < picture.width; ++x, s += 3) row[static_cast<std::size_t>(x)] = s[0];
-      bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
+      std::fill(row + picture.width, row + stride, 0);
     }
   } else {
     xlate.source_type = PAL_BGR;
     for (std::int32_t y = 0; y < picture.height; ++y) {
       const std::uint8_t* s = picture.Row(y);
-      BYTE* t = row.data();
+      BYTE* row = bitmap.bits.data() + static_cast<std::size_t>(y) * stride;
+      BYTE* t = row;
       for (std::int32_t x = 0; x < picture.width; ++x, s += 3, t += 3) {
         t[0] = s[2];
         t[1] = s[1];
         t[2] = s[0];
       }
-      bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
+      std::fill(t, row + stride, 0);
     }
   }
   RECTL target{ToPixel(picture.target.left), ToPixel(picture.target.top),

@@ -75,6 +75,10 @@ class EngineSink : public pdfin::PageSink {
   platform::engine::ClipSpec clip_;
   platform::engine::TextSpec text_;
   platform::engine::BitmapSpec jpeg_;
+  // A picture's pixels in the bitmap's form, and a JPEG file's decoded rows: a picture page's
+  // tens of megabytes, kept for the next picture (fresh memory costs a page fault a page).
+  platform::engine::BitmapSpec bitmap_;
+  pdfin::Picture decoded_;
 };
 
 // What EngineSink::Text answers for a run, judged without a device, so that a page drawn ahead

@@ -245,7 +245,11 @@ bool DecodeJpegPicture(Picture& picture) {
   if (picture.jpeg == nullptr || picture.width <= 0 || picture.height <= 0) return false;
   const std::vector<std::uint8_t>& file = *picture.jpeg;
   const auto w = static_cast<std::size_t>(picture.width);
-  std::vector<std::uint8_t> rgb(w * 3 * static_cast<std::size_t>(picture.height));
+  // The rows go into the picture's own storage, whatever it held (a decoder that keeps its
+  // picture keeps its memory from one image to the next).
+  std::vector<std::uint8_t> rgb = std::move(picture.rgb);
+  picture.rgb.clear();
+  rgb.resize(w * 3 * static_cast<std::size_t>(picture.height));
   std::vector<std::uint8_t> grey_row(w);
   // The components are the header's: the picture was taken for one whose header fits.
   int components = 0;
@@ -258,12 +262,18 @@ bool DecodeJpegPicture(Picture& picture) {
                            ? 1
                            : 0;
   }
-  if (components == 0) return false;
+  if (components == 0) {
+    picture.rgb = std::move(rgb);
+    return false;
+  }
   Decoder decoder{};
   decoder.grey_row = grey_row.data();
   const Target target{rgb.data(), static_cast<std::ptrdiff_t>(w * 3), components, picture.width,
                       picture.height};
-  if (!DecodeRows(&decoder, file.data(), file.size(), -1, target)) return false;
+  if (!DecodeRows(&decoder, file.data(), file.size(), -1, target)) {
+    picture.rgb = std::move(rgb);
+    return false;
+  }
   picture.rgb = std::move(rgb);
   picture.rows = nullptr;
   picture.stride = 0;

@@ -28,9 +28,9 @@ fz_pixmap* DecodeJpegImage(fz_context* ctx, fz_image* image);
 // size and components. Null otherwise.
 std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_image* image);
 
-// Decodes the picture's JPEG file into its `rgb` rows (grey replicated) and lets the file go.
-// False, with the picture left as it was, when the file is not of the picture's size or does not
-// decode without a warning.
+// Decodes the picture's JPEG file into its `rgb` rows (grey replicated; the storage `rgb` had is
+// used again) and lets the file go. False, with the file kept and the rows holding nothing of
+// use, when the file is not of the picture's size or does not decode without a warning.
 bool DecodeJpegPicture(Picture& picture);
 
 }  // namespace vel::pdfin
