@@ -2,6 +2,7 @@
 // duplex unit, the trays, the finisher, the disk), behind the administrator's authorisation as
 // PAPPL gives it. What is saved changes what the printer advertises at once.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tools/printerapp/AppState.h"
@@ -9,13 +10,21 @@
 namespace vel::printerapp {
 namespace {
 
+constexpr const char* kAccessoriesPath = "/accessories";
+
+// The page's path for a printer. PAPPL takes resources before it runs only, so the one page
+// serves every printer, named by its id.
+std::string PagePath(int id) { return std::string(kAccessoriesPath) + "?" + std::to_string(id); }
+
 // The page's form field of an accessory.
 std::string Field(const OfferAccessory& accessory) { return "accessory-" + accessory.keyword; }
 
-bool Page(pappl_client_t* client, void* data) {
+// The page of the printer whose id the query names ("/accessories?3").
+bool Page(pappl_client_t* client, void*) {
   pappl_system_t* system = papplClientGetSystem(client);
-  const int id = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
-  pappl_printer_t* printer = papplSystemFindPrinter(system, nullptr, id, nullptr);
+  const char* query = papplClientGetOptions(client);
+  const int id = query != nullptr ? std::atoi(query) : 0;
+  pappl_printer_t* printer = id > 0 ? papplSystemFindPrinter(system, nullptr, id, nullptr) : nullptr;
   if (printer == nullptr) return false;
   if (!papplClientHTMLAuthorize(client)) return true;
   AppState& app = App();
@@ -44,9 +53,8 @@ bool Page(pappl_client_t* client, void* data) {
   if (status != nullptr) {
     papplClientHTMLPrintf(client, "<div class=\"banner\">%s</div>\n", status);
   }
-  char path[1024];
-  papplPrinterGetPath(printer, "accessories", path, sizeof path);
-  papplClientHTMLStartForm(client, path, false);
+  const std::string path = PagePath(id);
+  papplClientHTMLStartForm(client, path.c_str(), false);
   papplClientHTMLPuts(client, "<table class=\"form\">\n<tbody>\n");
   for (const OfferAccessory& accessory : model.accessories) {
     const std::string field = Field(accessory);
@@ -68,14 +76,12 @@ bool Page(pappl_client_t* client, void* data) {
 
 }  // namespace
 
-void AddAccessoriesPage(pappl_printer_t* printer) {
-  char path[1024];
-  papplPrinterGetPath(printer, "accessories", path, sizeof path);
-  pappl_system_t* system = papplPrinterGetSystem(printer);
-  papplSystemAddResourceCallback(
-      system, path, "text/html", Page,
-      reinterpret_cast<void*>(static_cast<std::intptr_t>(papplPrinterGetID(printer))));
-  papplPrinterAddLink(printer, "Accessories", path,
+void AddAccessoriesPage(pappl_system_t* system) {
+  papplSystemAddResourceCallback(system, kAccessoriesPath, "text/html", Page, nullptr);
+}
+
+void LinkAccessoriesPage(pappl_printer_t* printer) {
+  papplPrinterAddLink(printer, "Accessories", PagePath(papplPrinterGetID(printer)).c_str(),
                       static_cast<pappl_loptions_t>(PAPPL_LOPTIONS_NAVIGATION |
                                                     PAPPL_LOPTIONS_CONFIGURATION));
 }

@@ -102,6 +102,7 @@ void AppState::LoadDrivers(const std::string& ppd_folder, std::string* problems)
     // language alone (the build's pclxl.ppd) or by both (the install's vel-laser-pclxl.ppd).
     std::string stem = file.stem().string();
     driver->name = stem.find('-') == std::string::npos ? "vel-laser-" + stem : stem;
+    driver->ppd = file.string();
     driver->description = model->nick_name.empty() ? driver->name : model->nick_name;
     const bool postscript = model->language == "postscript";
     driver->format = postscript ? "application/vnd.vel-postscript" : "application/vnd.hp-pclxl";
@@ -324,10 +325,14 @@ void AppState::FillDriverData(const Driver& driver, const Installed& installed,
   ippAddStrings(a, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", 3,
                 nullptr, kIntents);
   ippAddBoolean(a, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
-  static const char* const kOverrides[] = {"pages", "document-numbers"};
+  static const char* const kOverrides[] = {"document-number", "pages"};
   ippAddStrings(a, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "overrides-supported", 2, nullptr,
                 kOverrides);
-  ippAddBoolean(a, IPP_TAG_PRINTER, "page-ranges-supported", 1);
+  // PAPPL names the back side's orientation for a printer that prints two-sided only.
+  if (!offer.duplex) {
+    ippAddString(a, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr,
+                 "normal");
+  }
 }
 
 void AppState::Readvertise(pappl_printer_t* printer) {

@@ -20,6 +20,7 @@ struct Driver {
   std::string description;  // as users read it
   std::string device_id;    // IEEE 1284 device ID
   std::string format;       // the printer's own format
+  std::string ppd;          // the model's PPD
   ModelOffer model;
   // The PWG names of the model's papers and the custom range, kept for PAPPL's lists.
   std::vector<std::string> media;
@@ -72,7 +73,8 @@ void CreateCallback(pappl_printer_t* printer, void* cbdata);
 bool SaveCallback(pappl_system_t* system, void* cbdata);
 bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void* cbdata);
 
-// Adds the accessories page to a printer's web pages.
-void AddAccessoriesPage(pappl_printer_t* printer);
+// The accessories page: added to the system before it runs, linked from each printer's page.
+void AddAccessoriesPage(pappl_system_t* system);
+void LinkAccessoriesPage(pappl_printer_t* printer);
 
 }  // namespace vel::printerapp

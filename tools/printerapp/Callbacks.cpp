@@ -1,5 +1,7 @@
 // PAPPL's callbacks: a printer's driver data, its creation, saving the state, and a job's
 // document printed through the driver in a process of its own.
+#include <cups/raster.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,10 +11,17 @@
 #include <string>
 
 #include "tools/printerapp/AppState.h"
+#include "tools/printerapp/DocumentPdf.h"
 #include "tools/printerapp/JobProcess.h"
 #include "tools/printerapp/JobRequest.h"
+#include "tools/vocabulary/OptionWords.h"
 
 namespace vel::printerapp {
+
+// Prints `document` of `format` for the job, in the job's own process, with the job's folder.
+bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& document,
+                   const std::string& format, const std::string& folder);
+
 namespace {
 
 void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
@@ -22,19 +31,89 @@ void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* me
 
 bool Status(pappl_printer_t*) { return true; }
 
-// PAPPL takes a driver only with raster callbacks. Every document format goes through the
-// driver's own filter (PrintFilter), so these are never asked to print: a raster that reached
-// them would fail its job rather than print something else.
+// A raster job as PAPPL hands it over, line by line: kept as a PWG Raster in the job's folder,
+// then printed as any document, in the job's own process.
+struct RasterJob {
+  std::string folder;
+  std::string file;
+  int descriptor = -1;
+  cups_raster_t* raster = nullptr;
+  bool failed = false;
+};
+
+// A folder of the job's own in the server's temporary folder; "" when none can be made.
+std::string JobFolder() {
+  std::string folder = std::filesystem::temp_directory_path().string() + "/vel-job-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) return "";
+  return folder;
+}
+
+void RemoveFolder(const std::string& folder) {
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::remove_all(folder, error);
+}
+
 bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-  papplJobSetMessage(job, "this printer prints rasters through its driver only");
-  return false;
+  auto* raster = new RasterJob;
+  papplJobSetData(job, raster);
+  raster->folder = JobFolder();
+  if (raster->folder.empty()) {
+    papplJobSetMessage(job, "cannot make the job's folder (%s)", std::strerror(errno));
+    raster->failed = true;
+    return false;
+  }
+  raster->file = raster->folder + "/document.pwg";
+  raster->descriptor = open(raster->file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (raster->descriptor >= 0) {
+    raster->raster = cupsRasterOpen(raster->descriptor, CUPS_RASTER_WRITE_PWG);
+  }
+  if (raster->raster == nullptr) {
+    papplJobSetMessage(job, "cannot keep the raster in the job's folder");
+    raster->failed = true;
+    return false;
+  }
+  return true;
 }
-bool RasterPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return false; }
-bool RasterLine(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned,
-                const unsigned char*) {
-  return false;
+
+bool RasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
+  auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
+  if (raster == nullptr || raster->failed) return false;
+  if (!cupsRasterWriteHeader2(raster->raster, &options->header)) raster->failed = true;
+  return !raster->failed;
 }
-bool RasterEndJob(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*) { return false; }
+
+bool RasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned,
+                const unsigned char* line) {
+  auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
+  if (raster == nullptr || raster->failed) return false;
+  if (cupsRasterWritePixels(raster->raster, const_cast<unsigned char*>(line),
+                            options->header.cupsBytesPerLine) != options->header.cupsBytesPerLine) {
+    raster->failed = true;
+  }
+  return !raster->failed;
+}
+
+bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+  auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
+  return raster != nullptr && !raster->failed;
+}
+
+bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
+  if (raster == nullptr) return false;
+  papplJobSetData(job, nullptr);
+  if (raster->raster != nullptr) cupsRasterClose(raster->raster);
+  bool printed = false;
+  if (raster->descriptor >= 0 && close(raster->descriptor) != 0) raster->failed = true;
+  if (raster->failed) {
+    if (!papplJobIsCanceled(job)) papplJobSetMessage(job, "cannot keep the raster in the job's folder");
+  } else {
+    printed = PrintDocument(job, device, raster->file, kPwgRaster, raster->folder);
+  }
+  RemoveFolder(raster->folder);
+  delete raster;
+  return printed;
+}
 
 std::string Text(ipp_attribute_t* attribute) {
   if (attribute == nullptr) return "";
@@ -122,9 +201,9 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
   data->identify_cb = Identify;
   data->status_cb = Status;
   data->rstartjob_cb = RasterStartJob;
-  data->rstartpage_cb = RasterPage;
+  data->rstartpage_cb = RasterStartPage;
   data->rwriteline_cb = RasterLine;
-  data->rendpage_cb = RasterPage;
+  data->rendpage_cb = RasterEndPage;
   data->rendjob_cb = RasterEndJob;
   app.FillDriverData(*driver, {}, data, attrs);
   return true;
@@ -141,7 +220,7 @@ void CreateCallback(pappl_printer_t* printer, void* cbdata) {
   toner.type = PAPPL_SUPPLY_TYPE_TONER_CARTRIDGE;
   papplPrinterSetSupplies(printer, 1, &toner);
   app.Readvertise(printer);
-  AddAccessoriesPage(printer);
+  LinkAccessoriesPage(printer);
 }
 
 bool SaveCallback(pappl_system_t* system, void* cbdata) {
@@ -150,39 +229,30 @@ bool SaveCallback(pappl_system_t* system, void* cbdata) {
   return app.SaveAccessories() && saved;
 }
 
-bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void* cbdata) {
-  AppState& app = *static_cast<AppState*>(cbdata);
+bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& document,
+                   const std::string& format, const std::string& folder) {
+  AppState& app = App();
   pappl_printer_t* printer = papplJobGetPrinter(job);
   const Driver* driver = app.FindDriver(papplPrinterGetDriverName(printer));
   if (driver == nullptr) {
     papplJobSetMessage(job, "the printer's driver is not installed");
     return false;
   }
+  // The job's options as words of the one reader, which reads them in the job's process.
   const Installed installed = app.AccessoriesOf(papplPrinterGetID(printer));
-  const vocabulary::RequestReading reading = ReadJobRequest(driver->model, installed, Asked(job));
-  if (!reading.request) {
-    papplJobSetMessage(job, "%s", reading.problem.c_str());
-    return false;
-  }
-  for (const std::string& warning : reading.warnings) {
-    papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", warning.c_str());
-  }
-
-  // The job's own folder, for a document made a PDF and velpdf's own files; removed however
-  // the job ends.
-  std::string folder = std::filesystem::temp_directory_path().string() + "/vel-job-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) {
-    papplJobSetMessage(job, "cannot make the job's folder (%s)", std::strerror(errno));
-    return false;
+  const JobAsked asked = Asked(job);
+  std::string options;
+  for (const vocabulary::OptionWord& word : JobWords(driver->model, installed, asked)) {
+    options += (options.empty() ? "" : " ") + word.name + "=" + vocabulary::QuoteOption(word.value);
   }
   JobInput input;
-  input.document = papplJobGetFilename(job);
-  input.format = papplJobGetFormat(job);
-  const char* name = papplJobGetName(job);
-  input.name = name != nullptr && *name != '\0' ? name : "the document";
-  input.data = driver->model.ppd.model;
+  input.document = document;
+  input.format = format;
+  input.name = asked.job_name.empty() ? "the document" : asked.job_name;
+  input.user = asked.user;
+  input.ppd = driver->ppd;
+  input.options = options;
   input.folder = folder;
-  input.request = *reading.request;
 
   bool device_failed = false;
   int sides = 0;
@@ -206,8 +276,6 @@ bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void* cbdata) {
   };
   hooks.cancelled = [&] { return papplJobIsCanceled(job); };
   const JobOutcome outcome = RunJobProcess(input, hooks);
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
   if (outcome.end == JobEnd::kPrinted) {
     papplDeviceFlush(device);
     return true;
@@ -219,6 +287,20 @@ bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void* cbdata) {
     papplJobSetMessage(job, "%s", outcome.message.c_str());
   }
   return false;
+}
+
+bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void*) {
+  // The job's own folder, for a document made a PDF and velpdf's own files; removed however
+  // the job ends.
+  const std::string folder = JobFolder();
+  if (folder.empty()) {
+    papplJobSetMessage(job, "cannot make the job's folder (%s)", std::strerror(errno));
+    return false;
+  }
+  const bool printed =
+      PrintDocument(job, device, papplJobGetFilename(job), papplJobGetFormat(job), folder);
+  RemoveFolder(folder);
+  return printed;
 }
 
 }  // namespace vel::printerapp

@@ -18,9 +18,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "tools/printerapp/DocumentPdf.h"
+#include "tools/printerapp/PrinterOffer.h"
 #include "tools/velfilter/JobMessages.h"
+#include "tools/velpdf/Velpdf.h"
+#include "tools/vocabulary/OptionWords.h"
+#include "tools/vocabulary/RequestReader.h"
+
+extern char** environ;
 
 namespace vel::printerapp {
 namespace {
@@ -40,9 +48,43 @@ void Tell(int pipe, std::string line) {
   }
 }
 
-// The child's work: the document as a PDF, then velpdf with the request, its bytes on standard
+constexpr int kTellDescriptor = 3;
+
+std::string ReadWhole(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "";
+  std::string text;
+  char block[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  std::fclose(file);
+  return text;
+}
+
+// The child's work: the request, the document as a PDF, then velpdf, its bytes on standard
 // output (the data pipe). Its exit status: 0 printed, 1 not.
 int PrintInChild(const JobInput& input, int tell) {
+  std::string problem;
+  const std::optional<ModelOffer> model = ReadModelOffer(ReadWhole(input.ppd), &problem);
+  if (!model) {
+    Tell(tell, "R 1 the printer's model cannot be read (" + input.ppd + ": " + problem + ")");
+    return 1;
+  }
+  vocabulary::PrintRequest start;
+  start.job_name = input.name;
+  start.user = input.user;
+  const vocabulary::RequestReading reading =
+      vocabulary::ReadRequest(vocabulary::ReadOptionWords(input.options).words,
+                              vocabulary::Door::kPrintSystem, &model->ppd, std::move(start));
+  if (!reading.request) {
+    Tell(tell, "R 1 " + reading.problem);
+    return 1;
+  }
+  for (const std::string& warning : reading.warnings) {
+    Tell(tell, "E " + std::to_string(static_cast<int>(velpdf::EntryKind::kWarning)) + " 0 " +
+                   warning);
+  }
+  const vocabulary::PrintRequest& request = *reading.request;
   std::string pdf = input.document;
   if (input.format != "application/pdf") {
     pdf = input.folder + "/document.pdf";
@@ -55,7 +97,7 @@ int PrintInChild(const JobInput& input, int tell) {
   velpdf::RunSettings run;
   run.input = pdf;
   run.name = input.name;
-  run.data = input.data;
+  run.data = model->ppd.model;
   run.quiet = true;
   velpdf::Hooks hooks;
   hooks.entry = [&](const velpdf::JobEntry& entry) {
@@ -65,10 +107,10 @@ int PrintInChild(const JobInput& input, int tell) {
   hooks.page_done = [&](int done, int total) {
     Tell(tell, "P " + std::to_string(done) + " " + std::to_string(total));
   };
-  const velpdf::JobResult result = velpdf::Run(run, input.request, hooks);
+  const velpdf::JobResult result = velpdf::Run(run, request, hooks);
   std::fflush(stdout);
-  const bool booklet = input.request.booklet != vocabulary::Booklet::kNone;
-  const velfilter::JobEnd end = velfilter::EndOfJob(result, input.request.number_up, booklet);
+  const bool booklet = request.booklet != vocabulary::Booklet::kNone;
+  const velfilter::JobEnd end = velfilter::EndOfJob(result, request.number_up, booklet);
   const bool printed = end.error.empty() && end.exit_status == 0;
   Tell(tell, std::string("R ") + (printed ? "0 " : "1 ") + end.error);
   return printed ? 0 : 1;
@@ -117,29 +159,53 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
     }
     return outcome;
   }
-  std::fflush(nullptr);
+  // Everything the child needs is made before the fork: between fork and exec only calls that
+  // are safe in a copy of a process with many threads.
+  char self[4096];
+  const ssize_t self_size = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (self_size <= 0) {
+    outcome.message = "cannot start the job (the program's own file is not found)";
+    for (int end : {data[0], data[1], told[0], told[1]}) close(end);
+    return outcome;
+  }
+  self[self_size] = '\0';
+  std::vector<std::string> words = {self, kJobArgument, input.document, input.format,
+                                    input.name, input.user, input.ppd, input.options,
+                                    input.folder};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = {"TMPDIR=" + input.folder};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "TMPDIR=", 7) != 0) variables.emplace_back(*variable);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const pid_t child = fork();
   if (child < 0) {
     outcome.message = "cannot start the job (" + std::string(std::strerror(errno)) + ")";
-    for (int end : {data[0], data[1], told[0], told[1]}) close(end);
+    for (int end : {data[0], data[1], told[0], told[1], null}) {
+      if (end >= 0) close(end);
+    }
     return outcome;
   }
   if (child == 0) {
     setpgid(0, 0);
-    dup2(data[1], 1);
-    const int null = open("/dev/null", O_RDONLY);
+    // The pipes land on 1 and 3 (dup2 clears their close-on-exec); nothing else of the
+    // server's stays open in the job.
+    const int tell_copy = fcntl(told[1], F_DUPFD, 10);
     if (null >= 0) dup2(null, 0);
-    close(data[0]);
-    close(told[0]);
-    // A closed pipe (the parent gone) fails the job's write with its reason.
+    dup2(data[1], 1);
+    if (tell_copy >= 0) dup2(tell_copy, kTellDescriptor);
+    close_range(kTellDescriptor + 1, ~0U, 0);
+    // A closed pipe (the server gone) fails the job's write with its reason.
     signal(SIGPIPE, SIG_IGN);
-    setenv("TMPDIR", input.folder.c_str(), 1);
-    // The child of a server with many threads ends at once, without exit handlers: a leak
-    // check here would see the parent's threads' memory, unreachable in the child, as leaks.
-    const int status = PrintInChild(input, told[1]);
-    std::fflush(nullptr);
-    _exit(status);
+    execve(self, argv.data(), envp.data());
+    _exit(127);
   }
+  if (null >= 0) close(null);
   setpgid(child, child);
   close(data[1]);
   close(told[1]);
@@ -240,6 +306,19 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
     outcome.message = input.name + ": the document could not print";
   }
   return outcome;
+}
+
+int JobProcessMain(int argc, char** argv) {
+  if (argc != 9) return 2;
+  JobInput input;
+  input.document = argv[2];
+  input.format = argv[3];
+  input.name = argv[4];
+  input.user = argv[5];
+  input.ppd = argv[6];
+  input.options = argv[7];
+  input.folder = argv[8];
+  return PrintInChild(input, kTellDescriptor);
 }
 
 }  // namespace vel::printerapp

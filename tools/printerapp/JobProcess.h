@@ -1,14 +1,13 @@
-// One job printed in a process of its own: the document read (a picture or a raster made a PDF
-// first) and drawn by velpdf in a child, whose printer bytes come back through a pipe to the
-// caller's device. A document that crashes or hangs its reader ends that child only: the job
+// One job printed in a process of its own: the job's options read into its print request, the
+// document read (a picture or a raster made a PDF first) and drawn by velpdf in a child, whose
+// printer bytes come back through a pipe to the caller's device. A document that crashes or hangs its reader ends that child only: the job
 // fails with the reason, and the server and every other job go on.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "tools/velpdf/Velpdf.h"
-#include "tools/vocabulary/PrintRequest.h"
+#include "tools/velpdf/JobReport.h"
 
 namespace vel::printerapp {
 
@@ -16,9 +15,10 @@ struct JobInput {
   std::string document;  // the spooled document
   std::string format;    // its MIME type: application/pdf or a DocumentPdf.h format
   std::string name;      // the document as messages name it (the job's name)
-  std::string data;      // the model's driver data (@pclxl)
+  std::string user;      // the job's user
+  std::string ppd;       // the model's PPD (the driver data, the rules of its choices)
+  std::string options;   // the job's option words (JobWords), as an option string
   std::string folder;    // the job's own folder (made and removed by the caller)
-  vocabulary::PrintRequest request;
 };
 
 // What the caller does while the job runs.
@@ -47,7 +47,17 @@ struct JobOutcome {
 // seconds (VEL_PRINTER_APP_JOB_IDLE overrides it).
 inline constexpr int kJobIdleSeconds = 300;
 
-// Prints the job in a child process and waits for it, passing its bytes to hooks.write.
+// Prints the job in a child process and waits for it, passing its bytes to hooks.write. The
+// child is this program again (a fresh process, not a copy of the server's threads), started
+// with kJobArgument.
 [[nodiscard]] JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks);
+
+// The first argument that makes the program a job's process: the job's values follow as
+// arguments, its printer bytes go to standard output and its lines to descriptor 3.
+inline constexpr const char* kJobArgument = "--job-process";
+
+// The job's process: reads the model's PPD and the job's options into the print request (the
+// print system's door of the one reader) and prints. Its exit status.
+int JobProcessMain(int argc, char** argv);
 
 }  // namespace vel::printerapp

@@ -28,6 +28,7 @@
 #include "tools/printerapp/JobProcess.h"
 #include "tools/printerapp/JobRequest.h"
 #include "tools/velpdf/DriverFiles.h"
+#include "tools/velpdf/Velpdf.h"
 
 namespace vel::printerapp {
 namespace {
@@ -114,6 +115,7 @@ pappl_system_t* MakeSystem(int num_options, cups_option_t* options, void*) {
       papplSystemAddMIMEFilter(system, format, driver->format.c_str(), PrintFilter, &app);
     }
   }
+  AddAccessoriesPage(system);
   papplSystemSetFooterHTML(system, "vel-printer-app: the Vel laser driver for every client");
   app.LoadAccessories();
   papplSystemLoadState(system, app.state_file().c_str());
@@ -132,6 +134,9 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   using namespace vel::printerapp;
+  if (argc > 1 && std::strcmp(argv[1], kJobArgument) == 0) {
+    vel::velpdf::EndJobProcess(JobProcessMain(argc, argv));
+  }
   std::string problems;
   const std::string folder = PpdFolder();
   if (folder.empty()) {
