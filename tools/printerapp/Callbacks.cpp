@@ -290,6 +290,13 @@ bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& 
 }
 
 bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void*) {
+  // A job whose document never came (a Create-Job with no Send-Document) has none to print.
+  const char* document = papplJobGetFilename(job);
+  const char* format = papplJobGetFormat(job);
+  if (document == nullptr || format == nullptr) {
+    papplJobSetMessage(job, "the job has no document");
+    return false;
+  }
   // The job's own folder, for a document made a PDF and velpdf's own files; removed however
   // the job ends.
   const std::string folder = JobFolder();
@@ -298,7 +305,7 @@ bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void*) {
     return false;
   }
   const bool printed =
-      PrintDocument(job, device, papplJobGetFilename(job), papplJobGetFormat(job), folder);
+      PrintDocument(job, device, document, format, folder);
   RemoveFolder(folder);
   return printed;
 }
