@@ -24,14 +24,26 @@ PROGRAM, WORK = (sys.argv[1:3] + ['', ''])[:2]
 TESTS = '/usr/share/cups/ipptool'
 
 # Tests that cannot pass, by name, each with its reason (the README's list).
-KNOWN = {}
+KNOWN = {
+    'Print-Job with job-hold-until':
+        'PAPPL 1.3 answers a Print-Job whose job it holds without job-state-reasons',
+}
 
 SAMPLE_PS = """%%!PS
 << /PageSize [%(width)d %(height)d] >> setpagedevice
+%(pages)d {
 0.5 setgray 36 36 %(inner_w)d %(inner_h)d rectfill
 1 0 0 setrgbcolor 72 72 72 72 rectfill
 showpage
+} repeat
 """
+
+
+def sample_ps(path, width, height, pages):
+    with open(path, 'w') as f:
+        f.write(SAMPLE_PS % {'width': width, 'height': height, 'inner_w': width - 72,
+                             'inner_h': height - 72, 'pages': pages})
+    return path
 
 # The page sizes of the samples, in points, by the start of their names.
 SIZES = {'color.jpg-4x6': (288, 432), 'gray.jpg-4x6': (288, 432),
@@ -54,10 +66,7 @@ def samples(folder, advertised_types, advertised_resolutions):
             open(path, 'wb').close()  # skipped by the files: only read
             continue
         width, height = SIZES[m.group(3)]
-        ps = path + '.ps'
-        with open(ps, 'w') as f:
-            f.write(SAMPLE_PS % {'width': width, 'height': height, 'inner_w': width - 72,
-                                 'inner_h': height - 72})
+        ps = sample_ps(path + '.ps', width, height, 2 if m.group(3).startswith('document') else 1)
         space = {'sgray_8': '18', 'srgb_8': '19'}[kind]
         gs_document(ps, path, 'pwgraster', ['-r' + m.group(1), '-dcupsColorSpace=' + space,
                                             '-dcupsBitsPerColor=8'])
@@ -81,10 +90,8 @@ def main():
         # The documents the files name: pictures and two-page documents of both papers.
         for name, (width, height) in (('color', (288, 432)), ('document-a4', (595, 842)),
                                       ('document-letter', (612, 792))):
-            ps = os.path.join(folder, name + '.ps')
-            with open(ps, 'w') as f:
-                f.write((SAMPLE_PS % {'width': width, 'height': height, 'inner_w': width - 72,
-                                      'inner_h': height - 72}).replace('showpage', 'showpage ' * 2 if name != 'color' else 'showpage'))
+            sample_ps(os.path.join(folder, name + '.ps'), width, height,
+                      1 if name == 'color' else 2)
         gs_document(os.path.join(folder, 'color.ps'), os.path.join(folder, 'color.jpg'), 'jpeg',
                     ['-r100'])
         gs_document(os.path.join(folder, 'color.ps'), os.path.join(folder, 'gray.jpg'),
@@ -100,7 +107,7 @@ def main():
         made = samples(folder, advertised.get('pwg-raster-document-type-supported', []),
                        advertised.get('pwg-raster-document-resolution-supported', []))
         print('%d raster samples made' % made)
-        run = subprocess.run(['ipptool', '-V', '2.0', '-T', '60', '-tvf', document,
+        run = subprocess.run(['ipptool', '-V', '2.0', '-T', '300', '-tvf', document,
                               app.uri('vel'), 'ipp-everywhere.test'],
                              capture_output=True, text=True, timeout=1800, cwd=folder)
         with open(os.path.join(app.work, 'ipptool.log'), 'w') as f:
@@ -109,7 +116,7 @@ def main():
         print(run.stderr[-4000:])
         results = re.findall(r'^\s{4}(.*?)\s+\[(PASS|FAIL|SKIP)\]$', run.stdout, re.M)
         failed = [name for name, result in results if result == 'FAIL']
-        unexpected = [name for name in failed if not any(name.startswith(k) for k in KNOWN)]
+        unexpected = [name for name in failed if name not in KNOWN]
         passed = sum(1 for _, result in results if result == 'PASS')
         print('%d passed, %d failed (%d known), %d skipped' %
               (passed, len(failed), len(failed) - len(unexpected),

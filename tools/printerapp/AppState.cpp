@@ -159,8 +159,6 @@ bool AppState::SaveAccessories() {
 }
 
 Installed AppState::AccessoriesOf(int printer_id) {
-  pappl_printer_t* printer = nullptr;
-  (void)printer;
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = accessories_.find(printer_id);
   if (it == accessories_.end()) return {};
