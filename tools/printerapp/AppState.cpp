@@ -181,11 +181,6 @@ void AppState::SetAccessories(int printer_id, const Installed& installed) {
   accessories_[printer_id] = InstalledText(installed);
 }
 
-void AppState::Forget(int printer_id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  accessories_.erase(printer_id);
-}
-
 void AppState::FillDriverData(const Driver& driver, const Installed& installed,
                               pappl_pr_driver_data_t* data, ipp_t** attrs) const {
   const ModelOffer& model = driver.model;

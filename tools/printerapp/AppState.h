@@ -42,10 +42,11 @@ class AppState {
   // Writes the accessories file whole (a new file renamed over the old one).
   bool SaveAccessories();
 
-  // A printer's installed accessories, by PAPPL's printer id.
+  // A printer's installed accessories, by PAPPL's printer id (PAPPL never gives an id twice:
+  // a deleted printer's line stays, unused; the server's end deletes every printer, so the
+  // line cannot go with the printer).
   Installed AccessoriesOf(int printer_id);
   void SetAccessories(int printer_id, const Installed& installed);
-  void Forget(int printer_id);
 
   // Fills PAPPL's driver data (and its extra printer attributes) for a printer of `driver` with
   // `installed`.

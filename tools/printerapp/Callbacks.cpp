@@ -31,12 +31,6 @@ void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* me
 
 bool Status(pappl_printer_t*) { return true; }
 
-// A deleted printer's accessories go with it.
-void Deleted(pappl_printer_t* printer, pappl_pr_driver_data_t*) {
-  App().Forget(papplPrinterGetID(printer));
-  (void)App().SaveAccessories();
-}
-
 // A raster job as PAPPL hands it over, line by line: kept as a PWG Raster in the job's folder,
 // then printed as any document, in the job's own process.
 struct RasterJob {
@@ -206,7 +200,6 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
   if (driver == nullptr) return false;
   data->identify_cb = Identify;
   data->status_cb = Status;
-  data->delete_cb = Deleted;
   data->rstartjob_cb = RasterStartJob;
   data->rstartpage_cb = RasterStartPage;
   data->rwriteline_cb = RasterLine;
