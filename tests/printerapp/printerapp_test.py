@@ -201,6 +201,13 @@ def main():
         time.sleep(1)
         check(not left_behind(app), 'jobs left files: %s' % left_behind(app))
 
+        # The model's other language: a PostScript printer prints the PDF as PostScript.
+        ps_out = app.add('ps', 'vel-laser-postscript')
+        job = app.print_job('ps', docs['application/pdf'], 'application/pdf', job_name='ps')
+        state, message = app.job_state('ps', job)
+        check(state == 'completed' and b'%!PS' in job_output(ps_out, 'ps')[:4000],
+              'PostScript printer: %s (%s)' % (state, message))
+
         # A restart keeps the printers, their defaults and their accessories.
         app.set_accessories('vel', ['OptionDuplex'])
         app.ipptool('vel', SET_DEFAULTS)
