@@ -7,7 +7,7 @@ velpdf names what it leaves out and exits as the rule for pages left out says.
 
 The PCL XL pages are drawn by the PCL XL interpreter ($VEL_PXL2PNG, else
 ../shared/tools/pclxl/pxl2png beside the checkout), the PostScript by Ghostscript, MuPDF's by
-mutool draw without anti-aliasing, as the printers draw (tools/velpdf/compare --aliased). Exit 77
+MuPDF without anti-aliasing, as the printers draw (tools/velpdf/compare --aliased). Exit 77
 (skipped) when the interpreter is missing.
 """
 import concurrent.futures

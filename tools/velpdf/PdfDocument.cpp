@@ -371,6 +371,11 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   state.to_device = ToFz(to_device);
   state.page = fz_transform_rect(bounds, state.to_device);
   state.pixels_per_point = std::max(1e-3f, fz_matrix_expansion(state.to_device));
+  // Nothing prints outside the page's box (its crop box), wherever the page lies on the paper
+  // and at whatever scale: what the page draws past it is cut there, as a viewer cuts it.
+  if (page != nullptr) {
+    clips.PushBox(Box{state.page.x0, state.page.y0, state.page.x1, state.page.y1});
+  }
   state.left_out = &left_out;
   state.notes = &notes;
   state.painters = &impl_->painters;
