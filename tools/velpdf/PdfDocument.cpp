@@ -252,13 +252,27 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
               (impl->messages.last.empty() ? std::string() : " (" + impl->messages.last + ")");
     return nullptr;
   }
-  if (fz_needs_password(impl->ctx, impl->doc) &&
-      (password.empty() || !fz_authenticate_password(impl->ctx, impl->doc, password.c_str()))) {
+  // A password opens the document as its user (bit 2 of the answer) or as its owner (bit 4);
+  // a document that opens without one may still be given its owner's.
+  // (Asking whether a password is needed tries the empty one, which sets the reader's keys: it
+  // comes first.)
+  const bool needs_password = fz_needs_password(impl->ctx, impl->doc) != 0;
+  const int opened_as =
+      password.empty() ? 0 : fz_authenticate_password(impl->ctx, impl->doc, password.c_str());
+  // A password that is neither leaves the reader without the keys: the empty one gets them back.
+  if (!needs_password && !password.empty() && opened_as == 0) {
+    (void)fz_authenticate_password(impl->ctx, impl->doc, "");
+  }
+  if (needs_password && opened_as == 0) {
     *status = OpenStatus::kNeedsPassword;
     *reason = password.empty() ? "the PDF is encrypted and no password was given"
                                : "the password does not open the PDF";
     return nullptr;
   }
+  // The print permission (bit 3 of the document's permissions; bit 12, printing at full quality,
+  // narrows what a printer makes of it, not whether it prints).
+  document->printing_allowed_ =
+      (opened_as & 4) != 0 || fz_has_permission(impl->ctx, impl->doc, FZ_PERMISSION_PRINT) != 0;
   std::vector<int> page_objects;
   if (original != nullptr && original->impl_->page_map) {
     // The same file as the original: its pages are the original's, found by the original's map,

@@ -64,6 +64,9 @@ class PdfDocument {
   int PageCount() const { return pages_; }
   // The reader rebuilt a damaged cross-reference table to open the document.
   bool Repaired() const { return repaired_; }
+  // Whether the document may be printed: its permissions allow it (at either quality), or it was
+  // opened with its owner's password, which grants everything.
+  bool PrintingAllowed() const { return printing_allowed_; }
   // The embedded TrueType faces left out because their composite glyphs cost without bound
   // (nested too deep, in a loop, or drawing too many parts): their names; the text prints in a
   // substitute face.
@@ -98,6 +101,7 @@ class PdfDocument {
   int pages_ = 0;
   std::map<int, std::string> not_pages_;  // entries of the page tree that are no page, and why
   bool repaired_ = false;
+  bool printing_allowed_ = true;
   std::vector<std::string> refused_faces_;
 };
 

@@ -87,7 +87,8 @@ constexpr const char* kHelp =
     "                   largest). Without the accessory an option that\n"
     "                   needs it (two-sided printing, booklet, staple, job retention, a tray or\n"
     "                   bin it adds) is refused\n"
-    "  --password TEXT  the password of an encrypted PDF\n"
+    "  --password TEXT  the password of an encrypted PDF (its owner's prints one whose\n"
+    "                   permissions do not allow printing)\n"
     "  --job-name TEXT  the job's name as the printer shows it (default: the file's name)\n"
     "  --user NAME      the job's user, as a retained job names it\n"
     "  --               the next argument is the file, whatever it looks like\n"
@@ -313,6 +314,13 @@ Ended OpenDocument(const Request& request, Job* job) {
   job->document = pdfin::PdfDocument::OpenFile(path, request.run.password, &open_status, &reason);
   if (!job->document) {
     return tell.Refuse(job->name + ": " + reason);
+  }
+  // As the print system's own chain does: a document whose owner forbids printing is not printed.
+  if (!job->document->PrintingAllowed()) {
+    return tell.Refuse(job->name + ": the PDF's permissions do not allow printing" +
+                       (request.run.password.empty()
+                            ? std::string(" (only its owner's password lifts them)")
+                            : std::string(" (the password given is not its owner's)")));
   }
   return std::nullopt;
 }
