@@ -91,6 +91,9 @@ void OnError(void* user, const char* message) {
   }
 }
 
+// The memory a document may use, in the user's words.
+std::string BudgetWords() { return std::to_string(kHeapBudget >> 20) + " MB"; }
+
 bool LooksLikePdf(const std::vector<std::uint8_t>& bytes) {
   const std::size_t window = std::min<std::size_t>(bytes.size(), 1024);
   static constexpr char kHeader[] = "%PDF-";
@@ -248,8 +251,12 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
           : OpenFileIn(impl->ctx, impl->path.c_str(), &impl->doc);
   if (open_failed != 0 || impl->doc == nullptr) {
     *status = OpenStatus::kUnreadable;
-    *reason = "the PDF cannot be read" +
-              (impl->messages.last.empty() ? std::string() : " (" + impl->messages.last + ")");
+    *reason = impl->budget.refused
+                  ? "the PDF cannot be read: opening it takes more than the " + BudgetWords() +
+                        " of memory a document may use"
+                  : "the PDF cannot be read" + (impl->messages.last.empty()
+                                                    ? std::string()
+                                                    : " (" + impl->messages.last + ")");
     return nullptr;
   }
   // A password opens the document as its user (bit 2 of the answer) or as its owner (bit 4);
@@ -310,6 +317,7 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
     impl->pages_between_releases = kPagesBetweenReleases;
     ReleaseParsedObjects(impl->ctx, impl->doc);
   }
+  document->opening_bytes_ = impl->budget.used;
   document->impl_ = std::move(impl);
   *status = OpenStatus::kOpened;
   return document;
@@ -377,6 +385,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   impl_->messages.warnings = 0;
   impl_->messages.last.clear();
   impl_->messages.overflowed = false;
+  impl_->budget.refused = false;
   const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
   fz_page* page = LoadPage(impl_->ctx, impl_->doc, index, &bounds);
   int failed = page == nullptr ? 1 : 0;
@@ -444,6 +453,11 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
                                    : Nesting{});
   if (failed != 0 && report.problem.empty()) {
     report.problem = "its content is damaged";
+  }
+  // Memory ran out at the document's budget, not the machine's: the bound is named.
+  if (impl_->budget.refused && report.problem == "out of memory") {
+    report.problem = "out of memory: it needs more than the " + BudgetWords() +
+                     " of memory a document may use";
   }
   if (clips.Approximated()) {
     left_out.insert("intersections of two curved clips");

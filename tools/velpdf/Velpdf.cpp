@@ -406,6 +406,9 @@ Ended CheckSomePagePrints(const Request& request, Job* job) {
 // cross-reference table was rebuilt is read here page by page: its damage is met as it is read.
 class ReadAhead {
  public:
+  // MuPDF's heap an opened document may hold for it to be opened again for a worker.
+  static constexpr std::size_t kMostCopyBytes = std::size_t{64} << 20;
+
   // No reading ahead with one worker, for a single page, or for a damaged document. `judge`
   // outlives the workers, which ask it.
   ReadAhead(const Request& request, const Job& job, TextJudge& judge) {
@@ -415,7 +418,11 @@ class ReadAhead {
     auto faces = std::make_shared<pdfin::FaceTable>();
     document->ShareFaces(faces, true);
     std::vector<std::shared_ptr<pdfin::PdfDocument>> documents{document};
-    for (int k = 1; k < workers; ++k) {
+    // A document whose opening holds much memory (a cross-reference table of millions of
+    // objects, claimed or real) is not opened again: each copy would hold as much, and one
+    // worker reads its pages ahead from the job's own document.
+    const int copies = document->OpeningBytes() > kMostCopyBytes ? 0 : workers - 1;
+    for (int k = 1; k <= copies; ++k) {
       pdfin::OpenStatus copy_status{};
       std::string copy_reason;
       std::shared_ptr<pdfin::PdfDocument> copy =
