@@ -1010,6 +1010,24 @@ def print_intent(path):
                              '/Resources << /Properties << /P %s /S %s >> >> '
                              '/Contents %s /Annots [%s] >>'
                              % (printed, screen, contents, ' '.join(annots))))
+    # A second page of optional content in expressions: an OCMD on when the print-off layer is
+    # off (/VE Not), one on when any of two is off, one on when both are (off for print), forms
+    # under the layer and the expression, and marked content nested in both layers.
+    ve_not = pdf.add('<< /Type /OCMD /VE [/Not %s] >>' % screen)
+    any_off = pdf.add('<< /Type /OCMD /OCGs [%s %s] /P /AnyOff >>' % (printed, screen))
+    all_on = pdf.add('<< /Type /OCMD /OCGs [%s %s] /P /AllOn >>' % (printed, screen))
+    forms = [pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC %s >>' % oc,
+                     b'0 g 0 0 100 100 re f') for oc in (screen, ve_not)]
+    content = ('/OC /VN BDC 0 g 60 600 100 100 re f EMC /OC /AO BDC 0 g 200 600 100 100 re f EMC '
+               '/OC /AL BDC 0 g 340 600 100 100 re f EMC '
+               'q 1 0 0 1 60 400 cm /F1 Do Q q 1 0 0 1 200 400 cm /F2 Do Q '
+               '/OC /P BDC /OC /S BDC 0 g 340 400 100 100 re f EMC 0 g 480 400 100 100 re f EMC')
+    contents = pdf.add('<< >>', content.encode())
+    pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << '
+                             '/Properties << /VN %s /AO %s /AL %s /P %s /S %s >> '
+                             '/XObject << /F1 %s /F2 %s >> >> /Contents %s >>'
+                             % (ve_not, any_off, all_on, printed, screen, forms[0], forms[1],
+                                contents)))
     pdf.write(path)
     # The viewer's default: the print layer off; the /AS events set each layer by its usage.
     data = open(path, 'rb').read()
@@ -1024,8 +1042,9 @@ def print_intent(path):
 
 # The pages of odd_boxes: the page's entries, and the box it prints (points, after its turn and
 # user unit): the crop box within the media box, turned, given corner to corner, scaled by the
-# user unit, crossing the media box's edge, and with bleed, trim and art boxes inside it (a
-# printer prints the crop box).
+# user unit, crossing the media box's edge, with bleed, trim and art boxes inside it (a printer
+# prints the crop box), of a media box left of and below the origin, and wholly outside the media
+# box (the reader takes the crop box as it is).
 ODD_BOXES = (
     ('/MediaBox [0 0 300 200] /CropBox [50 40 250 160]', (50, 40, 250, 160), (200, 120)),
     ('/MediaBox [0 0 612 792] /CropBox [100 150 400 350] /Rotate 90', (100, 150, 400, 350),
@@ -1038,6 +1057,9 @@ ODD_BOXES = (
      (100, 150)),
     ('/MediaBox [0 0 300 200] /CropBox [20 20 280 180] /BleedBox [40 40 260 160] '
      '/TrimBox [60 60 240 140] /ArtBox [80 80 220 120]', (20, 20, 280, 180), (260, 160)),
+    ('/MediaBox [-300 -200 0 0] /CropBox [-250 -150 -50 -20]', (-250, -150, -50, -20),
+     (200, 130)),
+    ('/MediaBox [0 0 300 200] /CropBox [400 300 500 400]', (400, 300, 500, 400), (100, 100)),
 )
 
 
