@@ -5,7 +5,7 @@ beside MuPDF's own drawing of the same file (mutool draw), for each number of wo
 A file of three pages whose cross-reference stream lists N entries, all but a few of them free:
 a few kilobytes (the entries compress) that have the reader build a table of N objects. Each
 further opening of the document (a worker's copy) would build it again; a document whose opening
-holds more than 64 MB is read by one worker, so memory stays that of one table whatever the
+holds more than 16 MB is read by one worker, so memory stays that of one table whatever the
 number of workers, and MuPDF's limit of 8,388,607 objects bounds the table.
 
     cmake --preset release && cmake --build build/release --target velpdf
@@ -14,8 +14,9 @@ number of workers, and MuPDF's limit of 8,388,607 objects bounds the table.
                                             [--workers 1,2,4] [--runs 1]
 
 For each count and number of workers: the wall time and the peak resident memory (from wait4,
-the median of --runs runs), and MuPDF's. The verdict: memory with the most workers at most 10 %
-over memory with one.
+the median of --runs runs), and MuPDF's. The verdict, for tables over the bound (some 44 bytes an
+object): memory with the most workers at most 10 % over memory with one; smaller tables are
+opened again for each worker by design ("copies").
 """
 import argparse
 import os
@@ -28,6 +29,9 @@ import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+# A document whose opening holds more than this is not opened again for the workers.
+BOUND = 16 << 20
+TABLE_BYTES_AN_OBJECT = 44
 
 
 def claiming_pdf(path, count, pages=3):
@@ -98,11 +102,12 @@ def main():
                 peaks.append(peak)
             wall, peak = median_of(args.runs, ['mutool', 'draw', '-q', '-F', 'pnm', '-o',
                                                '/dev/null', pdf])
-            verdict = peaks[-1] <= peaks[0] * 1.10
+            judged = count * TABLE_BYTES_AN_OBJECT > BOUND
+            verdict = not judged or peaks[-1] <= peaks[0] * 1.10
             failed = failed or not verdict
             print('%10d %7.1fK  %s  %6.2f %7.1f  %s' % (
                 count, os.path.getsize(pdf) / 1024, '  '.join(cells), wall, peak / 1024,
-                'ok' if verdict else 'MORE MEMORY WITH WORKERS'))
+                'copies' if not judged else 'ok' if verdict else 'MORE MEMORY WITH WORKERS'))
     return 1 if failed else 0
 
 

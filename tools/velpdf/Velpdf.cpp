@@ -407,7 +407,7 @@ Ended CheckSomePagePrints(const Request& request, Job* job) {
 class ReadAhead {
  public:
   // MuPDF's heap an opened document may hold for it to be opened again for a worker.
-  static constexpr std::size_t kMostCopyBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kMostCopyBytes = std::size_t{16} << 20;
 
   // No reading ahead with one worker, for a single page, or for a damaged document. `judge`
   // outlives the workers, which ask it.
