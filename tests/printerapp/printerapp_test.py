@@ -1,12 +1,13 @@
 """vel-printer-app as IPP clients meet it: what a printer advertises with its accessories (and how
 that changes when they change), jobs of every format with media-col, sides, finishings and colour,
 the PDF's bytes beside velpdf's for the same request, five jobs at once, a cancel mid-job, a
-damaged PDF, a device that fails, and a restart that keeps printers, defaults and accessories.
+damaged PDF, a reader that crashes, a device that fails, and a restart that keeps printers, defaults and accessories.
 
     printerapp_test.py VEL_PRINTER_APP VELPDF WORK
 """
 import glob
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -69,6 +70,23 @@ def velpdf(document, out, options, installed='', name='job'):
         args += ['--installed', installed]
     subprocess.run(args + options + [document], check=True, capture_output=True, timeout=300)
     return read(out)
+
+
+def job_process(server):
+    """The pid of the server's job process (the program again, with --job-process), or None."""
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/stat' % entry) as f:
+                parent = int(f.read().rsplit(')', 1)[1].split()[1])
+            with open('/proc/%s/cmdline' % entry, 'rb') as f:
+                words = f.read().split(b'\0')
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == server and b'--job-process' in words:
+            return int(entry)
+    return None
 
 
 def left_behind(app):
@@ -186,6 +204,20 @@ def main():
         app.ipptool('vel', CANCEL_JOB, defines={'job_id': job})
         state, message = app.job_state('vel', job, timeout=60)
         check(state == 'canceled', 'cancel mid-job: %s (%s)' % (state, message))
+
+        # A reader that crashes (its process ends on SIGSEGV mid-job) fails its job only, with
+        # the reason; the next job prints.
+        job = app.print_job('vel', long_pdf, 'application/pdf', job_name='crash')
+        child = None
+        deadline = time.time() + 60
+        while child is None and time.time() < deadline:
+            child = job_process(app.process.pid)
+            time.sleep(0.1)
+        if child is not None:
+            os.kill(child, signal.SIGSEGV)
+        state, message = app.job_state('vel', job, timeout=60)
+        check(child is not None and state == 'aborted' and 'signal 11' in message,
+              'a crashed reader: %s (%s)' % (state, message))
 
         # A device that fails: the job aborts with the reason, the server serves the next job.
         app.add('full', 'vel-laser-pclxl', device='file:///dev/full')
