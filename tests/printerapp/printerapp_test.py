@@ -1,7 +1,7 @@
 """vel-printer-app as IPP clients meet it: what a printer advertises with its accessories (and how
 that changes when they change), jobs of every format with media-col, sides, finishings and colour,
 the PDF's bytes beside velpdf's for the same request, five jobs at once, a cancel mid-job, a
-damaged PDF, a reader that crashes, a device that fails, and a restart that keeps printers, defaults and accessories.
+damaged PDF, a reader that crashes or hangs, a device that fails, and a restart that keeps printers, defaults and accessories.
 
     printerapp_test.py VEL_PRINTER_APP VELPDF WORK
 """
@@ -251,6 +251,24 @@ def main():
         check(kept.get('print-quality-default') == ['high'], 'default kept: %s' % kept)
         status = app.stop()
         check(status == 0, 'the server ends cleanly on SIGTERM (status %s)' % status)
+
+    # A reader that hangs (its process stopped) is ended once it has been silent for the
+    # server's limit; the job fails saying so.
+    with PrinterApp(PROGRAM, WORK, name='hang',
+                    environment={'VEL_PRINTER_APP_JOB_IDLE': '3'}) as app:
+        app.add('vel', 'vel-laser-pclxl')
+        job = app.print_job('vel', pdf_pages(os.path.join(app.work, 'long.pdf'), 400),
+                            'application/pdf', job_name='hang')
+        child = None
+        deadline = time.time() + 60
+        while child is None and time.time() < deadline:
+            child = job_process(app.process.pid)
+            time.sleep(0.1)
+        if child is not None:
+            os.kill(child, signal.SIGSTOP)
+        state, message = app.job_state('vel', job, timeout=60)
+        check(child is not None and state == 'aborted' and 'too long' in message,
+              'a hung reader: %s (%s)' % (state, message))
 
     if failures:
         print('%d check(s) failed' % len(failures))
