@@ -203,7 +203,7 @@ class Player {
         break;
       }
       if (after == nullptr) {
-        SayWhereTheJobEnds();
+        SayWhereTheJobEnds(s);
       }
     }
     Close();
@@ -214,8 +214,16 @@ class Player {
 
  private:
   // A job file that ends inside a page or a document: the DC is deleted with them open, which
-  // cancels them, so the job does not print as written. Said, and the run fails.
-  void SayWhereTheJobEnds() {
+  // cancels them, so the job does not print as written; one that ends right after its first DC
+  // prints nothing. Said, and the run fails.
+  void SayWhereTheJobEnds(const Statement& last) {
+    if (last.verb == "dc" && dc_ && documents_ == 0) {
+      // A job cut short right after its DC prints nothing, which is no success.
+      Message((job_file_error_said_ ? "the job stops" : "the job file ends") +
+              std::string(" right after the DC, before any document: nothing is printed"));
+      status_ = kFailed;
+      return;
+    }
     if (page_line_ == 0 && doc_line_ == 0) {
       return;
     }
@@ -667,6 +675,11 @@ class Player {
           throw PlayError{"cannot read the DEVMODE file '" + s.Option("devmode")->text +
                           "': " + why};
         }
+        if (bytes->empty()) {
+          // An empty file is no record; the printer would print with its defaults unsaid.
+          throw PlayError{"cannot read the DEVMODE file '" + s.Option("devmode")->text +
+                          "': it is empty"};
+        }
         default_devmode_.emplace(bytes->begin(), bytes->end());
       }
 
@@ -719,6 +732,7 @@ class Player {
       std::string title = s.operands.empty() ? "Document" : s.operands[0].text;
       bool none = !s.operands.empty() && s.operands[0].kind == Value::Kind::kWord;
       pages_ = 0;
+      ++documents_;
       doc_line_ = line_;
       Judge("doc", dc_ && dc_->StartDoc(none ? u"" : platform::ToUtf16(title),
                                         s.Has("job") ? static_cast<DWORD>(s.Option("job")->number)
@@ -1425,6 +1439,8 @@ class Player {
   std::string port_name_ = "LPT1:";    // the printer's port as the store has it
   std::string output_;
   int pages_ = 0;
+  // The documents the job has begun.
+  int documents_ = 0;
   POINTL dpi_{600, 600};
   POINTL offset_{0, 0};
   int abort_page_ = 0;
