@@ -298,6 +298,28 @@ class Player {
     platform::ClearCallLog();
   }
 
+  // What the driver told the engine's debug print while the last call ran (from line `mark` of
+  // the call log): a driver says there what it printed otherwise than its settings asked, which
+  // the person printing is told. With -v the engine has said it already.
+  void SayDriverNotes(std::size_t mark) {
+    if (options_.quiet || options_.debug_print) {
+      return;
+    }
+    const std::vector<std::string> log = platform::CallLogSnapshot();
+    static constexpr std::string_view kPrint = "EngDebugPrint(";
+    for (std::size_t k = mark; k < log.size(); ++k) {
+      std::string_view line = log[k];
+      if (line.substr(0, kPrint.size()) != kPrint || line.size() < kPrint.size() + 1) {
+        continue;
+      }
+      line = line.substr(kPrint.size(), line.size() - kPrint.size() - 1);
+      while (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+      }
+      Message("warning: " + std::string(line));
+    }
+  }
+
   // Judges a PDEV, document or page call: a failure fails the job, unless an expect judges it.
   void Judge(const std::string& call, bool ok) {
     last_ = ok ? 1 : 0;
@@ -704,6 +726,7 @@ class Player {
         return false;
       }
       DWORD error = 0;
+      const std::size_t log_mark = platform::CallLogSnapshot().size();
       dc_ = platform::print::PrintDc::Create({host_, printer_, platform::ToUtf16(printer_name_),
                                               platform::ToUtf16(port_name_), Devmode(s),
                                               !options_.ui.empty()},
@@ -718,13 +741,17 @@ class Player {
           Message("cannot use the driver data file '" + data_file_ + "': " + problem);
         }
       }
+      SayDriverNotes(log_mark);
       Judge("dc", dc_ != nullptr);
       TakeGeometry();
       if (!dc_) {
         return judged_;
       }
     } else if (v == "reset") {
-      Judge("reset", dc_ && dc_->ResetDC(Devmode(s)));
+      const std::size_t log_mark = platform::CallLogSnapshot().size();
+      const bool reset = dc_ && dc_->ResetDC(Devmode(s));
+      SayDriverNotes(log_mark);
+      Judge("reset", reset);
       TakeGeometry();
     } else if (v == "deletedc") {
       dc_.reset();
