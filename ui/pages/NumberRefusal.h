@@ -43,6 +43,9 @@ std::u16string FillArguments(std::u16string_view text,
 // "<subject> is a whole number from <low> to <high>. ..." (`subject` a string id).
 void SayWholeNumberRange(HWND owner, UINT subject, std::int64_t low, std::int64_t high);
 
+// A refused text by the string `text` (a string id) alone, in the same box.
+void SayRefused(HWND owner, UINT text);
+
 // "<subject> is a number from <low> to <high>, with at most two decimals after "<decimal>". ..."
 void SayDecimalNumberRange(HWND owner, UINT subject, std::u16string_view low,
                            std::u16string_view high, std::u16string_view decimal);
