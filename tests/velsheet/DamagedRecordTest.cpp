@@ -70,10 +70,10 @@ TEST_F(DamagedRecordTest, EachDamagedFieldHasOneAnswerOnEveryPath) {
   const std::string good = ReadWholeFile(good_file);
   ASSERT_EQ(good.size(), 2884u);
   const Case cases[] = {
-      {"copies -1", {{86, -1}}, "copies", "1021 Edit \"1\"", "  dmCopies = 1\n", "PageCopies=uint16:1 "},
-      {"copies 0", {{86, 0}}, "copies", "1021 Edit \"1\"", "  dmCopies = 1\n", "PageCopies=uint16:1 "},
+      {"copies -1", {{86, -1}}, "copies", "1021 Edit \"1\"", "  dmCopies = 1\n", "PageCopies=uint16:1\n"},
+      {"copies 0", {{86, 0}}, "copies", "1021 Edit \"1\"", "  dmCopies = 1\n", "PageCopies=uint16:1\n"},
       {"copies 32767", {{86, 32767}}, "copies", "1021 Edit \"999\"", "  dmCopies = 999\n",
-       "PageCopies=uint16:999"},
+       "PageCopies=uint16:999\n"},
       {"resolution 30000", {{90, 30000}, {96, 30000}}, "resolution", "", "  dmPrintQuality = 600\n",
        "UnitsPerMeasure=uint16_xy:(600 600)"},
       {"resolution -7", {{90, -7}}, "resolution", "", "  dmPrintQuality = 600\n",
