@@ -133,8 +133,8 @@ def main():
             data = job_output(out, name)
             check(data.startswith(b'\x1b%-12345X@PJL'), '%s job wrote a PJL job' % fmt)
 
-        # A PDF with media-col, sides, finishings, a bin and colour: the bytes velpdf writes for
-        # the same request, and the PJL says so.
+        # A PDF with media-col, sides, finishings, a bin, colour, n-up and a watermark: the bytes
+        # velpdf writes for the same request, and the PJL says so.
         job_attributes = [
             'MEMBER collection media-col {\n'
             '\t\tMEMBER collection media-size {\n'
@@ -147,6 +147,9 @@ def main():
             'ATTR enum finishings 4',
             'ATTR keyword output-bin stapler',
             'ATTR keyword print-color-mode monochrome',
+            # The driver's own choices, as the printer's vendor attributes.
+            'ATTR integer number-up 2',
+            'ATTR keyword watermark confidential',
         ]
         job = app.print_job('vel', docs['application/pdf'], 'application/pdf', job_attributes,
                             job_name='asked')
@@ -155,7 +158,8 @@ def main():
         served = job_output(out, 'asked')
         direct = velpdf(docs['application/pdf'], os.path.join(app.work, 'asked.pxl'),
                         ['media=A4', 'InputSlot=Tray3', 'sides=two-sided-long-edge',
-                         'staple=true', 'OutputBin=Stapler', 'print-color-mode=monochrome'],
+                         'staple=true', 'OutputBin=Stapler', 'print-color-mode=monochrome',
+                         'number-up=2', 'watermark=Confidential'],
                         installed='duplex,stapler,tray3', name='asked')
         check(served == direct, 'the served PDF job is velpdf\'s bytes (%d and %d bytes)'
               % (len(served), len(direct)))
@@ -205,8 +209,9 @@ def main():
         state, message = app.job_state('vel', job, timeout=60)
         check(state == 'canceled', 'cancel mid-job: %s (%s)' % (state, message))
 
-        # A reader that crashes (its process ends on SIGSEGV mid-job) fails its job only, with
-        # the reason; the next job prints.
+        # A reader that crashes (its process killed mid-job: a signal no handler of the reader's
+        # catches, as the sanitizers catch SIGSEGV) fails its job only, with the reason; the
+        # next job prints.
         job = app.print_job('vel', long_pdf, 'application/pdf', job_name='crash')
         child = None
         deadline = time.time() + 60
@@ -214,9 +219,9 @@ def main():
             child = job_process(app.process.pid)
             time.sleep(0.1)
         if child is not None:
-            os.kill(child, signal.SIGSEGV)
+            os.kill(child, signal.SIGKILL)
         state, message = app.job_state('vel', job, timeout=60)
-        check(child is not None and state == 'aborted' and 'signal 11' in message,
+        check(child is not None and state == 'aborted' and 'unexpectedly (signal 9)' in message,
               'a crashed reader: %s (%s)' % (state, message))
 
         # A device that fails: the job aborts with the reason, the server serves the next job.
