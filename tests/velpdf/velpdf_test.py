@@ -548,7 +548,8 @@ def workers_alike(velpdf_path, work, xlcheck):
 def jpeg_pictures(velpdf_path, work):
     """JPEG pictures of the PDF (made by Ghostscript's JPEG devices) reach the printer as their own
     files in both languages, and the pages match MuPDF's; a colour picture in a grey job, which
-    the driver refuses, goes as pixels and prints all the same."""
+    the driver refuses, goes as the JPEG file of its luma (PostScript: both pictures through
+    DCTDecode) and prints all the same."""
     source = os.path.join(work, 'jpeg-picture.ps')
     with open(source, 'w') as out:
         out.write('%!PS\n<< /PageSize [300 200] >> setpagedevice\n'
@@ -591,7 +592,47 @@ def jpeg_pictures(velpdf_path, work):
             for name, content in contents.items():
                 carried = (content if data == '@pclxl' else base64.a85encode(content)) in job
                 check(carried == (name in sent), '%s: the %s file %s' % (
-                    what, name, 'is carried as it is' if name in sent else 'goes as pixels'))
+                    what, name, 'is carried as it is' if name in sent else 'is not'))
+            if data == '@postscript':
+                check(job.count(b'/DCTDecodefilter') == 2,
+                      '%s: both pictures go through DCTDecode (%d)'
+                      % (what, job.count(b'/DCTDecodefilter')))
+
+
+def fax_pictures(velpdf_path, work):
+    """One-bit pictures go to a PostScript printer coded as a fax (CCITTFaxDecode) when that is
+    their shortest coding: a page of a scan (a CCITT stencil mask under a clip, as scanners write
+    them) and a one-bit grey picture print as MuPDF draws them, in both languages."""
+    scan = os.path.join(work, 'fax-scan.pbm')
+    text = os.path.join(work, 'fax-text.ps')
+    with open(text, 'w') as out:
+        out.write('%!PS\n/Times-Roman 11 selectfont\n'
+                  '0 1 20 { /i exch def 30 380 i 16 mul sub moveto '
+                  '(A scanned line of text, number ) show i 3 string cvs show } for showpage\n')
+    subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pbmraw',
+                    '-g1000x1100', '-r250', '-o', scan, text], check=True)
+    source = os.path.join(work, 'fax.ps')
+    with open(source, 'w') as out:
+        out.write('%%!PS\n<< /PageSize [400 440] >> setpagedevice\n'
+                  '/f (%s) (r) file def 3 { f 100 string readline pop pop } repeat\n'
+                  'newpath 10 10 moveto 380 0 rlineto 0 420 rlineto -380 0 rlineto closepath '
+                  'clip newpath\n'
+                  'gsave 20 20 translate 360 396 scale 0 setgray\n'
+                  '1000 1100 false [1000 0 0 -1100 0 1100] f imagemask grestore\n'
+                  'gsave 300 380 translate 64 32 scale 64 32 1 [64 0 0 -32 0 32] '
+                  '{ <0F0FF0F0AA55FF00> } image grestore showpage\n' % scan)
+    pdf = os.path.join(work, 'fax.pdf')
+    subprocess.run(['gs', '-q', '-dNOSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pdfwrite',
+                    '-dEncodeMonoImages=true', '-dMonoImageFilter=/CCITTFaxEncode',
+                    '-dDownsampleMonoImages=false', '-dAutoFilterMonoImages=false', '-o', pdf,
+                    source], check=True)
+    for data in ('@postscript', '@pclxl'):
+        fidelity(velpdf_path, work, pdf, data, 'fax')
+    out = os.path.join(work, 'fax.ps.job')
+    status, errors = velpdf(velpdf_path, pdf, out, '--data', '@postscript')
+    check(status == 0, 'fax pictures: print (%d: %s)' % (status, errors))
+    job = open(out, 'rb').read() if status == 0 else b''
+    check(job.count(b'/CCITTFaxDecode') >= 1, 'fax pictures: coded as a fax in PostScript')
 
 
 def grey_jobs(velpdf_path, work, xlcheck):
@@ -862,6 +903,7 @@ def main():
     probe_job(velpdf_path, work, xlcheck)
     probe_watermark(velpdf_path, work, pages)
     jpeg_pictures(velpdf_path, work)
+    fax_pictures(velpdf_path, work)
     grey_jobs(velpdf_path, work, xlcheck)
     print('%d failures' % len(FAILURES))
     if FAILURES:

@@ -355,6 +355,18 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   if (picture.jpeg != nullptr) {
     // The driver takes the file as it is, or the picture goes as pixels.
     if (!too_long && SendJpeg(picture)) return;
+    if (!too_long && !grey_jpeg_refused_) {
+      if (std::shared_ptr<const std::vector<std::uint8_t>> grey =
+              pdfin::GreyJpegFile(*picture.jpeg)) {
+        pdfin::Picture luma;
+        luma.width = picture.width;
+        luma.height = picture.height;
+        luma.target = picture.target;
+        luma.jpeg = std::move(grey);
+        if (SendJpeg(luma)) return;
+        grey_jpeg_refused_ = true;
+      }
+    }
     pdfin::Picture decoded;
     decoded.width = picture.width;
     decoded.height = picture.height;

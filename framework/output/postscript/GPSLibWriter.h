@@ -196,7 +196,8 @@ class GPSLibWriter {
   // in the current dictionary and drawn from there by every later image that names it.
 
   // The image dictionary (as BeginImage) of an image whose coded samples follow as ASCII85 text
-  // (WriteASCII85): `filter` names the decode filter (null or empty for none).
+  // (WriteASCII85): `filter` names the decode filter (null or empty for none), or is its
+  // parameters and its name ("<< ... >> /CCITTFaxDecode") when it takes any.
   [[nodiscard]] std::int32_t BeginCodedImage(std::int32_t width,
                                              std::int32_t height,
                                              std::int32_t colour,
@@ -454,6 +455,9 @@ class GPSLibWriter {
                                     std::int32_t colour,
                                     std::int32_t bits_per_component,
                                     std::int32_t indexed);
+  // " <filter> filter " for an image's decode filter (BeginCodedImage's `filter`); nothing for
+  // none.
+  std::int32_t AppendFilter(const char* filter);
   // SelectFont's matrix and rotation, then " /<prefix><name> MF".
   std::int32_t WriteFontSelection(const char* prefix,
                                   const char* name,
