@@ -22,6 +22,7 @@ import re
 import signal
 import subprocess
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 COMPARE = os.path.join(HERE, '..', '..', 'tools', 'velpdf', 'compare')
@@ -545,6 +546,23 @@ def workers_alike(velpdf_path, work, xlcheck):
                   % (name, text.count('BeginPage')))
 
 
+def plain_postscript(job):
+    """A PostScript job with its Flate-coded page bodies (PF, then ASCII85 text to ~>) decoded."""
+    parts = []
+    at = 0
+    while True:
+        start = job.find(b'\nPF\r\n', at)
+        if start < 0:
+            break
+        end = job.find(b'~>', start)
+        parts.append(job[at:start + 1])
+        text = re.sub(rb'\s', b'', job[start + 5:end])
+        parts.append(zlib.decompress(base64.a85decode(text)))
+        at = end + 2
+    parts.append(job[at:])
+    return b''.join(parts)
+
+
 def jpeg_pictures(velpdf_path, work):
     """JPEG pictures of the PDF (made by Ghostscript's JPEG devices) reach the printer as their own
     files in both languages, and the pages match MuPDF's; a colour picture in a grey job, which
@@ -588,7 +606,7 @@ def jpeg_pictures(velpdf_path, work):
             check(status == 0, what + ': prints (%d: %s)' % (status, errors))
             job = open(out, 'rb').read()
             if data == '@postscript':
-                job = re.sub(rb'\s', b'', job)
+                job = re.sub(rb'\s', b'', plain_postscript(job))
             for name, content in contents.items():
                 carried = (content if data == '@pclxl' else base64.a85encode(content)) in job
                 check(carried == (name in sent), '%s: the %s file %s' % (
@@ -631,7 +649,7 @@ def fax_pictures(velpdf_path, work):
     out = os.path.join(work, 'fax.ps.job')
     status, errors = velpdf(velpdf_path, pdf, out, '--data', '@postscript')
     check(status == 0, 'fax pictures: print (%d: %s)' % (status, errors))
-    job = open(out, 'rb').read() if status == 0 else b''
+    job = plain_postscript(open(out, 'rb').read()) if status == 0 else b''
     check(job.count(b'/CCITTFaxDecode') >= 1, 'fax pictures: coded as a fax in PostScript')
 
 
