@@ -184,6 +184,10 @@ std::int16_t ScaledEdge(std::int16_t near, std::int16_t length, float scale) {
   return static_cast<std::int16_t>(std::clamp(edge, double{INT16_MIN}, double{INT16_MAX}));
 }
 
+// The raster operation of a stencil: the brush where the source is black, the page where it is
+// white (PSDPxax).
+constexpr std::uint8_t kStencilRop = 0xB8;
+
 // The tag of a kept image whose data are a JPEG file, and of one whose one-bit samples are coded
 // as a fax; the other tags are the level's filters (vel::ps::PSDataFilter values).
 constexpr std::uint32_t kDctTag = 0x100;
@@ -506,6 +510,59 @@ bool GPostScript::WriteJpegImage(const GBitmap& bitmap, const GRect& destination
   return true;
 }
 
+bool GPostScript::WriteStencil(const GBitmap& bitmap, const GRect& source,
+                               const GRect& destination) {
+  if (writer_ == nullptr || language_level_ < 2 || rop_ != kStencilRop || no_brush_ != 0) {
+    return false;
+  }
+  RowChain chain;
+  if (!chain.Build(bitmap, source, colour_output_ != 1) || chain.bits != 1) {
+    return false;
+  }
+  // Which value is black: the other must be white.
+  bool paint_ones = false;
+  if (chain.palette != nullptr) {
+    const GRGBColor zero = EntryOf(*chain.palette, 0);
+    const GRGBColor one = EntryOf(*chain.palette, 1);
+    const auto is = [](const GRGBColor& c, std::uint32_t v) {
+      return c.GetRed() == v && c.GetGreen() == v && c.GetBlue() == v;
+    };
+    if (is(zero, 255) && is(one, 0)) {
+      paint_ones = true;
+    } else if (!(is(zero, 0) && is(one, 255))) {
+      return false;
+    }
+  }
+  const std::int32_t width = vel::RectWidth(chain.rect);
+  const std::int32_t height = vel::RectHeight(chain.rect);
+  std::vector<std::uint8_t> samples;
+  samples.reserve(static_cast<std::size_t>(chain.row_bytes) * static_cast<std::size_t>(height));
+  if (!chain.ForEachRow([&](const std::uint8_t* row) {
+        samples.insert(samples.end(), row, row + chain.row_bytes);
+      })) {
+    return false;
+  }
+  std::vector<std::uint8_t> coded;
+  const std::uint32_t tag = CodeSamples(language_level_, width, height, 1, 0, samples, coded);
+  std::string text;
+  text.reserve(coded.size() * 5 / 4 + coded.size() / 38 + 8);
+  vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+  GPSLibWriter& w = *writer_;
+  bits_per_component_ = 1;
+  (void)w.GSave();
+  (void)w.Translate(destination.left,
+                    static_cast<std::int16_t>(destination.top + vel::RectHeight(destination)));
+  (void)w.Scale(vel::RectWidth(destination), -vel::RectHeight(destination));
+  (void)w.UseBrush();
+  {
+    const PlainImageText plain(w, text.size());
+    (void)w.BeginCodedMask(width, height, paint_ones, FilterOf(tag, width, height).c_str());
+    (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
+  }
+  (void)w.GRestore();
+  return true;
+}
+
 bool GPostScript::DefinePattern(GRasterPaint& paint, std::int32_t number) {
   const GBitmap* bitmap = paint.GetBitmap();
   if (bitmap == nullptr || writer_ == nullptr) {
@@ -579,7 +636,9 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
     }
     return TakeStatus();
   }
-  (void)WriteBitmap(object.Image(), source, destination, false, 0);
+  if (!WriteStencil(object.Image(), source, destination)) {
+    (void)WriteBitmap(object.Image(), source, destination, false, 0);
+  }
   return TakeStatus();
 }
 

@@ -618,15 +618,17 @@ def jpeg_pictures(velpdf_path, work):
 
 
 def fax_pictures(velpdf_path, work):
-    """One-bit pictures go to a PostScript printer coded as a fax (CCITTFaxDecode) when that is
-    their shortest coding: a page of a scan (a CCITT stencil mask under a clip, as scanners write
-    them) and a one-bit grey picture print as MuPDF draws them, in both languages."""
+    """A page of a scan (a CCITT stencil mask under a clip, as scanners write them) prints as a
+    stencil at the printer's resolution, not as a region of the page, and a one-bit grey picture
+    beside it as a picture; both as MuPDF draws them, in both languages. One-bit pictures go to a
+    PostScript printer coded as a fax (CCITTFaxDecode) when that is their shortest coding, the
+    stencil painted through imagemask."""
     scan = os.path.join(work, 'fax-scan.pbm')
     text = os.path.join(work, 'fax-text.ps')
     with open(text, 'w') as out:
-        out.write('%!PS\n/Times-Roman 11 selectfont\n'
-                  '0 1 20 { /i exch def 30 380 i 16 mul sub moveto '
-                  '(A scanned line of text, number ) show i 3 string cvs show } for showpage\n')
+        out.write('%!PS\n/Helvetica-Bold 24 selectfont\n'
+                  '0 1 5 { /i exch def 30 380 i 60 mul sub moveto '
+                  '(Scanned line ) show i 3 string cvs show } for showpage\n')
     subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pbmraw',
                     '-g1000x1100', '-r250', '-o', scan, text], check=True)
     source = os.path.join(work, 'fax.ps')
@@ -644,13 +646,25 @@ def fax_pictures(velpdf_path, work):
                     '-dEncodeMonoImages=true', '-dMonoImageFilter=/CCITTFaxEncode',
                     '-dDownsampleMonoImages=false', '-dAutoFilterMonoImages=false', '-o', pdf,
                     source], check=True)
+    # Drawn by MuPDF without smoothing, as a printer draws a mask: a page full of the edges of
+    # one-bit art differs at each edge otherwise.
     for data in ('@postscript', '@pclxl'):
-        fidelity(velpdf_path, work, pdf, data, 'fax')
+        run = subprocess.run([COMPARE, '--aliased', '--velpdf', velpdf_path, '--data', data,
+                              '--language', data[1:], '--out',
+                              os.path.join(work, 'compare-fax-' + data[1:]), pdf],
+                             capture_output=True, text=True)
+        print('fax %s: %s' % (data, run.stdout), end='')
+        if drawn(data, 'fax pictures: fidelity with ' + data):
+            check(run.returncode == 0, 'fax pictures: fidelity with ' + data)
     out = os.path.join(work, 'fax.ps.job')
     status, errors = velpdf(velpdf_path, pdf, out, '--data', '@postscript')
     check(status == 0, 'fax pictures: print (%d: %s)' % (status, errors))
+    loud = subprocess.run([velpdf_path, '-o', out + '.loud', '--data', '@postscript', pdf],
+                          capture_output=True, text=True)
+    check('region' not in loud.stderr, 'fax pictures: no region (%s)' % loud.stderr)
     job = plain_postscript(open(out, 'rb').read()) if status == 0 else b''
     check(job.count(b'/CCITTFaxDecode') >= 1, 'fax pictures: coded as a fax in PostScript')
+    check(job.count(b'>> imagemask') == 1, 'fax pictures: the scan is painted through imagemask')
 
 
 def grey_jobs(velpdf_path, work, xlcheck):

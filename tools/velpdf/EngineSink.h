@@ -56,8 +56,14 @@ class EngineSink : public pdfin::PageSink {
   // as the file of its luma (GreyJpegFile) when the driver takes that; else decoded, as pixels.
   void Image(const pdfin::Picture& picture, const pdfin::Clip& clip) override;
   bool TakesJpeg() const override { return true; }
+  // A stencil goes as a one-bit bitmap of device size blitted with the ink as the brush by the
+  // raster operation that paints the brush where the bitmap is black and leaves the page where it
+  // is white (PSDPxax).
+  bool TakesStencils() const override { return true; }
 
  private:
+  // The stencil picture to the driver under clip_.
+  void SendStencil(const pdfin::Picture& picture);
   // The engine's raster font of a painter's glyphs, made at its first run.
   FONTOBJ* RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter);
   bool SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const platform::engine::ClipSpec& clip);

@@ -54,6 +54,29 @@ std::int32_t GPSLibWriter::BeginCodedImage(std::int32_t width,
   return status.Status();
 }
 
+std::int32_t GPSLibWriter::BeginCodedMask(std::int32_t width,
+                                          std::int32_t height,
+                                          bool paint_ones,
+                                          const char* filter) {
+  FirstFailure status;
+  status += Append("<< /ImageType 1 /Width ");
+  status += WriteInt(width);
+  status += Append("/Height ");
+  status += WriteInt(height);
+  status += Append("/BitsPerComponent 1\r\n/Decode ");
+  status += Append(paint_ones ? "[1 0]" : "[0 1]");
+  status += Append(" /ImageMatrix [");
+  status += AppendInt(width);
+  status += Append(" 0 0 ");
+  status += AppendInt(-height);
+  status += Append(" 0 ");
+  status += AppendInt(height);
+  status += Append("] /DataSource currentfile /ASCII85Decode filter ");
+  status += AppendFilter(filter);
+  status += Append(">> imagemask\r\n");
+  return status.Status();
+}
+
 std::int32_t GPSLibWriter::WriteASCII85(const char* text, std::uint32_t length) {
   FirstFailure status;
   status += Append(text, length);
