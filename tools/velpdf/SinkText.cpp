@@ -36,11 +36,19 @@ bool IsTrueType(const fz_buffer* buffer) {
 constexpr double kMaxGlyphBitmapPixels = 255;
 
 // Whether the span's glyphs are too large to send as bitmaps of a face (a Type 3 face has no
-// outlines and is left to its own limit).
+// outlines and is left to its own limit). A span that names glyphs past its face's goes the
+// face's way, which reports the damage.
 bool LargeGlyphs(const fz_text_span* span, fz_matrix ctm) {
   if (span->font->t3procs != nullptr) return false;
   const fz_matrix m = fz_concat(span->trm, ctm);
-  return std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)) > kMaxGlyphBitmapPixels;
+  if (std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)) <= kMaxGlyphBitmapPixels) {
+    return false;
+  }
+  const auto* face = static_cast<FT_Face>(span->font->ft_face);
+  for (int i = 0; face != nullptr && i < span->len; ++i) {
+    if (span->items[i].gid >= face->num_glyphs) return false;
+  }
+  return true;
 }
 
 // The glyphs of a span as filled outlines; false when a glyph has no outline.

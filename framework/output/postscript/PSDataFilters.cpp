@@ -240,6 +240,11 @@ class LsbBitWriter {
     bits_ = 0;
     filled_ = 0;
   }
+  // Drops the bits not written yet.
+  void Clear() {
+    bits_ = 0;
+    filled_ = 0;
+  }
 
  private:
   std::vector<std::uint8_t>* out_ = nullptr;
@@ -440,6 +445,7 @@ class Deflater {
   // a match, and the chains stop at the first of them.
   void Restart() {
     const std::int64_t next = end_ + static_cast<std::int64_t>(kWindow);
+    bits_.Clear();
     buffer_.clear();
     origin_ = next;
     end_ = next;
