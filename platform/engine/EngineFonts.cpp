@@ -660,6 +660,15 @@ std::string FontFileProblem(Font& font) {
 }  // namespace detail
 
 FONTOBJ* CreateFontObject(const FontSpec& spec, std::string* why) {
+  // An em is a number of pixels, none or more, that its 26.6 fixed-point form still holds (a font
+  // of no height has an em of 0).
+  if (!(spec.em_pixels >= 0) || !(spec.em_pixels <= 0x7FFFFFFF / 64)) {
+    LogCall("CreateFontObject(" + spec.path + ") = null");
+    if (why != nullptr) {
+      *why = "the size is not a number of pixels, 0 or more";
+    }
+    return nullptr;
+  }
   auto font = std::make_unique<detail::Font>();
   font->spec = spec;
   TextSettings settings = GetTextSettings();
