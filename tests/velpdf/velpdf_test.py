@@ -759,9 +759,9 @@ def main():
     encrypted = os.path.join(work, 'encrypted.pdf')
     make_pdf(os.path.join(HERE, 'pages.ps'), encrypted,
              ['-sOwnerPassword=owner', '-sUserPassword=user', '-dEncryptionR=3', '-dKeyLength=128'])
-    # Permissions that do not allow printing (bit 3 clear), of RC4 keys of 128 and 40 bits and an
-    # AES key of 256 bits (written by MuPDF); the print
-    # system's chain refuses such a PDF, and so does velpdf, unless its owner's password is given.
+    # Permissions that do not allow printing (bit 3 clear), under RC4 keys of 128 and 40 bits and
+    # an AES key of 256 bits (MuPDF's writer); the print system's chain refuses such a PDF, and so
+    # does velpdf, unless its owner's password is given.
     # Printing at low quality only (bit 12 clear) is printing allowed.
     permitted = {}
     for name, permissions, key in (('no-printing', -3904, ['-dEncryptionR=3', '-dKeyLength=128']),
