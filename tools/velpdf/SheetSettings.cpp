@@ -518,7 +518,9 @@ JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
         {NumberUpLayout::kLrtb, "Right, then Down"}, {NumberUpLayout::kTblr, "Down, then Right"},
         {NumberUpLayout::kRltb, "Left, then Down"},  {NumberUpLayout::kTbrl, "Down, then Left"}};
     auto it = layouts.find(request.number_up_layout);
-    if (it != layouts.end() && request.said.count("number-up-layout") != 0) {
+    // Chosen where the user named one, or where the job's turn or mirror asks for another.
+    if (it != layouts.end() && (request.said.count("number-up-layout") != 0 ||
+                                request.number_up_layout != NumberUpLayout::kLrtb)) {
       add("number-up-layout", Select(IDC_PAGE_ORDER_COMBO, it->second));
       expects.push_back({"Finishing", IDC_PAGE_ORDER_COMBO, it->second, "number-up-layout"});
     }
