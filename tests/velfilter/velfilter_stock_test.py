@@ -189,6 +189,15 @@ def main():
             options = ['Booklet=Left'] + (['outputorder=reverse'] if reverse else [])
             booklets.append((cups.lp(queue, six, options=options), out))
 
+        # Page borders around the pages only: a short last side laid out from the bottom has
+        # its empty cells at the top, blank.
+        bordered = []
+        for layout in ('lrbt', 'rlbt'):
+            queue = 'border-' + layout
+            out = cups.add_printer(queue, os.path.join(ppds, 'pclxl.ppd'), options=EVERYTHING)
+            bordered.append((layout, cups.lp(queue, six, options=[
+                'number-up=4', 'number-up-layout=' + layout, 'page-border=single']), out))
+
         # Counts: what reached paper, the pages that cannot be read left out.
         counted = []
         for name, document, options, copies, expected in (
@@ -256,6 +265,18 @@ def main():
             check(reverse_sides == [s for sheet in reversed(sheets) for s in sheet],
                   'Booklet=Left outputorder=reverse: the booklet\'s sheets last first (%s; in '
                   'order %s)' % (reverse_sides, normal_sides))
+
+        for layout, job, out in bordered:
+            check(cups.wait(job) == 'completed', 'page-border=single %s prints' % layout)
+            drawn = sides(out, os.path.join(work, 'border'))
+            if drawn is None:
+                continue
+            width, height, rows = COMPARE.read_png(os.path.join(work, 'border-002.png'))
+            top = sum(1 for row in rows[:height // 2] for v in row[:width] if v < 100)
+            bottom = sum(1 for row in rows[height // 2:] for v in row[:width] if v < 100)
+            check(top == 0 and bottom > width,
+                  'page-border=single %s of six pages: the last side\'s empty cells blank, its '
+                  'pages framed (%d dark pixels above, %d below)' % (layout, top, bottom))
 
         for name, job, expected, failing in counted:
             state = cups.wait(job)

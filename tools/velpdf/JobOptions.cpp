@@ -492,6 +492,12 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   sheet.velgr = printer.velgr;
   sheet.request = request;
   sheet.request.number_up_layout = DriverLayout(layout);
+  // The driver frames every cell it is given, a blank one too: where a side has blank cells,
+  // the job draws the frames of its pages itself (PageFrame), and the driver none.
+  job.own_borders = request.page_border != vocabulary::PageBorder::kNone &&
+                    request.number_up > 1 &&
+                    std::find(job.pages.begin(), job.pages.end(), kBlankPage) != job.pages.end();
+  if (job.own_borders) sheet.request.page_border = vocabulary::PageBorder::kNone;
   sheet.fit_paper = fit_paper;
   if (const JobStatus status = ConfigureAccessories(sheet, *accessories, message);
       status != JobStatus::kDone) {

@@ -94,6 +94,9 @@ struct JobSettings {
   int per_side = 1;
   bool two_sided = false;
   bool booklet = false;
+  // A border drawn around each page that prints, by the job, not the driver: the job's sides
+  // have blank cells, which the driver would frame as it frames a page.
+  bool own_borders = false;
 };
 
 // The pages of a job in the order they print, as runs that each start on a sheet of their own

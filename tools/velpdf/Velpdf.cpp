@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/PrivateEscapes.h"
@@ -518,6 +519,39 @@ void ReportPage(const Request& request, int number, const pdfin::PageReport& rep
   }
 }
 
+// A border around printed page i, as the driver frames a cell: a thin black line around the
+// page where it lies on the paper, within the printable area (the job's cells print the page
+// scaled, the line with it).
+void DrawFrame(const JobSettings& settings, std::size_t i, const Surface& surface,
+               const pdfin::Matrix& to_device, EngineSink& sink) {
+  const pdfin::Box& box = *settings.boxes.At(i);
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  for (const auto& [x, y] : {std::pair{box.left, box.top}, std::pair{box.right, box.top},
+                             std::pair{box.left, box.bottom}, std::pair{box.right, box.bottom}}) {
+    const double dx = to_device.a * x + to_device.c * y + to_device.e;
+    const double dy = to_device.b * x + to_device.d * y + to_device.f;
+    left = std::min(left, dx);
+    right = std::max(right, dx);
+    top = std::min(top, dy);
+    bottom = std::max(bottom, dy);
+  }
+  pdfin::Pen pen;
+  pen.width = 4;  // the driver's two pixels of the sheet, the cell at about half the page
+  const double half = pen.width / 2;
+  left = std::max(left, 0.0) + half;
+  top = std::max(top, 0.0) + half;
+  right = std::min(right, surface.printable_width * surface.dpi_x / 72) - half;
+  bottom = std::min(bottom, surface.printable_height * surface.dpi_y / 72) - half;
+  if (!(left < right && top < bottom)) return;
+  using Kind = pdfin::PathPart::Kind;
+  const pdfin::Path frame = {{Kind::kMove, {{left, top}}},
+                             {Kind::kLine, {{right, top}}},
+                             {Kind::kLine, {{right, bottom}}},
+                             {Kind::kLine, {{left, bottom}}},
+                             {Kind::kClose, {}}};
+  sink.Stroke(frame, pen, pdfin::Rgb{0, 0, 0}, pdfin::Clip{});
+}
+
 // The driver's print path for the job's pages, as an application's: the device context, its
 // sink and the paper in force.
 struct PrintPath {
@@ -621,6 +655,9 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
     report.drawn = true;
   } else if (!ahead.Play(i, to_device, path.sink, &report)) {
     report = job.document->DrawPage(pages[i], to_device, path.sink);
+  }
+  if (settings.own_borders && !blank && report.drawn) {
+    DrawFrame(settings, i, surface, to_device, path.sink);
   }
   // The platform's call log would otherwise grow with every page.
   platform::ClearCallLog();
