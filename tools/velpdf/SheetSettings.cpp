@@ -536,8 +536,12 @@ JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
     expects.push_back({"Finishing", IDC_BOOKLET_COMBO, text, "booklet"});
   }
   if (request.staple) {
-    add("staple", Check(IDC_STAPLE));
-    expects.push_back({"Finishing", IDC_STAPLE, "", "staple"});
+    // Named as the user asked for it: staple, or the IPP finishings that staple.
+    const std::string key = request.said.count("staple") == 0 && request.said.count("finishings") != 0
+                                ? "finishings"
+                                : "staple";
+    add(key, Check(IDC_STAPLE));
+    expects.push_back({"Finishing", IDC_STAPLE, "", key});
   }
   if (request.quality && *request.quality != Quality::kNormal) {
     const int button = *request.quality == Quality::kHigh ? IDC_BEST_QUALITY : IDC_600_DPI;
