@@ -265,7 +265,7 @@ bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& 
     return true;
   };
   hooks.page_done = [&](int done, int total) {
-    if (done == 1) papplJobSetImpressions(job, total);
+    if (sides == 0) papplJobSetImpressions(job, total);
     papplJobSetImpressionsCompleted(job, done - sides);
     sides = done;
   };
