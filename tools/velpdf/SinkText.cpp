@@ -29,6 +29,28 @@ bool IsTrueType(const fz_buffer* buffer) {
   return (d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d, "true", 4) == 0;
 }
 
+// Glyphs of a font file whose em is larger than this many device pixels print as filled
+// outlines, whatever the face: a printer keeps a glyph of a downloaded face as a bitmap of its
+// size, which grows with the square of the size (a glyph of 255 pixels takes some 4 KB, one of
+// 1000 pixels 60 KB), while its outline stays a few hundred bytes at any size.
+constexpr double kMaxGlyphBitmapPixels = 255;
+
+// Whether the span's glyphs are too large to send as bitmaps of a face (a Type 3 face has no
+// outlines and is left to its own limit). A span that names glyphs past its face's goes the
+// face's way, which reports the damage.
+bool LargeGlyphs(const fz_text_span* span, fz_matrix ctm) {
+  if (span->font->t3procs != nullptr) return false;
+  const fz_matrix m = fz_concat(span->trm, ctm);
+  if (std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)) <= kMaxGlyphBitmapPixels) {
+    return false;
+  }
+  const auto* face = static_cast<FT_Face>(span->font->ft_face);
+  for (int i = 0; face != nullptr && i < span->len; ++i) {
+    if (span->items[i].gid >= face->num_glyphs) return false;
+  }
+  return true;
+}
+
 // The glyphs of a span as filled outlines; false when a glyph has no outline.
 bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_matrix ctm,
                   Rgb color) {
@@ -282,7 +304,10 @@ void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     if (!FlushBeforeDrawing(d)) return;
     const Rgb rgb = ToRgb(ctx, space, color);
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-      if (SetTrueTypeRun(d, span, ctm, rgb) || SetBitmapRun(d, span, ctm, rgb)) continue;
+      if (!LargeGlyphs(span, ctm) &&
+          (SetTrueTypeRun(d, span, ctm, rgb) || SetBitmapRun(d, span, ctm, rgb))) {
+        continue;
+      }
       if (!FillOutlines(ctx, d, span, ctm, rgb)) {
         fz_text_span one = *span;
         one.next = nullptr;
