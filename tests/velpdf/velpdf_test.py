@@ -829,8 +829,9 @@ def main():
     encrypted = os.path.join(work, 'encrypted.pdf')
     make_pdf(os.path.join(HERE, 'pages.ps'), encrypted,
              ['-sOwnerPassword=owner', '-sUserPassword=user', '-dEncryptionR=3', '-dKeyLength=128'])
-    # Permissions that do not allow printing (bit 3 clear), of 128-bit and 40-bit keys; the print
-    # system's chain refuses such a PDF, and so does velpdf, unless its owner's password is given.
+    # Permissions that do not allow printing (bit 3 clear), under RC4 keys of 128 and 40 bits and
+    # an AES key of 256 bits (MuPDF's writer); the print system's chain refuses such a PDF, and so
+    # does velpdf, unless its owner's password is given.
     # Printing at low quality only (bit 12 clear) is printing allowed.
     permitted = {}
     for name, permissions, key in (('no-printing', -3904, ['-dEncryptionR=3', '-dKeyLength=128']),
@@ -839,6 +840,9 @@ def main():
         permitted[name] = os.path.join(work, name + '.pdf')
         make_pdf(os.path.join(HERE, 'pages.ps'), permitted[name],
                  ['-sOwnerPassword=owner', '-dPermissions=%d' % permissions] + key)
+    permitted['no-printing-aes'] = os.path.join(work, 'no-printing-aes.pdf')
+    subprocess.run(['mutool', 'clean', '-E', 'aes-256', '-O', 'owner', '-P', '-3904', pages,
+                    permitted['no-printing-aes']], check=True)
     unreadable = os.path.join(work, 'unreadable.pdf')
     with open(unreadable, 'wb') as out:
         out.write(open(pages, 'rb').read())
@@ -859,6 +863,7 @@ def main():
         ('printing forbidden', permitted['no-printing'], [],
          "the PDF's permissions do not allow printing (only its owner's password lifts them)"),
         ('printing forbidden, 40-bit', permitted['no-printing-40'], [], 'do not allow printing'),
+        ('printing forbidden, AES-256', permitted['no-printing-aes'], [], 'do not allow printing'),
         ('printing forbidden, not the owner', permitted['no-printing'], ['--password', 'user'],
          "do not allow printing (the password given is not its owner's)"),
         ('refused option', pages, ['sides=three-sided'], 'sides takes'),
