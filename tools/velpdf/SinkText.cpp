@@ -29,17 +29,40 @@ bool IsTrueType(const fz_buffer* buffer) {
   return (d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d, "true", 4) == 0;
 }
 
+// The embedded TrueType face of the span when its program fails (FontProgram.h); else null.
+const Face* FailingFace(SinkDevice* d, const fz_text_span* span) {
+  const auto face = d->page->faces->find(span->font);
+  if (face == d->page->faces->end() || !face->second.program_fails) return nullptr;
+  return &face->second;
+}
+
+// A span of a face whose program fails prints unhinted, as MuPDF draws it; the note says how.
+void NoteUnhinted(SinkDevice* d, const fz_text_span* span, const char* as) {
+  if (const Face* face = FailingFace(d, span)) {
+    d->page->notes->insert("the embedded face " + face->name + " prints as " + as +
+                           " of its glyphs (its font program fails)");
+  }
+}
+
 // The glyphs of a span as filled outlines; false when a glyph has no outline.
 bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_matrix ctm,
                   Rgb color) {
   Path& all = d->page->path;
   all.clear();
+  // MuPDF's outlines run the face's program: a face whose program fails has its points taken.
+  void* unhinted = FailingFace(d, span) != nullptr ? fz_font_ft_face(ctx, span->font) : nullptr;
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
     if (item.gid < 0) continue;
     fz_matrix trm = span->trm;
     trm.e = item.x;
     trm.f = item.y;
+    if (unhinted != nullptr) {
+      const fz_matrix m = fz_concat(trm, ctm);
+      const double place[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+      static_cast<void>(AppendUnhintedOutline(unhinted, item.gid, place, &all));
+      continue;
+    }
     fz_path* outline = OutlineGlyph(ctx, span->font, item.gid, fz_concat(trm, ctm));
     if (outline == nullptr) {
       if (span->font->t3procs != nullptr) return false;
@@ -124,8 +147,10 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
   auto face = d->page->faces->find(span->font);
   if (face == d->page->faces->end()) {
     Face made;
+    // The face as MuPDF reads it, so that the printer finds the glyphs MuPDF draws.
     made.bytes = std::make_shared<const std::vector<std::uint8_t>>(
-        span->font->buffer->data, span->font->buffer->data + span->font->buffer->len);
+        LocationsAsRead(std::vector<std::uint8_t>(span->font->buffer->data,
+                                                  span->font->buffer->data + span->font->buffer->len)));
     made.name = span->font->name;
     made.program_fails = FontProgramFails(*made.bytes);
     made.outlines_cut_at = OutlinesCutAt(*made.bytes);
@@ -148,12 +173,8 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
       break;
     }
   }
-  if (face->second.program_fails) {
-    // Its glyphs print as MuPDF draws them, as a face of another kind does.
-    d->page->notes->insert("the embedded face " + face->second.name +
-                           " prints as bitmaps of its glyphs (its font program fails)");
-    return false;
-  }
+  // A face whose program fails prints as MuPDF draws it, as a face of another kind does.
+  if (face->second.program_fails) return false;
   GlyphRun& run = FreshRun(d);
   run.face = face->second;
   run.em_pixels = y_length;
@@ -282,8 +303,14 @@ void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     if (!FlushBeforeDrawing(d)) return;
     const Rgb rgb = ToRgb(ctx, space, color);
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-      if (SetTrueTypeRun(d, span, ctm, rgb) || SetBitmapRun(d, span, ctm, rgb)) continue;
-      if (!FillOutlines(ctx, d, span, ctm, rgb)) {
+      if (SetTrueTypeRun(d, span, ctm, rgb)) continue;
+      if (SetBitmapRun(d, span, ctm, rgb)) {
+        NoteUnhinted(d, span, "bitmaps");
+        continue;
+      }
+      if (FillOutlines(ctx, d, span, ctm, rgb)) {
+        NoteUnhinted(d, span, "outlines");
+      } else {
         fz_text_span one = *span;
         one.next = nullptr;
         fz_text alone{};
