@@ -55,4 +55,11 @@ fz_alloc_context BudgetAllocator(HeapBudget* budget) {
   return fz_alloc_context{budget, BudgetMalloc, BudgetRealloc, BudgetFree};
 }
 
+void KeepStoreSmall(fz_context* ctx) {
+  auto* budget = static_cast<HeapBudget*>(fz_user_context(ctx));
+  if (budget == nullptr || budget->used <= budget->at_store_emptied + kStoreBytes) return;
+  fz_empty_store(ctx);
+  budget->at_store_emptied = budget->used;
+}
+
 }  // namespace vel::pdfin
