@@ -62,14 +62,15 @@ def images_page(count, path):
 
 
 def measure(command):
-    """Runs `command`: (wall s, peak KB of the process and the children it waited for)."""
+    """Runs `command`: (wall s, processor s, peak KB), of the process and the children it waited
+    for."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit('failed: ' + ' '.join(command))
-    return wall, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def main():
@@ -91,7 +92,8 @@ def main():
     }
     counts = [int(n) for n in args.counts.split(',')]
     print('%s, %d run(s), load %.1f %.1f %.1f' % (args.data, args.runs, *os.getloadavg()))
-    print('%-7s %7s %9s %9s %14s' % ('tool', 'images', 'wall s', 'peak MB', 'ms / 1000 step'))
+    print('%-7s %7s %9s %9s %9s %14s' % ('tool', 'images', 'wall s', 'cpu s', 'peak MB',
+                                         'cpu ms / 1000'))
     verdict = {}
     with tempfile.TemporaryDirectory() as folder:
         pdfs = {}
@@ -106,14 +108,16 @@ def main():
             for n in counts:
                 runs = [measure(command(pdfs[n])) for _ in range(args.runs)]
                 wall = statistics.median(r[0] for r in runs)
-                peak = statistics.median(r[1] for r in runs) / 1024
+                cpu = statistics.median(r[1] for r in runs)
+                peak = statistics.median(r[2] for r in runs) / 1024
                 step = ''
                 if before is not None:
-                    per = (wall - before[1]) / (n - before[0]) * 1e6
+                    per = (cpu - before[1]) / (n - before[0]) * 1e6
                     steps.append(per)
                     step = '%.0f' % per
-                before = (n, wall)
-                print('%-7s %7d %9.2f %9.1f %14s' % (tool, n, wall, peak, step), flush=True)
+                before = (n, cpu)
+                print('%-7s %7d %9.2f %9.2f %9.1f %14s' % (tool, n, wall, cpu, peak, step),
+                      flush=True)
             verdict[tool] = steps
     steps = verdict['velpdf']
     if len(steps) >= 2:

@@ -1,6 +1,7 @@
 // MuPDF's heap for one document, held to a budget (see HeapBudget.h).
 #include "tools/velpdf/HeapBudget.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,7 +28,9 @@ void BudgetFree(void* user, void* ptr) {
   unsigned char* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
   std::size_t size = 0;
   std::memcpy(&size, block, sizeof size);
-  static_cast<HeapBudget*>(user)->used -= size;
+  auto* budget = static_cast<HeapBudget*>(user);
+  budget->used -= size;
+  budget->store_floor = std::min(budget->store_floor, budget->used);
   std::free(block);
 }
 
@@ -46,6 +49,7 @@ void* BudgetRealloc(void* user, void* ptr, std::size_t size) {
   if (grown == nullptr) return nullptr;
   std::memcpy(grown, &size, sizeof size);
   budget->used = budget->used - old + size;
+  budget->store_floor = std::min(budget->store_floor, budget->used);
   return grown + kBlockHeader;
 }
 
@@ -57,9 +61,9 @@ fz_alloc_context BudgetAllocator(HeapBudget* budget) {
 
 void KeepStoreSmall(fz_context* ctx) {
   auto* budget = static_cast<HeapBudget*>(fz_user_context(ctx));
-  if (budget == nullptr || budget->used <= budget->at_store_emptied + kStoreBytes) return;
+  if (budget == nullptr || budget->used <= budget->store_floor + kStoreBytes) return;
   fz_empty_store(ctx);
-  budget->at_store_emptied = budget->used;
+  budget->store_floor = budget->used;
 }
 
 }  // namespace vel::pdfin

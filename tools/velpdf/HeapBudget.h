@@ -13,7 +13,8 @@ namespace vel::pdfin {
 
 struct HeapBudget {
   std::size_t used = 0;  // the document is read on one thread
-  std::size_t at_store_emptied = 0;  // `used` when MuPDF's store was last emptied
+  // The least `used` since MuPDF's store was last emptied: what the store grows from.
+  std::size_t store_floor = 0;
 };
 
 // The allocator for MuPDF's context of one document, counting against `budget` (which outlives
@@ -25,8 +26,8 @@ struct HeapBudget {
 // still in use, and a page's display list holds every image of the page in use, so a page of
 // thousands of images took time in their square. The store is made without a bound, and emptied
 // (of what nothing else holds, which is then freed; what is held stays with its holders) when
-// MuPDF's heap has grown by kStoreBytes since it was last emptied: one walk of the store for
-// that many bytes. Called between MuPDF's calls, with the context's user pointer the budget.
+// MuPDF's heap has grown by kStoreBytes over the least it held since the store was last emptied:
+// one walk of the store for that many bytes. Called between MuPDF's calls, with the context's user pointer the budget.
 inline constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
 void KeepStoreSmall(fz_context* ctx);
 
