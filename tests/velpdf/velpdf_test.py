@@ -651,7 +651,7 @@ def grey_tones(velpdf_path, work):
         return
     sys.path.insert(0, HERE)
     from handmade import Pdf
-    width, height = 4000, 40
+    width, height = 4000, 400
     ramp = bytes(x * 255 // (width - 1) for x in range(width))
     pdf = Pdf()
     shading = pdf.add('<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [36 0 576 0] /Function '
