@@ -8,7 +8,7 @@
 #                                        PPD names as @pclxl and @postscript (share/vel/models)
 #   VEL_INSTALL_PPDDIR/                  the models' PPDs, where the print system lists them
 #                                        (share/ppd/vel: `lpinfo -m` lists lsb/usr/vel/...)
-#   bin/                                 velpdf and veldata
+#   bin/                                 velpdf, veldata and vel-printer-app
 #
 # The programs find the modules and models from their own folder (tools/velpdf/DriverFiles.cpp),
 # and their shared libraries by a run path relative to their own file ($ORIGIN), so no path of the
@@ -76,7 +76,7 @@ ${VEL_INSTALL_PPDDIR};${CMAKE_INSTALL_BINDIR};${VEL_INSTALL_FILTERDIR}]])")
           PERMISSIONS ${VEL_INSTALL_PROGRAM_PERMISSIONS})
   vel_relative_install_dir(programs ${CMAKE_INSTALL_BINDIR} ${VEL_INSTALL_MODULEDIR})
   vel_relative_install_dir(filters ${VEL_INSTALL_FILTERDIR} ${VEL_INSTALL_MODULEDIR})
-  foreach(program velpdf veldata)
+  foreach(program velpdf veldata vel-printer-app)
     if(TARGET ${program})
       set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${programs}")
       install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
