@@ -168,6 +168,33 @@ const std::uint8_t* DevModeView::Bytes(std::uint32_t offset, std::uint32_t lengt
 
 }  // namespace vel
 
+namespace vel::devmode {
+
+std::string FieldNames(std::uint32_t fields) {
+  static constexpr struct {
+    std::uint32_t bits;
+    const char* name;
+  } kNames[] = {
+      {DM_ORIENTATION, "orientation"},
+      {DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME, "paper"},
+      {DM_COPIES, "copies"},
+      {DM_DEFAULTSOURCE, "paper source"},
+      {DM_PRINTQUALITY | DM_YRESOLUTION, "resolution"},
+      {DM_COLOR, "colour"},
+      {DM_DUPLEX, "two-sided printing"},
+      {DM_COLLATE, "collation"},
+  };
+  std::string names;
+  for (const auto& entry : kNames) {
+    if ((fields & entry.bits) != 0) {
+      names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    }
+  }
+  return names;
+}
+
+}  // namespace vel::devmode
+
 // ---------------------------------------------------------------------------------------------
 // Storage
 
@@ -688,6 +715,24 @@ std::int32_t GDocumentSettingsBase::MergePublic(const DEVMODEW* incoming, std::u
   if (size != nullptr) {
     *size = in.TotalSize();
   }
+  // The fields are merged as the one rule of each reads them: from a copy of the public part in
+  // which the values no field can hold are replaced.
+  std::uint8_t settled[dm::kPublicSize] = {};
+  const std::uint32_t length = std::min<std::uint32_t>(in.Size(), dm::kPublicSize);
+  std::memcpy(settled, in.Bytes(0, length), length);
+  settled_ |= SettleFields(settled, length);
+  // The copy ends with its public part.
+  settled[dm::kDriverExtraOffset] = 0;
+  settled[dm::kDriverExtraOffset + 1] = 0;
+  MergeSettledPublic(DevModeView(reinterpret_cast<const DEVMODEW*>(settled)));
+  return Public().dmSpecVersion == in.SpecVersion() &&
+                 Public().dmDriverVersion == in.DriverVersion() &&
+                 Public().dmDriverExtra == in.DriverExtra() && in.Size() == dm::kPublicSize
+             ? 1
+             : 0;
+}
+
+void GDocumentSettingsBase::MergeSettledPublic(const DevModeView& in) {
   MergeOrientation(in);
   MergePrintQuality(in);
   MergePaperSize(in);
@@ -695,7 +740,7 @@ std::int32_t GDocumentSettingsBase::MergePublic(const DEVMODEW* incoming, std::u
   MergeCopies(in);
   MergeColor(in);
   MergeDuplex(in);
-  if (IsNewSpec(Public().dmSpecVersion) && in.Size() >= dm::kPublicSize) {
+  if (IsNewSpec(Public().dmSpecVersion)) {
     MergeCollate(in);
   }
   // Every record has its form name settled against the paper size taken above. A shorter record
@@ -704,11 +749,6 @@ std::int32_t GDocumentSettingsBase::MergePublic(const DEVMODEW* incoming, std::u
   if (IsNewSpec(Public().dmSpecVersion)) {
     MergeFormName(in);
   }
-  return Public().dmSpecVersion == in.SpecVersion() &&
-                 Public().dmDriverVersion == in.DriverVersion() &&
-                 Public().dmDriverExtra == in.DriverExtra() && in.Size() == dm::kPublicSize
-             ? 1
-             : 0;
 }
 
 std::int32_t GDocumentSettingsBase::CopyPublicIn(const DEVMODEW* incoming) {
@@ -835,8 +875,9 @@ std::int32_t GDocumentSettingsBase::Validate(GAttributeComposite* settings,
       fail(DM_DUPLEX);
     }
   }
-  // 9. Collate and form name, in records that have them.
-  if (in.Size() >= dm::kPublicSize && IsNewSpec(in.SpecVersion())) {
+  // 9. Collate and form name, in records that have them (the view flags only the fields inside
+  // the record).
+  if (IsNewSpec(in.SpecVersion())) {
     const std::int16_t collate = in.Short(dm::kCollateOffset);
     std::int32_t device_collates = 0;
     if (go_on() && in.Has(DM_COLLATE) && collate != 0 &&
@@ -1079,6 +1120,95 @@ std::int32_t GDocumentSettingsBase::MatchesRecord(const DEVMODEW* record) {
              : 0;
 }
 
+std::uint32_t GDocumentSettingsBase::SettleFields(std::uint8_t* record, std::size_t length) {
+  if (record == nullptr || length < dm::kFieldsOffset + 4) {
+    return 0;
+  }
+  const std::size_t size = std::min<std::size_t>(GetU16(record + dm::kSizeOffset), length);
+  std::uint32_t fields = GetU32(record + dm::kFieldsOffset);
+  // A field counts when it is flagged and lies inside the record.
+  auto has = [&](std::uint32_t bit, std::uint32_t offset) {
+    return (fields & bit) != 0 && offset + 2 <= size;
+  };
+  auto get = [&](std::uint32_t offset) {
+    return static_cast<std::int16_t>(GetU16(record + offset));
+  };
+  auto put = [&](std::uint32_t offset, std::int16_t value) {
+    record[offset] = static_cast<std::uint8_t>(value);
+    record[offset + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) >> 8);
+  };
+  std::uint32_t settled = 0;
+  auto replace = [&](std::uint32_t bit, std::uint32_t offset, std::int16_t value) {
+    put(offset, value);
+    settled |= bit;
+  };
+  if (has(DM_ORIENTATION, dm::kOrientationOffset)) {
+    const std::int16_t orientation = get(dm::kOrientationOffset);
+    if (orientation != 1 && orientation != 2) {
+      replace(DM_ORIENTATION, dm::kOrientationOffset, 1);
+    }
+  }
+  if (has(DM_COPIES, dm::kCopiesOffset)) {
+    const GConfiguration* configuration =
+        session_ != nullptr ? session_->GetPrinterConfiguration() : nullptr;
+    const auto* range =
+        dynamic_cast<const GRangeAttribute*>(vel::FindSetting(configuration, vel::key::kCopiesLimit));
+    const std::int16_t copies = get(dm::kCopiesOffset);
+    if (range != nullptr && range->GetMin() <= range->GetMax() &&
+        (copies < range->GetMin() || copies > range->GetMax())) {
+      replace(DM_COPIES, dm::kCopiesOffset,
+              std::clamp<std::int16_t>(copies, range->GetMin(), range->GetMax()));
+    }
+  }
+  if (has(DM_PRINTQUALITY, dm::kPrintQualityOffset)) {
+    const std::int16_t quality = get(dm::kPrintQualityOffset);
+    const bool y_field = dm::kYResolutionOffset + 2 <= size;
+    const bool has_y = has(DM_YRESOLUTION, dm::kYResolutionOffset);
+    const std::int16_t y = has_y && get(dm::kYResolutionOffset) != 0
+                               ? get(dm::kYResolutionOffset)
+                               : quality;
+    bool sound = false;
+    if (quality >= -4 && quality <= -1) {
+      sound = !has_y && ResolutionFromQualityClass(quality, nullptr, nullptr) != 0;
+    } else if (quality > 0 && y > 0 && session_ != nullptr &&
+               session_->IsModeSupported(quality, y) != 0) {
+      sound = has_y || y_field;
+      if (!has_y && y_field) {
+        put(dm::kYResolutionOffset, quality);
+        fields |= DM_YRESOLUTION;
+      }
+    }
+    if (!sound) {
+      settled |= fields & (DM_PRINTQUALITY | DM_YRESOLUTION);
+      fields &= ~(DM_PRINTQUALITY | DM_YRESOLUTION);
+    }
+  } else if (has(DM_YRESOLUTION, dm::kYResolutionOffset)) {
+    // A y resolution alone asks for nothing that can be printed.
+    settled |= DM_YRESOLUTION;
+    fields &= ~DM_YRESOLUTION;
+  }
+  if (has(DM_COLOR, dm::kColorOffset)) {
+    const std::int16_t colour = get(dm::kColorOffset);
+    if (colour != 1 && colour != 2) {
+      replace(DM_COLOR, dm::kColorOffset, 2);
+    }
+  }
+  if (has(DM_DUPLEX, dm::kDuplexOffset)) {
+    const std::int16_t duplex = get(dm::kDuplexOffset);
+    if (duplex < 1 || duplex > 3) {
+      replace(DM_DUPLEX, dm::kDuplexOffset, 1);
+    }
+  }
+  if (has(DM_COLLATE, dm::kCollateOffset)) {
+    const std::int16_t collate = get(dm::kCollateOffset);
+    if (collate != 0 && collate != 1) {
+      replace(DM_COLLATE, dm::kCollateOffset, 0);
+    }
+  }
+  PutU32(record + dm::kFieldsOffset, fields);
+  return settled;
+}
+
 void GDocumentSettingsBase::RecordResolution(std::int16_t* x, std::int16_t* y) {
   const DEVMODEW& own = Public();
   const bool has = (own.dmFields & DM_PRINTQUALITY) != 0 && own.dmPrintQuality > 0;
@@ -1193,7 +1323,13 @@ std::int32_t GDocumentSettings::PublicToSettings(const DEVMODEW* record,
     return 0;
   }
   const DevModeView in(record);
-  if (in.Has(DM_FORMNAME) && owner_ != nullptr) {
+  // A record that names its paper twice, by a paper size of the printer and by another form's
+  // name, means the paper size, as every other reader of the record (the spooler, the sheets)
+  // takes it.
+  auto paper = static_cast<std::uint16_t>(in.Short(dm::kPaperSizeOffset));
+  const bool paper_size_stands = in.Has(DM_PAPERSIZE) && owner_ != nullptr &&
+                                 owner_->DeviceMediaIdFromPaperId(paper) != 0;
+  if (in.Has(DM_FORMNAME) && owner_ != nullptr && !paper_size_stands) {
     std::uint16_t index = 0;
     if (FindFormForRecord(in, &index) != 0 && owner_->DeviceMediaIdFromPaperId(index) != 0) {
       WriteSetting(settings, vel::key::kPaperId, index);
@@ -1306,5 +1442,6 @@ std::int32_t GDocumentSettings::LoadPrinterDefault(HANDLE printer) {
   }
   std::memcpy(record_, stored, dm::kRecordSize);
   loaded_ = 1;
+  settled_ |= SettleFields(record_, dm::kRecordSize);
   return 1;
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/DevModeLayout.h"
 #include "platform/PlatformTypes.h"
@@ -70,6 +71,14 @@ class DevModeView {
 };
 
 }  // namespace vel
+
+namespace vel::devmode {
+
+// The names of the public fields whose dmFields bits are set, as a person knows them ("copies,
+// resolution"), for telling what a record asked for that the one rule of each field replaced.
+std::string FieldNames(std::uint32_t fields);
+
+}  // namespace vel::devmode
 
 // The record's storage.
 class GDevModeBuffer {
@@ -187,6 +196,20 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   virtual std::int32_t LoadPrinterDefault(HANDLE printer);
   // 1 when the record is of this driver's format and size.
   virtual std::int32_t MatchesRecord(const DEVMODEW* record);
+
+  // The one rule of each public field, for every record that is read (the printer's stored
+  // default when it is taken, an application's record before it is merged or checked): a value
+  // that its field cannot hold is replaced where it stands, by the nearest valid value (copies
+  // within the printer's range) or by the default (portrait, colour, one side, collation off; a
+  // resolution that is neither a class nor a pair the printer has loses its flags, so that the
+  // settings keep their own). A positive x resolution without a y one is the pair (x, x). Only the
+  // fields inside the record's dmSize and `length` are judged; a paper, tray or accessory the
+  // printer does not have is not this rule's (the check refuses it). Answers the dmFields bits of
+  // the fields replaced.
+  std::uint32_t SettleFields(std::uint8_t* record, std::size_t length);
+  // The fields SettleFields replaced in what this object read: the stored default it took and
+  // the records merged into it since.
+  std::uint32_t SettledFields() const { return settled_; }
   // True when the paper id names a custom form (not built in) of that width and length in tenths
   // of a millimetre, within one tenth. Without the spooler's forms: false.
   virtual bool MatchesCustomForm(std::uint16_t paper_id, std::int16_t width, std::int16_t length) {
@@ -207,6 +230,10 @@ class GDocumentSettingsBase : public GDevModeBuffer {
   // 1 when the printer's range attribute `key` exists and contains `value`.
   bool PrinterRangeContains(std::uint32_t key, std::int32_t value);
   void WriteSetting(GAttributeComposite* settings, std::uint32_t key, std::int32_t value);
+  // The field merges of MergePublic, from a record already settled.
+  void MergeSettledPublic(const vel::DevModeView& in);
+
+  std::uint32_t settled_ = 0;
 };
 
 // A custom paper (a spooler form that is not built in) also fills dmPaperWidth and dmPaperLength

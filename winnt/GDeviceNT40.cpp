@@ -22,6 +22,7 @@
 #include "framework/core/SettingRead.h"
 #include "framework/pipeline/GJobAbort.h"
 #include "framework/pipeline/GPassThroughCommand.h"
+#include "winnt/KernelRuntime.h"
 
 namespace {
 
@@ -433,6 +434,15 @@ std::int32_t GDeviceNT40::EnablePDEV(vel::PdevBlock* block,
     FormListScope forms(this);
     if (Initialise(pdm) == 0 || RebuildJobGroup() == 0) {
       return 0;
+    }
+    // What the records asked for that no field can hold is printed as the one rule of the field
+    // replaces it; the person printing is told.
+    if (GDocumentSettings* settings = GetDocumentSettings();
+        settings != nullptr && settings->SettledFields() != 0) {
+      KernelDebugPrint(
+          "velgr: the settings record holds values its fields cannot take (%s): the nearest "
+          "valid values or the defaults are printed\n",
+          vel::devmode::FieldNames(settings->SettledFields()).c_str());
     }
     if (!PrintableSettings(&x, &y)) {
       // Settings that no page can be made from come from a settings area damaged in a way its

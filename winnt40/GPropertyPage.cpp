@@ -187,6 +187,9 @@ INT_PTR GPropertyPage::DialogProc(UINT message, WPARAM wparam, LPARAM lparam) {
     answer = 1;
   } else if (message == WM_COMMAND || message == WM_DRAWITEM) {
     const int id = message == WM_COMMAND ? LOWORD(wparam) : static_cast<int>(wparam);
+    if (message == WM_COMMAND && id != 1 && id != 2 && id != 8 && id != kHelpButton) {
+      ++ControlCommandCount();
+    }
     if (id == kHelpButton) {
       ShowPageHelp();
     } else {

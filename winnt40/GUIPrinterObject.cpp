@@ -652,8 +652,17 @@ BOOL GUIPrinterObject::QueryPrintEx(DEVQUERYPRINT_INFO* info) {
   if (RebuildAttributeGroup()) {
     GDocumentSettings* settings = GetDocumentSettings();
     std::uint32_t refused = 0;
-    if (settings != nullptr &&
-        settings->Validate(GetJobAttributeGroup(), info->pDevMode, 0, &refused) != 0) {
+    // The record is judged as the render module reads it: a value no field can hold is replaced
+    // by the one rule of its field, which is no reason to refuse the job.
+    const vel::DevModeView view(info->pDevMode);
+    const std::uint8_t* bytes = view.Bytes(0, view.TotalSize());
+    std::vector<std::uint8_t> judged(bytes, bytes + (bytes != nullptr ? view.TotalSize() : 0));
+    if (settings != nullptr && !judged.empty()) {
+      (void)settings->SettleFields(judged.data(), judged.size());
+    }
+    if (settings != nullptr && !judged.empty() &&
+        settings->Validate(GetJobAttributeGroup(), reinterpret_cast<DEVMODEW*>(judged.data()), 0,
+                           &refused) != 0) {
       result = 1;
     } else {
       // The application's size carries a flag in its top bit; the rest counts bytes, so the

@@ -10,6 +10,11 @@ constexpr DWORD kNoHelp = 0xFFFFFFFFU;
 
 }  // namespace
 
+std::uint32_t& ControlCommandCount() {
+  thread_local std::uint32_t count = 0;
+  return count;
+}
+
 GWrapper::GWrapper(const GItemEntry* table, GBinding* binding) : binding_(binding) {
   if (table != nullptr) {
     for (const GItemEntry* entry = table; entry->item != 0; ++entry) {

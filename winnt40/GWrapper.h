@@ -26,6 +26,11 @@ struct GItemEntry {
 };
 static_assert(sizeof(GItemEntry) == 8);
 
+// The commands that the controls of this thread's pages and dialogs have sent, the buttons that
+// close a dialog (1, 2, 8) and Help (9) not counted: a count that moved between two moments tells
+// that the user did something with a control in between.
+std::uint32_t& ControlCommandCount();
+
 class GWrapper {
  public:
   // Copies `table` up to and with its terminating entry; takes the binding over (may be null).

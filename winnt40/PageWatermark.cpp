@@ -1,6 +1,7 @@
 // Choosing, describing and drawing the page watermark.
 #include "winnt40/PageWatermark.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -215,6 +216,21 @@ std::int32_t PageWatermark::DrawText(HDC dc) {
 
   SIZE extent{};
   GetTextExtentPoint32W(dc, r.text.Data(), r.length, &extent);
+  // A text longer than the page's diagonal is made smaller to fit it: what lies beyond the page
+  // is not printed anyway, and the start point of a far longer one lies beyond what the device's
+  // 16-bit coordinates hold (the text would be drawn elsewhere, or not at all).
+  const double diagonal = std::hypot(static_cast<double>(horzres), static_cast<double>(vertres));
+  if (font != nullptr && extent.cx > diagonal && diagonal >= 1) {
+    const double scale = diagonal / extent.cx;
+    r.font.lfHeight = std::min<LONG>(static_cast<LONG>(r.font.lfHeight * scale), -1);
+    HFONT fitted = CreateFontIndirectW(&r.font);
+    if (fitted != nullptr) {
+      SelectObject(dc, fitted);
+      DeleteObject(font);
+      font = fitted;
+      GetTextExtentPoint32W(dc, r.text.Data(), r.length, &extent);
+    }
+  }
   const double w = extent.cx / 2.0;
   const double h = extent.cy / 2.0;
   const double radius = std::hypot(w, h);

@@ -660,6 +660,14 @@ std::string FontFileProblem(Font& font) {
 }  // namespace detail
 
 FONTOBJ* CreateFontObject(const FontSpec& spec, std::string* why) {
+  // An em is a positive number of pixels that its 26.6 fixed-point form still holds.
+  if (!(spec.em_pixels > 0) || !(spec.em_pixels <= 0x7FFFFFFF / 64)) {
+    LogCall("CreateFontObject(" + spec.path + ") = null");
+    if (why != nullptr) {
+      *why = "the size is not a positive number of pixels";
+    }
+    return nullptr;
+  }
   auto font = std::make_unique<detail::Font>();
   font->spec = spec;
   TextSettings settings = GetTextSettings();

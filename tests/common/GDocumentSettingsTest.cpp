@@ -18,6 +18,7 @@
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
 #include "framework/core/GConfiguration.h"
+#include "framework/core/GRangeAttribute.h"
 #include "framework/core/GResourceMapping.h"
 #include "framework/core/GResourceMappingList.h"
 #include "framework/core/GStringAttribute.h"
@@ -234,13 +235,10 @@ TEST_F(DocumentSettingsTest, MergedValuesMustPassTheirChecks) {
     SHORT DEVMODEW::*field;
     SHORT value;
   };
-  for (const Refused& c : {Refused{"orientation 3", DM_ORIENTATION, &DEVMODEW::dmOrientation, 3},
-                           Refused{"unmapped paper", DM_PAPERSIZE, &DEVMODEW::dmPaperSize, 2},
-                           Refused{"form source", DM_DEFAULTSOURCE, &DEVMODEW::dmDefaultSource, 15},
-                           Refused{"copies 1000", DM_COPIES, &DEVMODEW::dmCopies, 1000},
-                           Refused{"colour 0", DM_COLOR, &DEVMODEW::dmColor, 0},
-                           Refused{"duplex 5", DM_DUPLEX, &DEVMODEW::dmDuplex, 5},
-                           Refused{"collate 2", DM_COLLATE, &DEVMODEW::dmCollate, 2}}) {
+  // A value that no field can hold is replaced by its field's rule before it is merged (the table
+  // of those is below); these are values of the field that the printer does not have.
+  for (const Refused& c : {Refused{"unmapped paper", DM_PAPERSIZE, &DEVMODEW::dmPaperSize, 2},
+                           Refused{"form source", DM_DEFAULTSOURCE, &DEVMODEW::dmDefaultSource, 15}}) {
     object_->DropDocumentSettings();
     Record().dmFields |= c.bit;
     const SHORT before = Record().*c.field;
@@ -411,8 +409,13 @@ TEST_F(DocumentSettingsTest, PublicToSettingsMapsPaperFormAndColour) {
   ASSERT_EQ(object_->DeviceMediaIdFromPaperId(legal), 1);
   EXPECT_EQ(SettingValue(settings, vel::key::kPaperId), legal);
   EXPECT_EQ(SettingValue(settings, vel::key::kColourMode), 4);
-  // An unknown form gives the default media.
+  // A paper named twice, by the paper size and by another form, is the paper size, as the spooler
+  // and the sheets read it; an unknown form alone gives the default media.
+  SetFormName(Record(), u"Letter");
+  Settings().PublicToSettings(&Record(), &settings);
+  EXPECT_EQ(SettingValue(settings, vel::key::kPaperId), legal);
   SetFormName(Record(), u"Gone");
+  Record().dmFields &= ~DM_PAPERSIZE;
   Record().dmColor = 2;
   Settings().PublicToSettings(&Record(), &settings);
   EXPECT_EQ(SettingValue(settings, vel::key::kPaperId), object_->GetDefaultPaperId());
@@ -582,6 +585,118 @@ TEST_F(DocumentSettingsTest, ShortRecordsAreReadOnlyAsFarAsTheyReach) {
     EXPECT_EQ(Settings().CopyIn(record), 1) << size;
     GAttributeComposite settings(0);
     Settings().PublicToSettings(record, &settings);
+  }
+}
+
+// --- The one rule of each field ------------------------------------------------------------------
+
+// A damaged value of each field, read at each place a record is read: the printer's stored default
+// taken, an application's record merged, and the print-time check's judgement. Each gives the one
+// answer of the field's rule, and each says which fields it replaced.
+TEST_F(DocumentSettingsTest, EachDamagedFieldHasOneAnswerWhereverTheRecordIsRead) {
+  const auto* copies_range =
+      dynamic_cast<const GRangeAttribute*>(PrinterAttribute(vel::key::kCopiesLimit));
+  ASSERT_NE(copies_range, nullptr);
+  const SHORT most = copies_range->GetMax();
+  ASSERT_EQ(copies_range->GetMin(), 1);
+  struct Case {
+    const char* name;
+    std::function<void(DEVMODEW&)> damage;
+    std::uint32_t settled;  // the fields replaced
+    std::function<void(const DEVMODEW&)> expect;  // the record after the rule
+    bool resolution = false;  // a record without a resolution of its own takes none
+  };
+  auto copies = [](SHORT value) { return [value](DEVMODEW& r) { r.dmFields |= DM_COPIES; r.dmCopies = value; }; };
+  auto expect_copies = [](SHORT value) { return [value](const DEVMODEW& r) { EXPECT_EQ(r.dmCopies, value); }; };
+  auto resolution = [](SHORT x, SHORT y, std::uint32_t bits) {
+    return [=](DEVMODEW& r) {
+      r.dmFields = (r.dmFields & ~(DM_PRINTQUALITY | DM_YRESOLUTION)) | bits;
+      r.dmPrintQuality = x;
+      r.dmYResolution = y;
+    };
+  };
+  auto no_resolution = [](const DEVMODEW& r) {
+    EXPECT_EQ(r.dmFields & (DM_PRINTQUALITY | DM_YRESOLUTION), 0u);
+  };
+  const bool kResolution = true;
+  const std::uint32_t both = DM_PRINTQUALITY | DM_YRESOLUTION;
+  const std::vector<Case> cases = {
+      {"copies -1", copies(-1), DM_COPIES, expect_copies(1)},
+      {"copies 0", copies(0), DM_COPIES, expect_copies(1)},
+      {"copies above the range", copies(static_cast<SHORT>(most + 1)), DM_COPIES, expect_copies(most)},
+      {"copies 32767", copies(32767), DM_COPIES, expect_copies(most)},
+      {"copies in the range", copies(7), 0, expect_copies(7)},
+      {"resolution 30000", resolution(30000, 30000, both), both, no_resolution, kResolution},
+      {"resolution -7", resolution(-7, 0, DM_PRINTQUALITY), DM_PRINTQUALITY, no_resolution,
+       kResolution},
+      {"y resolution -3", resolution(600, -3, both), both, no_resolution, kResolution},
+      {"x resolution alone", resolution(600, 0, DM_PRINTQUALITY), 0,
+       [](const DEVMODEW& r) {
+         EXPECT_EQ(r.dmFields & DM_YRESOLUTION, static_cast<DWORD>(DM_YRESOLUTION));
+         EXPECT_EQ(r.dmYResolution, 600);
+       },
+       kResolution},
+      {"a resolution class", resolution(-3, 0, DM_PRINTQUALITY), 0,
+       [](const DEVMODEW& r) { EXPECT_EQ(r.dmPrintQuality, -3); }, kResolution},
+      {"orientation 5", [](DEVMODEW& r) { r.dmFields |= DM_ORIENTATION; r.dmOrientation = 5; },
+       DM_ORIENTATION, [](const DEVMODEW& r) { EXPECT_EQ(r.dmOrientation, 1); }},
+      {"colour 0", [](DEVMODEW& r) { r.dmFields |= DM_COLOR; r.dmColor = 0; }, DM_COLOR,
+       [](const DEVMODEW& r) { EXPECT_EQ(r.dmColor, 2); }},
+      {"duplex 0", [](DEVMODEW& r) { r.dmFields |= DM_DUPLEX; r.dmDuplex = 0; }, DM_DUPLEX,
+       [](const DEVMODEW& r) { EXPECT_EQ(r.dmDuplex, 1); }},
+      {"duplex 7", [](DEVMODEW& r) { r.dmFields |= DM_DUPLEX; r.dmDuplex = 7; }, DM_DUPLEX,
+       [](const DEVMODEW& r) { EXPECT_EQ(r.dmDuplex, 1); }},
+      {"collate 2", [](DEVMODEW& r) { r.dmFields |= DM_COLLATE; r.dmCollate = 2; }, DM_COLLATE,
+       [](const DEVMODEW& r) { EXPECT_EQ(r.dmCollate, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object_->DropDocumentSettings();
+    Record().dmFields |= DM_ORIENTATION | DM_COPIES | DM_COLLATE;
+    Record().dmOrientation = 1;
+    Record().dmCopies = 1;
+    std::vector<std::uint8_t> damaged = RecordCopy();
+    c.damage(As(damaged));
+
+    // The rule itself, on a copy.
+    std::vector<std::uint8_t> settled = damaged;
+    EXPECT_EQ(Settings().SettleFields(settled.data(), settled.size()), c.settled);
+    c.expect(As(settled));
+    // The print-time check judges the record so read: nothing damaged is a reason to refuse.
+    std::uint32_t bits = 0;
+    EXPECT_EQ(Settings().Validate(nullptr, &As(settled), 1, &bits), 1) << std::hex << bits;
+
+    // The printer's stored default.
+    ASSERT_TRUE(vel::platform::spooler::SetPrinterDevMode(vel::test::kPrinterName, damaged));
+    GDocumentSettings stored(object_.get(), object_->GetPrinterHandle());
+    EXPECT_EQ(stored.GetLoadedFlag(), 1);
+    EXPECT_EQ(stored.SettledFields(), c.settled);
+    c.expect(*stored.GetRecord());
+
+    // An application's record merged into this one: the field is taken as the rule reads it.
+    Settings().MergePublic(&As(damaged), nullptr);
+    EXPECT_EQ(Settings().SettledFields(), c.settled);
+    if (!c.resolution) {
+      c.expect(Record());
+    }
+  }
+}
+
+// Records shorter than the public part are judged as far as they reach: collation and the form
+// name inside them are checked as in a whole one.
+TEST_F(DocumentSettingsTest, AShortRecordsCollationAndFormNameAreChecked) {
+  for (const std::uint16_t size : {166, 188, 220}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> bytes(size, 0);
+    std::memcpy(bytes.data(), RecordCopy().data(), size);
+    DEVMODEW* record = reinterpret_cast<DEVMODEW*>(bytes.data());
+    record->dmSize = size;
+    record->dmDriverExtra = 0;
+    record->dmFields = DM_FORMNAME;
+    SetFormName(*record, u"No Such Paper");
+    std::uint32_t bits = 0;
+    EXPECT_EQ(Settings().Validate(nullptr, record, 1, &bits), 0);
+    EXPECT_EQ(bits, static_cast<std::uint32_t>(DM_FORMNAME));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <tuple>
 
@@ -276,6 +277,22 @@ TEST_F(EngineFontsTest, AFontFromMemoryIsTheFontOfItsFile) {
   EXPECT_EQ(size, spec.data->size());
   spec.data = std::make_shared<const std::vector<BYTE>>();
   EXPECT_EQ(CreateFontObject(spec), nullptr) << "no bytes, no font";
+}
+
+TEST_F(EngineFontsTest, ASizeThatIsNoPositiveNumberOfPixelsMakesNoFont) {
+  for (const double em : {-100.0, 0.0, std::nan(""), 1e12}) {
+    SCOPED_TRACE(em);
+    for (const bool file : {false, true}) {
+      FontSpec spec;
+      spec.em_pixels = em;
+      if (file) {
+        spec.data = std::make_shared<const std::vector<BYTE>>(test::MakeTestFont());
+      }
+      std::string why;
+      EXPECT_EQ(CreateFontObject(spec, &why), nullptr);
+      EXPECT_EQ(why, "the size is not a positive number of pixels");
+    }
+  }
 }
 
 TEST_F(EngineFontsTest, EachGlyphAtItsOwnPosition) {

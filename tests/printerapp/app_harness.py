@@ -42,7 +42,7 @@ def require(*tools):
 
 
 class PrinterApp:
-    def __init__(self, program, work, name='app'):
+    def __init__(self, program, work, name='app', environment=None):
         self.work = os.path.abspath(os.path.join(work, name))
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(self.work)
@@ -56,9 +56,10 @@ class PrinterApp:
         self.port = free_port()
         self.process = None
         self.log = os.path.join(self.work, 'server.log')
+        self.environment = dict(environment or {})
 
     def env(self):
-        env = dict(os.environ, HOME=self.home, TMPDIR=self.tmp)
+        env = dict(os.environ, HOME=self.home, TMPDIR=self.tmp, **self.environment)
         env.pop('XDG_RUNTIME_DIR', None)
         return env
 

@@ -1,12 +1,13 @@
 """vel-printer-app as IPP clients meet it: what a printer advertises with its accessories (and how
 that changes when they change), jobs of every format with media-col, sides, finishings and colour,
 the PDF's bytes beside velpdf's for the same request, five jobs at once, a cancel mid-job, a
-damaged PDF, a device that fails, and a restart that keeps printers, defaults and accessories.
+damaged PDF, a reader that crashes or hangs, a device that fails, and a restart that keeps printers, defaults and accessories.
 
     printerapp_test.py VEL_PRINTER_APP VELPDF WORK
 """
 import glob
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -71,6 +72,23 @@ def velpdf(document, out, options, installed='', name='job'):
     return read(out)
 
 
+def job_process(server):
+    """The pid of the server's job process (the program again, with --job-process), or None."""
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/stat' % entry) as f:
+                parent = int(f.read().rsplit(')', 1)[1].split()[1])
+            with open('/proc/%s/cmdline' % entry, 'rb') as f:
+                words = f.read().split(b'\0')
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == server and b'--job-process' in words:
+            return int(entry)
+    return None
+
+
 def left_behind(app):
     """Files a job left: the job folders in the server's TMPDIR, documents in its spool."""
     spool = os.path.join(app.home, '.config', 'vel-printer-app', 'spool')
@@ -115,8 +133,8 @@ def main():
             data = job_output(out, name)
             check(data.startswith(b'\x1b%-12345X@PJL'), '%s job wrote a PJL job' % fmt)
 
-        # A PDF with media-col, sides, finishings, a bin and colour: the bytes velpdf writes for
-        # the same request, and the PJL says so.
+        # A PDF with media-col, sides, finishings, a bin, colour, n-up and a watermark: the bytes
+        # velpdf writes for the same request, and the PJL says so.
         job_attributes = [
             'MEMBER collection media-col {\n'
             '\t\tMEMBER collection media-size {\n'
@@ -129,6 +147,9 @@ def main():
             'ATTR enum finishings 4',
             'ATTR keyword output-bin stapler',
             'ATTR keyword print-color-mode monochrome',
+            # The driver's own choices, as the printer's vendor attributes.
+            'ATTR integer number-up 2',
+            'ATTR keyword watermark confidential',
         ]
         job = app.print_job('vel', docs['application/pdf'], 'application/pdf', job_attributes,
                             job_name='asked')
@@ -137,7 +158,8 @@ def main():
         served = job_output(out, 'asked')
         direct = velpdf(docs['application/pdf'], os.path.join(app.work, 'asked.pxl'),
                         ['media=A4', 'InputSlot=Tray3', 'sides=two-sided-long-edge',
-                         'staple=true', 'OutputBin=Stapler', 'print-color-mode=monochrome'],
+                         'staple=true', 'OutputBin=Stapler', 'print-color-mode=monochrome',
+                         'number-up=2', 'watermark=Confidential'],
                         installed='duplex,stapler,tray3', name='asked')
         check(served == direct, 'the served PDF job is velpdf\'s bytes (%d and %d bytes)'
               % (len(served), len(direct)))
@@ -187,6 +209,21 @@ def main():
         state, message = app.job_state('vel', job, timeout=60)
         check(state == 'canceled', 'cancel mid-job: %s (%s)' % (state, message))
 
+        # A reader that crashes (its process killed mid-job: a signal no handler of the reader's
+        # catches, as the sanitizers catch SIGSEGV) fails its job only, with the reason; the
+        # next job prints.
+        job = app.print_job('vel', long_pdf, 'application/pdf', job_name='crash')
+        child = None
+        deadline = time.time() + 60
+        while child is None and time.time() < deadline:
+            child = job_process(app.process.pid)
+            time.sleep(0.1)
+        if child is not None:
+            os.kill(child, signal.SIGKILL)
+        state, message = app.job_state('vel', job, timeout=60)
+        check(child is not None and state == 'aborted' and 'unexpectedly (signal 9)' in message,
+              'a crashed reader: %s (%s)' % (state, message))
+
         # A device that fails: the job aborts with the reason, the server serves the next job.
         app.add('full', 'vel-laser-pclxl', device='file:///dev/full')
         # A job larger than the device's buffer: PAPPL reports a failed write of what it buffers
@@ -219,6 +256,24 @@ def main():
         check(kept.get('print-quality-default') == ['high'], 'default kept: %s' % kept)
         status = app.stop()
         check(status == 0, 'the server ends cleanly on SIGTERM (status %s)' % status)
+
+    # A reader that hangs (its process stopped) is ended once it has been silent for the
+    # server's limit; the job fails saying so.
+    with PrinterApp(PROGRAM, WORK, name='hang',
+                    environment={'VEL_PRINTER_APP_JOB_IDLE': '3'}) as app:
+        app.add('vel', 'vel-laser-pclxl')
+        job = app.print_job('vel', pdf_pages(os.path.join(app.work, 'long.pdf'), 400),
+                            'application/pdf', job_name='hang')
+        child = None
+        deadline = time.time() + 60
+        while child is None and time.time() < deadline:
+            child = job_process(app.process.pid)
+            time.sleep(0.1)
+        if child is not None:
+            os.kill(child, signal.SIGSTOP)
+        state, message = app.job_state('vel', job, timeout=60)
+        check(child is not None and state == 'aborted' and 'too long' in message,
+              'a hung reader: %s (%s)' % (state, message))
 
     if failures:
         print('%d check(s) failed' % len(failures))

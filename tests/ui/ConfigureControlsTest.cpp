@@ -81,10 +81,12 @@ TEST_F(ConfigureTest, TypedWorkSpaceIsReadInTheRangeOrRefusedWithIt) {
     std::u16string shown;
   };
   const Case cases[] = {
-      {u"7,5", 750, u"7,50"},   {u"12,345", 1235, u"12,35"}, {u"1", 100, u"1,00"},
+      {u"7,5", 750, u"7,50"},   {u"12,345", 0, u"12,345"},   {u"1", 100, u"1,00"},
       {u"20", 2000, u"20,00"},  {u"20,01", 0, u"20,01"},     {u"0,99", 0, u"0,99"},
       {u"-3", 0, u"-3"},        {u"abc", 0, u"abc"},         {u"1e300", 0, u"1e300"},
       {u"  9,9", 990, u"9,90"}, {u"7.5", 750, u"7,50"},      {u"+3,", 300, u"3,00"},
+      // What follows the number is no part of it: it is refused, never dropped.
+      {u"11,57,3", 0, u"11,57,3"}, {u"11x", 0, u"11x"},      {u"9,5 ", 950, u"9,50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));

@@ -334,12 +334,26 @@ TEST_F(FinishingTest, PagesPerSheetSnapsAndWraps) {
   OpenFinishing();
   EXPECT_EQ(SendDlgItemMessageW(dialog_, IDC_PAGES_PER_SHEET_UPDOWN, UDM_GETRANGE, 0, 0),
             MAKELONG(16, 1));
-  const std::pair<std::u16string, std::u16string> typed[] = {
-      {u"7", u"6"}, {u"11", u"9"}, {u"99999999999999999999", u"16"}, {u"x", u"16"}};
-  for (const auto& [text, shown] : typed) {
+  // A count the page offers is taken; any other is refused with the counts, stays typed and is
+  // never put right (3 is not 4, 0 is not 1), and closing the page says it again.
+  const std::pair<std::u16string, std::uint16_t> typed[] = {
+      {u"9", 9},  {u"7", 0},  {u"3", 0},   {u"17", 0}, {u"0", 0},
+      {u"-4", 0}, {u"abc", 0}, {u"99999999999999999999", 0}, {u" 16 ", 16}};
+  for (const auto& [text, stored] : typed) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    const std::uint16_t before = static_cast<std::uint16_t>(Value(k::kPagesPerSheet));
+    if (stored == 0) {
+      user_.ExpectMessageBox(u"Pages per Sheet is one of 1, 2, 4, 6, 9 and 16.  Please type one "
+                             u"of those numbers, in digits only.",
+                             u"Number Out of Range", MB_ICONHAND, IDOK);
+    }
     ASSERT_TRUE(user_.Set(IDC_PAGES_PER_SHEET_EDIT, text));
     ASSERT_TRUE(user_.Leave(IDC_PAGES_PER_SHEET_EDIT));
-    EXPECT_EQ(Text(IDC_PAGES_PER_SHEET_EDIT), shown) << std::string(text.begin(), text.end());
+    EXPECT_EQ(user_.PendingMessageBoxes(), 0U);
+    EXPECT_EQ(Value(k::kPagesPerSheet), stored == 0 ? before : stored);
+    if (stored == 0) {
+      EXPECT_EQ(Text(IDC_PAGES_PER_SHEET_EDIT), text);
+    }
   }
   ASSERT_TRUE(user_.Step(IDC_PAGES_PER_SHEET_UPDOWN, 1));
   EXPECT_EQ(Value(k::kPagesPerSheet), 1);

@@ -30,10 +30,11 @@ struct RecordingSink : PageSink {
     Rgb color;
     GlyphRun run;
     Picture picture;
+    std::optional<Box> clip_box;  // of a fill: the clip's box
   };
   std::vector<Call> calls;
-  void Fill(const Path&, FillRule, Rgb color, const Clip&) override {
-    calls.push_back({'F', color, {}, {}});
+  void Fill(const Path&, FillRule, Rgb color, const Clip& clip) override {
+    calls.push_back({'F', color, {}, {}, clip.box});
   }
   void Stroke(const Path&, const Pen&, Rgb color, const Clip&) override {
     calls.push_back({'S', color, {}, {}});
@@ -469,6 +470,67 @@ TEST(PdfDocumentTest, SolidStrokesOfOnePenAndColourPrintAsOnePath) {
                              "10 60 m 190 60 l S [] 0 d 0 0 100 200 re W n 10 70 m 190 70 l S",
                              "<< >>"));
   EXPECT_EQ(drawn.sink.Kinds(), "SSSSS");
+}
+
+// A page prints as a print path runs it: annotations with the Print flag (NoView ones too), not
+// those without it; optional content by its print state, whatever it is on screen. Each mark a
+// fill of its own red level.
+TEST(PdfDocumentTest, APagePrintsWhatIsMadeForPaper) {
+  // Annotation 7 + k draws appearance 11 + k, a fill of red level reds[k].
+  const int reds[] = {0x60, 0x80, 0xa0, 0xc0};
+  const std::string extras[] = {"/F 4", "/F 36", "/F 0", "/F 4 /OC 6 0 R"};
+  const std::string page_content =
+      "/OC /P BDC 0.2 0 0 rg 0 0 10 10 re f EMC /OC /S BDC 0.4 0 0 rg 0 0 10 10 re f EMC";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] "
+      ">> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << "
+      "/Properties << /P 5 0 R /S 6 0 R >> >> /Annots [7 0 R 8 0 R 9 0 R 10 0 R] >>",
+      "<< /Length " + std::to_string(page_content.size()) + " >>\nstream\n" + page_content +
+          "\nendstream",
+      "<< /Type /OCG /Name (P) /Usage << /Print << /PrintState /ON >> >> >>",
+      "<< /Type /OCG /Name (S) /Usage << /Print << /PrintState /OFF >> >> >>"};
+  for (int k = 0; k < 4; ++k) {
+    objects.push_back("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] " + extras[k] +
+                      " /AP << /N " + std::to_string(11 + k) + " 0 R >> >>");
+  }
+  for (int red : reds) {
+    const std::string content = std::to_string(red / 255.0) + " 0 0 rg 0 0 10 10 re f";
+    objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length " +
+                      std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  }
+  Drawn drawn = Draw(PdfFromObjects(objects));
+  std::vector<int> printed;
+  for (const auto& call : drawn.sink.calls) printed.push_back(call.color.r);
+  EXPECT_EQ(printed, (std::vector<int>{0x33, 0x60, 0x80}));
+}
+
+// Nothing prints past the page's box: every call is clipped to it, where the box lies on the
+// device (here its crop box, 50 points in from each edge of its media box).
+TEST(PdfDocumentTest, EveryCallIsClippedToThePagesBox) {
+  auto pdf = PdfFromObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /CropBox [50 50 150 150] "
+       "/Contents 4 0 R >>",
+       "<< /Length 24 >>\nstream\n-500 -500 1000 1000 re f\nendstream"});
+  OpenStatus status{};
+  std::string reason;
+  auto document = PdfDocument::Open(pdf, "", &status, &reason);
+  ASSERT_NE(document, nullptr) << reason;
+  Placement placement;
+  placement.page_x1 = placement.page_y1 = 100;
+  placement.surface_width = placement.surface_height = 300;
+  placement.dpi_x = placement.dpi_y = 72;
+  RecordingSink sink;
+  ASSERT_TRUE(document->DrawPage(0, PageToDevice(placement), sink).drawn);
+  ASSERT_EQ(sink.Kinds(), "F");
+  ASSERT_TRUE(sink.calls[0].clip_box.has_value());
+  const Box& box = *sink.calls[0].clip_box;
+  EXPECT_NEAR(box.right - box.left, 100, 0.5);
+  EXPECT_NEAR(box.bottom - box.top, 100, 0.5);
+  EXPECT_NEAR(box.left, 100, 0.5);  // centred on the 300-point surface
+  EXPECT_NEAR(box.top, 100, 0.5);
 }
 
 TEST(PdfDocumentTest, ARegionOverTheCapPrintsAtALowerResolutionAndSaysSo) {

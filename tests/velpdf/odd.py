@@ -17,7 +17,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from handmade import Pdf, type1_parts  # noqa: E402
+from handmade import Pdf, grey_image, type1_parts  # noqa: E402
 
 DEJAVU = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'
 
@@ -977,6 +977,129 @@ def annotations(path):
                         ('<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [%s %s] '
                          '/D << /OFF [%s] >> >> >>' % (off, on, off)).encode())
     fix_xref(path, data)
+
+
+# --- Print intent and the page's box ---------------------------------------------------------
+
+# Where print_intent puts its marks: (x, y) of each 100-point cell's lower left corner, by whether
+# a print path prints it.
+INTENT_PRINTED = ((60, 620), (190, 620), (320, 620), (450, 620))
+INTENT_LEFT_OUT = ((60, 460), (190, 460), (320, 460), (450, 460), (60, 300), (190, 300))
+
+
+def print_intent(path):
+    """A page as a viewer and a printer see it apart: a layer off on screen and on for print (its
+    /AS event Print), one on on screen and off for print, an annotation for paper only (Print and
+    NoView: a COPY stamp), annotations without the Print flag (a comment box, a form field's
+    highlight), annotations under both layers' /OC and under an OCMD of the print layer. The
+    marks a printer prints are in the top row (INTENT_PRINTED), those it leaves out below."""
+    pdf = Pdf(compress=False)
+    printed = pdf.add('<< /Type /OCG /Name (Print) /Usage << /Print << /PrintState /ON >> '
+                      '/View << /ViewState /OFF >> >> >>')
+    screen = pdf.add('<< /Type /OCG /Name (Screen) /Usage << /Print << /PrintState /OFF >> '
+                     '/View << /ViewState /ON >> >> >>')
+    both_ocmd = pdf.add('<< /Type /OCMD /OCGs [%s] /P /AllOn >>' % printed)
+
+    def annotation(cell, flags, extra='', subtype='Square'):
+        x, y = cell
+        ap = pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] >>',
+                     b'0.2 0.2 0.6 rg 0 0 100 100 re f 1 g 30 30 40 40 re f')
+        return pdf.add('<< /Type /Annot /Subtype /%s /Rect [%d %d %d %d] /F %d /AP << /N %s >> '
+                       '%s >>' % (subtype, x, y, x + 100, y + 100, flags, ap, extra))
+    p0, p1, p2, p3 = INTENT_PRINTED
+    l0, l1, l2, l3, l4, l5 = INTENT_LEFT_OUT
+    annots = [annotation(p1, 36),                                  # Print|NoView: a stamp
+              annotation(p2, 4, '/OC %s' % printed),
+              annotation(p3, 4, '/OC %s' % both_ocmd),
+              annotation(l1, 0),                                   # no Print flag
+              annotation(l2, 0, '/FT /Btn /T (field)', 'Widget'),  # a field's highlight
+              annotation(l3, 4, '/OC %s' % screen),
+              annotation(l4, 6)]                                   # hidden
+    content = ('/OC /P BDC 0.1 0.1 0.1 rg %d %d 100 100 re f EMC '
+               '/OC /S BDC 0.1 0.1 0.1 rg %d %d 100 100 re f EMC '
+               '0 g 60 60 40 40 re f' % (p0 + l0))
+    contents = pdf.add('<< >>', content.encode())
+    pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] '
+                             '/Resources << /Properties << /P %s /S %s >> >> '
+                             '/Contents %s /Annots [%s] >>'
+                             % (printed, screen, contents, ' '.join(annots))))
+    # A second page of optional content in expressions: an OCMD on when the print-off layer is
+    # off (/VE Not), one on when any of two is off, one on when both are (off for print), forms
+    # under the layer and the expression, and marked content nested in both layers.
+    ve_not = pdf.add('<< /Type /OCMD /VE [/Not %s] >>' % screen)
+    any_off = pdf.add('<< /Type /OCMD /OCGs [%s %s] /P /AnyOff >>' % (printed, screen))
+    all_on = pdf.add('<< /Type /OCMD /OCGs [%s %s] /P /AllOn >>' % (printed, screen))
+    forms = [pdf.add('<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC %s >>' % oc,
+                     b'0 g 0 0 100 100 re f') for oc in (screen, ve_not)]
+    content = ('/OC /VN BDC 0 g 60 600 100 100 re f EMC /OC /AO BDC 0 g 200 600 100 100 re f EMC '
+               '/OC /AL BDC 0 g 340 600 100 100 re f EMC '
+               'q 1 0 0 1 60 400 cm /F1 Do Q q 1 0 0 1 200 400 cm /F2 Do Q '
+               '/OC /P BDC /OC /S BDC 0 g 340 400 100 100 re f EMC 0 g 480 400 100 100 re f EMC')
+    contents = pdf.add('<< >>', content.encode())
+    pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << '
+                             '/Properties << /VN %s /AO %s /AL %s /P %s /S %s >> '
+                             '/XObject << /F1 %s /F2 %s >> >> /Contents %s >>'
+                             % (ve_not, any_off, all_on, printed, screen, forms[0], forms[1],
+                                contents)))
+    pdf.write(path)
+    # The viewer's default: the print layer off; the /AS events set each layer by its usage.
+    data = open(path, 'rb').read()
+    events = ' '.join('<< /Event /%s /Category [/%s] /OCGs [%s %s] >>' % (e, e, printed, screen)
+                      for e in ('View', 'Print'))
+    data = data.replace(b'<< /Type /Catalog /Pages 2 0 R >>',
+                        ('<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [%s %s] '
+                         '/D << /OFF [%s] /AS [%s] >> >> >>'
+                         % (printed, screen, printed, events)).encode())
+    fix_xref(path, data)
+
+
+# The pages of odd_boxes: the page's entries, and the box it prints (points, after its turn and
+# user unit): the crop box within the media box, turned, given corner to corner, scaled by the
+# user unit, crossing the media box's edge, with bleed, trim and art boxes inside it (a printer
+# prints the crop box), of a media box left of and below the origin, and wholly outside the media
+# box (the reader takes the crop box as it is).
+ODD_BOXES = (
+    ('/MediaBox [0 0 300 200] /CropBox [50 40 250 160]', (50, 40, 250, 160), (200, 120)),
+    ('/MediaBox [0 0 612 792] /CropBox [100 150 400 350] /Rotate 90', (100, 150, 400, 350),
+     (200, 300)),
+    ('/MediaBox [0 0 300 200] /CropBox [250 160 50 40] /Rotate 180', (50, 40, 250, 160),
+     (200, 120)),
+    ('/MediaBox [0 0 300 200] /CropBox [100 50 220 150] /UserUnit 2', (100, 50, 220, 150),
+     (240, 200)),
+    ('/MediaBox [0 0 300 200] /CropBox [-50 -50 150 100] /Rotate 270', (0, 0, 150, 100),
+     (100, 150)),
+    ('/MediaBox [0 0 300 200] /CropBox [20 20 280 180] /BleedBox [40 40 260 160] '
+     '/TrimBox [60 60 240 140] /ArtBox [80 80 220 120]', (20, 20, 280, 180), (260, 160)),
+    ('/MediaBox [-300 -200 0 0] /CropBox [-250 -150 -50 -20]', (-250, -150, -50, -20),
+     (200, 130)),
+    ('/MediaBox [0 0 300 200] /CropBox [400 300 500 400]', (400, 300, 500, 400), (100, 100)),
+)
+
+
+def odd_boxes(path):
+    """Pages whose box (ODD_BOXES) is not their media box, each drawing past every edge of it:
+    a fill of the whole plane, text, an image, a wide stroke and a translucent fill (a region).
+    A frame 8 points wide inside the box is all of the box's edge that prints."""
+    pdf = Pdf(compress=False)
+    image = grey_image(pdf, 4, 4, lambda x, y: 40 * ((x + y) % 2))
+    font = pdf.add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>')
+    for entries, (x0, y0, x1, y1), _ in ODD_BOXES:
+        content = ('0 g -3000 -3000 9000 9000 re f 1 g %d %d %d %d re f '
+                   '0 g BT /F 40 Tf %d %d Td (WWWWWW) Tj ET '
+                   'q %d 0 0 60 %d %d cm /I Do Q '
+                   '0 G 12 w %d %d m %d %d l S '
+                   'q /A gs 0 0 1 rg %d %d 40 200 re f Q'
+                   % (x0 + 8, y0 + 8, x1 - x0 - 16, y1 - y0 - 16,
+                      x1 - 60, (y0 + y1) // 2,
+                      x1 - x0, x0 - (x1 - x0) // 2, y0 + 10,
+                      (x0 + x1) // 2, (y0 + y1) // 2, (x0 + x1) // 2, y1 + 300,
+                      x0 + 20, y0 - 150))
+        contents = pdf.add('<< >>', content.encode())
+        pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R %s /Contents %s /Resources << '
+                                 '/Font << /F %s >> /XObject << /I %s >> '
+                                 '/ExtGState << /A << /ca 0.5 >> >> >> >>'
+                                 % (entries, contents, font, image)))
+    pdf.write(path)
 
 
 def fix_xref(path, data):
@@ -1993,6 +2116,8 @@ NAMES = {
     'alpha-extremes': alpha_extremes,
     'odd-forms': odd_forms,
     'annotations': annotations,
+    'print-intent': print_intent,
+    'odd-boxes': odd_boxes,
     'odd-page-boxes': odd_page_boxes,
     'broken-xref': broken_xref,
     'object-stream-page': object_stream_page,

@@ -7,7 +7,7 @@ velpdf names what it leaves out and exits as the rule for pages left out says.
 
 The PCL XL pages are drawn by the PCL XL interpreter ($VEL_PXL2PNG, else
 ../shared/tools/pclxl/pxl2png beside the checkout), the PostScript by Ghostscript, MuPDF's by
-mutool draw without anti-aliasing, as the printers draw (tools/velpdf/compare --aliased). Exit 77
+MuPDF without anti-aliasing, as the printers draw (tools/velpdf/compare --aliased). Exit 77
 (skipped) when the interpreter is missing.
 """
 import concurrent.futures
@@ -111,6 +111,13 @@ CASES = {
     # Annotations by their Print, Hidden and NoView flags and appearance states, and optional
     # content that is off.
     'annotations': (0, '', 'aliased'),
+    # A page as a printer sees it, not a viewer: annotations for paper, layers set for printing.
+    'print-intent': (0, '', 'aliased'),
+    # Pages whose box is not their media box (turned, given corner to corner, of a user unit,
+    # across the media box, with bleed and trim boxes), drawing past every edge: cut at the box
+    # (boxes_cut, which compares them on Letter: the interpreter draws the small paper velpdf
+    # picks for them as Letter, the page off its centre).
+    'odd-boxes': (0, '', None),
 }
 
 
@@ -195,9 +202,6 @@ def text_inked(work):
     """The text of the damaged faces MuPDF draws prints in both languages: its ink beside
     MuPDF's (drawn at 100 dpi by the comparisons), where a pixel compare passes a page that lost
     a line of text (text is a few per cent of it)."""
-    from importlib.machinery import SourceFileLoader
-    read_png = SourceFileLoader('compare', COMPARE).load_module().read_png
-
     def ink(png):
         return sum(1 for row in read_png(png)[2] for v in row if v < 128)
     for name in ('looping-face', 'loca-length-short', 'cut-loca-face'):
@@ -207,6 +211,95 @@ def text_inked(work):
                 out, 'printed-001.png'))
             check(0.85 * mupdf <= printed <= 1.35 * mupdf, '%s %s: text ink %d beside MuPDF\'s %d'
                   % (name, language, printed, mupdf))
+
+
+def read_png(path):
+    from importlib.machinery import SourceFileLoader
+    return SourceFileLoader('compare', COMPARE).load_module().read_png(path)
+
+
+def drawn(job, prefix):
+    """The job's pages drawn at 100 dpi (the interpreter or Ghostscript), as grey rows."""
+    for old in os.listdir(os.path.dirname(prefix)):
+        if old.startswith(os.path.basename(prefix) + '-'):
+            os.remove(os.path.join(os.path.dirname(prefix), old))
+    if job.endswith('pclxl.prn'):
+        subprocess.run([interpreter(), job, prefix], stdout=subprocess.DEVNULL)
+    else:
+        subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pnggray', '-r100',
+                        '-o', prefix + '-%03d.png', job], stdout=subprocess.DEVNULL)
+    pages, n = [], 1
+    while os.path.exists('%s-%03d.png' % (prefix, n)):
+        pages.append(read_png('%s-%03d.png' % (prefix, n)))
+        n += 1
+    return pages
+
+
+def intent_printed(work):
+    """The print intent's marks: each printed where a printer prints it, none where it does not
+    (the page is printed at its size on Letter: 100 dpi, y down)."""
+    for language in ('pclxl', 'postscript'):
+        pages = drawn(os.path.join(work, 'print-intent-%s.prn' % language),
+                      os.path.join(work, 'print-intent-%s-100' % language))
+        if not pages:
+            check(False, 'print-intent %s: no page drawn' % language)
+            continue
+        _, _, rows = pages[0]
+        for cells, inked in ((odd.INTENT_PRINTED, True), (odd.INTENT_LEFT_OUT, False)):
+            for x, y in cells:
+                grey = rows[(792 - y - 10) * 100 // 72][(x + 10) * 100 // 72]
+                check((grey < 160) == inked, 'print-intent %s: the mark at %d,%d is %s' %
+                      (language, x, y, 'left out' if inked else 'printed'))
+
+
+def ink_box(rows):
+    """The width and height in pixels of what is inked on a drawn page (0, 0: nothing)."""
+    inked = [y for y, row in enumerate(rows) if min(row) < 128]
+    if not inked:
+        return 0, 0
+    columns = [x for x, column in enumerate(zip(*rows[inked[0]:inked[-1] + 1]))
+               if min(column) < 128]
+    return columns[-1] - columns[0] + 1, inked[-1] - inked[0] + 1
+
+
+def boxes_cut(velpdf, work):
+    """Every page of odd-boxes prints its box and nothing past it, in both languages, however it
+    is placed or sized: on the paper velpdf picks, on Letter, at 150 %, and fitted to A4 (its
+    box's shape). The frame inside the box's edge marks it: what is inked is the box."""
+    pdf = os.path.join(work, 'odd-boxes.pdf')
+    for options, scale in (([], 1), (['media=Letter'], 1), (['natural-scaling=150'], 1.5),
+                           (['media=Letter', 'natural-scaling=150'], 1.5),
+                           (['media=A4', 'print-scaling=fit'], None)):
+        for language in ('pclxl', 'postscript'):
+            label = 'odd-boxes %s %s' % (language, ' '.join(options) or 'plain')
+            if options == ['media=Letter']:
+                # As MuPDF draws them, centred on the paper; the pages compared are those judged.
+                out = os.path.join(work, 'compare-odd-boxes-' + language)
+                compared = subprocess.run([COMPARE, '--velpdf', velpdf, '--data', '@' + language,
+                                           '--out', out, '--aliased', pdf] + options,
+                                          capture_output=True, text=True)
+                print('%s: %s' % (label, compared.stdout), end='')
+                check(compared.returncode == 0, label + ': as MuPDF draws it')
+                pages = [read_png(os.path.join(out, 'printed-%03d.png' % n))
+                         for n in range(1, len(odd.ODD_BOXES) + 1)
+                         if os.path.exists(os.path.join(out, 'printed-%03d.png' % n))]
+            else:
+                job = os.path.join(work, 'boxes-%s.prn' % language)
+                run = subprocess.run([velpdf, '-q', '--data', '@' + language, '-o', job, pdf] +
+                                     options, capture_output=True, text=True)
+                check(run.returncode == 0, '%s: exit %d (%s)' % (label, run.returncode, run.stderr))
+                pages = drawn(job, os.path.join(work, 'boxes-%s-100' % language))
+            check(len(pages) == len(odd.ODD_BOXES), '%s: %d pages' % (label, len(pages)))
+            for number, ((_, _, size), (_, _, rows)) in enumerate(zip(odd.ODD_BOXES, pages), 1):
+                got = sorted(ink_box(rows))
+                want = sorted(side * 100 / 72 for side in size)
+                if scale is None:
+                    fits = got[0] > 0 and abs(got[1] / got[0] - want[1] / want[0]) < 0.02
+                else:
+                    fits = all(abs(g - w * scale) <= 3 for g, w in zip(got, want))
+                check(fits, '%s page %d: prints %d x %d pixels, not its box of %d x %d%s'
+                      % (label, number, got[0], got[1], want[0], want[1],
+                         '' if scale is None else ' at %g' % scale))
 
 
 def main():
@@ -236,6 +329,8 @@ def main():
     pages_printed(xlcheck, work)
     bars_printed(work)
     text_inked(work)
+    intent_printed(work)
+    boxes_cut(velpdf, work)
     print('%d failures' % len(FAILURES))
     return 1 if FAILURES else 0
 

@@ -811,6 +811,16 @@ def main():
     encrypted = os.path.join(work, 'encrypted.pdf')
     make_pdf(os.path.join(HERE, 'pages.ps'), encrypted,
              ['-sOwnerPassword=owner', '-sUserPassword=user', '-dEncryptionR=3', '-dKeyLength=128'])
+    # Permissions that do not allow printing (bit 3 clear), of 128-bit and 40-bit keys; the print
+    # system's chain refuses such a PDF, and so does velpdf, unless its owner's password is given.
+    # Printing at low quality only (bit 12 clear) is printing allowed.
+    permitted = {}
+    for name, permissions, key in (('no-printing', -3904, ['-dEncryptionR=3', '-dKeyLength=128']),
+                                   ('no-printing-40', -64, ['-dEncryptionR=2', '-dKeyLength=40']),
+                                   ('low-quality', -3900, ['-dEncryptionR=3', '-dKeyLength=128'])):
+        permitted[name] = os.path.join(work, name + '.pdf')
+        make_pdf(os.path.join(HERE, 'pages.ps'), permitted[name],
+                 ['-sOwnerPassword=owner', '-dPermissions=%d' % permissions] + key)
     unreadable = os.path.join(work, 'unreadable.pdf')
     with open(unreadable, 'wb') as out:
         out.write(open(pages, 'rb').read())
@@ -828,6 +838,11 @@ def main():
          'standard input)'),
         ('not a PDF', text, [], 'not a PDF'),
         ('encrypted', encrypted, [], 'encrypted'),
+        ('printing forbidden', permitted['no-printing'], [],
+         "the PDF's permissions do not allow printing (only its owner's password lifts them)"),
+        ('printing forbidden, 40-bit', permitted['no-printing-40'], [], 'do not allow printing'),
+        ('printing forbidden, not the owner', permitted['no-printing'], ['--password', 'user'],
+         "do not allow printing (the password given is not its owner's)"),
         ('refused option', pages, ['sides=three-sided'], 'sides takes'),
         ('a number-up it has not', pages, ['number-up=3'], 'number-up takes 1, 2, 4, 6, 9, 16\n')]
     if not os.access(unreadable, os.R_OK):  # root reads it all the same
@@ -871,6 +886,12 @@ def main():
               % (run.returncode, run.stderr))
     status, _ = velpdf(velpdf_path, encrypted, out, '--password', 'user')
     check(status == 0, 'encrypted with its password prints')
+    for name, pdf, options in (('printing forbidden, its owner', 'no-printing',
+                                ['--password', 'owner']),
+                               ('printing at low quality', 'low-quality', [])):
+        status, errors = velpdf(velpdf_path, permitted[pdf], out, *options)
+        check(status == 0 and errors == '' and os.path.getsize(out) > 0,
+              '%s: prints (%d: %s)' % (name, status, errors))
     # Without -o, on a terminal: refused, and nothing reaches the terminal.
     leader, follower = pty.openpty()
     run = subprocess.run([velpdf_path, '-q', pages], stdout=follower, stderr=subprocess.PIPE,

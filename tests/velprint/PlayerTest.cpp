@@ -159,6 +159,13 @@ TEST_F(PlayerTest, FailedCallsAndExpectationsFailTheJob) {
   EXPECT_NE(messages.find("job.vjob:5: the job file ends inside the document begun at line 3"),
             std::string::npos)
       << messages;
+  // One that ends right after its DC prints nothing; one that deletes its DC meant that.
+  EXPECT_EQ(Play("vjob 1\ndc\n", &messages), kFailed);
+  EXPECT_NE(messages.find("job.vjob:2: the job file ends right after the DC, before any document: "
+                          "nothing is printed"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(Play("vjob 1\ndc\ndeletedc\n", &messages), kPrinted) << messages;
   EXPECT_EQ(Play("vjob 1\nengine version=0x10000\ndc\n", &messages), kNoDriver);
   EXPECT_EQ(Play("vjob 1\nengine version=0x10000\ndc\nexpect false\n", &messages), kPrinted);
 }
@@ -211,7 +218,8 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
   std::filesystem::create_directories(root_.File("models"));
   std::ofstream(root_.File("models/pclxl.dat")) << "model";
   std::string error;
-  auto job = ParseJob("vjob 1\nprinter \"P\" data=@pclxl\ndc\n", root_.File("job.vjob"), &error);
+  auto job = ParseJob("vjob 1\nprinter \"P\" data=@pclxl\ndc\ndeletedc\n", root_.File("job.vjob"),
+                      &error);
   ASSERT_TRUE(job) << error;
   PlayOptions options;
   options.keep_call_log = true;
@@ -247,6 +255,12 @@ TEST_F(PlayerTest, NamedFilesAreReadWhenTheJobPlays) {
   // printer is.
   EXPECT_TRUE(std::filesystem::is_directory(root_.Path() / "C" / "WINNT" / "System32" / "Spool" /
                                             "Printers"));
+  // An empty DEVMODE file is no record, and says so.
+  std::ofstream(root_.File("empty.dm")).flush();
+  EXPECT_EQ(Play("vjob 1\nprinter \"Q\" devmode=empty.dm\ndc\n", &messages), kFailed);
+  EXPECT_NE(messages.find("job.vjob:2: error: cannot read the DEVMODE file 'empty.dm': it is empty"),
+            std::string::npos)
+      << messages;
   // A DEVMODE file whose length is not dmSize + dmDriverExtra is refused by the store.
   std::ofstream(root_.File("short.dm")) << "xx";
   EXPECT_EQ(Play("vjob 1\nprinter \"Q\" devmode=short.dm\ndc\n", &messages), kFailed);
@@ -286,7 +300,7 @@ TEST_F(PlayerTest, EndlessNamedFilesFailTheJobWithTheirCause) {
 
 TEST_F(PlayerTest, TheSpoolerStateFolderKeepsThePrinterAndParallelPlayRefusesWhatItCannotDo) {
   std::string error;
-  auto job = ParseJob("vjob 1\nprinter \"Kept\"\ndc\n", root_.File("job.vjob"), &error);
+  auto job = ParseJob("vjob 1\nprinter \"Kept\"\ndc\ndeletedc\n", root_.File("job.vjob"), &error);
   ASSERT_TRUE(job) << error;
   PlayOptions options;
   options.keep_call_log = true;

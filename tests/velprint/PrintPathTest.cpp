@@ -144,7 +144,7 @@ TEST_F(PrintPathTest, TheWatermarkChosenOnTheSheetPrintsUnderTheTextAndFills) {
 // still finds the printer's driver name and modules afterwards.
 TEST_F(PrintPathTest, AJobsPrinterLineKeepsTheStoredRecord) {
   ASSERT_NO_FATAL_FAILURE(MakeState());
-  std::ofstream(File("port.vjob")) << "vjob 1\nprinter \"Vel Laser\" port=\"FILE:\"\ndc\n";
+  std::ofstream(File("port.vjob")) << "vjob 1\nprinter \"Vel Laser\" port=\"FILE:\"\ndc\ndeletedc\n";
   std::string output;
   ASSERT_EQ(RunProgram(VEL_VELPRINT, {"--state", File("state"), "-o", File("port.ps"),
                                File("port.vjob")},

@@ -112,6 +112,24 @@ TEST_F(TypedInputScriptsTest, ANameInLettersTheStoreCannotHoldIsRefused) {
   EXPECT_FALSE(Has(store, "form 3f003f00")) << store;
 }
 
+// A custom paper's name that the record cannot carry as typed (longer than its 31 characters) or
+// that names a standard paper is refused with the reason before anything is stored.
+TEST_F(TypedInputScriptsTest, ACustomPaperNameTheRecordCannotCarryIsRefused) {
+  const std::string too_long =
+      "\"A custom paper's name is at most 31 characters long: the printer's settings keep no "
+      "more.  \\nPlease type a shorter name.\"";
+  const std::string standard =
+      "\"A standard paper has this name.  Please type another name for the custom paper.\"";
+  const std::string paper = Document(
+      "on dialog 8000\n  click 2052\n  set 11411 \"100\"\n  leave 11411\n  set 11421 \"150\"\n"
+      "  leave 11421\n  set 2050 \"Postcard Of Thirty-Two Characterz\"\n  expect box " + too_long +
+      " \"Custom Paper Problem\" 0x10 ok\n  click 2051\n  set 2050 \"letter\"\n  expect box " +
+      standard + " \"Custom Paper Problem\" 0x10 ok\n  click 2051\n"
+      "  set 2050 \"Postcard Of Thirty-One Charactr\"\n  click 2051\n  click 8\nend\n"
+      "page \"Paper\"\nclick 2016\nok");
+  EXPECT_TRUE(Has(paper, "  dmFormName = \"Postcard Of Thirty-One Charactr\"\n")) << paper;
+}
+
 // A user without rights on a printer whose data holds no watermark list yet edits the list the
 // sheet shows: the record cannot hold it, so OK says the edits cannot be kept and saves the rest.
 TEST_F(TypedInputScriptsTest, WatermarkEditsWithoutRightsAndWithoutAStoredListAreSaidLost) {

@@ -182,22 +182,13 @@ struct QueryCase {
 
 TEST_F(PrinterObjectTest, QueryPrintRefusesWithTheReasonsText) {
   const QueryCase cases[] = {
-      {"resolution", DM_PRINTQUALITY, [](DEVMODEW& r) { r.dmPrintQuality = 1234; },
-       u"Invalid resolution"},
       {"paper", DM_PAPERSIZE, [](DEVMODEW& r) { r.dmPaperSize = 9999; },
        u"Paper size not supported on the device"},
       {"tray", DM_DEFAULTSOURCE, [](DEVMODEW& r) { r.dmDefaultSource = 999; },
        u"Mismatch: User selected a tray that has not been installed."},
-      {"duplex", DM_DUPLEX, [](DEVMODEW& r) { r.dmDuplex = 7; },
-       u"Mismatch: User selected duplexing when duplex unit not installed."},
       // The fixture's printer has no duplex unit.
       {"two sides without the unit", DM_DUPLEX, [](DEVMODEW& r) { r.dmDuplex = 2; },
        u"Mismatch: User selected duplexing when duplex unit not installed."},
-      {"collation", DM_COLLATE, [](DEVMODEW& r) { r.dmCollate = 2; },
-       u"Mismatch: User selected collation when Printer Based Collation not enabled."},
-      {"anything else", DM_ORIENTATION, [](DEVMODEW& r) { r.dmOrientation = 5; },
-       u"Invalid DEVMODE structure"},
-      {"copies", DM_COPIES, [](DEVMODEW& r) { r.dmCopies = 5000; }, u"Invalid DEVMODE structure"},
   };
   const int velres_loads = vel::platform::ModuleLoadCount(GetModuleHandleW(u"velres.dll"));
   for (const QueryCase& c : cases) {
@@ -220,8 +211,38 @@ TEST_F(PrinterObjectTest, QueryPrintRefusesWithTheReasonsText) {
   EXPECT_EQ(vel::platform::ModuleLoadCount(GetModuleHandleW(u"velres.dll")), velres_loads);
 }
 
+// A value that no field can hold is read by the one rule of its field, as the job reads it: the
+// nearest valid value or the default. The record is printable.
+TEST_F(PrinterObjectTest, QueryPrintTakesADamagedValueAsItsFieldsRuleReadsIt) {
+  const QueryCase cases[] = {
+      {"resolution", DM_PRINTQUALITY, [](DEVMODEW& r) { r.dmPrintQuality = 1234; }, u""},
+      {"resolution pair", DM_PRINTQUALITY | DM_YRESOLUTION,
+       [](DEVMODEW& r) { r.dmPrintQuality = 30000; r.dmYResolution = -3; }, u""},
+      {"duplex", DM_DUPLEX, [](DEVMODEW& r) { r.dmDuplex = 7; }, u""},
+      {"duplex 0", DM_DUPLEX, [](DEVMODEW& r) { r.dmDuplex = 0; }, u""},
+      {"collation", DM_COLLATE, [](DEVMODEW& r) { r.dmCollate = 2; }, u""},
+      {"orientation", DM_ORIENTATION, [](DEVMODEW& r) { r.dmOrientation = 5; }, u""},
+      {"copies", DM_COPIES, [](DEVMODEW& r) { r.dmCopies = 5000; }, u""},
+      {"copies -1", DM_COPIES, [](DEVMODEW& r) { r.dmCopies = -1; }, u""},
+  };
+  for (const QueryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> record = DefaultRecord();
+    AsRecord(record)->dmFields |= c.fields;
+    c.spoil(*AsRecord(record));
+    const std::vector<std::uint8_t> before = record;
+    DEVQUERYPRINT_INFO query{};
+    query.cbSize = sizeof(query);
+    query.Level = 1;
+    query.hPrinter = OpenPrinter();
+    query.pDevMode = AsRecord(record);
+    EXPECT_EQ(DevQueryPrintEx(&query), 1);
+    EXPECT_EQ(record, before) << "the application's record is left as it is";
+  }
+}
+
 TEST_F(PrinterObjectTest, QueryPrintKeepsTheMessageInsideTheBuffer) {
-  const std::u16string text = u"Invalid resolution";  // 18 characters
+  const std::u16string text = u"Paper size not supported on the device";  // 38 characters
   struct Case {
     DWORD size;
     bool buffer;
@@ -236,8 +257,8 @@ TEST_F(PrinterObjectTest, QueryPrintKeepsTheMessageInsideTheBuffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     std::vector<std::uint8_t> record = DefaultRecord();
-    AsRecord(record)->dmFields |= DM_PRINTQUALITY;
-    AsRecord(record)->dmPrintQuality = 1234;
+    AsRecord(record)->dmFields |= DM_PAPERSIZE;
+    AsRecord(record)->dmPaperSize = 9999;
     // The application's buffer and a guard word after what it said it holds.
     std::vector<char16_t> buffer(c.written + 1, u'#');
     DEVQUERYPRINT_INFO query{};

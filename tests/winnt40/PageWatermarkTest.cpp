@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GAttributeComposite.h"
@@ -252,6 +253,37 @@ TEST_F(PageWatermarkTest, EmptyTextDrawsNothing) {
   EXPECT_TRUE(EscapeCalls().empty());
   for (const auto& line : GdiJournal()) {
     EXPECT_TRUE(line.rfind("SaveDC", 0) == 0 || line.rfind("RestoreDC", 0) == 0) << line;
+  }
+}
+
+// A text longer than the page's diagonal is drawn smaller, whole on the line across the page:
+// its start point stays on the page, where the device's coordinates reach.
+TEST_F(PageWatermarkTest, ATextLongerThanThePageIsMadeToFitIt) {
+  const std::string long_text(100, 'W');
+  for (const int size : {48, 300}) {
+    SCOPED_TRACE(size);
+    WatermarkSpec spec;
+    spec.text = long_text.c_str();
+    spec.size = size;
+    PageWatermark watermark;
+    const auto group = DerivedGroup(spec);
+    ASSERT_EQ(watermark.Prepare(group.get()), 1);
+    EXPECT_EQ(watermark.DrawPage(dc_, 1), 1);
+    LOGFONTW font = watermark.record->font;
+    HFONT probe = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(dc_, probe);
+    SIZE extent{};
+    const std::u16string text(long_text.begin(), long_text.end());
+    GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc_, old);
+    DeleteObject(probe);
+    EXPECT_LE(extent.cx, std::hypot(4858.0, 6400.0));
+    EXPECT_GT(extent.cx, std::hypot(4858.0, 6400.0) * 0.9);
+    // The start point is a corner of the text's box, on the page within the text's height.
+    EXPECT_GE(watermark.record->x, -extent.cy);
+    EXPECT_LE(watermark.record->x, 4858 + extent.cy);
+    EXPECT_GE(watermark.record->y, -extent.cy);
+    EXPECT_LE(watermark.record->y, 6400 + extent.cy);
   }
 }
 

@@ -8,14 +8,16 @@
 namespace vel::pdfin {
 namespace {
 
-constexpr std::size_t kHeapBudget = std::size_t{1} << 30;
 // Each block carries its size in a header of 16 bytes (which keeps the block aligned for any
 // type).
 constexpr std::size_t kBlockHeader = 16;
 
 void* BudgetMalloc(void* user, std::size_t size) {
   auto* budget = static_cast<HeapBudget*>(user);
-  if (size > kHeapBudget - budget->used) return nullptr;
+  if (size > kHeapBudget - budget->used) {
+    budget->refused = true;
+    return nullptr;
+  }
   auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
   if (block == nullptr) return nullptr;
   std::memcpy(block, &size, sizeof size);
@@ -44,7 +46,10 @@ void* BudgetRealloc(void* user, void* ptr, std::size_t size) {
   unsigned char* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
   std::size_t old = 0;
   std::memcpy(&old, block, sizeof old);
-  if (size > old && size - old > kHeapBudget - budget->used) return nullptr;
+  if (size > old && size - old > kHeapBudget - budget->used) {
+    budget->refused = true;
+    return nullptr;
+  }
   auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
   if (grown == nullptr) return nullptr;
   std::memcpy(grown, &size, sizeof size);

@@ -11,8 +11,11 @@ extern "C" {
 
 namespace vel::pdfin {
 
+inline constexpr std::size_t kHeapBudget = std::size_t{1} << 30;
+
 struct HeapBudget {
   std::size_t used = 0;  // the document is read on one thread
+  bool refused = false;  // an allocation was refused (over the budget) since this was cleared
   // The least `used` since MuPDF's store was last emptied: what the store grows from.
   std::size_t store_floor = 0;
 };

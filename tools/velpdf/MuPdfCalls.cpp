@@ -138,6 +138,17 @@ namespace {
 
 constexpr char kStackOverflow[] = "exception stack overflow!";
 
+// Runs the page as a print path runs it: its content, then its annotations and form fields as
+// they are made for paper (those with the Print flag, NoView ones among them), and its optional
+// content as it is set for printing (a layer's and an annotation's print state).
+void RunForPrint(fz_context* ctx, fz_page* page, fz_device* dev, fz_cookie* cookie) {
+  if (pdf_page* pdf = pdf_page_from_fz_page(ctx, page); pdf != nullptr) {
+    pdf_run_page_with_usage(ctx, pdf, dev, fz_identity, "Print", cookie);
+  } else {
+    fz_run_page(ctx, page, dev, fz_identity, cookie);
+  }
+}
+
 // How a recording ended.
 enum class Recorded { kWhole, kFailed, kOverflowed };
 
@@ -158,7 +169,7 @@ fz_display_list* RecordListAt(fz_context* ctx, fz_page* page, fz_rect bounds, in
   fz_try(ctx) {
     list = fz_new_display_list(ctx, bounds);
     dev = fz_new_list_device(ctx, list);
-    fz_run_page(ctx, page, dev, fz_identity, nullptr);
+    RunForPrint(ctx, page, dev, nullptr);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) { fz_drop_device(ctx, dev); }
@@ -255,7 +266,7 @@ fz_page* LoadPage(fz_context* ctx, fz_document* doc, int index, fz_rect* bounds)
 int RunPage(fz_context* ctx, fz_page* page, fz_device* dev, fz_cookie* cookie) {
   int failed = 0;
   fz_try(ctx) {
-    fz_run_page(ctx, page, dev, fz_identity, cookie);
+    RunForPrint(ctx, page, dev, cookie);
     fz_close_device(ctx, dev);
   }
   fz_catch(ctx) { failed = 1; }

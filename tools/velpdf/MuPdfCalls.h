@@ -69,12 +69,13 @@ void ConvertPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, Path* out)
 [[nodiscard]] int Bound(fz_context* ctx, fz_document* doc, int index, fz_rect* box);
 // Loads the page and its bounds; null when it cannot be loaded.
 [[nodiscard]] fz_page* LoadPage(fz_context* ctx, fz_document* doc, int index, fz_rect* bounds);
-// Records the page into a display list; what was read before a failure stays in it (*failed is
-// then 1). Null when there is no list.
+// Records the page, as a print path runs it (its annotations made for paper, its optional
+// content as it is set for printing), into a display list; what was read before a failure stays
+// in it (*failed is then 1). Null when there is no list.
 [[nodiscard]] fz_display_list* RecordList(fz_context* ctx, fz_page* page, fz_rect bounds,
                                           int* failed);
-// Runs the page in its own space into the device; 1 when the page failed on the way (what was
-// read before the failure is drawn) or the cookie stopped it.
+// Runs the page, as a print path runs it, in its own space into the device; 1 when the page
+// failed on the way (what was read before the failure is drawn) or the cookie stopped it.
 [[nodiscard]] int RunPage(fz_context* ctx, fz_page* page, fz_device* dev, fz_cookie* cookie);
 // Plays the list into the device with `ctm`; 1 when it failed on the way.
 [[nodiscard]] int PlayList(fz_context* ctx, fz_display_list* list, fz_device* dev, fz_matrix ctm);

@@ -90,6 +90,9 @@ void OnError(void* user, const char* message) {
   }
 }
 
+// The memory a document may use, in the user's words.
+std::string BudgetWords() { return std::to_string(kHeapBudget >> 20) + " MB"; }
+
 bool LooksLikePdf(const std::vector<std::uint8_t>& bytes) {
   const std::size_t window = std::min<std::size_t>(bytes.size(), 1024);
   static constexpr char kHeader[] = "%PDF-";
@@ -249,17 +252,35 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
           : OpenFileIn(impl->ctx, impl->path.c_str(), &impl->doc);
   if (open_failed != 0 || impl->doc == nullptr) {
     *status = OpenStatus::kUnreadable;
-    *reason = "the PDF cannot be read" +
-              (impl->messages.last.empty() ? std::string() : " (" + impl->messages.last + ")");
+    *reason = impl->budget.refused
+                  ? "the PDF cannot be read: opening it takes more than the " + BudgetWords() +
+                        " of memory a document may use"
+                  : "the PDF cannot be read" + (impl->messages.last.empty()
+                                                    ? std::string()
+                                                    : " (" + impl->messages.last + ")");
     return nullptr;
   }
-  if (fz_needs_password(impl->ctx, impl->doc) &&
-      (password.empty() || !fz_authenticate_password(impl->ctx, impl->doc, password.c_str()))) {
+  // A password opens the document as its user (bit 2 of the answer) or as its owner (bit 4);
+  // a document that opens without one may still be given its owner's.
+  // (Asking whether a password is needed tries the empty one, which sets the reader's keys: it
+  // comes first.)
+  const bool needs_password = fz_needs_password(impl->ctx, impl->doc) != 0;
+  const int opened_as =
+      password.empty() ? 0 : fz_authenticate_password(impl->ctx, impl->doc, password.c_str());
+  // A password that is neither leaves the reader without the keys: the empty one gets them back.
+  if (!needs_password && !password.empty() && opened_as == 0) {
+    (void)fz_authenticate_password(impl->ctx, impl->doc, "");
+  }
+  if (needs_password && opened_as == 0) {
     *status = OpenStatus::kNeedsPassword;
     *reason = password.empty() ? "the PDF is encrypted and no password was given"
                                : "the password does not open the PDF";
     return nullptr;
   }
+  // The print permission (bit 3 of the document's permissions; bit 12, printing at full quality,
+  // narrows what a printer makes of it, not whether it prints).
+  document->printing_allowed_ =
+      (opened_as & 4) != 0 || fz_has_permission(impl->ctx, impl->doc, FZ_PERMISSION_PRINT) != 0;
   std::vector<int> page_objects;
   if (original != nullptr && original->impl_->page_map) {
     // The same file as the original: its pages are the original's, found by the original's map,
@@ -297,6 +318,7 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
     impl->pages_between_releases = kPagesBetweenReleases;
     ReleaseParsedObjects(impl->ctx, impl->doc);
   }
+  document->opening_bytes_ = impl->budget.used;
   document->impl_ = std::move(impl);
   *status = OpenStatus::kOpened;
   return document;
@@ -364,6 +386,7 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   impl_->messages.warnings = 0;
   impl_->messages.last.clear();
   impl_->messages.overflowed = false;
+  impl_->budget.refused = false;
   const PageObjectWatch watch = WatchPageObject(impl_->ctx, impl_->doc, index);
   fz_page* page = LoadPage(impl_->ctx, impl_->doc, index, &bounds);
   int failed = page == nullptr ? 1 : 0;
@@ -372,6 +395,11 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
   state.to_device = ToFz(to_device);
   state.page = fz_transform_rect(bounds, state.to_device);
   state.pixels_per_point = std::max(1e-3f, fz_matrix_expansion(state.to_device));
+  // Nothing prints outside the page's box (its crop box), wherever the page lies on the paper
+  // and at whatever scale: what the page draws past it is cut there, as a viewer cuts it.
+  if (page != nullptr) {
+    clips.PushBox(Box{state.page.x0, state.page.y0, state.page.x1, state.page.y1});
+  }
   state.left_out = &left_out;
   state.notes = &notes;
   state.painters = &impl_->painters;
@@ -426,6 +454,11 @@ PageReport PdfDocument::DrawPage(int index, const Matrix& to_device, PageSink& s
                                    : Nesting{});
   if (failed != 0 && report.problem.empty()) {
     report.problem = "its content is damaged";
+  }
+  // Memory ran out at the document's budget, not the machine's: the bound is named.
+  if (impl_->budget.refused && report.problem == "out of memory") {
+    report.problem = "out of memory: it needs more than the " + BudgetWords() +
+                     " of memory a document may use";
   }
   if (clips.Approximated()) {
     left_out.insert("intersections of two curved clips");

@@ -2,6 +2,7 @@
 // sizes, and drawing a page into a PageSink through MuPDF's public device interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,12 @@ class PdfDocument {
   int PageCount() const { return pages_; }
   // The reader rebuilt a damaged cross-reference table to open the document.
   bool Repaired() const { return repaired_; }
+  // MuPDF's heap that the opened document holds (its cross-reference table, its page map): what
+  // each further opening of it (OpenAgain) costs again.
+  std::size_t OpeningBytes() const { return opening_bytes_; }
+  // Whether the document may be printed: its permissions allow it (at either quality), or it was
+  // opened with its owner's password, which grants everything.
+  bool PrintingAllowed() const { return printing_allowed_; }
   // The embedded TrueType faces left out because their composite glyphs cost without bound
   // (nested too deep, in a loop, or drawing too many parts): their names; the text prints in a
   // substitute face.
@@ -98,6 +105,8 @@ class PdfDocument {
   int pages_ = 0;
   std::map<int, std::string> not_pages_;  // entries of the page tree that are no page, and why
   bool repaired_ = false;
+  bool printing_allowed_ = true;
+  std::size_t opening_bytes_ = 0;
   std::vector<std::string> refused_faces_;
 };
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "tools/velpdf/ClipStack.h"
 #include "tools/velpdf/DevicePen.h"
 #include "tools/velpdf/HeapBudget.h"
 #include "tools/velpdf/JpegDecoding.h"
@@ -61,6 +63,28 @@ PenUse MakePen(const fz_stroke_state* stroke, fz_matrix ctm, Pen* pen) {
   return DashPen(dashes, stroke->dash_len, stroke->dash_phase, scale, pen);
 }
 
+// A fill of one upright rectangle reaching past a clip of one box (a background drawn past the
+// page's box, which the page's clip cuts) is the part of it the clip shows: the printer's
+// relative path steps are 16 bits, which a rectangle over 32767 pixels wide would overflow.
+void CutRectangleToClip(Path* path, const Clip& clip) {
+  if (!clip.box || clip.path || !clip.boxes.empty()) return;
+  const std::optional<Box> box = PathAsBox(*path);
+  if (!box || (box->left >= clip.box->left && box->top >= clip.box->top &&
+               box->right <= clip.box->right && box->bottom <= clip.box->bottom)) {
+    return;
+  }
+  const Box cut{std::max(box->left, clip.box->left), std::max(box->top, clip.box->top),
+                std::min(box->right, clip.box->right), std::min(box->bottom, clip.box->bottom)};
+  path->clear();
+  if (cut.Empty()) return;
+  using Kind = PathPart::Kind;
+  path->push_back(PathPart{Kind::kMove, {Point{cut.left, cut.top}}});
+  path->push_back(PathPart{Kind::kLine, {Point{cut.right, cut.top}}});
+  path->push_back(PathPart{Kind::kLine, {Point{cut.right, cut.bottom}}});
+  path->push_back(PathPart{Kind::kLine, {Point{cut.left, cut.bottom}}});
+  path->push_back(PathPart{Kind::kClose, {}});
+}
+
 }  // namespace
 
 namespace sink_calls {
@@ -81,6 +105,7 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd
       return;
     }
     WidenThinFills(&p);
+    CutRectangleToClip(&p, d->clips->Current());
     if (p.empty() || !FlushBeforeDrawing(d)) return;
     d->sink->Fill(p, even_odd != 0 ? FillRule::kEvenOdd : FillRule::kNonZero,
                   ToRgb(ctx, space, color), d->clips->Current());

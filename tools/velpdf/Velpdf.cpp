@@ -88,7 +88,8 @@ constexpr const char* kHelp =
     "                   largest). Without the accessory an option that\n"
     "                   needs it (two-sided printing, booklet, staple, job retention, a tray or\n"
     "                   bin it adds) is refused\n"
-    "  --password TEXT  the password of an encrypted PDF\n"
+    "  --password TEXT  the password of an encrypted PDF (its owner's prints one whose\n"
+    "                   permissions do not allow printing)\n"
     "  --job-name TEXT  the job's name as the printer shows it (default: the file's name)\n"
     "  --user NAME      the job's user, as a retained job names it\n"
     "  --               the next argument is the file, whatever it looks like\n"
@@ -315,6 +316,13 @@ Ended OpenDocument(const Request& request, Job* job) {
   if (!job->document) {
     return tell.Refuse(job->name + ": " + reason);
   }
+  // As the print system's own chain does: a document whose owner forbids printing is not printed.
+  if (!job->document->PrintingAllowed()) {
+    return tell.Refuse(job->name + ": the PDF's permissions do not allow printing" +
+                       (request.run.password.empty()
+                            ? std::string(" (only its owner's password lifts them)")
+                            : std::string(" (the password given is not its owner's)")));
+  }
   return std::nullopt;
 }
 
@@ -399,6 +407,9 @@ Ended CheckSomePagePrints(const Request& request, Job* job) {
 // cross-reference table was rebuilt is read here page by page: its damage is met as it is read.
 class ReadAhead {
  public:
+  // MuPDF's heap an opened document may hold for it to be opened again for a worker.
+  static constexpr std::size_t kMostCopyBytes = std::size_t{16} << 20;
+
   // No reading ahead with one worker, for a single page, or for a damaged document. `judge`
   // outlives the workers, which ask it.
   ReadAhead(const Request& request, const Job& job, TextJudge& judge) {
@@ -408,7 +419,11 @@ class ReadAhead {
     auto faces = std::make_shared<pdfin::FaceTable>();
     document->ShareFaces(faces, true);
     std::vector<std::shared_ptr<pdfin::PdfDocument>> documents{document};
-    for (int k = 1; k < workers; ++k) {
+    // A document whose opening holds much memory (a cross-reference table of millions of
+    // objects, claimed or real) is not opened again: each copy would hold as much, and one
+    // worker reads its pages ahead from the job's own document.
+    const int copies = document->OpeningBytes() > kMostCopyBytes ? 0 : workers - 1;
+    for (int k = 1; k <= copies; ++k) {
       pdfin::OpenStatus copy_status{};
       std::string copy_reason;
       std::shared_ptr<pdfin::PdfDocument> copy =

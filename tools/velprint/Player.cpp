@@ -203,7 +203,7 @@ class Player {
         break;
       }
       if (after == nullptr) {
-        SayWhereTheJobEnds();
+        SayWhereTheJobEnds(s);
       }
     }
     Close();
@@ -214,8 +214,16 @@ class Player {
 
  private:
   // A job file that ends inside a page or a document: the DC is deleted with them open, which
-  // cancels them, so the job does not print as written. Said, and the run fails.
-  void SayWhereTheJobEnds() {
+  // cancels them, so the job does not print as written; one that ends right after its first DC
+  // prints nothing. Said, and the run fails.
+  void SayWhereTheJobEnds(const Statement& last) {
+    if (last.verb == "dc" && dc_ && documents_ == 0) {
+      // A job cut short right after its DC prints nothing, which is no success.
+      Message((job_file_error_said_ ? "the job stops" : "the job file ends") +
+              std::string(" right after the DC, before any document: nothing is printed"));
+      status_ = kFailed;
+      return;
+    }
     if (page_line_ == 0 && doc_line_ == 0) {
       return;
     }
@@ -288,6 +296,28 @@ class Player {
       }
     }
     platform::ClearCallLog();
+  }
+
+  // What the driver told the engine's debug print while the last call ran (from line `mark` of
+  // the call log): a driver says there what it printed otherwise than its settings asked, which
+  // the person printing is told. With -v the engine has said it already.
+  void SayDriverNotes(std::size_t mark) {
+    if (options_.quiet || options_.debug_print) {
+      return;
+    }
+    const std::vector<std::string> log = platform::CallLogSnapshot();
+    static constexpr std::string_view kPrint = "EngDebugPrint(";
+    for (std::size_t k = mark; k < log.size(); ++k) {
+      std::string_view line = log[k];
+      if (line.substr(0, kPrint.size()) != kPrint || line.size() < kPrint.size() + 1) {
+        continue;
+      }
+      line = line.substr(kPrint.size(), line.size() - kPrint.size() - 1);
+      while (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+      }
+      Message("warning: " + std::string(line));
+    }
   }
 
   // Judges a PDEV, document or page call: a failure fails the job, unless an expect judges it.
@@ -667,6 +697,11 @@ class Player {
           throw PlayError{"cannot read the DEVMODE file '" + s.Option("devmode")->text +
                           "': " + why};
         }
+        if (bytes->empty()) {
+          // An empty file is no record; the printer would print with its defaults unsaid.
+          throw PlayError{"cannot read the DEVMODE file '" + s.Option("devmode")->text +
+                          "': it is empty"};
+        }
         default_devmode_.emplace(bytes->begin(), bytes->end());
       }
 
@@ -691,6 +726,7 @@ class Player {
         return false;
       }
       DWORD error = 0;
+      const std::size_t log_mark = platform::CallLogSnapshot().size();
       dc_ = platform::print::PrintDc::Create({host_, printer_, platform::ToUtf16(printer_name_),
                                               platform::ToUtf16(port_name_), Devmode(s),
                                               !options_.ui.empty()},
@@ -705,13 +741,17 @@ class Player {
           Message("cannot use the driver data file '" + data_file_ + "': " + problem);
         }
       }
+      SayDriverNotes(log_mark);
       Judge("dc", dc_ != nullptr);
       TakeGeometry();
       if (!dc_) {
         return judged_;
       }
     } else if (v == "reset") {
-      Judge("reset", dc_ && dc_->ResetDC(Devmode(s)));
+      const std::size_t log_mark = platform::CallLogSnapshot().size();
+      const bool reset = dc_ && dc_->ResetDC(Devmode(s));
+      SayDriverNotes(log_mark);
+      Judge("reset", reset);
       TakeGeometry();
     } else if (v == "deletedc") {
       dc_.reset();
@@ -719,6 +759,7 @@ class Player {
       std::string title = s.operands.empty() ? "Document" : s.operands[0].text;
       bool none = !s.operands.empty() && s.operands[0].kind == Value::Kind::kWord;
       pages_ = 0;
+      ++documents_;
       doc_line_ = line_;
       Judge("doc", dc_ && dc_->StartDoc(none ? u"" : platform::ToUtf16(title),
                                         s.Has("job") ? static_cast<DWORD>(s.Option("job")->number)
@@ -1425,6 +1466,8 @@ class Player {
   std::string port_name_ = "LPT1:";    // the printer's port as the store has it
   std::string output_;
   int pages_ = 0;
+  // The documents the job has begun.
+  int documents_ = 0;
   POINTL dpi_{600, 600};
   POINTL offset_{0, 0};
   int abort_page_ = 0;

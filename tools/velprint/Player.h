@@ -25,6 +25,9 @@ struct PlayOptions {
   bool trace = false;   // the engine's log lines on `messages`, after the statement that made them
   bool check = false;   // a failed `expect` fails the job
   bool quiet = false;   // no warnings
+  // The engine's debug print goes to standard error already (-v): the driver's notes in it are
+  // not said again as warnings.
+  bool debug_print = false;
   bool host_log = true; // the driver host's own log lines (skipped calls, punts)
   // The platform's call log is emptied after each statement (after the trace is printed), so
   // that it does not grow with the job; a caller that reads the log afterwards keeps it.

@@ -39,7 +39,8 @@ constexpr const char* kHelp =
     "                   every result as an `expect`; it replays to the same bytes\n"
     "  --parallel N     play each job on N threads at once (1-64), each with its own DC,\n"
     "                   printer handle and output OUT.1 ... OUT.N\n"
-    "  -q               quiet: no warnings\n"
+    "  -q               quiet: no warnings (the driver's notes on what it printed otherwise\n"
+    "                   than the settings asked are warnings)\n"
     "  -v               the engine's debug print on standard error\n"
     "  --help, --version\n"
     "exit status: 0 printed, 1 a call or an expect failed, 2 usage or job-file error,\n"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
   vel::platform::engine::SetDebugPrintEcho(verbose);
+  options.debug_print = verbose;
   if (options.models.empty()) {
     options.models = (std::filesystem::path(argv[0]).parent_path() / "models").string();
   }

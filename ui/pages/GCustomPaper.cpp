@@ -203,6 +203,13 @@ std::int32_t GPaperSizeBinding::SaveEdited(bool overwrite) {
   return 1;
 }
 
+bool GPaperSizeBinding::IsStandardPaperName(const std::u16string& name) {
+  GDriverObject* driver = Driver();
+  vel::SpoolerForm form;
+  return driver != nullptr && !name.empty() &&
+         driver->ReadForm(RWWString(name.data(), name.size()), form) && form.flags != FORM_USER;
+}
+
 std::int32_t GPaperSizeBinding::DeletePaper(const std::string& name) {
   GDriverObject* driver = Driver();
   const GCustomMediaSize* paper = FindByName(name);
@@ -285,10 +292,18 @@ int GCustomPaperNameWrapper::Problem(UINT text_id, UINT flags) {
 }
 
 bool GCustomPaperNameWrapper::NameRefused() {
-  if (vel::pages::NameKeepsItsLetters(combo_.GetEditText())) {
+  const std::u16string name = combo_.GetEditText();
+  if (!vel::pages::NameKeepsItsLetters(name)) {
+    vel::pages::SayNameLettersRefused(window_, IDS_CUSTOM_PAPER_PROBLEM);
+  } else if (name.size() > kLongestName) {
+    // The record names its paper in 31 characters: a longer name would be cut there, and the
+    // record would name no paper.
+    (void)Problem(IDS_PAPER_NAME_TOO_LONG, MB_OK | kStopIcon);
+  } else if (Size()->IsStandardPaperName(name)) {
+    (void)Problem(IDS_PAPER_NAME_STANDARD, MB_OK | kStopIcon);
+  } else {
     return false;
   }
-  vel::pages::SayNameLettersRefused(window_, IDS_CUSTOM_PAPER_PROBLEM);
   (void)SetFocus(GetItem(0));
   return true;
 }

@@ -58,6 +58,9 @@ class GPaperSizeBinding : public GBinding {
   std::int32_t SaveEdited(bool overwrite);
   // Deletes the form of that name: 1 or 0.
   std::int32_t DeletePaper(const std::string& name);
+  // Whether a paper of the spooler that is no custom one (a built-in or a printer's form) has this
+  // name, compared as the spooler compares names.
+  bool IsStandardPaperName(const std::u16string& name);
 
  private:
   GDriverObject* Driver();
@@ -85,8 +88,11 @@ class GCustomPaperNameWrapper : public GWrapper {
   void SetAction(Action action);
   // The combo's text as the edited size's name ("Untitled" for none).
   void StoreName();
-  // Whether the combo's name has letters that the stored name cannot hold; the box says so then.
+  // Whether the combo's name cannot be kept as typed: letters the stored name cannot hold, more
+  // than the 31 characters a record's paper name holds, or a standard paper's name. A box says
+  // which.
   bool NameRefused();
+  static constexpr std::size_t kLongestName = 31;
   void Save();
   void Rename();
   void Delete();

@@ -1,7 +1,6 @@
 // The Finishing tab's controls and the Print Quality Details dialog.
 #include "ui/pages/GFinishingWrappers.h"
 
-#include <charconv>
 #include <string>
 
 #include "framework/core/FrameworkIds.h"
@@ -10,6 +9,7 @@
 #include "platform/win32/user/prsht.h"
 #include "platform/win32/user/winuser.h"
 #include "resources/ResourceIds.h"
+#include "ui/pages/BasicsControls.h"
 #include "ui/pages/GModalDialog.h"
 #include "ui/pages/GQualitySummaryWrapper.h"
 #include "winnt40/GComboBox.h"
@@ -356,6 +356,16 @@ std::int32_t GPagesPerSheetWrapper::HandleMessage(UINT message, WPARAM wparam, L
   if (message == WM_COMMAND) {
     const DWORD id = LOWORD(wparam);
     const UINT code = HIWORD(wparam);
+    if (id == GetItemId(0) && code == EN_CHANGE) {
+      refusal_.TextChanged();
+      return 0;
+    }
+    if (id == GetItemId(0) && code == EN_KILLFOCUS && !Typed()) {
+      // A count the page does not offer is refused with the counts it does, and stays typed.
+      vel::pages::SayRefused(window_, IDS_PAGES_PER_SHEET_REFUSED);
+      refusal_.Told();
+      return 0;
+    }
     if ((id == GetItemId(0) && code == EN_KILLFOCUS) ||
         (id == GetItemId(3) && code == BN_CLICKED) ||
         (id == GetItemId(5) && code == CBN_SELCHANGE)) {
@@ -408,25 +418,39 @@ void GPagesPerSheetWrapper::Display(std::int32_t force) {
   order.SelectByData(Pages()->Order());
 }
 
-void GPagesPerSheetWrapper::Read() {
+std::optional<std::uint16_t> GPagesPerSheetWrapper::Typed() const {
   char16_t buffer[17] = {};
   GetDlgItemTextW(window_, static_cast<int>(GetItemId(0)), buffer, 17);
-  std::string narrow;
-  for (const char16_t* c = buffer; *c != 0; ++c) {
-    narrow.push_back(*c < 128 ? static_cast<char>(*c) : '?');
+  std::uint32_t typed = 0;
+  if (!vel::pages::ParseTypedCount(buffer, &typed)) {
+    return std::nullopt;
   }
-  std::int64_t typed = 0;
-  const char* first = narrow.data();
-  while (first < narrow.data() + narrow.size() && *first == ' ') {
-    ++first;
+  for (const std::uint16_t allowed : kPagesAllowed) {
+    if (typed == allowed) {
+      return allowed;
+    }
   }
-  const auto [end, error] = std::from_chars(first, narrow.data() + narrow.size(), typed);
-  if (error == std::errc::result_out_of_range) {
-    typed = first < end && *first == '-' ? -1 : INT64_MAX;
-  } else if (error != std::errc()) {
-    typed = Binding()->GetValue();
+  return std::nullopt;
+}
+
+bool GPagesPerSheetWrapper::KeepsPageOpen() {
+  if (window_ == nullptr || Typed()) {
+    return false;
   }
-  const std::uint16_t pages = vel::finishing::SnapPagesPerSheet(typed);
+  if (!refusal_.TakeTold()) {
+    vel::pages::SayRefused(window_, IDS_PAGES_PER_SHEET_REFUSED);
+  }
+  return true;
+}
+
+void GPagesPerSheetWrapper::Read() {
+  // A count the page does not offer is never taken, nor put right in the edit: the user is told
+  // (leaving the edit, or closing the page) and corrects it.
+  const std::optional<std::uint16_t> typed = Typed();
+  if (!typed) {
+    return;
+  }
+  const std::uint16_t pages = *typed;
   (void)Binding()->SetValue(pages);
   if (pages > 1) {
     Pages()->SetBorders(

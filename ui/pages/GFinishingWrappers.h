@@ -26,6 +26,7 @@
 
 #include "platform/win32/user/winuser.h"
 #include "ui/pages/GCheckBoxWrapper.h"
+#include "ui/pages/NumberRefusal.h"
 #include "winnt40/GAttributeBinding.h"
 #include "winnt40/GBinding.h"
 #include "winnt40/GWrapper.h"
@@ -202,9 +203,15 @@ class GPagesPerSheetWrapper : public GWrapper {
   void Display(std::int32_t force) override;
   void Read() override;
   void UpdateState() override { SetState(Binding()->GetState()); }
+  // A count typed that the page does not offer keeps it open, said once.
+  bool KeepsPageOpen() override;
 
  private:
   GPagesPerSheetBinding* Pages() const { return static_cast<GPagesPerSheetBinding*>(Binding()); }
+  // The count typed when it is one the page offers (1, 2, 4, 6, 9 or 16).
+  std::optional<std::uint16_t> Typed() const;
+
+  vel::pages::RefusalMemory refusal_;
 };
 
 // Hidden without the stapler (311 = 1).

@@ -40,6 +40,10 @@ std::u16string FillArguments(std::u16string_view text,
   return filled;
 }
 
+void SayRefused(HWND owner, UINT text) {
+  Say(owner, vel::LoadResourceString(text));
+}
+
 void SayWholeNumberRange(HWND owner, UINT subject, std::int64_t low, std::int64_t high) {
   Say(owner, FillArguments(vel::LoadResourceString(IDS_WHOLE_NUMBER_RANGE),
                            {vel::LoadResourceString(subject), Decimal(low), Decimal(high)}));

@@ -1,9 +1,11 @@
 // Formatting and reading of the driver work space's text.
 #include "ui/pages/WorkSpaceText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/text.h"
 
@@ -44,8 +46,25 @@ std::int32_t ParseWorkSpace(std::u16string_view text, char16_t separator, std::i
   const char* first = narrow.data() + start;
   const char* last = narrow.data() + narrow.size();
   // A second sign after the first is no number.
-  if (first == last || *first == '+' || *first == '-' ||
-      std::from_chars(first, last, number).ec != std::errc()) {
+  if (first == last || *first == '+' || *first == '-') {
+    return fallback;
+  }
+  const auto [end, error] = std::from_chars(first, last, number);
+  if (error != std::errc()) {
+    return fallback;
+  }
+  // The whole text is the number: anything after it (another separator than this locale's, more
+  // digits after it) would be dropped, and so would a third decimal.
+  if (std::string_view(end, static_cast<std::size_t>(last - end))
+          .find_first_not_of(" \t\n\v\f\r") != std::string_view::npos) {
+    return fallback;
+  }
+  const char* point = std::find(first, end, '.');
+  const char* decimals = point;
+  while (decimals != end && decimals + 1 != end && decimals[1] >= '0' && decimals[1] <= '9') {
+    ++decimals;
+  }
+  if (point != end && decimals - point > 2) {
     return fallback;
   }
   const double hundredths = (negative ? -number : number) * 100.0 + 0.5;
