@@ -532,6 +532,11 @@ void GKestrix::WriteText(const std::uint16_t* codes,
     XLSetCursorSInt16(stream_, static_cast<std::int16_t>(start->x),
                       static_cast<std::int16_t>(start->y));
   }
+  // Codes that all fit a byte go as a ubyte_array: the printer reads the same codes from it, in
+  // half the bytes.
+  if (wide && std::all_of(codes, codes + count, [](std::uint16_t code) { return code <= 0xFF; })) {
+    wide = false;
+  }
   const std::uint8_t* narrow = nullptr;
   if (!wide) {
     text_bytes_.resize(count);

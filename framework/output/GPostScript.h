@@ -424,6 +424,11 @@ class GPostScript : public GLanguagePeripheral {
   // DCTDecode (kept for drawing again as coded images are); false below Level 2, where it draws
   // nothing.
   bool WriteJpegImage(const GBitmap& bitmap, const GRect& destination);
+  // Writes a one-bit image of black and white drawn with the raster operation that paints the
+  // brush where it is black and leaves the page where it is white (PSDPxax, a stencil) as an
+  // imagemask painted with the brush; false, having written nothing, for any other image or below
+  // Level 2.
+  bool WriteStencil(const GBitmap& bitmap, const GRect& source, const GRect& destination);
   // Defines the pattern `number` from a raster paint's bitmap, inside gsave ... grestore; false
   // when the bitmap is empty.
   bool DefinePattern(GRasterPaint& paint, std::int32_t number);

@@ -184,13 +184,49 @@ std::int16_t ScaledEdge(std::int16_t near, std::int16_t length, float scale) {
   return static_cast<std::int16_t>(std::clamp(edge, double{INT16_MIN}, double{INT16_MAX}));
 }
 
-// The tag of a kept image whose data are a JPEG file; the other tags are the level's filters
-// (vel::ps::PSDataFilter values).
-constexpr std::uint32_t kDctTag = 0x100;
+// The raster operation of a stencil: the brush where the source is black, the page where it is
+// white (PSDPxax).
+constexpr std::uint8_t kStencilRop = 0xB8;
 
-const char* FilterNameOf(std::uint32_t tag) {
+// The tag of a kept image whose data are a JPEG file, and of one whose one-bit samples are coded
+// as a fax; the other tags are the level's filters (vel::ps::PSDataFilter values).
+constexpr std::uint32_t kDctTag = 0x100;
+constexpr std::uint32_t kFaxTag = 0x101;
+
+// The decode filter of a tag, with its parameters for an image of `width` x `height`.
+std::string FilterOf(std::uint32_t tag, std::int32_t width, std::int32_t height) {
+  if (tag == kFaxTag) {
+    return "<< /K -1 /Columns " + std::to_string(width) + " /Rows " + std::to_string(height) +
+           " >> /CCITTFaxDecode";
+  }
   return tag == kDctTag ? "DCTDecode"
                         : vel::ps::DecodeFilterName(static_cast<vel::ps::PSDataFilter>(tag));
+}
+
+// The samples of an image coded for `language_level`: a one-bit image of one component from
+// Level 2 as a fax when that is shorter than the level's filter (a scan's noise and skew leave
+// Flate few repeats to find, where the fax coding follows each edge from the row above; art that
+// repeats exactly, such as rendered text, is the other way round), else through the level's
+// filter (ChooseAndEncode). The tag of the coding.
+std::uint32_t CodeSamples(int language_level, std::int32_t width, std::int32_t height,
+                          std::int32_t bits, std::int32_t colour,
+                          const std::vector<std::uint8_t>& samples,
+                          std::vector<std::uint8_t>& coded) {
+  coded.clear();
+  if (language_level >= 2 && bits == 1 && colour == 0 && width > 0 && height > 0) {
+    vel::ps::CCITTFaxEncode(samples.data(), static_cast<std::uint32_t>(width),
+                            static_cast<std::uint32_t>(height), coded);
+    std::vector<std::uint8_t> other;
+    const vel::ps::PSDataFilter filter = vel::ps::ChooseAndEncode(
+        language_level, 1, samples.data(), samples.size(), other);
+    if (coded.size() < other.size()) {
+      return kFaxTag;
+    }
+    coded.swap(other);
+    return static_cast<std::uint32_t>(filter);
+  }
+  return static_cast<std::uint32_t>(vel::ps::ChooseAndEncode(
+      language_level, static_cast<std::uint32_t>(bits), samples.data(), samples.size(), coded));
 }
 
 }  // namespace
@@ -362,16 +398,15 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
   GPSLibWriter& w = *writer_;
   if (!keep) {
     std::vector<std::uint8_t> coded;
-    const vel::ps::PSDataFilter filter =
-        vel::ps::ChooseAndEncode(language_level_, static_cast<std::uint32_t>(bits),
-                                 samples.data(), samples.size(), coded);
+    const std::uint32_t tag =
+        CodeSamples(language_level_, width, height, bits, colour, samples, coded);
     std::string text;
     text.reserve(coded.size() * 5 / 4 + coded.size() / 38 + 8);
     vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
     {
       const PlainImageText plain(w, text.size());
       (void)w.BeginCodedImage(width, height, colour, bits, indexed,
-                              vel::ps::DecodeFilterName(filter));
+                              FilterOf(tag, width, height).c_str());
       (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
     }
     (void)w.GRestore();
@@ -384,9 +419,8 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
   const GImageStore::Entry* kept = images_.Find(key);
   if (kept == nullptr) {
     std::vector<std::uint8_t> coded;
-    const vel::ps::PSDataFilter filter =
-        vel::ps::ChooseAndEncode(language_level_, static_cast<std::uint32_t>(bits),
-                                 samples.data(), samples.size(), coded);
+    const std::uint32_t tag =
+        CodeSamples(language_level_, width, height, bits, colour, samples, coded);
     std::string text;
     text.reserve(coded.size() * 5 / 4 + coded.size() / 38 + 8);
     vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
@@ -394,8 +428,7 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
     const std::uint64_t charge = coded.size() + kKeptImageOverhead;
     std::vector<std::int32_t> forgotten;
     kept = charge <= UINT32_MAX
-               ? images_.Add(key, static_cast<std::uint32_t>(charge),
-                             static_cast<std::uint32_t>(filter), forgotten)
+               ? images_.Add(key, static_cast<std::uint32_t>(charge), tag, forgotten)
                : nullptr;
     for (const std::int32_t number : forgotten) {
       (void)w.UndefineImageData(number);
@@ -404,7 +437,7 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
     if (kept == nullptr) {
       // Too large to keep: the image goes inline.
       (void)w.BeginCodedImage(width, height, colour, bits, indexed,
-                              vel::ps::DecodeFilterName(filter));
+                              FilterOf(tag, width, height).c_str());
       (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
       (void)w.GRestore();
       return true;
@@ -412,8 +445,8 @@ bool GPostScript::WriteCodedImage(const std::vector<std::uint8_t>& samples,
     (void)w.DefineImageData(kept->number, static_cast<std::uint32_t>(coded.size()), text.data(),
                             static_cast<std::uint32_t>(text.size()));
   }
-  (void)w.DrawImageData(width, height, colour, bits, indexed, FilterNameOf(kept->tag),
-                        kept->number);
+  (void)w.DrawImageData(width, height, colour, bits, indexed,
+                        FilterOf(kept->tag, width, height).c_str(), kept->number);
   (void)w.GRestore();
   return true;
 }
@@ -473,6 +506,59 @@ bool GPostScript::WriteJpegImage(const GBitmap& bitmap, const GRect& destination
                             static_cast<std::uint32_t>(text.size()));
   }
   (void)w.DrawImageData(width, height, colour, 8, 0, "DCTDecode", kept->number);
+  (void)w.GRestore();
+  return true;
+}
+
+bool GPostScript::WriteStencil(const GBitmap& bitmap, const GRect& source,
+                               const GRect& destination) {
+  if (writer_ == nullptr || language_level_ < 2 || rop_ != kStencilRop || no_brush_ != 0) {
+    return false;
+  }
+  RowChain chain;
+  if (!chain.Build(bitmap, source, colour_output_ != 1) || chain.bits != 1) {
+    return false;
+  }
+  // Which value is black: the other must be white.
+  bool paint_ones = false;
+  if (chain.palette != nullptr) {
+    const GRGBColor zero = EntryOf(*chain.palette, 0);
+    const GRGBColor one = EntryOf(*chain.palette, 1);
+    const auto is = [](const GRGBColor& c, std::uint32_t v) {
+      return c.GetRed() == v && c.GetGreen() == v && c.GetBlue() == v;
+    };
+    if (is(zero, 255) && is(one, 0)) {
+      paint_ones = true;
+    } else if (!(is(zero, 0) && is(one, 255))) {
+      return false;
+    }
+  }
+  const std::int32_t width = vel::RectWidth(chain.rect);
+  const std::int32_t height = vel::RectHeight(chain.rect);
+  std::vector<std::uint8_t> samples;
+  samples.reserve(static_cast<std::size_t>(chain.row_bytes) * static_cast<std::size_t>(height));
+  if (!chain.ForEachRow([&](const std::uint8_t* row) {
+        samples.insert(samples.end(), row, row + chain.row_bytes);
+      })) {
+    return false;
+  }
+  std::vector<std::uint8_t> coded;
+  const std::uint32_t tag = CodeSamples(language_level_, width, height, 1, 0, samples, coded);
+  std::string text;
+  text.reserve(coded.size() * 5 / 4 + coded.size() / 38 + 8);
+  vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+  GPSLibWriter& w = *writer_;
+  bits_per_component_ = 1;
+  (void)w.GSave();
+  (void)w.Translate(destination.left,
+                    static_cast<std::int16_t>(destination.top + vel::RectHeight(destination)));
+  (void)w.Scale(vel::RectWidth(destination), -vel::RectHeight(destination));
+  (void)w.UseBrush();
+  {
+    const PlainImageText plain(w, text.size());
+    (void)w.BeginCodedMask(width, height, paint_ones, FilterOf(tag, width, height).c_str());
+    (void)w.WriteASCII85(text.data(), static_cast<std::uint32_t>(text.size()));
+  }
   (void)w.GRestore();
   return true;
 }
@@ -550,7 +636,9 @@ std::uint16_t GPostScript::HandleRasterGraphic(GRasterGraphic& object) {
     }
     return TakeStatus();
   }
-  (void)WriteBitmap(object.Image(), source, destination, false, 0);
+  if (!WriteStencil(object.Image(), source, destination)) {
+    (void)WriteBitmap(object.Image(), source, destination, false, 0);
+  }
   return TakeStatus();
 }
 

@@ -660,11 +660,12 @@ std::string FontFileProblem(Font& font) {
 }  // namespace detail
 
 FONTOBJ* CreateFontObject(const FontSpec& spec, std::string* why) {
-  // An em is a positive number of pixels that its 26.6 fixed-point form still holds.
-  if (!(spec.em_pixels > 0) || !(spec.em_pixels <= 0x7FFFFFFF / 64)) {
+  // An em is a number of pixels, none or more, that its 26.6 fixed-point form still holds (a font
+  // of no height has an em of 0).
+  if (!(spec.em_pixels >= 0) || !(spec.em_pixels <= 0x7FFFFFFF / 64)) {
     LogCall("CreateFontObject(" + spec.path + ") = null");
     if (why != nullptr) {
-      *why = "the size is not a positive number of pixels";
+      *why = "the size is not a number of pixels, 0 or more";
     }
     return nullptr;
   }

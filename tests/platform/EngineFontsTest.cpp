@@ -279,8 +279,8 @@ TEST_F(EngineFontsTest, AFontFromMemoryIsTheFontOfItsFile) {
   EXPECT_EQ(CreateFontObject(spec), nullptr) << "no bytes, no font";
 }
 
-TEST_F(EngineFontsTest, ASizeThatIsNoPositiveNumberOfPixelsMakesNoFont) {
-  for (const double em : {-100.0, 0.0, std::nan(""), 1e12}) {
+TEST_F(EngineFontsTest, ASizeThatIsNoNumberOfPixelsMakesNoFont) {
+  for (const double em : {-100.0, -0.5, std::nan(""), 1e12}) {
     SCOPED_TRACE(em);
     for (const bool file : {false, true}) {
       FontSpec spec;
@@ -290,7 +290,7 @@ TEST_F(EngineFontsTest, ASizeThatIsNoPositiveNumberOfPixelsMakesNoFont) {
       }
       std::string why;
       EXPECT_EQ(CreateFontObject(spec, &why), nullptr);
-      EXPECT_EQ(why, "the size is not a positive number of pixels");
+      EXPECT_EQ(why, "the size is not a number of pixels, 0 or more");
     }
   }
 }

@@ -1,7 +1,5 @@
 // What a printer advertises with its accessories, and a job's IPP values as its print request:
 // the rules of the model's PPD that tie a choice to an accessory, each way.
-#include "tools/printerapp/PrinterOffer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "tools/printerapp/JobRequest.h"
+#include "tools/printerapp/PrinterOffer.h"
 
 namespace vel::printerapp {
 namespace {
@@ -80,7 +79,8 @@ ModelOffer Model() {
 
 std::string Names(const std::vector<OfferChoice>& choices) {
   std::string names;
-  for (const OfferChoice& choice : choices) names += (names.empty() ? "" : " ") + choice.ipp;
+  for (const OfferChoice& choice : choices)
+    names += (names.empty() ? "" : " ") + choice.ipp;
   return names;
 }
 

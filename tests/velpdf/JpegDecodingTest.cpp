@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -331,6 +332,62 @@ TEST(JpegDecodingTest, ARecordedJpegPicturePlaysAsItsFileOrDecoded) {
       ASSERT_EQ(rows.pictures.size(), 1u);
       EXPECT_TRUE(rows.pictures[0] == decoded.rgb);
     }
+  }
+}
+
+// A colour file made grey: a baseline one-component file of the picture's size, whose pixels
+// are the luma of the colour file's (within a level or two of a print path's own grey of them),
+// whatever the colour file's coding; files that are not YCbCr colour, or are damaged, give none.
+TEST(JpegDecodingTest, AColourFileGivesTheJpegFileOfItsLuma) {
+  const JpegCase cases[] = {
+      {"YCbCr 4:2:0", 64, 48, 3, false, false, false},
+      {"YCbCr 4:4:4, odd size", 37, 23, 3, false, true, false},
+      {"progressive", 50, 30, 3, false, false, true},
+  };
+  for (const JpegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> colour = MakeJpeg(c);
+    const std::shared_ptr<const std::vector<std::uint8_t>> grey = GreyJpegFile(colour);
+    ASSERT_NE(grey, nullptr);
+    EXPECT_LT(grey->size(), colour.size());
+    Picture as_colour;
+    as_colour.width = c.width;
+    as_colour.height = c.height;
+    as_colour.jpeg = std::make_shared<const std::vector<std::uint8_t>>(colour);
+    Picture as_grey = as_colour;
+    as_grey.jpeg = grey;
+    ASSERT_TRUE(DecodeJpegPicture(as_colour));
+    ASSERT_TRUE(DecodeJpegPicture(as_grey));
+    int worst = 0;
+    for (std::size_t i = 0; i < as_grey.rgb.size(); i += 3) {
+      const std::uint8_t* rgb = &as_colour.rgb[i];
+      const int luma = (rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11) / 100;
+      worst = std::max(worst, std::abs(luma - as_grey.rgb[i]));
+    }
+    EXPECT_LE(worst, 3);
+    // One baseline scan of one component, as a printer takes it.
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, grey->data(), static_cast<unsigned long>(grey->size()));
+    ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
+    EXPECT_EQ(info.num_components, 1);
+    EXPECT_FALSE(info.progressive_mode);
+    EXPECT_EQ(info.image_width, static_cast<JDIMENSION>(c.width));
+    EXPECT_EQ(info.image_height, static_cast<JDIMENSION>(c.height));
+    jpeg_destroy_decompress(&info);
+  }
+  const std::vector<std::uint8_t> good = MakeJpeg({"", 64, 48, 3, false, false, false});
+  const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + good.size() * 2 / 3);
+  for (const auto& [name, jpeg] :
+       {std::pair{"grey", MakeJpeg({"", 32, 32, 1, false, false, false})},
+        std::pair{"RGB components", MakeJpeg({"", 40, 20, 3, true, true, false})},
+        std::pair{"truncated", truncated},
+        std::pair{"not a JPEG file", std::vector<std::uint8_t>(100, 0x41)},
+        std::pair{"nothing", std::vector<std::uint8_t>()}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(GreyJpegFile(jpeg), nullptr);
   }
 }
 

@@ -546,10 +546,28 @@ def workers_alike(velpdf_path, work, xlcheck):
                   % (name, text.count('BeginPage')))
 
 
+def plain_postscript(job):
+    """A PostScript job with its Flate-coded page bodies (PF, then ASCII85 text to ~>) decoded."""
+    parts = []
+    at = 0
+    while True:
+        start = job.find(b'\nPF\r\n', at)
+        if start < 0:
+            break
+        end = job.find(b'~>', start)
+        parts.append(job[at:start + 1])
+        text = re.sub(rb'\s', b'', job[start + 5:end])
+        parts.append(zlib.decompress(base64.a85decode(text)))
+        at = end + 2
+    parts.append(job[at:])
+    return b''.join(parts)
+
+
 def jpeg_pictures(velpdf_path, work):
     """JPEG pictures of the PDF (made by Ghostscript's JPEG devices) reach the printer as their own
     files in both languages, and the pages match MuPDF's; a colour picture in a grey job, which
-    the driver refuses, goes as pixels and prints all the same."""
+    the driver refuses, goes as the JPEG file of its luma (PostScript: both pictures through
+    DCTDecode) and prints all the same."""
     source = os.path.join(work, 'jpeg-picture.ps')
     with open(source, 'w') as out:
         out.write('%!PS\n<< /PageSize [300 200] >> setpagedevice\n'
@@ -588,11 +606,65 @@ def jpeg_pictures(velpdf_path, work):
             check(status == 0, what + ': prints (%d: %s)' % (status, errors))
             job = open(out, 'rb').read()
             if data == '@postscript':
-                job = re.sub(rb'\s', b'', job)
+                job = re.sub(rb'\s', b'', plain_postscript(job))
             for name, content in contents.items():
                 carried = (content if data == '@pclxl' else base64.a85encode(content)) in job
                 check(carried == (name in sent), '%s: the %s file %s' % (
-                    what, name, 'is carried as it is' if name in sent else 'goes as pixels'))
+                    what, name, 'is carried as it is' if name in sent else 'is not'))
+            if data == '@postscript':
+                check(job.count(b'/DCTDecodefilter') == 2,
+                      '%s: both pictures go through DCTDecode (%d)'
+                      % (what, job.count(b'/DCTDecodefilter')))
+
+
+def fax_pictures(velpdf_path, work):
+    """A page of a scan (a CCITT stencil mask under a clip, as scanners write them) prints as a
+    stencil at the printer's resolution, not as a region of the page, and a one-bit grey picture
+    beside it as a picture; both as MuPDF draws them, in both languages. One-bit pictures go to a
+    PostScript printer coded as a fax (CCITTFaxDecode) when that is their shortest coding, the
+    stencil painted through imagemask."""
+    scan = os.path.join(work, 'fax-scan.pbm')
+    text = os.path.join(work, 'fax-text.ps')
+    with open(text, 'w') as out:
+        out.write('%!PS\n/Helvetica-Bold 24 selectfont\n'
+                  '0 1 5 { /i exch def 30 380 i 60 mul sub moveto '
+                  '(Scanned line ) show i 3 string cvs show } for showpage\n')
+    subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pbmraw',
+                    '-g1000x1100', '-r250', '-o', scan, text], check=True)
+    source = os.path.join(work, 'fax.ps')
+    with open(source, 'w') as out:
+        out.write('%%!PS\n<< /PageSize [400 440] >> setpagedevice\n'
+                  '/f (%s) (r) file def 3 { f 100 string readline pop pop } repeat\n'
+                  'newpath 10 10 moveto 380 0 rlineto 0 420 rlineto -380 0 rlineto closepath '
+                  'clip newpath\n'
+                  'gsave 20 20 translate 360 396 scale 0 setgray\n'
+                  '1000 1100 false [1000 0 0 -1100 0 1100] f imagemask grestore\n'
+                  'gsave 300 380 translate 64 32 scale 64 32 1 [64 0 0 -32 0 32] '
+                  '{ <0F0FF0F0AA55FF00> } image grestore showpage\n' % scan)
+    pdf = os.path.join(work, 'fax.pdf')
+    subprocess.run(['gs', '-q', '-dNOSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pdfwrite',
+                    '-dEncodeMonoImages=true', '-dMonoImageFilter=/CCITTFaxEncode',
+                    '-dDownsampleMonoImages=false', '-dAutoFilterMonoImages=false', '-o', pdf,
+                    source], check=True)
+    # Drawn by MuPDF without smoothing, as a printer draws a mask: a page full of the edges of
+    # one-bit art differs at each edge otherwise.
+    for data in ('@postscript', '@pclxl'):
+        run = subprocess.run([COMPARE, '--aliased', '--velpdf', velpdf_path, '--data', data,
+                              '--language', data[1:], '--out',
+                              os.path.join(work, 'compare-fax-' + data[1:]), pdf],
+                             capture_output=True, text=True)
+        print('fax %s: %s' % (data, run.stdout), end='')
+        if drawn(data, 'fax pictures: fidelity with ' + data):
+            check(run.returncode == 0, 'fax pictures: fidelity with ' + data)
+    out = os.path.join(work, 'fax.ps.job')
+    status, errors = velpdf(velpdf_path, pdf, out, '--data', '@postscript')
+    check(status == 0, 'fax pictures: print (%d: %s)' % (status, errors))
+    loud = subprocess.run([velpdf_path, '-o', out + '.loud', '--data', '@postscript', pdf],
+                          capture_output=True, text=True)
+    check('region' not in loud.stderr, 'fax pictures: no region (%s)' % loud.stderr)
+    job = plain_postscript(open(out, 'rb').read()) if status == 0 else b''
+    check(job.count(b'/CCITTFaxDecode') >= 1, 'fax pictures: coded as a fax in PostScript')
+    check(job.count(b'>> imagemask') == 1, 'fax pictures: the scan is painted through imagemask')
 
 
 def grey_jobs(velpdf_path, work, xlcheck):
@@ -935,6 +1007,7 @@ def main():
     probe_job(velpdf_path, work, xlcheck)
     probe_watermark(velpdf_path, work, pages)
     jpeg_pictures(velpdf_path, work)
+    fax_pictures(velpdf_path, work)
     grey_jobs(velpdf_path, work, xlcheck)
     grey_tones(velpdf_path, work)
     print('%d failures' % len(FAILURES))

@@ -14,22 +14,30 @@ constexpr const char* kAccessoriesPath = "/accessories";
 
 // The page's path for a printer. PAPPL takes resources before it runs only, so the one page
 // serves every printer, named by its id.
-std::string PagePath(int id) { return std::string(kAccessoriesPath) + "?" + std::to_string(id); }
+std::string PagePath(int id) {
+  return std::string(kAccessoriesPath) + "?" + std::to_string(id);
+}
 
 // The page's form field of an accessory.
-std::string Field(const OfferAccessory& accessory) { return "accessory-" + accessory.keyword; }
+std::string Field(const OfferAccessory& accessory) {
+  return "accessory-" + accessory.keyword;
+}
 
 // The page of the printer whose id the query names ("/accessories?3").
 bool Page(pappl_client_t* client, void*) {
   pappl_system_t* system = papplClientGetSystem(client);
   const char* query = papplClientGetOptions(client);
   const int id = query != nullptr ? std::atoi(query) : 0;
-  pappl_printer_t* printer = id > 0 ? papplSystemFindPrinter(system, nullptr, id, nullptr) : nullptr;
-  if (printer == nullptr) return false;
-  if (!papplClientHTMLAuthorize(client)) return true;
+  pappl_printer_t* printer =
+      id > 0 ? papplSystemFindPrinter(system, nullptr, id, nullptr) : nullptr;
+  if (printer == nullptr)
+    return false;
+  if (!papplClientHTMLAuthorize(client))
+    return true;
   AppState& app = App();
   const Driver* driver = app.FindDriver(papplPrinterGetDriverName(printer));
-  if (driver == nullptr) return false;
+  if (driver == nullptr)
+    return false;
   const ModelOffer& model = driver->model;
   Installed installed = app.AccessoriesOf(id);
   const char* status = nullptr;
@@ -58,8 +66,7 @@ bool Page(pappl_client_t* client, void*) {
   papplClientHTMLPuts(client, "<table class=\"form\">\n<tbody>\n");
   for (const OfferAccessory& accessory : model.accessories) {
     const std::string field = Field(accessory);
-    papplClientHTMLPrintf(client,
-                          "<tr><th><label for=\"%s\">", field.c_str());
+    papplClientHTMLPrintf(client, "<tr><th><label for=\"%s\">", field.c_str());
     papplClientHTMLEscape(client, accessory.text.c_str(), 0);
     papplClientHTMLPrintf(client,
                           ":</label></th><td><input type=\"checkbox\" id=\"%s\" name=\"%s\"%s>"
@@ -81,9 +88,9 @@ void AddAccessoriesPage(pappl_system_t* system) {
 }
 
 void LinkAccessoriesPage(pappl_printer_t* printer) {
-  papplPrinterAddLink(printer, "Accessories", PagePath(papplPrinterGetID(printer)).c_str(),
-                      static_cast<pappl_loptions_t>(PAPPL_LOPTIONS_NAVIGATION |
-                                                    PAPPL_LOPTIONS_CONFIGURATION));
+  papplPrinterAddLink(
+      printer, "Accessories", PagePath(papplPrinterGetID(printer)).c_str(),
+      static_cast<pappl_loptions_t>(PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_CONFIGURATION));
 }
 
 }  // namespace vel::printerapp

@@ -50,8 +50,10 @@ class AppState {
 
   // Fills PAPPL's driver data (and its extra printer attributes) for a printer of `driver` with
   // `installed`.
-  void FillDriverData(const Driver& driver, const Installed& installed,
-                      pappl_pr_driver_data_t* data, ipp_t** attrs) const;
+  void FillDriverData(const Driver& driver,
+                      const Installed& installed,
+                      pappl_pr_driver_data_t* data,
+                      ipp_t** attrs) const;
   // Advertises again what a printer offers with its accessories as they are now.
   void Readvertise(pappl_printer_t* printer);
 
@@ -67,8 +69,12 @@ AppState& App();
 
 // The driver callback, the printer-creation callback, the save callback and the MIME filter
 // of the documents the application prints.
-bool DriverCallback(pappl_system_t* system, const char* driver_name, const char* device_uri,
-                    const char* device_id, pappl_pr_driver_data_t* data, ipp_t** attrs,
+bool DriverCallback(pappl_system_t* system,
+                    const char* driver_name,
+                    const char* device_uri,
+                    const char* device_id,
+                    pappl_pr_driver_data_t* data,
+                    ipp_t** attrs,
                     void* cbdata);
 void CreateCallback(pappl_printer_t* printer, void* cbdata);
 bool SaveCallback(pappl_system_t* system, void* cbdata);

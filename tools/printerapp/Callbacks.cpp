@@ -19,8 +19,11 @@
 namespace vel::printerapp {
 
 // Prints `document` of `format` for the job, in the job's own process, with the job's folder.
-bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& document,
-                   const std::string& format, const std::string& folder);
+bool PrintDocument(pappl_job_t* job,
+                   pappl_device_t* device,
+                   const std::string& document,
+                   const std::string& format,
+                   const std::string& folder);
 
 namespace {
 
@@ -29,7 +32,9 @@ void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* me
            papplPrinterGetName(printer), message != nullptr ? message : "");
 }
 
-bool Status(pappl_printer_t*) { return true; }
+bool Status(pappl_printer_t*) {
+  return true;
+}
 
 // A raster job as PAPPL hands it over, line by line: kept as a PWG Raster in the job's folder,
 // then printed as any document, in the job's own process.
@@ -44,13 +49,15 @@ struct RasterJob {
 // A folder of the job's own in the server's temporary folder; "" when none can be made.
 std::string JobFolder() {
   std::string folder = std::filesystem::temp_directory_path().string() + "/vel-job-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) return "";
+  if (mkdtemp(folder.data()) == nullptr)
+    return "";
   return folder;
 }
 
 void RemoveFolder(const std::string& folder) {
   std::error_code error;
-  if (!folder.empty()) std::filesystem::remove_all(folder, error);
+  if (!folder.empty())
+    std::filesystem::remove_all(folder, error);
 }
 
 bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
@@ -77,15 +84,21 @@ bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
 
 bool RasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster == nullptr || raster->failed) return false;
-  if (!cupsRasterWriteHeader2(raster->raster, &options->header)) raster->failed = true;
+  if (raster == nullptr || raster->failed)
+    return false;
+  if (!cupsRasterWriteHeader2(raster->raster, &options->header))
+    raster->failed = true;
   return !raster->failed;
 }
 
-bool RasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned,
+bool RasterLine(pappl_job_t* job,
+                pappl_pr_options_t* options,
+                pappl_device_t*,
+                unsigned,
                 const unsigned char* line) {
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster == nullptr || raster->failed) return false;
+  if (raster == nullptr || raster->failed)
+    return false;
   if (cupsRasterWritePixels(raster->raster, const_cast<unsigned char*>(line),
                             options->header.cupsBytesPerLine) != options->header.cupsBytesPerLine) {
     raster->failed = true;
@@ -100,13 +113,17 @@ bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsig
 
 bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster == nullptr) return false;
+  if (raster == nullptr)
+    return false;
   papplJobSetData(job, nullptr);
-  if (raster->raster != nullptr) cupsRasterClose(raster->raster);
+  if (raster->raster != nullptr)
+    cupsRasterClose(raster->raster);
   bool printed = false;
-  if (raster->descriptor >= 0 && close(raster->descriptor) != 0) raster->failed = true;
+  if (raster->descriptor >= 0 && close(raster->descriptor) != 0)
+    raster->failed = true;
   if (raster->failed) {
-    if (!papplJobIsCanceled(job)) papplJobSetMessage(job, "cannot keep the raster in the job's folder");
+    if (!papplJobIsCanceled(job))
+      papplJobSetMessage(job, "cannot keep the raster in the job's folder");
   } else {
     printed = PrintDocument(job, device, raster->file, kPwgRaster, raster->folder);
   }
@@ -116,7 +133,8 @@ bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device)
 }
 
 std::string Text(ipp_attribute_t* attribute) {
-  if (attribute == nullptr) return "";
+  if (attribute == nullptr)
+    return "";
   const char* value = ippGetString(attribute, 0, nullptr);
   return value != nullptr ? value : "";
 }
@@ -125,10 +143,12 @@ std::string Text(ipp_attribute_t* attribute) {
 // driver's too).
 JobAsked Asked(pappl_job_t* job) {
   JobAsked asked;
-  if (ipp_attribute_t* media = papplJobGetAttribute(job, "media")) asked.media = Text(media);
+  if (ipp_attribute_t* media = papplJobGetAttribute(job, "media"))
+    asked.media = Text(media);
   if (ipp_attribute_t* col = papplJobGetAttribute(job, "media-col")) {
     ipp_t* media_col = ippGetCollection(col, 0);
-    if (ipp_attribute_t* size = ippFindAttribute(media_col, "media-size", IPP_TAG_BEGIN_COLLECTION)) {
+    if (ipp_attribute_t* size =
+            ippFindAttribute(media_col, "media-size", IPP_TAG_BEGIN_COLLECTION)) {
       ipp_t* dimensions = ippGetCollection(size, 0);
       ipp_attribute_t* x = ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER);
       ipp_attribute_t* y = ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER);
@@ -156,7 +176,8 @@ JobAsked Asked(pappl_job_t* job) {
     for (int k = 0; k < ippGetCount(ranges); ++k) {
       int upper = 0;
       const int lower = ippGetRange(ranges, k, &upper);
-      if (!asked.page_ranges.empty()) asked.page_ranges += ",";
+      if (!asked.page_ranges.empty())
+        asked.page_ranges += ",";
       asked.page_ranges += std::to_string(lower) + "-" + std::to_string(upper);
     }
   }
@@ -169,16 +190,19 @@ JobAsked Asked(pappl_job_t* job) {
     for (int k = 0; k < ippGetCount(cols); ++k) {
       const std::string kind =
           Text(ippFindAttribute(ippGetCollection(cols, k), "finishing-template", IPP_TAG_ZERO));
-      if (kind.rfind("staple", 0) == 0) asked.finishings.push_back(4);
+      if (kind.rfind("staple", 0) == 0)
+        asked.finishings.push_back(4);
     }
   }
   if (ipp_attribute_t* orientation = papplJobGetAttribute(job, "orientation-requested")) {
     asked.orientation = ippGetInteger(orientation, 0);
   }
   asked.print_scaling = Text(papplJobGetAttribute(job, "print-scaling"));
-  for (const char* name : {"number-up", "booklet", "watermark", "job-retention", "job-retention-pin"}) {
+  for (const char* name :
+       {"number-up", "booklet", "watermark", "job-retention", "job-retention-pin"}) {
     ipp_attribute_t* attribute = papplJobGetAttribute(job, name);
-    if (attribute == nullptr) continue;
+    if (attribute == nullptr)
+      continue;
     const ipp_tag_t tag = ippGetValueTag(attribute);
     const std::string value =
         tag == IPP_TAG_INTEGER ? std::to_string(ippGetInteger(attribute, 0)) : Text(attribute);
@@ -193,11 +217,17 @@ JobAsked Asked(pappl_job_t* job) {
 
 }  // namespace
 
-bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const char*,
-                    pappl_pr_driver_data_t* data, ipp_t** attrs, void* cbdata) {
+bool DriverCallback(pappl_system_t*,
+                    const char* driver_name,
+                    const char*,
+                    const char*,
+                    pappl_pr_driver_data_t* data,
+                    ipp_t** attrs,
+                    void* cbdata) {
   AppState& app = *static_cast<AppState*>(cbdata);
   const Driver* driver = app.FindDriver(driver_name);
-  if (driver == nullptr) return false;
+  if (driver == nullptr)
+    return false;
   data->identify_cb = Identify;
   data->status_cb = Status;
   data->rstartjob_cb = RasterStartJob;
@@ -229,8 +259,11 @@ bool SaveCallback(pappl_system_t* system, void* cbdata) {
   return app.SaveAccessories() && saved;
 }
 
-bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& document,
-                   const std::string& format, const std::string& folder) {
+bool PrintDocument(pappl_job_t* job,
+                   pappl_device_t* device,
+                   const std::string& document,
+                   const std::string& format,
+                   const std::string& folder) {
   AppState& app = App();
   pappl_printer_t* printer = papplJobGetPrinter(job);
   const Driver* driver = app.FindDriver(papplPrinterGetDriverName(printer));
@@ -265,14 +298,15 @@ bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& 
     return true;
   };
   hooks.page_done = [&](int done, int total) {
-    if (done == 1) papplJobSetImpressions(job, total);
+    if (done == 1)
+      papplJobSetImpressions(job, total);
     papplJobSetImpressionsCompleted(job, done - sides);
     sides = done;
   };
   hooks.entry = [&](const velpdf::JobEntry& entry) {
-    papplLogJob(job, entry.kind == velpdf::EntryKind::kError ? PAPPL_LOGLEVEL_ERROR
-                                                              : PAPPL_LOGLEVEL_INFO,
-                "%s", entry.text.c_str());
+    papplLogJob(
+        job, entry.kind == velpdf::EntryKind::kError ? PAPPL_LOGLEVEL_ERROR : PAPPL_LOGLEVEL_INFO,
+        "%s", entry.text.c_str());
   };
   hooks.cancelled = [&] { return papplJobIsCanceled(job); };
   const JobOutcome outcome = RunJobProcess(input, hooks);
@@ -280,7 +314,8 @@ bool PrintDocument(pappl_job_t* job, pappl_device_t* device, const std::string& 
     papplDeviceFlush(device);
     return true;
   }
-  if (outcome.end == JobEnd::kCancelled) return false;
+  if (outcome.end == JobEnd::kCancelled)
+    return false;
   if (device_failed) {
     papplJobSetMessage(job, "the printer does not take the job's bytes (its connection failed)");
   } else {
@@ -304,8 +339,7 @@ bool PrintFilter(pappl_job_t* job, pappl_device_t* device, void*) {
     papplJobSetMessage(job, "cannot make the job's folder (%s)", std::strerror(errno));
     return false;
   }
-  const bool printed =
-      PrintDocument(job, device, document, format, folder);
+  const bool printed = PrintDocument(job, device, document, format, folder);
   RemoveFolder(folder);
   return printed;
 }

@@ -17,7 +17,10 @@ namespace vel::printerapp {
 namespace {
 
 // Each page of a picture document run onto the writer's page of the same size.
-int WritePictures(fz_context* ctx, const char* input, const char* magic, const char* output,
+int WritePictures(fz_context* ctx,
+                  const char* input,
+                  const char* magic,
+                  const char* output,
                   int* pages) {
   fz_document* doc = nullptr;
   fz_document_writer* writer = nullptr;
@@ -28,9 +31,15 @@ int WritePictures(fz_context* ctx, const char* input, const char* magic, const c
   fz_var(page);
   fz_try(ctx) {
     fz_stream* stream = fz_open_file(ctx, input);
-    fz_try(ctx) { doc = fz_open_document_with_stream(ctx, magic, stream); }
-    fz_always(ctx) { fz_drop_stream(ctx, stream); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    fz_try(ctx) {
+      doc = fz_open_document_with_stream(ctx, magic, stream);
+    }
+    fz_always(ctx) {
+      fz_drop_stream(ctx, stream);
+    }
+    fz_catch(ctx) {
+      fz_rethrow(ctx);
+    }
     writer = fz_new_pdf_writer(ctx, output, "compress");
     const int count = fz_count_pages(ctx, doc);
     for (int k = 0; k < count; ++k) {
@@ -50,13 +59,21 @@ int WritePictures(fz_context* ctx, const char* input, const char* magic, const c
     fz_drop_document_writer(ctx, writer);
     fz_drop_document(ctx, doc);
   }
-  fz_catch(ctx) { failed = 1; }
+  fz_catch(ctx) {
+    failed = 1;
+  }
   return failed;
 }
 
 // One raster page's pixels (grey or RGB, 8 bits) as a PDF page `width` by `height` points.
-int WriteRasterPage(fz_context* ctx, fz_document_writer* writer, const unsigned char* pixels,
-                    int columns, int rows, int components, float width, float height) {
+int WriteRasterPage(fz_context* ctx,
+                    fz_document_writer* writer,
+                    const unsigned char* pixels,
+                    int columns,
+                    int rows,
+                    int components,
+                    float width,
+                    float height) {
   fz_pixmap* pixmap = nullptr;
   fz_image* image = nullptr;
   int failed = 0;
@@ -67,8 +84,8 @@ int WriteRasterPage(fz_context* ctx, fz_document_writer* writer, const unsigned 
     pixmap = fz_new_pixmap(ctx, space, columns, rows, nullptr, 0);
     const std::size_t line = static_cast<std::size_t>(columns) * components;
     for (int y = 0; y < rows; ++y) {
-      std::memcpy(pixmap->samples + static_cast<std::size_t>(y) * pixmap->stride,
-                  pixels + y * line, line);
+      std::memcpy(pixmap->samples + static_cast<std::size_t>(y) * pixmap->stride, pixels + y * line,
+                  line);
     }
     image = fz_new_image_from_pixmap(ctx, pixmap, nullptr);
     fz_device* device = fz_begin_page(ctx, writer, fz_make_rect(0, 0, width, height));
@@ -80,22 +97,34 @@ int WriteRasterPage(fz_context* ctx, fz_document_writer* writer, const unsigned 
     fz_drop_image(ctx, image);
     fz_drop_pixmap(ctx, pixmap);
   }
-  fz_catch(ctx) { failed = 1; }
+  fz_catch(ctx) {
+    failed = 1;
+  }
   return failed;
 }
 
 int NewWriter(fz_context* ctx, const char* output, fz_document_writer** writer) {
   int failed = 0;
-  fz_try(ctx) { *writer = fz_new_pdf_writer(ctx, output, "compress"); }
-  fz_catch(ctx) { failed = 1; }
+  fz_try(ctx) {
+    *writer = fz_new_pdf_writer(ctx, output, "compress");
+  }
+  fz_catch(ctx) {
+    failed = 1;
+  }
   return failed;
 }
 
 int CloseWriter(fz_context* ctx, fz_document_writer* writer) {
   int failed = 0;
-  fz_try(ctx) { fz_close_document_writer(ctx, writer); }
-  fz_always(ctx) { fz_drop_document_writer(ctx, writer); }
-  fz_catch(ctx) { failed = 1; }
+  fz_try(ctx) {
+    fz_close_document_writer(ctx, writer);
+  }
+  fz_always(ctx) {
+    fz_drop_document_writer(ctx, writer);
+  }
+  fz_catch(ctx) {
+    failed = 1;
+  }
   return failed;
 }
 
@@ -138,17 +167,19 @@ bool WriteRaster(fz_context* ctx, int descriptor, const char* output, std::strin
     }
     pixels.assign(static_cast<std::size_t>(bytes), 0);
     for (unsigned y = 0; y < header.cupsHeight; ++y) {
-      if (cupsRasterReadPixels(raster, pixels.data() + static_cast<std::size_t>(y) *
-                                                           header.cupsBytesPerLine,
-                               header.cupsBytesPerLine) != header.cupsBytesPerLine) {
+      if (cupsRasterReadPixels(
+              raster, pixels.data() + static_cast<std::size_t>(y) * header.cupsBytesPerLine,
+              header.cupsBytesPerLine) != header.cupsBytesPerLine) {
         *why = "raster page " + std::to_string(pages + 1) + " ends early";
         ok = false;
         break;
       }
     }
-    if (!ok) break;
+    if (!ok)
+      break;
     if (black) {
-      for (unsigned char& value : pixels) value = static_cast<unsigned char>(255 - value);
+      for (unsigned char& value : pixels)
+        value = static_cast<unsigned char>(255 - value);
     }
     const float width = 72.0f * header.cupsWidth / header.HWResolution[0];
     const float height = 72.0f * header.cupsHeight / header.HWResolution[1];
@@ -175,7 +206,9 @@ bool WriteRaster(fz_context* ctx, int descriptor, const char* output, std::strin
 
 }  // namespace
 
-bool DocumentToPdf(const std::string& input, const std::string& format, const std::string& output,
+bool DocumentToPdf(const std::string& input,
+                   const std::string& format,
+                   const std::string& output,
                    std::string* why) {
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (ctx == nullptr) {
@@ -196,7 +229,8 @@ bool DocumentToPdf(const std::string& input, const std::string& format, const st
     int pages = 0;
     const char* magic = format == kPng ? "image/png" : "image/jpeg";
     ok = WritePictures(ctx, input.c_str(), magic, output.c_str(), &pages) == 0 && pages > 0;
-    if (!ok) *why = std::string("the ") + (format == kPng ? "PNG" : "JPEG") + " picture does not read";
+    if (!ok)
+      *why = std::string("the ") + (format == kPng ? "PNG" : "JPEG") + " picture does not read";
   }
   fz_drop_context(ctx);
   return ok;

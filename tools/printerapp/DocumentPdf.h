@@ -20,7 +20,9 @@ inline constexpr long long kMaxRasterPageBytes = 256LL << 20;
 
 // Writes the document `input` of `format` (one of the above) as a PDF at `output`. False with
 // *why (a sentence for the job's message) when it does not read or cannot be written.
-[[nodiscard]] bool DocumentToPdf(const std::string& input, const std::string& format,
-                                 const std::string& output, std::string* why);
+[[nodiscard]] bool DocumentToPdf(const std::string& input,
+                                 const std::string& format,
+                                 const std::string& output,
+                                 std::string* why);
 
 }  // namespace vel::printerapp

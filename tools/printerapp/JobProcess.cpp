@@ -36,14 +36,17 @@ namespace {
 // A line to the parent, written whole (lines are short: a pipe takes them at once).
 void Tell(int pipe, std::string line) {
   for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
+    if (c == '\n' || c == '\r')
+      c = ' ';
   }
   line += '\n';
   std::size_t at = 0;
   while (at < line.size()) {
     const ssize_t wrote = write(pipe, line.data() + at, line.size() - at);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return;
     at += static_cast<std::size_t>(wrote);
   }
 }
@@ -52,11 +55,13 @@ constexpr int kTellDescriptor = 3;
 
 std::string ReadWhole(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return "";
+  if (file == nullptr)
+    return "";
   std::string text;
   char block[65536];
   std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+    text.append(block, got);
   std::fclose(file);
   return text;
 }
@@ -81,8 +86,8 @@ int PrintInChild(const JobInput& input, int tell) {
     return 1;
   }
   for (const std::string& warning : reading.warnings) {
-    Tell(tell, "E " + std::to_string(static_cast<int>(velpdf::EntryKind::kWarning)) + " 0 " +
-                   warning);
+    Tell(tell,
+         "E " + std::to_string(static_cast<int>(velpdf::EntryKind::kWarning)) + " 0 " + warning);
   }
   const vocabulary::PrintRequest& request = *reading.request;
   std::string pdf = input.document;
@@ -124,8 +129,10 @@ class Lines {
   bool Read(int from, Each each) {
     char block[4096];
     const ssize_t got = read(from, block, sizeof block);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (got <= 0) return false;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+      return true;
+    if (got <= 0)
+      return false;
     for (ssize_t k = 0; k < got; ++k) {
       if (block[k] == '\n') {
         each(line_);
@@ -155,7 +162,8 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
   if (pipe2(data, O_CLOEXEC) != 0 || pipe2(told, O_CLOEXEC) != 0) {
     outcome.message = "cannot start the job (" + std::string(std::strerror(errno)) + ")";
     for (int end : {data[0], data[1], told[0], told[1]}) {
-      if (end >= 0) close(end);
+      if (end >= 0)
+        close(end);
     }
     return outcome;
   }
@@ -165,29 +173,34 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
   const ssize_t self_size = readlink("/proc/self/exe", self, sizeof self - 1);
   if (self_size <= 0) {
     outcome.message = "cannot start the job (the program's own file is not found)";
-    for (int end : {data[0], data[1], told[0], told[1]}) close(end);
+    for (int end : {data[0], data[1], told[0], told[1]})
+      close(end);
     return outcome;
   }
   self[self_size] = '\0';
-  std::vector<std::string> words = {self, kJobArgument, input.document, input.format,
-                                    input.name, input.user, input.ppd, input.options,
-                                    input.folder};
+  std::vector<std::string> words = {self,         kJobArgument,  input.document,
+                                    input.format, input.name,    input.user,
+                                    input.ppd,    input.options, input.folder};
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
+  for (std::string& word : words)
+    argv.push_back(word.data());
   argv.push_back(nullptr);
   std::vector<std::string> variables = {"TMPDIR=" + input.folder};
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, "TMPDIR=", 7) != 0) variables.emplace_back(*variable);
+    if (std::strncmp(*variable, "TMPDIR=", 7) != 0)
+      variables.emplace_back(*variable);
   }
   std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
+  for (std::string& variable : variables)
+    envp.push_back(variable.data());
   envp.push_back(nullptr);
   const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const pid_t child = fork();
   if (child < 0) {
     outcome.message = "cannot start the job (" + std::string(std::strerror(errno)) + ")";
     for (int end : {data[0], data[1], told[0], told[1], null}) {
-      if (end >= 0) close(end);
+      if (end >= 0)
+        close(end);
     }
     return outcome;
   }
@@ -196,23 +209,27 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
     // The pipes land on 1 and 3 (dup2 clears their close-on-exec); nothing else of the
     // server's stays open in the job.
     const int tell_copy = fcntl(told[1], F_DUPFD, 10);
-    if (null >= 0) dup2(null, 0);
+    if (null >= 0)
+      dup2(null, 0);
     dup2(data[1], 1);
-    if (tell_copy >= 0) dup2(tell_copy, kTellDescriptor);
+    if (tell_copy >= 0)
+      dup2(tell_copy, kTellDescriptor);
     close_range(kTellDescriptor + 1, ~0U, 0);
     // A closed pipe (the server gone) fails the job's write with its reason.
     signal(SIGPIPE, SIG_IGN);
     execve(self, argv.data(), envp.data());
     _exit(127);
   }
-  if (null >= 0) close(null);
+  if (null >= 0)
+    close(null);
   setpgid(child, child);
   close(data[1]);
   close(told[1]);
 
   int idle_limit = kJobIdleSeconds;
   if (const char* limit = std::getenv("VEL_PRINTER_APP_JOB_IDLE")) {
-    if (std::atoi(limit) > 0) idle_limit = std::atoi(limit);
+    if (std::atoi(limit) > 0)
+      idle_limit = std::atoi(limit);
   }
   auto last_sign = std::chrono::steady_clock::now();
   bool data_open = true, told_open = true;
@@ -222,19 +239,22 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
   std::string child_message;
   Lines lines;
   auto on_line = [&](const std::string& line) {
-    if (line.size() < 2) return;
+    if (line.size() < 2)
+      return;
     if (line[0] == 'P') {
       int done = 0, total = 0;
       if (std::sscanf(line.c_str() + 2, "%d %d", &done, &total) == 2) {
         outcome.pages = done;
-        if (hooks.page_done) hooks.page_done(done, total);
+        if (hooks.page_done)
+          hooks.page_done(done, total);
       }
     } else if (line[0] == 'E') {
       int kind = 0, page = 0, used = 0;
       if (std::sscanf(line.c_str() + 2, "%d %d %n", &kind, &page, &used) >= 2 && hooks.entry) {
         velpdf::JobEntry entry;
         entry.kind = static_cast<velpdf::EntryKind>(kind);
-        if (page > 0) entry.page = page;
+        if (page > 0)
+          entry.page = page;
         entry.text = line.substr(2 + static_cast<std::size_t>(used));
         hooks.entry(entry);
       }
@@ -245,9 +265,11 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
     }
   };
   while (data_open || told_open) {
-    pollfd watched[2] = {{data_open ? data[0] : -1, POLLIN, 0}, {told_open ? told[0] : -1, POLLIN, 0}};
+    pollfd watched[2] = {{data_open ? data[0] : -1, POLLIN, 0},
+                         {told_open ? told[0] : -1, POLLIN, 0}};
     const int ready = poll(watched, 2, 1000);
-    if (ready < 0 && errno != EINTR) break;
+    if (ready < 0 && errno != EINTR)
+      break;
     if (hooks.cancelled && hooks.cancelled()) {
       EndChild(child);
       outcome.end = JobEnd::kCancelled;
@@ -291,7 +313,8 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
   }
   // Whatever the child left in its process group ends too.
   kill(-child, SIGKILL);
-  if (ended_early) return outcome;
+  if (ended_early)
+    return outcome;
   if (told_end && child_printed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     outcome.end = JobEnd::kPrinted;
     return outcome;
@@ -309,7 +332,8 @@ JobOutcome RunJobProcess(const JobInput& input, const JobHooks& hooks) {
 }
 
 int JobProcessMain(int argc, char** argv) {
-  if (argc != 9) return 2;
+  if (argc != 9)
+    return 2;
   JobInput input;
   input.document = argv[2];
   input.format = argv[3];

@@ -1,7 +1,8 @@
 // One job printed in a process of its own: the job's options read into its print request, the
 // document read (a picture or a raster made a PDF first) and drawn by velpdf in a child, whose
-// printer bytes come back through a pipe to the caller's device. A document that crashes or hangs its reader ends that child only: the job
-// fails with the reason, and the server and every other job go on.
+// printer bytes come back through a pipe to the caller's device. A document that crashes or hangs
+// its reader ends that child only: the job fails with the reason, and the server and every other
+// job go on.
 #pragma once
 
 #include <functional>

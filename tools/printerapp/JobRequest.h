@@ -38,7 +38,8 @@ struct JobAsked {
 // The PPD keyword of the paper of a PWG name or a size (hundredths of a millimetre), or
 // "Custom.WxH" in points for a size in the custom range; nullopt for a paper the model lacks.
 [[nodiscard]] std::optional<std::string> PaperKeyword(const ModelOffer& model,
-                                                      const std::string& pwg_name, int width,
+                                                      const std::string& pwg_name,
+                                                      int width,
                                                       int length);
 
 // The option words of the job.

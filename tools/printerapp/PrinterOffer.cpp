@@ -13,12 +13,12 @@ namespace vel::printerapp {
 namespace {
 
 bool IsTrue(std::string_view value) {
-  return vocabulary::SameName(value, "true") || vocabulary::SameName(value, "yes") ||
-         value == "1";
+  return vocabulary::SameName(value, "true") || vocabulary::SameName(value, "yes") || value == "1";
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
     text.remove_suffix(1);
   }
@@ -30,7 +30,8 @@ std::string LineValue(std::string_view text, std::string_view key) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
+    if (end == std::string_view::npos)
+      end = text.size();
     const std::string_view line = Trim(text.substr(at, end - at));
     at = end + 1;
     if (line.size() <= key.size() + 2 || line[0] != '*' || line.substr(1, key.size()) != key ||
@@ -54,40 +55,51 @@ std::vector<double> Numbers(const std::string& value) {
     char* end = nullptr;
     const double number = std::strtod(at, &end);
     if (end == at) {
-      while (*at != '\0' && *at != ' ') ++at;
-      while (*at == ' ') ++at;
+      while (*at != '\0' && *at != ' ')
+        ++at;
+      while (*at == ' ')
+        ++at;
       continue;
     }
     numbers.push_back(number);
     at = end;
-    while (*at == ' ') ++at;
+    while (*at == ' ')
+      ++at;
   }
   return numbers;
 }
 
 // The choices of a PPD option in the PPD's order of the text (the reader keeps them sorted by
 // keyword, which is the order the advertising keeps too: stable and the same on every run).
-std::vector<OfferChoice> Choices(const vocabulary::Ppd& ppd, const std::string& option,
+std::vector<OfferChoice> Choices(const vocabulary::Ppd& ppd,
+                                 const std::string& option,
                                  std::vector<std::string_view> left_out = {}) {
   std::vector<OfferChoice> out;
   auto it = ppd.choices.find(option);
-  if (it == ppd.choices.end()) return out;
+  if (it == ppd.choices.end())
+    return out;
   for (const auto& [keyword, text] : it->second) {
-    if (std::find(left_out.begin(), left_out.end(), keyword) != left_out.end()) continue;
+    if (std::find(left_out.begin(), left_out.end(), keyword) != left_out.end())
+      continue;
     out.push_back({keyword, text, vocabulary::StandardChoiceName(option, keyword)});
   }
   return out;
 }
 
 // Whether a term of a rule holds with the accessories and one choice made.
-bool Holds(const ModelOffer& model, const Installed& installed, std::string_view option,
-           std::string_view choice, const std::pair<std::string, std::string>& term) {
+bool Holds(const ModelOffer& model,
+           const Installed& installed,
+           std::string_view option,
+           std::string_view choice,
+           const std::pair<std::string, std::string>& term) {
   if (vocabulary::AccessoryByPpdKeyword(term.first) != nullptr) {
     const bool has = IsInstalled(model, installed, term.first);
-    if (term.second.empty()) return has;
+    if (term.second.empty())
+      return has;
     return IsTrue(term.second) == has;
   }
-  if (term.first != option) return false;
+  if (term.first != option)
+    return false;
   if (term.second.empty()) {
     const std::string lower = vocabulary::Lower(choice);
     return lower != "none" && lower != "off" && lower != "false";
@@ -107,7 +119,8 @@ std::optional<ModelOffer> ReadModelOffer(std::string_view ppd_text, std::string*
   const std::string& data = model.ppd.model;
   model.language = data.find("postscript") != std::string::npos ? "postscript" : "pclxl";
   model.nick_name = LineValue(ppd_text, "NickName");
-  if (model.nick_name.empty()) model.nick_name = LineValue(ppd_text, "ModelName");
+  if (model.nick_name.empty())
+    model.nick_name = LineValue(ppd_text, "ModelName");
   for (const auto& [keyword, size] : model.ppd.paper_sizes) {
     model.papers.push_back({keyword, size.first, size.second});
   }
@@ -127,7 +140,8 @@ std::optional<ModelOffer> ReadModelOffer(std::string_view ppd_text, std::string*
     model.max_height = height[2];
   }
   const std::vector<double> margins = Numbers(LineValue(ppd_text, "HWMargins"));
-  for (std::size_t k = 0; k < 4 && k < margins.size(); ++k) model.margins[k] = margins[k];
+  for (std::size_t k = 0; k < 4 && k < margins.size(); ++k)
+    model.margins[k] = margins[k];
   // PAPPL offers "auto" itself.
   model.sources = Choices(model.ppd, "InputSlot", {"Auto"});
   model.types = Choices(model.ppd, "MediaType");
@@ -137,7 +151,8 @@ std::optional<ModelOffer> ReadModelOffer(std::string_view ppd_text, std::string*
   model.retention = Choices(model.ppd, "JobRetention", {"None", "Off", "False"});
   for (const vocabulary::AccessoryName& accessory : vocabulary::Accessories()) {
     const std::string keyword(accessory.ppd_keyword);
-    if (keyword.empty() || model.ppd.choices.find(keyword) == model.ppd.choices.end()) continue;
+    if (keyword.empty() || model.ppd.choices.find(keyword) == model.ppd.choices.end())
+      continue;
     if (std::any_of(model.accessories.begin(), model.accessories.end(),
                     [&](const OfferAccessory& known) { return known.keyword == keyword; })) {
       continue;
@@ -152,27 +167,33 @@ std::optional<ModelOffer> ReadModelOffer(std::string_view ppd_text, std::string*
 }
 
 bool IsInstalled(const ModelOffer& model, const Installed& installed, std::string_view keyword) {
-  if (auto it = installed.find(std::string(keyword)); it != installed.end()) return it->second;
+  if (auto it = installed.find(std::string(keyword)); it != installed.end())
+    return it->second;
   for (const OfferAccessory& accessory : model.accessories) {
-    if (accessory.keyword == keyword) return accessory.installed_by_default;
+    if (accessory.keyword == keyword)
+      return accessory.installed_by_default;
   }
   return false;
 }
 
-bool Offers(const ModelOffer& model, const Installed& installed, std::string_view option,
+bool Offers(const ModelOffer& model,
+            const Installed& installed,
+            std::string_view option,
             std::string_view choice) {
   for (const auto& rule : model.ppd.constraints) {
     const bool names_choice = std::any_of(rule.begin(), rule.end(), [&](const auto& term) {
       return term.first == option &&
              (term.second.empty() || vocabulary::SameName(term.second, choice));
     });
-    if (!names_choice) continue;
+    if (!names_choice)
+      continue;
     // Only the rules between this choice and accessories: two choices that cannot be made
     // together are each still offered.
     const bool accessories_only = std::all_of(rule.begin(), rule.end(), [&](const auto& term) {
       return term.first == option || vocabulary::AccessoryByPpdKeyword(term.first) != nullptr;
     });
-    if (!accessories_only) continue;
+    if (!accessories_only)
+      continue;
     if (std::all_of(rule.begin(), rule.end(), [&](const auto& term) {
           return Holds(model, installed, option, choice, term);
         })) {
@@ -187,7 +208,8 @@ PrinterOffer OfferFor(const ModelOffer& model, const Installed& installed) {
   auto offered = [&](const std::vector<OfferChoice>& choices, const char* option) {
     std::vector<OfferChoice> out;
     for (const OfferChoice& choice : choices) {
-      if (Offers(model, installed, option, choice.keyword)) out.push_back(choice);
+      if (Offers(model, installed, option, choice.keyword))
+        out.push_back(choice);
     }
     return out;
   };
@@ -221,12 +243,14 @@ Installed ReadInstalled(const ModelOffer& model, std::string_view text) {
     const std::string_view item = text.substr(0, comma);
     text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
     const std::size_t equals = item.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos)
+      continue;
     const std::string keyword(item.substr(0, equals));
     const std::string_view value = item.substr(equals + 1);
     const bool known = std::any_of(model.accessories.begin(), model.accessories.end(),
                                    [&](const OfferAccessory& a) { return a.keyword == keyword; });
-    if (known && (value == "0" || value == "1")) installed[keyword] = value == "1";
+    if (known && (value == "0" || value == "1"))
+      installed[keyword] = value == "1";
   }
   return installed;
 }

@@ -61,13 +61,16 @@ struct ModelOffer {
 using Installed = std::map<std::string, bool>;
 
 // Whether the accessory `keyword` is installed.
-[[nodiscard]] bool IsInstalled(const ModelOffer& model, const Installed& installed,
+[[nodiscard]] bool IsInstalled(const ModelOffer& model,
+                               const Installed& installed,
                                std::string_view keyword);
 
 // Whether the model offers `choice` of `option` with these accessories: no rule of the PPD
 // withholds it while an accessory it needs is not installed.
-[[nodiscard]] bool Offers(const ModelOffer& model, const Installed& installed,
-                          std::string_view option, std::string_view choice);
+[[nodiscard]] bool Offers(const ModelOffer& model,
+                          const Installed& installed,
+                          std::string_view option,
+                          std::string_view choice);
 
 // What a printer advertises with its accessories.
 struct PrinterOffer {

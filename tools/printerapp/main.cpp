@@ -45,22 +45,28 @@ std::string Environment(const char* name) {
 // system's PPD folder.
 std::string PpdFolder() {
   std::string folder = Environment("VEL_PRINTER_APP_PPDS");
-  if (!folder.empty()) return folder;
+  if (!folder.empty())
+    return folder;
   const velpdf::DriverFiles files = velpdf::RunningDriverFiles();
-  if (files.models.empty()) return "";
+  if (files.models.empty())
+    return "";
   const std::filesystem::path models(files.models);
   std::error_code error;
-  for (const auto& candidate : {models.parent_path() / "ppd", models.parent_path().parent_path() / "ppd" / "vel"}) {
-    if (std::filesystem::is_directory(candidate, error)) return candidate.string();
+  for (const auto& candidate :
+       {models.parent_path() / "ppd", models.parent_path().parent_path() / "ppd" / "vel"}) {
+    if (std::filesystem::is_directory(candidate, error))
+      return candidate.string();
   }
   return "";
 }
 
 std::string StateFolder() {
   std::string folder = Environment("VEL_PRINTER_APP_STATE");
-  if (!folder.empty()) return folder;
+  if (!folder.empty())
+    return folder;
   std::string home = Environment("HOME");
-  if (home.empty()) home = "/var/lib";
+  if (home.empty())
+    home = "/var/lib";
   return home + "/.config/" + kName;
 }
 
@@ -69,11 +75,16 @@ const char* OptionValue(int num_options, cups_option_t* options, const char* nam
 }
 
 pappl_loglevel_t LogLevel(const char* name) {
-  if (name == nullptr) return PAPPL_LOGLEVEL_WARN;
-  if (std::strcmp(name, "debug") == 0) return PAPPL_LOGLEVEL_DEBUG;
-  if (std::strcmp(name, "info") == 0) return PAPPL_LOGLEVEL_INFO;
-  if (std::strcmp(name, "error") == 0) return PAPPL_LOGLEVEL_ERROR;
-  if (std::strcmp(name, "fatal") == 0) return PAPPL_LOGLEVEL_FATAL;
+  if (name == nullptr)
+    return PAPPL_LOGLEVEL_WARN;
+  if (std::strcmp(name, "debug") == 0)
+    return PAPPL_LOGLEVEL_DEBUG;
+  if (std::strcmp(name, "info") == 0)
+    return PAPPL_LOGLEVEL_INFO;
+  if (std::strcmp(name, "error") == 0)
+    return PAPPL_LOGLEVEL_ERROR;
+  if (std::strcmp(name, "fatal") == 0)
+    return PAPPL_LOGLEVEL_FATAL;
   return PAPPL_LOGLEVEL_WARN;
 }
 
@@ -90,7 +101,8 @@ pappl_system_t* MakeSystem(int num_options, cups_option_t* options, void*) {
   const std::string folder = StateFolder();
   app.SetStateFolder(folder);
   std::string spool = folder + "/spool";
-  if (const char* value = OptionValue(num_options, options, "spool-directory")) spool = value;
+  if (const char* value = OptionValue(num_options, options, "spool-directory"))
+    spool = value;
   std::error_code error;
   std::filesystem::create_directories(spool, error);
   const char* log_file = OptionValue(num_options, options, "log-file");
@@ -100,7 +112,8 @@ pappl_system_t* MakeSystem(int num_options, cups_option_t* options, void*) {
       kName, port, "_print,_universal", spool.c_str(), log_file != nullptr ? log_file : "-",
       LogLevel(OptionValue(num_options, options, "log-level")),
       OptionValue(num_options, options, "auth-service"), false);
-  if (system == nullptr) return nullptr;
+  if (system == nullptr)
+    return nullptr;
   const char* listen = OptionValue(num_options, options, "listen-hostname");
   papplSystemAddListeners(system, listen != nullptr ? listen : "localhost");
   if (const char* admin = OptionValue(num_options, options, "admin-group")) {
@@ -144,14 +157,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   App().LoadDrivers(folder, &problems);
-  if (!problems.empty()) std::fprintf(stderr, "%s: %s", kName, problems.c_str());
+  if (!problems.empty())
+    std::fprintf(stderr, "%s: %s", kName, problems.c_str());
   if (App().drivers().empty()) {
     std::fprintf(stderr, "%s: no model's PPD in %s\n", kName, folder.c_str());
     return 1;
   }
   for (const auto& driver : App().drivers()) {
-    DriverList().push_back({driver->name.c_str(), driver->description.c_str(),
-                            driver->device_id.c_str(), nullptr});
+    DriverList().push_back(
+        {driver->name.c_str(), driver->description.c_str(), driver->device_id.c_str(), nullptr});
   }
   return papplMainloop(argc, argv, kVersion, nullptr, static_cast<int>(DriverList().size()),
                        DriverList().data(), nullptr, DriverCallback, nullptr, nullptr, MakeSystem,

@@ -19,6 +19,9 @@ using namespace vel::platform::engine;
 
 constexpr MIX kCopyPen = 0x0D0D;
 constexpr ULONG kHalftone = 4;  // the stretch mode that averages pixels
+// The raster operation of a stencil: the brush where the source is black, the destination where
+// it is white (PSDPxax), for both halves of the ROP4.
+constexpr ROP4 kStencilRop = 0xB8B8;
 
 // A value of at most a few million rounded to the nearest whole number, halves away from zero,
 // as std::lround rounds (NaN gives 0), without the library call: text and paths round every
@@ -392,12 +395,54 @@ bool EngineSink::SendJpeg(const pdfin::Picture& picture) {
                         kHalftone) != FALSE;
 }
 
+void EngineSink::SendStencil(const pdfin::Picture& picture) {
+  BitmapSpec bitmap;
+  bitmap.format = BMF_1BPP;
+  bitmap.width = picture.width;
+  bitmap.height = picture.height;
+  bitmap.top_down = true;
+  const ULONG stride = BitmapStride(BMF_1BPP, picture.width);
+  const std::size_t row_bytes = (static_cast<std::size_t>(picture.width) + 7) / 8;
+  if (picture.stencil->size() < row_bytes * static_cast<std::size_t>(picture.height)) return;
+  // Index 0 black where the stencil paints, 1 white elsewhere (the padding too).
+  bitmap.bits.assign(static_cast<std::size_t>(stride) * picture.height, 0xFF);
+  const std::uint8_t* from = picture.stencil->data();
+  for (std::int32_t y = 0; y < picture.height; ++y, from += row_bytes) {
+    BYTE* to = bitmap.bits.data() + static_cast<std::size_t>(y) * stride;
+    for (std::size_t i = 0; i < row_bytes; ++i) to[i] = static_cast<BYTE>(~from[i]);
+  }
+  XlateSpec xlate;
+  xlate.source_type = PAL_RGB;
+  xlate.entries = {0x000000, 0xFFFFFF};
+  const BrushSpec ink = BrushSpec::Solid(Bgr(picture.ink));
+  const LONG left = ToPixel(picture.target.left);
+  const LONG top = ToPixel(picture.target.top);
+  dc_.BitBlt(&bitmap, clip_, &xlate, RECTL{left, top, left + picture.width, top + picture.height},
+             POINTL{0, 0}, &ink, POINTL{0, 0}, kStencilRop);
+}
+
 void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
   if (!ToClipSpec(clip, clip_)) return;
+  if (picture.stencil != nullptr) {
+    SendStencil(picture);
+    return;
+  }
   const bool too_long = picture.width > kMostPictureSide || picture.height > kMostPictureSide;
   if (picture.jpeg != nullptr) {
     // The driver takes the file as it is, or the picture goes as pixels.
     if (!too_long && SendJpeg(picture)) return;
+    if (!too_long && !grey_jpeg_refused_) {
+      if (std::shared_ptr<const std::vector<std::uint8_t>> grey =
+              pdfin::GreyJpegFile(*picture.jpeg)) {
+        pdfin::Picture luma;
+        luma.width = picture.width;
+        luma.height = picture.height;
+        luma.target = picture.target;
+        luma.jpeg = std::move(grey);
+        if (SendJpeg(luma)) return;
+        grey_jpeg_refused_ = true;
+      }
+    }
     pdfin::Picture decoded;
     decoded.width = picture.width;
     decoded.height = picture.height;

@@ -68,11 +68,18 @@ class EngineSink : public pdfin::PageSink {
               const pdfin::Clip& clip) override;
   bool Text(const pdfin::GlyphRun& run, const pdfin::Clip& clip) override;
   // A JPEG picture goes to the driver as its file when the driver takes it (CHECKJPEGFORMAT, then
-  // a stretch blit of a BMF_JPEG bitmap), else decoded, as pixels.
+  // a stretch blit of a BMF_JPEG bitmap); a colour one that a driver printing grey refuses goes
+  // as the file of its luma (GreyJpegFile) when the driver takes that; else decoded, as pixels.
   void Image(const pdfin::Picture& picture, const pdfin::Clip& clip) override;
   bool TakesJpeg() const override { return true; }
+  // A stencil goes as a one-bit bitmap of device size blitted with the ink as the brush by the
+  // raster operation that paints the brush where the bitmap is black and leaves the page where it
+  // is white (PSDPxax).
+  bool TakesStencils() const override { return true; }
 
  private:
+  // The stencil picture to the driver under clip_.
+  void SendStencil(const pdfin::Picture& picture);
   // The engine's raster font of a painter's glyphs, made at its first run.
   FONTOBJ* RasterFont(const std::shared_ptr<pdfin::GlyphPainter>& painter);
   bool SetText(FONTOBJ* font, const pdfin::GlyphRun& run, const platform::engine::ClipSpec& clip);
@@ -92,6 +99,8 @@ class EngineSink : public pdfin::PageSink {
   platform::engine::ClipSpec clip_;
   platform::engine::TextSpec text_;
   platform::engine::BitmapSpec jpeg_;
+  // Whether the driver refused a grey JPEG file: then no colour one is made grey again.
+  bool grey_jpeg_refused_ = false;
 };
 
 // What EngineSink::Text answers for a run, judged without a device, so that a page drawn ahead

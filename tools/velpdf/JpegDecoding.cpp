@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -176,6 +177,60 @@ bool DecodesWhole(Decoder* d, const unsigned char* data, std::size_t size,
   return ok;
 }
 
+// What the luma copy needs; every field lives in the caller's frame, so that an error's jump
+// leaves nothing to destroy but libjpeg's own objects.
+struct Transcoder {
+  Decoder source;
+  jpeg_compress_struct target;
+  bool target_made;
+  // The buffer the coded file goes to, the input's size (the luma alone always codes shorter in
+  // practice): libjpeg replaces it by one of its own, given back in `out`, when it fills.
+  unsigned char* own;
+  unsigned char* out;
+  unsigned long out_size;
+};
+
+// The copy itself; an error jumps out to CopyLuma.
+bool WriteLuma(Transcoder* t, const unsigned char* data, std::size_t size) {
+  Decoder* d = &t->source;
+  jpeg_create_decompress(&d->info);
+  jpeg_mem_src(&d->info, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK || d->warned ||
+      d->info.num_components != 3 || d->info.jpeg_color_space != JCS_YCbCr ||
+      d->info.data_precision != 8) {
+    return false;
+  }
+  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&d->info);
+  if (coefficients == nullptr || d->warned) return false;
+  t->target.err = d->info.err;
+  t->target.client_data = d;
+  jpeg_create_compress(&t->target);
+  t->target_made = true;
+  jpeg_mem_dest(&t->target, &t->out, &t->out_size);
+  jpeg_copy_critical_parameters(&d->info, &t->target);
+  // One component, the luma, with the quantisation table it was coded with.
+  const int table = d->info.comp_info[0].quant_tbl_no;
+  jpeg_set_colorspace(&t->target, JCS_GRAYSCALE);
+  t->target.comp_info[0].quant_tbl_no = table;
+  t->target.optimize_coding = TRUE;
+  jpeg_write_coefficients(&t->target, coefficients);
+  jpeg_finish_compress(&t->target);
+  return jpeg_finish_decompress(&d->info) != 0 && !d->warned;
+}
+
+bool CopyLuma(Transcoder* t, const unsigned char* data, std::size_t size) {
+  RouteErrors(&t->source);
+  if (setjmp(t->source.failed) != 0) {
+    if (t->target_made) jpeg_destroy_compress(&t->target);
+    jpeg_destroy_decompress(&t->source.info);
+    return false;
+  }
+  const bool ok = WriteLuma(t, data, size);
+  if (t->target_made) jpeg_destroy_compress(&t->target);
+  jpeg_destroy_decompress(&t->source.info);
+  return ok;
+}
+
 // The image's JPEG data, from its first byte that is not a line end (MuPDF's filter passes
 // stray line ends before the data over); null when the image is not kept as JPEG data.
 const unsigned char* JpegData(fz_context* ctx, fz_image* image, std::size_t* size,
@@ -239,6 +294,28 @@ std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_
   std::vector<JSAMPLE> row;
   if (!DecodesWhole(&whole, data, size, &row)) return nullptr;
   return std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> GreyJpegFile(
+    const std::vector<std::uint8_t>& file) {
+  Transcoder t{};
+  if (file.empty() || file.size() > 0xFFFFFFFFu) return nullptr;
+  t.own = static_cast<unsigned char*>(std::malloc(file.size()));
+  if (t.own == nullptr) return nullptr;
+  t.out = t.own;
+  t.out_size = static_cast<unsigned long>(file.size());
+  const bool ok = CopyLuma(&t, file.data(), file.size());
+  std::shared_ptr<const std::vector<std::uint8_t>> grey;
+  if (ok && t.out != nullptr && t.out_size > 0) {
+    try {
+      grey = std::make_shared<const std::vector<std::uint8_t>>(t.out, t.out + t.out_size);
+    } catch (...) {
+      grey = nullptr;
+    }
+  }
+  if (t.out != t.own) std::free(t.out);  // set only once the file was written
+  std::free(t.own);
+  return grey;
 }
 
 bool DecodeJpegPicture(Picture& picture) {

@@ -28,6 +28,13 @@ fz_pixmap* DecodeJpegImage(fz_context* ctx, fz_image* image);
 // size and components. Null otherwise.
 std::shared_ptr<const std::vector<std::uint8_t>> JpegFileOf(fz_context* ctx, fz_image* image);
 
+// The luma of a YCbCr JPEG file as a grey JPEG file of its own: the first component's coded
+// coefficients copied as they stand (nothing decoded, nothing lost), Huffman-coded anew as one
+// baseline scan. Null when the file is not three-component YCbCr or does not read without a
+// warning. The grey is the luma of the colour the file decodes to, 0.299 R + 0.587 G + 0.114 B, a
+// level or so from a print path's own grey of the decoded pixels.
+std::shared_ptr<const std::vector<std::uint8_t>> GreyJpegFile(const std::vector<std::uint8_t>& file);
+
 // Decodes the picture's JPEG file into its `rgb` rows (grey replicated) and lets the file go.
 // False, with the picture left as it was, when the file is not of the picture's size or does not
 // decode without a warning.

@@ -22,6 +22,7 @@ bool SamePath(const Path& a, const Path& b) {
 
 std::size_t PictureBytes(const Picture& picture) {
   if (picture.jpeg != nullptr) return picture.jpeg->size();
+  if (picture.stencil != nullptr) return picture.stencil->size();
   return static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
 }
 
@@ -82,7 +83,9 @@ int PageRecording::Play(PageSink& sink) {
     } else if (auto* text = std::get_if<TextCall>(&call.what)) {
       if (!sink.Text(text->run, clip)) ++refused;
     } else if (auto* image = std::get_if<ImageCall>(&call.what)) {
-      if (image->picture.jpeg != nullptr && !sink.TakesJpeg()) {
+      if (image->picture.stencil != nullptr && !sink.TakesStencils()) {
+        // Left out: the reader asked the recording, which takes stencils for the print path.
+      } else if (image->picture.jpeg != nullptr && !sink.TakesJpeg()) {
         // Decoded here for a sink that takes only rows; one that cannot be decoded is left out.
         if (DecodeJpegPicture(image->picture)) sink.Image(image->picture, clip);
       } else {

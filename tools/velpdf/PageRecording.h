@@ -31,6 +31,9 @@ class PageRecording : public PageSink {
   void Image(const Picture& picture, const Clip& clip) override;
   // A JPEG picture is kept as its file; Play decodes it for a sink that does not take JPEG data.
   bool TakesJpeg() const override { return true; }
+  // A stencil is kept as its bits; Play leaves it out for a sink that takes none (every print
+  // path takes them).
+  bool TakesStencils() const override { return true; }
 
   // Plays the calls into `sink` in the order they came, once. Each picture is let go as soon as
   // it is played (pictures are the bulk of a page's memory); the paths and runs stay until the

@@ -133,6 +133,11 @@ struct GlyphRun {
 // A picture of the document that is one JPEG file (8-bit grey or YCbCr, drawn as it stands)
 // comes as that file in `jpeg`, without rows, to a sink that takes JPEG data (PageSink::TakesJpeg):
 // it may pass the file on as it is, or decode it (DecodeJpegPicture) into rows.
+//
+// A stencil (an image mask: one colour painted through it, the page left as it is elsewhere)
+// comes as `stencil`, without rows, to a sink that takes stencils (PageSink::TakesStencils):
+// `width` x `height` device pixels of one bit, the leftmost in the high bit, (width + 7) / 8
+// bytes a row from the top, a 1 bit painted in `ink`; `target` is that many pixels.
 struct Picture {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -142,10 +147,17 @@ struct Picture {
   std::size_t stride = 0;
   std::shared_ptr<const std::uint8_t> shared;  // holds `rows` when set
   std::shared_ptr<const std::vector<std::uint8_t>> jpeg;
+  std::shared_ptr<const std::vector<std::uint8_t>> stencil;
+  Rgb ink;
 
   Picture() = default;
   Picture(const Picture& other)
-      : width(other.width), height(other.height), target(other.target), jpeg(other.jpeg) {
+      : width(other.width),
+        height(other.height),
+        target(other.target),
+        jpeg(other.jpeg),
+        stencil(other.stencil),
+        ink(other.ink) {
     CopyRows(other);
   }
   Picture& operator=(const Picture& other) {
@@ -193,6 +205,9 @@ class PageSink {
   virtual void Image(const Picture& picture, const Clip& clip) = 0;
   // Whether Image takes a picture as a JPEG file (Picture::jpeg); a sink that does not gets rows.
   virtual bool TakesJpeg() const { return false; }
+  // Whether Image takes a stencil (Picture::stencil); a sink that does not gets a region of the
+  // page drawn with it.
+  virtual bool TakesStencils() const { return false; }
 };
 
 }  // namespace vel::pdfin

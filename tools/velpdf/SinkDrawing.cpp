@@ -299,10 +299,89 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
   }
 }
 
-void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
-                   const float*, float, fz_color_params) {
+// An image mask drawn upright at full alpha, under a clip that is the page or a box, as a stencil
+// of device pixels (each the mask's sample under its centre) cut to what the clip shows; false
+// when it is not one (the caller draws a region). A scan is such a mask: as a stencil it keeps
+// the printer's full resolution and its one bit a pixel, where a region of the page would be
+// drawn, grey and at a fraction of the resolution, from all that lies under it.
+bool SendStencil(fz_context* ctx, SinkDevice* d, fz_image* image, fz_matrix ctm, Rgb ink) {
+  const Clip& clip = d->clips->Current();
+  if (clip.path || !clip.boxes.empty() || !d->sink->TakesStencils()) return false;
+  const double span = std::max(std::max(std::fabs(ctm.a), std::fabs(ctm.b)),
+                               std::max(std::fabs(ctm.c), std::fabs(ctm.d)));
+  if (std::fabs(ctm.b) > span * 1e-4 || std::fabs(ctm.c) > span * 1e-4 || !(ctm.a > 0) ||
+      !(ctm.d > 0) || image->w <= 0 || image->h <= 0 ||
+      static_cast<std::int64_t>(image->w) * image->h > kMaxImagePixels) {
+    return false;
+  }
+  const fz_rect box = fz_transform_rect(fz_unit_rect, ctm);
+  fz_rect shown = fz_intersect_rect(box, d->page->page);
+  if (clip.box) {
+    shown = fz_intersect_rect(shown, fz_make_rect(static_cast<float>(clip.box->left),
+                                                  static_cast<float>(clip.box->top),
+                                                  static_cast<float>(clip.box->right),
+                                                  static_cast<float>(clip.box->bottom)));
+  }
+  const fz_irect pixels = fz_round_rect(shown);
+  const std::int64_t w = pixels.x1 - pixels.x0;
+  const std::int64_t h = pixels.y1 - pixels.y0;
+  if (clip.empty || w <= 0 || h <= 0) return true;  // nothing shows
+  if (w * h > kMaxImagePixels) return false;
+  fz_pixmap* mask = nullptr;
+  fz_var(mask);
+  fz_try(ctx) { mask = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr); }
+  fz_catch(ctx) { mask = nullptr; }
+  if (mask == nullptr) {
+    Note(d, "an image mask that cannot be decoded");
+    return true;
+  }
+  const std::unique_ptr<fz_pixmap, PixmapDrop> held(mask, PixmapDrop{ctx});
+  if (mask->n != 1 || mask->w <= 0 || mask->h <= 0) return false;
+  // The mask's column and row under each device pixel's centre.
+  const double x_scale = mask->w / (static_cast<double>(box.x1) - box.x0);
+  const double y_scale = mask->h / (static_cast<double>(box.y1) - box.y0);
+  std::vector<int> columns(static_cast<std::size_t>(w));
+  for (std::int64_t x = 0; x < w; ++x) {
+    const double at = (static_cast<double>(pixels.x0 + x) + 0.5 - box.x0) * x_scale;
+    columns[static_cast<std::size_t>(x)] =
+        static_cast<int>(std::clamp(std::floor(at), 0.0, static_cast<double>(mask->w - 1)));
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>((w + 7) / 8);
+  auto bits = std::make_shared<std::vector<std::uint8_t>>(row_bytes * static_cast<std::size_t>(h), 0);
+  std::uint8_t* out = bits->data();
+  for (std::int64_t y = 0; y < h; ++y, out += row_bytes) {
+    const double at = (static_cast<double>(pixels.y0 + y) + 0.5 - box.y0) * y_scale;
+    const auto row = static_cast<std::ptrdiff_t>(
+        std::clamp(std::floor(at), 0.0, static_cast<double>(mask->h - 1)));
+    const unsigned char* samples = mask->samples + row * mask->stride;
+    for (std::int64_t x = 0; x < w; ++x) {
+      if (samples[columns[static_cast<std::size_t>(x)]] >= 128) {
+        out[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+      }
+    }
+  }
+  if (!FlushBeforeDrawing(d)) return true;
+  Picture picture;
+  picture.width = static_cast<std::int32_t>(w);
+  picture.height = static_cast<std::int32_t>(h);
+  picture.target = Box{static_cast<double>(pixels.x0), static_cast<double>(pixels.y0),
+                       static_cast<double>(pixels.x1), static_cast<double>(pixels.y1)};
+  picture.stencil = std::move(bits);
+  picture.ink = ink;
+  d->sink->Image(picture, clip);
+  return true;
+}
+
+void FillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                   fz_colorspace* space, const float* color, float alpha, fz_color_params) {
   SinkDevice* d = Of(dev);
   if (CountInCapture(d, false)) return Contribute(d, fz_transform_rect(fz_unit_rect, ctm));
+  try {
+    if (alpha >= 1 && SendStencil(ctx, d, image, ctm, ToRgb(ctx, space, color))) return;
+  } catch (...) {
+    Note(d, "an image mask (out of memory)");
+    return;
+  }
   Region(d, fz_transform_rect(fz_unit_rect, ctm));
 }
 

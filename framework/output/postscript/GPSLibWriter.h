@@ -195,8 +195,16 @@ class GPSLibWriter {
   // of strings holding its coded bytes (each at most 65535 bytes, an empty string last), defined
   // in the current dictionary and drawn from there by every later image that names it.
 
+  // A mask of one bit a sample painted in the current colour (imagemask), its coded samples
+  // following as ASCII85 text (WriteASCII85): the samples of 1 paint when `paint_ones`, else
+  // those of 0; `filter` as for BeginCodedImage.
+  [[nodiscard]] std::int32_t BeginCodedMask(std::int32_t width,
+                                            std::int32_t height,
+                                            bool paint_ones,
+                                            const char* filter);
   // The image dictionary (as BeginImage) of an image whose coded samples follow as ASCII85 text
-  // (WriteASCII85): `filter` names the decode filter (null or empty for none).
+  // (WriteASCII85): `filter` names the decode filter (null or empty for none), or is its
+  // parameters and its name ("<< ... >> /CCITTFaxDecode") when it takes any.
   [[nodiscard]] std::int32_t BeginCodedImage(std::int32_t width,
                                              std::int32_t height,
                                              std::int32_t colour,
@@ -454,6 +462,9 @@ class GPSLibWriter {
                                     std::int32_t colour,
                                     std::int32_t bits_per_component,
                                     std::int32_t indexed);
+  // " <filter> filter " for an image's decode filter (BeginCodedImage's `filter`); nothing for
+  // none.
+  std::int32_t AppendFilter(const char* filter);
   // SelectFont's matrix and rotation, then " /<prefix><name> MF".
   std::int32_t WriteFontSelection(const char* prefix,
                                   const char* name,

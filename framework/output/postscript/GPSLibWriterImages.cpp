@@ -26,6 +26,20 @@ constexpr std::uint32_t kMaxString = 65535;
 
 }  // namespace
 
+std::int32_t GPSLibWriter::AppendFilter(const char* filter) {
+  if (filter == nullptr || filter[0] == '\0') {
+    return 0;
+  }
+  FirstFailure status;
+  // A name alone, or a parameters dictionary before the name.
+  if (filter[0] != '<') {
+    status += Append("/");
+  }
+  status += Append(filter);
+  status += Append(" filter ");
+  return status.Status();
+}
+
 std::int32_t GPSLibWriter::BeginCodedImage(std::int32_t width,
                                            std::int32_t height,
                                            std::int32_t colour,
@@ -35,12 +49,31 @@ std::int32_t GPSLibWriter::BeginCodedImage(std::int32_t width,
   FirstFailure status;
   status += WriteImageDictionary(width, height, colour, bits_per_component, indexed);
   status += Append("/DataSource currentfile /ASCII85Decode filter ");
-  if (filter != nullptr && filter[0] != '\0') {
-    status += Append("/");
-    status += Append(filter);
-    status += Append(" filter ");
-  }
+  status += AppendFilter(filter);
   status += Append(">> image\r\n");
+  return status.Status();
+}
+
+std::int32_t GPSLibWriter::BeginCodedMask(std::int32_t width,
+                                          std::int32_t height,
+                                          bool paint_ones,
+                                          const char* filter) {
+  FirstFailure status;
+  status += Append("<< /ImageType 1 /Width ");
+  status += WriteInt(width);
+  status += Append("/Height ");
+  status += WriteInt(height);
+  status += Append("/BitsPerComponent 1\r\n/Decode ");
+  status += Append(paint_ones ? "[1 0]" : "[0 1]");
+  status += Append(" /ImageMatrix [");
+  status += AppendInt(width);
+  status += Append(" 0 0 ");
+  status += AppendInt(-height);
+  status += Append(" 0 ");
+  status += AppendInt(height);
+  status += Append("] /DataSource currentfile /ASCII85Decode filter ");
+  status += AppendFilter(filter);
+  status += Append(">> imagemask\r\n");
   return status.Status();
 }
 
@@ -88,11 +121,7 @@ std::int32_t GPSLibWriter::DrawImageData(std::int32_t width,
   status += Append("/DataSource { Img");
   status += AppendInt(number);
   status += Append(" IX get /IX IX 1 add def } ");
-  if (filter != nullptr && filter[0] != '\0') {
-    status += Append("/");
-    status += Append(filter);
-    status += Append(" filter ");
-  }
+  status += AppendFilter(filter);
   status += Append(">> image\r\n");
   return status.Status();
 }

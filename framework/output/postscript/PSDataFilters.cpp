@@ -1,4 +1,4 @@
-// Encoders of the PostScript data filters: RunLength, LZW, Flate (zlib) and ASCII85.
+// Encoders of the PostScript data filters: RunLength, LZW, Flate (zlib), CCITT fax and ASCII85.
 #include "framework/output/postscript/PSDataFilters.h"
 
 #include <algorithm>
@@ -240,6 +240,11 @@ class LsbBitWriter {
     bits_ = 0;
     filled_ = 0;
   }
+  // Drops the bits not written yet.
+  void Clear() {
+    bits_ = 0;
+    filled_ = 0;
+  }
 
  private:
   std::vector<std::uint8_t>* out_ = nullptr;
@@ -432,14 +437,23 @@ class Deflater {
     for (int shift = 24; shift >= 0; shift -= 8) {
       out.push_back(static_cast<std::uint8_t>(adler >> shift));
     }
-    // Ready for the next stream.
-    std::fill(head_.begin(), head_.end(), -1);
-    std::fill(prev_.begin(), prev_.end(), -1);
+    Restart();
+  }
+
+  // Ready for a new stream. The hash tables (512 KB) are not cleared: the new stream's positions
+  // start a window beyond the old one's end, so no position they hold is ever near enough to be
+  // a match, and the chains stop at the first of them.
+  void Restart() {
+    const std::int64_t next = end_ + static_cast<std::int64_t>(kWindow);
+    bits_.Clear();
     buffer_.clear();
-    origin_ = 0;
-    end_ = 0;
-    at_ = 0;
-    block_start_ = 0;
+    origin_ = next;
+    end_ = next;
+    at_ = next;
+    block_start_ = next;
+    symbols_.clear();
+    literal_freq_.fill(0);
+    distance_freq_.fill(0);
     adler_a_ = 1;
     adler_b_ = 0;
     started_ = false;
@@ -768,8 +782,14 @@ void FlateStream::Finish(std::vector<std::uint8_t>& out) {
   state_->deflater.Finish(out);
 }
 
+void FlateStream::Restart() {
+  state_->deflater.Restart();
+}
+
 void FlateEncode(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
-  FlateStream stream;
+  // One compressor per thread serves every call: its tables are made once.
+  thread_local FlateStream stream;
+  stream.Restart();
   stream.Put(data, count, out);
   stream.Finish(out);
 }
@@ -855,6 +875,156 @@ void ASCII85Encode(const std::uint8_t* data,
   ASCII85Stream stream(line);
   stream.Put(data, count, out);
   stream.Finish(out);
+}
+
+// ---- CCITT fax, two-dimensional (Group 4) --------------------------------------------------------
+
+namespace {
+
+// The run-length codes, as the bits of each code. Terminating codes for runs of 0 to 63, make-up
+// codes for 64 to 1728 in steps of 64, and the make-up codes both colours share for 1792 to 2560.
+constexpr std::array<const char*, 64> kWhiteTerminating = {
+    "00110101", "000111",   "0111",     "1000",     "1011",     "1100",     "1110",
+    "1111",     "10011",    "10100",    "00111",    "01000",    "001000",   "000011",
+    "110100",   "110101",   "101010",   "101011",   "0100111",  "0001100",  "0001000",
+    "0010111",  "0000011",  "0000100",  "0101000",  "0101011",  "0010011",  "0100100",
+    "0011000",  "00000010", "00000011", "00011010", "00011011", "00010010", "00010011",
+    "00010100", "00010101", "00010110", "00010111", "00101000", "00101001", "00101010",
+    "00101011", "00101100", "00101101", "00000100", "00000101", "00001010", "00001011",
+    "01010010", "01010011", "01010100", "01010101", "00100100", "00100101", "01011000",
+    "01011001", "01011010", "01011011", "01001010", "01001011", "00110010", "00110011",
+    "00110100"};
+constexpr std::array<const char*, 27> kWhiteMakeUp = {
+    "11011",     "10010",     "010111",    "0110111",   "00110110",  "00110111",  "01100100",
+    "01100101",  "01101000",  "01100111",  "011001100", "011001101", "011010010", "011010011",
+    "011010100", "011010101", "011010110", "011010111", "011011000", "011011001", "011011010",
+    "011011011", "010011000", "010011001", "010011010", "011000",    "010011011"};
+constexpr std::array<const char*, 64> kBlackTerminating = {
+    "0000110111",   "010",          "11",           "10",           "011",
+    "0011",         "0010",         "00011",        "000101",       "000100",
+    "0000100",      "0000101",      "0000111",      "00000100",     "00000111",
+    "000011000",    "0000010111",   "0000011000",   "0000001000",   "00001100111",
+    "00001101000",  "00001101100",  "00000110111",  "00000101000",  "00000010111",
+    "00000011000",  "000011001010", "000011001011", "000011001100", "000011001101",
+    "000001101000", "000001101001", "000001101010", "000001101011", "000011010010",
+    "000011010011", "000011010100", "000011010101", "000011010110", "000011010111",
+    "000001101100", "000001101101", "000011011010", "000011011011", "000001010100",
+    "000001010101", "000001010110", "000001010111", "000001100100", "000001100101",
+    "000001010010", "000001010011", "000000100100", "000000110111", "000000111000",
+    "000000100111", "000000101000", "000001011000", "000001011001", "000000101011",
+    "000000101100", "000001011010", "000001100110", "000001100111"};
+constexpr std::array<const char*, 27> kBlackMakeUp = {
+    "0000001111",    "000011001000",  "000011001001",  "000001011011",  "000000110011",
+    "000000110100",  "000000110101",  "0000001101100", "0000001101101", "0000001001010",
+    "0000001001011", "0000001001100", "0000001001101", "0000001110010", "0000001110011",
+    "0000001110100", "0000001110101", "0000001110110", "0000001110111", "0000001010010",
+    "0000001010011", "0000001010100", "0000001010101", "0000001011010", "0000001011011",
+    "0000001100100", "0000001100101"};
+constexpr std::array<const char*, 13> kSharedMakeUp = {
+    "00000001000",  "00000001100",  "00000001101",  "000000010010", "000000010011",
+    "000000010100", "000000010101", "000000010110", "000000010111", "000000011100",
+    "000000011101", "000000011110", "000000011111"};
+
+void PutBits(coding::MsbBitWriter& bits, const char* code) {
+  std::uint32_t value = 0;
+  int width = 0;
+  for (; code[width] != '\0'; ++width) {
+    value = (value << 1) | (code[width] == '1' ? 1u : 0u);
+  }
+  bits.Put(value, width);
+}
+
+// A run of `length` pixels of one colour: make-up codes of 2560 while more is left than that,
+// one make-up code for what is 64 or more, then the terminating code.
+void PutRun(coding::MsbBitWriter& bits, std::uint32_t length, bool black) {
+  while (length > 2560) {
+    PutBits(bits, kSharedMakeUp[12]);
+    length -= 2560;
+  }
+  if (length >= 64) {
+    const std::uint32_t step = length / 64;  // 1 .. 40
+    PutBits(bits, step <= 27 ? (black ? kBlackMakeUp : kWhiteMakeUp)[step - 1]
+                             : kSharedMakeUp[step - 28]);
+    length %= 64;
+  }
+  PutBits(bits, (black ? kBlackTerminating : kWhiteTerminating)[length]);
+}
+
+// The pixel at `x` of a row whose 1 bits are white (the filter's default sense), white left of the
+// row.
+bool BlackAt(const std::uint8_t* row, std::int64_t x) {
+  return x >= 0 && ((row[x >> 3] >> (7 - (x & 7))) & 1u) == 0;
+}
+
+// The first position after `from` (at least 0) whose pixel is `black`; `width` when none.
+std::int64_t NextOf(const std::uint8_t* row, std::int64_t from, std::int64_t width, bool black) {
+  std::int64_t x = std::max<std::int64_t>(from + 1, 0);
+  // Whole bytes of the other colour are passed over at once.
+  const std::uint8_t other = black ? 0xFF : 0x00;
+  while (x < width) {
+    if ((x & 7) == 0 && x + 8 <= width && row[x >> 3] == other) {
+      x += 8;
+      continue;
+    }
+    if (BlackAt(row, x) == black) {
+      return x;
+    }
+    ++x;
+  }
+  return width;
+}
+
+}  // namespace
+
+void CCITTFaxEncode(const std::uint8_t* data, std::uint32_t columns, std::uint32_t rows,
+                    std::vector<std::uint8_t>& out) {
+  coding::MsbBitWriter bits;
+  bits.SetOut(&out);
+  const std::size_t row_bytes = (std::size_t{columns} + 7) / 8;
+  const std::int64_t width = columns;
+  // The line above the first is white.
+  const std::vector<std::uint8_t> white(row_bytes, 0xFF);
+  const std::uint8_t* reference = white.data();
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    const std::uint8_t* line = data + y * row_bytes;
+    std::int64_t a0 = -1;
+    bool black = false;  // the colour at a0
+    while (a0 < width) {
+      const std::int64_t a1 = NextOf(line, a0, width, !black);
+      // b1: the first change on the reference line after a0 to the colour opposite a0's.
+      std::int64_t b1 = NextOf(reference, a0, width, !black);
+      if (b1 < width && BlackAt(reference, b1 - 1) == !black) {
+        // Not a change there: the run of that colour began at or before a0; skip past it.
+        b1 = NextOf(reference, NextOf(reference, b1, width, black), width, !black);
+      }
+      const std::int64_t b2 = b1 < width ? NextOf(reference, b1, width, black) : width;
+      if (b2 < a1) {
+        bits.Put(0x1, 4);  // pass
+        a0 = b2;
+        continue;
+      }
+      const std::int64_t offset = a1 - b1;
+      if (offset >= -3 && offset <= 3) {
+        static constexpr std::array<std::pair<std::uint32_t, int>, 7> kVertical = {
+            {{0x02, 7}, {0x02, 6}, {0x2, 3}, {0x1, 1}, {0x3, 3}, {0x03, 6}, {0x03, 7}}};
+        const auto& code = kVertical[static_cast<std::size_t>(offset + 3)];
+        bits.Put(code.first, code.second);
+        a0 = a1;
+        black = !black;
+        continue;
+      }
+      const std::int64_t a2 = a1 < width ? NextOf(line, a1, width, black) : width;
+      bits.Put(0x1, 3);  // horizontal
+      PutRun(bits, static_cast<std::uint32_t>(a1 - std::max<std::int64_t>(a0, 0)), black);
+      PutRun(bits, static_cast<std::uint32_t>(a2 - a1), !black);
+      a0 = a2;
+    }
+    reference = line;
+  }
+  // End of facsimile block: two end-of-line codes.
+  bits.Put(0x001, 12);
+  bits.Put(0x001, 12);
+  bits.Finish();
 }
 
 // ---- Choice ------------------------------------------------------------------------------------

@@ -39,6 +39,8 @@ class FlateStream {
   FlateStream& operator=(const FlateStream&) = delete;
   void Put(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out);
   void Finish(std::vector<std::uint8_t>& out);
+  // Drops the data put since the last Finish: the next Put starts a new stream.
+  void Restart();
 
  private:
   struct State;
@@ -58,6 +60,14 @@ class LZWStream {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// CCITTFaxDecode's two-dimensional coding (K -1, the Group 4 fax coding) of `rows` rows of
+// `columns` pixels, each row (columns + 7) / 8 bytes, leftmost pixel in the high bit, a 0 bit
+// black (BlackIs1 false): each row is coded from the one above it (the first from a white row),
+// and the end-of-block code ends the data. Whatever the bits mean, the filter gives them back
+// as they were. Text and line art code to a small part of their bytes; dithered grey grows.
+void CCITTFaxEncode(const std::uint8_t* data, std::uint32_t columns, std::uint32_t rows,
+                    std::vector<std::uint8_t>& out);
 
 // ASCII85: each group of four bytes as five characters '!'..'u' ("z" for four zero bytes), a last
 // partial group of n bytes as n + 1 characters, then "~>". Lines (ended by CR LF) hold at most

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/output/postscript/PSDataFilters.h"
@@ -127,7 +128,8 @@ TEST(PSDataFiltersTest, FlateIsAZlibStreamOfTheInput) {
 }
 
 // Codes `bytes` through a stream fed `piece` bytes at a time, the stream used for other data
-// first so that it starts from where a finished stream left it.
+// first so that it starts from where a finished stream left it: the same bytes (a coder that
+// matched against an earlier stream would show it), and for Flate a stream dropped half-way.
 template <typename Stream, typename Out>
 Out Streamed(const std::vector<std::uint8_t>& bytes, std::size_t piece) {
   Stream stream;
@@ -135,6 +137,12 @@ Out Streamed(const std::vector<std::uint8_t>& bytes, std::size_t piece) {
   const std::uint8_t earlier[] = {1, 2, 3, 1, 2, 3, 1, 2, 3};
   stream.Put(earlier, sizeof earlier, ignored);
   stream.Finish(ignored);
+  stream.Put(bytes.data(), bytes.size(), ignored);
+  stream.Finish(ignored);
+  if constexpr (std::is_same_v<Stream, vel::ps::FlateStream>) {
+    stream.Put(bytes.data(), bytes.size() / 2, ignored);
+    stream.Restart();
+  }
   Out out;
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
     stream.Put(bytes.data() + at, std::min(piece, bytes.size() - at), out);
@@ -188,6 +196,91 @@ TEST(PSDataFiltersTest, StreamsCodeAsTheOneCallEncodersHoweverTheInputIsSplit) {
   back.resize(length);
   EXPECT_EQ(back, long_input);
   EXPECT_LT(coded.size(), long_input.size() / 3);
+}
+
+// A one-bit picture of `columns` x `rows`, a 1 bit white, from `black(x, y)`.
+template <typename Black>
+std::vector<std::uint8_t> Bilevel(std::uint32_t columns, std::uint32_t rows, Black black) {
+  const std::size_t row_bytes = (columns + 7) / 8;
+  std::vector<std::uint8_t> bits(row_bytes * rows, 0xFF);
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    for (std::uint32_t x = 0; x < columns; ++x) {
+      if (black(x, y)) {
+        bits[y * row_bytes + x / 8] &= static_cast<std::uint8_t>(~(0x80u >> (x % 8)));
+      }
+    }
+  }
+  return bits;
+}
+
+TEST(PSDataFiltersTest, CCITTFaxCodingDecodesInGhostscriptToItsPicture) {
+  VEL_SKIP_WITHOUT_GHOSTSCRIPT();
+  struct Picture {
+    const char* name;
+    std::uint32_t columns;
+    std::uint32_t rows;
+    std::vector<std::uint8_t> bits;
+  };
+  std::uint32_t seed = 7;
+  const auto noise = [&seed](std::uint32_t, std::uint32_t) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % 3 == 0;
+  };
+  const std::vector<Picture> pictures = {
+      {"white", 64, 3, Bilevel(64, 3, [](auto, auto) { return false; })},
+      {"black", 61, 3, Bilevel(61, 3, [](auto, auto) { return true; })},
+      // Text-like strokes: short runs, edges that move by 0 to 3 pixels and by more.
+      {"strokes", 203, 40,
+       Bilevel(203, 40,
+               [](std::uint32_t x, std::uint32_t y) {
+                 return (x + y / 3) % 17 < 3 || (x * 7 + y * y) % 61 < 5 || (y > 30 && x < 9);
+               })},
+      // Runs of every length up to past the longest make-up code, in both colours.
+      {"long runs", 6000, 12,
+       Bilevel(6000, 12,
+               [](std::uint32_t x, std::uint32_t y) {
+                 const std::uint32_t step = 1 + y * 211;
+                 return (x / step) % 2 == (y % 2);
+               })},
+      {"noise", 100, 50, Bilevel(100, 50, noise)},
+      {"a column at each edge", 16, 4,
+       Bilevel(16, 4, [](std::uint32_t x, std::uint32_t) { return x == 0 || x == 15; })},
+  };
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    std::vector<std::uint8_t> coded;
+    vel::ps::CCITTFaxEncode(picture.bits.data(), picture.columns, picture.rows, coded);
+    std::string text;
+    vel::ps::ASCII85Encode(coded.data(), coded.size(), text);
+    const std::string job =
+        "/out (%stdout) (w) file /ASCIIHexEncode filter def\n"
+        "/in currentfile /ASCII85Decode filter << /K -1 /Columns " +
+        std::to_string(picture.columns) + " /Rows " + std::to_string(picture.rows) +
+        " >> /CCITTFaxDecode filter def "
+        "{ in 4096 string readstring exch out exch writestring not {exit} if } loop\n" +
+        text + "\nout closefile (\\nafter the data\\n) print\n";
+    const vel::test::GsRun run = vel::test::RunGhostscript(job);
+    ASSERT_TRUE(run.Succeeded()) << run.output;
+    EXPECT_NE(run.output.find("after the data"), std::string::npos) << run.output;
+    std::vector<std::uint8_t> back = FromHex(run.output);
+    // The bits past a row's last pixel are not the picture's.
+    const std::size_t row_bytes = (picture.columns + 7) / 8;
+    const auto pad = static_cast<std::uint8_t>(picture.columns % 8 == 0 ? 0 : 0xFF >> (picture.columns % 8));
+    std::vector<std::uint8_t> want = picture.bits;
+    ASSERT_EQ(back.size(), want.size());
+    for (std::size_t row_end = row_bytes - 1; row_end < want.size(); row_end += row_bytes) {
+      back[row_end] |= pad;
+      want[row_end] |= pad;
+    }
+    EXPECT_EQ(back, want);
+  }
+  // A page of text codes to a small part of its bytes.
+  const std::vector<std::uint8_t> page = Bilevel(2400, 300, [](std::uint32_t x, std::uint32_t y) {
+    return y % 40 < 12 && (x * 13 + y) % 29 < 4 && x % 300 < 260;
+  });
+  std::vector<std::uint8_t> coded;
+  vel::ps::CCITTFaxEncode(page.data(), 2400, 300, coded);
+  EXPECT_LT(coded.size(), page.size() / 4);
 }
 
 TEST(PSDataFiltersTest, ASCII85IsSevenBitCleanInShortLinesNoneStartingWithAPercentSign) {
