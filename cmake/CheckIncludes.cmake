@@ -13,6 +13,14 @@
 #   ui/ (its property pages)     ui/, winnt40/, framework/, rw/, platform/, common/, and velres's
 #                                ids
 #   resources/                   resources/, platform/
+#   tools/vocabulary/            itself only, and velres's ids (the Configure tab's controls)
+#   tools/ (programs, front ends) tools/ and every layer of the system; never tests/, fuzz/,
+#                                bench/ (xlcheck, which checks with the tests' PCL XL checker,
+#                                excepted)
+#   tests/                       tests/, tools/ and every layer of the system
+#   fuzz/, bench/                themselves, tests/support/, tools/ and every layer
+# The fuzz corpora hold links to other folders' files: sources are looked for where they lie.
+cmake_policy(SET CMP0009 NEW)
 set(rules
   "platform|platform"
   "rw|rw,platform"
@@ -22,7 +30,12 @@ set(rules
   "winnt|winnt,framework,rw,platform,common"
   "winnt40|winnt40,framework,rw,platform,common"
   "ui|ui,winnt40,framework,rw,platform,common"
-  "resources|resources,platform")
+  "resources|resources,platform"
+  "tools/vocabulary|tools/vocabulary"
+  "tools|tools,framework,rw,platform,common,winnt,winnt40,ui,resources"
+  "tests|tests,tools,framework,rw,platform,common,winnt,winnt40,ui,resources"
+  "fuzz|fuzz,tests/support,tools,framework,rw,platform,common,winnt,winnt40,ui,resources"
+  "bench|bench,tests/support,tools,framework,rw,platform,common,winnt,winnt40,ui,resources")
 
 set(failures "")
 foreach(rule IN LISTS rules)
@@ -44,7 +57,11 @@ foreach(rule IN LISTS rules)
         continue()
       endif()
       # The UI module names velres's resources by the ids the resource script uses.
-      if(path STREQUAL "resources/ResourceIds.h" AND folder MATCHES "^(winnt40|ui)$")
+      if(path STREQUAL "resources/ResourceIds.h" AND folder MATCHES "^(winnt40|ui|tools/vocabulary)$")
+        continue()
+      endif()
+      # xlcheck is the tests' PCL XL checker as a program.
+      if(path MATCHES "^tests/support/PclXl" AND source MATCHES "/tools/xlcheck/")
         continue()
       endif()
       if(NOT path MATCHES "^(${allowed_regex})/")

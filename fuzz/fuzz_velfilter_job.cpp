@@ -1,6 +1,6 @@
 // Fuzz target: the print-system filter's readers of foreign text. The input is a job's option
-// string and a PPD, split at the first NUL; both are read into the job's print request and the
-// sides of a job counted. A request that reads holds what the reader promises.
+// string and a PPD, split at the first NUL; both are read into the job's print request. A request
+// that reads holds what the reader promises.
 // The PPD part, split at its NULs, is also the filter's command line (its arguments read by
 // position), and the whole input a document's first bytes.
 #include <cstddef>
@@ -36,13 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string problem;
     if (!vel::vocabulary::InstalledAccessories(request.installed, &problem)) std::abort();
-  }
-  const int pages = static_cast<int>(size % 1000);
-  const int up = 1 + static_cast<int>(size % 16);
-  const int sides = SidesPerCopy(pages, up, size % 3 == 0);
-  if (sides < 0 || sides > 2 * pages + 2) std::abort();
-  for (int done = 0; done <= pages; done += 1 + pages / 8) {
-    if (SidesDone(done, pages, up, size % 3 == 0) > sides) std::abort();
   }
   std::vector<std::string> words;
   for (std::size_t at = 0; at <= ppd_text.size() && words.size() < 8;) {

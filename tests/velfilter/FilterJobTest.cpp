@@ -1,4 +1,4 @@
-// The filter's arguments, its print request over the PPD, and the sides the print system counts.
+// The filter's arguments and its print request over the PPD.
 #include "tools/velfilter/FilterJob.h"
 #include "tools/vocabulary/PjlNames.h"
 
@@ -31,27 +31,6 @@ TEST(FilterJobTest, TheRequestTakesTheCommandLinesUserTitleAndCopies) {
   EXPECT_EQ(request.installed, "duplex");
   EXPECT_EQ(reading.ignored, std::vector<std::string>{"job-uuid"});
 }
-
-// The print system counts sides (impressions), one or two to a sheet; each side is told when its
-// last page has left, a booklet's when the job ends.
-TEST(FilterJobTest, SidesCountPagesPerSideAndLeaveWithTheirLastPage) {
-  struct Sides {
-    int pages, number_up;
-    bool booklet;
-    int sides;
-    int done_after_half;  // the sides told once half the pages have printed
-  } cases[] = {{0, 1, false, 0, 0}, {3, 1, false, 3, 1}, {3, 2, false, 2, 0},
-               {6, 2, false, 3, 1}, {6, 4, false, 2, 0}, {8, 4, false, 2, 1},
-               {5, 1, true, 4, 0},  {8, 1, true, 4, 0},  {1, 16, false, 1, 0}};
-  for (const Sides& c : cases) {
-    EXPECT_EQ(SidesPerCopy(c.pages, c.number_up, c.booklet), c.sides)
-        << c.pages << " pages " << c.number_up << "-up";
-    EXPECT_EQ(SidesDone(c.pages / 2, c.pages, c.number_up, c.booklet), c.done_after_half)
-        << c.pages << " pages " << c.number_up << "-up";
-    EXPECT_EQ(SidesDone(c.pages, c.pages, c.number_up, c.booklet), c.sides);
-  }
-}
-
 
 // Each argument is what its position says: a title or a file that looks like an option is a
 // title or a file; the copies are a count.

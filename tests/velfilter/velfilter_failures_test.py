@@ -177,10 +177,9 @@ def main():
                 ('Past the end', six, ['page-ranges=10-20'], True,
                  ["WARNING: Past the end: page-ranges 10-20 names no page of the document's 6; "
                   'nothing is printed'], None),
-                ('Reverse', six, ['orientation-requested=6'], False,
-                 ['ERROR: reverse portrait (orientation-requested=6) cannot be printed: this '
-                  'driver turns pages only one way; ask for portrait (orientation-requested=3) '
-                  'and turn the paper'], None),
+                ('Punch', six, ['finishings=5'], False,
+                 ['ERROR: punching (finishings=5) is not done by this printer: it staples '
+                  '(finishings=4) and nothing else'], None),
         ):
             job = cups.lp('vel', document, options=options, title=title)
             state = cups.wait(job)

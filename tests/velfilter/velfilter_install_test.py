@@ -293,13 +293,18 @@ def main():
                                      ['JobRetention=QuickCopy', 'page-ranges=1'])
             check(state == 'completed' and '@PJL SET HOLD=ON' in text,
                   model + ' quick copy (%s %s)' % (state, lines[-3:]))
-            # Every other side; the last side first; reverse portrait refused in words.
+            # Every other side; reverse portrait prints, as stock queues print it; a finishing
+            # the printer does not do is refused in words.
             state, lines, text = job(model, document, ['page-set=even'])
             check(state == 'completed' and text.count(page) == 3,
                   model + ' page-set=even: 3 sides, not %d (%s)' % (text.count(page), state))
             state, lines, text = job(model, document, ['orientation-requested=6'])
-            check(state in ('aborted', 'stopped') and any('reverse portrait' in l for l in lines),
-                  model + ' orientation-requested=6: refused in words (%s %s)' % (state, lines[-3:]))
+            check(state == 'completed' and text.count(page) == 6,
+                  model + ' orientation-requested=6: prints (%s %s)' % (state, lines[-3:]))
+            state, lines, text = job(model, document, ['finishings=5'])
+            check(state in ('aborted', 'stopped') and any('punching (finishings=5)' in l
+                                                          for l in lines),
+                  model + ' finishings=5: refused in words (%s %s)' % (state, lines[-3:]))
             # A picture and a text reach the filter as the print system's PDF, without raster.
             for path, maker in ((picture, 'imagetopdf'), (text_file, 'texttopdf')):
                 state, lines, text = job(model, path)

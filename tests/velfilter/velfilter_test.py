@@ -261,8 +261,7 @@ def check_jobs(cups, model, ppd, document, source, xlcheck, work, accessories):
         pngs = render(out, prefix + '-set', postscript)
         check(same_pages(pngs, expected, 1),
               name + ': sides %s (squares %s)' % (expected, pngs and [squares(p) for p in pngs]))
-    for option, words in (('mirror', 'mirrored printing'), ('page-label=Secret', 'page labels'),
-                          ('orientation-requested=6', 'reverse portrait')):
+    for option, words in (('page-label=Secret', 'page labels'),):
         status, lines = cups.print(ppd, document, out, options=[option])
         check(status != 0 and any(l.startswith('ERROR: ') and words in l for l in lines),
               model + ' ' + option + ': refused with its reason (%d: %s)' % (status, lines))

@@ -1,7 +1,10 @@
-// The sides of a job, as chosen before any sheet runs, the orientation n-up takes from the pages,
+// The sheets of a job, as chosen before any sheet runs, the orientation n-up takes from the pages,
 // and the pages' boxes the job keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,30 +15,124 @@
 namespace vel::velpdf {
 namespace {
 
-TEST(JobOptionsTest, SidesInOrderChoosesAndReversesWholeSides) {
-  const std::vector<int> pages = {0, 1, 2, 3, 4};  // five pages
-  const struct {
-    int per_side;
-    PageSet set;
-    bool reverse;
-    std::vector<int> expected;
-  } cases[] = {
-      {1, PageSet::kAll, false, {0, 1, 2, 3, 4}},
-      {1, PageSet::kOdd, false, {0, 2, 4}},
-      {1, PageSet::kEven, false, {1, 3}},
-      {1, PageSet::kAll, true, {4, 3, 2, 1, 0}},
-      {1, PageSet::kEven, true, {3, 1}},
-      // Two to a side: sides {0,1} {2,3} {4}; a side keeps its pages in their order.
-      {2, PageSet::kOdd, false, {0, 1, 4}},
-      {2, PageSet::kEven, false, {2, 3}},
-      {2, PageSet::kAll, true, {4, 2, 3, 0, 1}},
-      {4, PageSet::kEven, false, {4}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SidesInOrder(pages, c.per_side, c.set, c.reverse), c.expected)
-        << c.per_side << "-up set " << static_cast<int>(c.set) << " reverse " << c.reverse;
+// Sheets as lists of sides, each a list of pages.
+using Sheets = std::vector<std::vector<std::vector<int>>>;
+
+// The sheets the driver prints of runs of pages, each run a document of its own: `per_side`
+// pages to a side, two sides to a sheet when two-sided, each document starting a new sheet.
+Sheets DriverSheets(const std::vector<std::vector<int>>& runs, int per_side, bool two_sided) {
+  Sheets sheets;
+  for (const std::vector<int>& run : runs) {
+    for (std::size_t i = 0; i < run.size(); i += static_cast<std::size_t>(per_side)) {
+      const std::size_t side = i / static_cast<std::size_t>(per_side);
+      if (!two_sided || side % 2 == 0) sheets.emplace_back();
+      sheets.back().emplace_back(
+          run.begin() + static_cast<std::ptrdiff_t>(i),
+          run.begin() + static_cast<std::ptrdiff_t>(std::min(i + static_cast<std::size_t>(per_side), run.size())));
+    }
   }
-  EXPECT_TRUE(SidesInOrder({0}, 1, PageSet::kEven, false).empty());
+  return sheets;
+}
+
+// Every order, sides, n-up, page set and page count from 1 to 2n + 1: the driver's sheets hold
+// the sides of the page set, last first when reversed (two-sided, a blank side first for an odd
+// count, as the print system's own filter does), and no page on another side than its own.
+TEST(JobOptionsTest, SheetsInOrderReverseWholeSheets) {
+  for (bool reverse : {false, true}) {
+    for (bool two_sided : {false, true}) {
+      for (int n : {1, 2, 4, 6, 9, 16}) {
+        for (PageSet set : {PageSet::kAll, PageSet::kOdd, PageSet::kEven}) {
+          for (int count = 1; count <= 2 * n + 1; ++count) {
+            std::vector<int> pages(static_cast<std::size_t>(count));
+            std::iota(pages.begin(), pages.end(), 0);
+            // The job's sides in order (side s from 1 holds pages (s-1)n to sn-1), those of the
+            // set, on sheets, the sheets reversed.
+            std::vector<std::vector<int>> sides;
+            for (int side = 1; (side - 1) * n < count; ++side) {
+              if ((set == PageSet::kOdd && side % 2 == 0) ||
+                  (set == PageSet::kEven && side % 2 == 1)) {
+                continue;
+              }
+              sides.emplace_back();
+              for (int page = (side - 1) * n; page < std::min(side * n, count); ++page) {
+                sides.back().push_back(page);
+              }
+            }
+            // Reversed as the print system reverses them: two-sided, a blank side first where
+            // the count is odd.
+            if (reverse) {
+              std::reverse(sides.begin(), sides.end());
+              if (two_sided && sides.size() % 2 == 1) {
+                sides.insert(sides.begin(),
+                             std::vector<int>(static_cast<std::size_t>(n), kBlankPage));
+              }
+            }
+            // A short front with a back is made whole with blank cells.
+            Sheets expected;
+            for (std::size_t k = 0; k < sides.size(); ++k) {
+              if (!two_sided || k % 2 == 0) expected.emplace_back();
+              expected.back().push_back(sides[k]);
+              if (two_sided && k % 2 == 0 && k + 1 < sides.size()) {
+                expected.back().back().resize(static_cast<std::size_t>(n), kBlankPage);
+              }
+            }
+            const auto runs = SheetsInOrder(pages, n, two_sided, set, reverse);
+            EXPECT_EQ(DriverSheets(runs, n, two_sided), expected)
+                << (reverse ? "reverse " : "") << (two_sided ? "two-sided " : "") << n
+                << "-up set " << static_cast<int>(set) << ", " << count << " pages";
+          }
+        }
+      }
+    }
+  }
+  // Five pages 4-up reversed print [5] then [1 2 3 4]; two-sided 2-up, [blank | 5] then
+  // [3 4 | 1 2].
+  EXPECT_EQ(SheetsInOrder({0, 1, 2, 3, 4}, 4, false, PageSet::kAll, true),
+            (std::vector<std::vector<int>>{{4}, {0, 1, 2, 3}}));
+  EXPECT_EQ(SheetsInOrder({0, 1, 2, 3, 4}, 2, false, PageSet::kAll, true),
+            (std::vector<std::vector<int>>{{4}, {2, 3, 0, 1}}));
+  EXPECT_EQ(SheetsInOrder({0, 1, 2, 3, 4}, 2, true, PageSet::kAll, true),
+            (std::vector<std::vector<int>>{{kBlankPage, kBlankPage, 4}, {2, 3, 0, 1}}));
+  EXPECT_TRUE(SheetsInOrder({0}, 1, false, PageSet::kEven, false).empty());
+}
+
+// The driver's booklet, its outer sheet first: the pages received (a multiple of four, blanks
+// added) two to a side, two sides to a sheet.
+Sheets DriverBooklet(std::vector<int> pages) {
+  while (pages.size() % 4 != 0) pages.push_back(kBlankPage);
+  const std::size_t n = pages.size();
+  std::vector<int> order;
+  for (std::size_t i = 0; i < n / 2; ++i) {
+    const int front = pages[i];
+    const int back = pages[n - 1 - i];
+    if (i % 2 == 0) {
+      order.insert(order.end(), {back, front});
+    } else {
+      order.insert(order.end(), {front, back});
+    }
+  }
+  return DriverSheets({order}, 2, true);
+}
+
+TEST(JobOptionsTest, BookletInReverseReversesTheDriversSheets) {
+  for (int count = 1; count <= 13; ++count) {
+    std::vector<int> pages(static_cast<std::size_t>(count));
+    std::iota(pages.begin(), pages.end(), 0);
+    Sheets expected = DriverBooklet(pages);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(DriverBooklet(BookletInReverse(pages)), expected) << count << " pages";
+  }
+}
+
+// A sheet turned a half turn or mirrored reads its cells in another order.
+TEST(JobOptionsTest, SeenLayoutTurnsAndMirrorsTheCells) {
+  using L = vocabulary::NumberUpLayout;
+  EXPECT_EQ(SeenLayout(L::kLrtb, false, false), L::kLrtb);
+  EXPECT_EQ(SeenLayout(L::kLrtb, true, false), L::kRlbt);
+  EXPECT_EQ(SeenLayout(L::kLrtb, false, true), L::kRltb);
+  EXPECT_EQ(SeenLayout(L::kLrtb, true, true), L::kLrbt);
+  EXPECT_EQ(SeenLayout(L::kTblr, true, false), L::kBtrl);
+  EXPECT_EQ(SeenLayout(L::kBtrl, false, true), L::kBtlr);
 }
 
 // The layouts the driver does not do itself: its own layout of the lines the same way along,

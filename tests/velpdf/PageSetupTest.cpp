@@ -83,6 +83,33 @@ TEST(PageSetupTest, PortraitPageCentredAtItsSize) {
   EXPECT_NEAR(corner.y, -25 * 600 / 72.0 - 50, 1e-6);
 }
 
+// Turned a half turn, mirrored, or both, the page's corners land where the paper turned or
+// seen from behind puts them (a page placed off centre, at the top left, shows where).
+TEST(PageSetupTest, HalfTurnAndMirrorMoveThePageAboutThePaper) {
+  struct Case {
+    bool half_turn, mirror;
+    Point top_left, bottom_right;  // where the page's corners go, in points on the paper
+  } cases[] = {
+      {false, false, {0, 0}, {100, 200}},
+      {true, false, {612, 792}, {512, 592}},
+      {false, true, {612, 0}, {512, 200}},
+      {true, true, {0, 792}, {100, 592}},
+  };
+  for (const Case& c : cases) {
+    Placement p{0, 0, 100, 200, 612, 792, 72, 72, 0, 0};
+    p.position = Position::kTopLeft;
+    p.half_turn = c.half_turn;
+    p.mirror = c.mirror;
+    const Matrix m = PageToDevice(p);
+    const Point top_left = At(m, 0, 0);
+    const Point bottom_right = At(m, 100, 200);
+    EXPECT_NEAR(top_left.x, c.top_left.x, 1e-9) << c.half_turn << c.mirror;
+    EXPECT_NEAR(top_left.y, c.top_left.y, 1e-9) << c.half_turn << c.mirror;
+    EXPECT_NEAR(bottom_right.x, c.bottom_right.x, 1e-9) << c.half_turn << c.mirror;
+    EXPECT_NEAR(bottom_right.y, c.bottom_right.y, 1e-9) << c.half_turn << c.mirror;
+  }
+}
+
 TEST(PageSetupTest, LandscapePageTurnsCounterClockwiseOntoPortrait) {
   Placement p{0, 0, 792, 612, 612, 792, 72, 72, 0, 0};
   bool turned = false;

@@ -1078,22 +1078,23 @@ ODD_BOXES = (
 
 def odd_boxes(path):
     """Pages whose box (ODD_BOXES) is not their media box, each drawing past every edge of it:
-    a fill of the whole plane, text, an image, a wide stroke and a translucent fill (a region).
+    a fill of the whole plane, text, an image, a wide stroke and (the first) a translucent fill.
     A frame 8 points wide inside the box is all of the box's edge that prints."""
     pdf = Pdf(compress=False)
     image = grey_image(pdf, 4, 4, lambda x, y: 40 * ((x + y) % 2))
     font = pdf.add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>')
-    for entries, (x0, y0, x1, y1), _ in ODD_BOXES:
+    for number, (entries, (x0, y0, x1, y1), _) in enumerate(ODD_BOXES):
         content = ('0 g -3000 -3000 9000 9000 re f 1 g %d %d %d %d re f '
                    '0 g BT /F 40 Tf %d %d Td (WWWWWW) Tj ET '
                    'q %d 0 0 60 %d %d cm /I Do Q '
                    '0 G 12 w %d %d m %d %d l S '
-                   'q /A gs 0 0 1 rg %d %d 40 200 re f Q'
                    % (x0 + 8, y0 + 8, x1 - x0 - 16, y1 - y0 - 16,
                       x1 - 60, (y0 + y1) // 2,
                       x1 - x0, x0 - (x1 - x0) // 2, y0 + 10,
-                      (x0 + x1) // 2, (y0 + y1) // 2, (x0 + x1) // 2, y1 + 300,
-                      x0 + 20, y0 - 150))
+                      (x0 + x1) // 2, (y0 + y1) // 2, (x0 + x1) // 2, y1 + 300))
+        if number == 0:
+            # (On one page: a region holds the fill of the whole plane below it, the page's size.)
+            content += 'q /A gs 0 0 1 rg %d %d 40 200 re f Q' % (x0 + 20, y0 - 150)
         contents = pdf.add('<< >>', content.encode())
         pdf.pages.append(pdf.add('<< /Type /Page /Parent 2 0 R %s /Contents %s /Resources << '
                                  '/Font << /F %s >> /XObject << /I %s >> '

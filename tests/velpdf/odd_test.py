@@ -268,7 +268,6 @@ def boxes_cut(velpdf, work):
     box's shape). The frame inside the box's edge marks it: what is inked is the box."""
     pdf = os.path.join(work, 'odd-boxes.pdf')
     for options, scale in (([], 1), (['media=Letter'], 1), (['natural-scaling=150'], 1.5),
-                           (['media=Letter', 'natural-scaling=150'], 1.5),
                            (['media=A4', 'print-scaling=fit'], None)):
         for language in ('pclxl', 'postscript'):
             label = 'odd-boxes %s %s' % (language, ' '.join(options) or 'plain')

@@ -374,12 +374,9 @@ def probe_job(velpdf_path, work, xlcheck):
         (['number-up=4', 'booklet=left'], 'duplex',
          'booklet printing (booklet=left) cannot be combined with 4 pages to a sheet '
          '(number-up=4): a booklet puts its pages two to a side itself; leave out number-up'),
-        (['orientation-requested=5'], '', 'reverse landscape (orientation-requested=5) cannot'),
-        (['mirror=true'], '', 'mirrored printing (mirror=true) is not offered'),
+        (['finishings=4,5'], 'stapler', 'punching (finishings=5) is not done by this printer'),
+        (['finishings=4'], '', 'stapling (finishings=4) needs the mailbox with stapler'),
         (['page-label=Secret'], '', 'page labels (page-label) are not printed'),
-        (['page-set=odd', 'booklet=left'], 'duplex', 'every other side (page-set) cannot be'),
-        (['outputorder=reverse', 'sides=two-sided-long-edge'], 'duplex',
-         'the last side first (outputorder=reverse) cannot be combined with two-sided'),
         ([], 'duplex,jetpack', 'no accessory jetpack'),
         ([], 'stapler,mailbox7', 'one output accessory'),
         (['job-retention-pin=12'], 'disk', 'go with job-retention'),
@@ -883,8 +880,9 @@ def main():
     encrypted = os.path.join(work, 'encrypted.pdf')
     make_pdf(os.path.join(HERE, 'pages.ps'), encrypted,
              ['-sOwnerPassword=owner', '-sUserPassword=user', '-dEncryptionR=3', '-dKeyLength=128'])
-    # Permissions that do not allow printing (bit 3 clear), of 128-bit and 40-bit keys; the print
-    # system's chain refuses such a PDF, and so does velpdf, unless its owner's password is given.
+    # Permissions that do not allow printing (bit 3 clear), under RC4 keys of 128 and 40 bits and
+    # an AES key of 256 bits (MuPDF's writer); the print system's chain refuses such a PDF, and so
+    # does velpdf, unless its owner's password is given.
     # Printing at low quality only (bit 12 clear) is printing allowed.
     permitted = {}
     for name, permissions, key in (('no-printing', -3904, ['-dEncryptionR=3', '-dKeyLength=128']),
@@ -893,6 +891,9 @@ def main():
         permitted[name] = os.path.join(work, name + '.pdf')
         make_pdf(os.path.join(HERE, 'pages.ps'), permitted[name],
                  ['-sOwnerPassword=owner', '-dPermissions=%d' % permissions] + key)
+    permitted['no-printing-aes'] = os.path.join(work, 'no-printing-aes.pdf')
+    subprocess.run(['mutool', 'clean', '-E', 'aes-256', '-O', 'owner', '-P', '-3904', pages,
+                    permitted['no-printing-aes']], check=True)
     unreadable = os.path.join(work, 'unreadable.pdf')
     with open(unreadable, 'wb') as out:
         out.write(open(pages, 'rb').read())
@@ -913,6 +914,7 @@ def main():
         ('printing forbidden', permitted['no-printing'], [],
          "the PDF's permissions do not allow printing (only its owner's password lifts them)"),
         ('printing forbidden, 40-bit', permitted['no-printing-40'], [], 'do not allow printing'),
+        ('printing forbidden, AES-256', permitted['no-printing-aes'], [], 'do not allow printing'),
         ('printing forbidden, not the owner', permitted['no-printing'], ['--password', 'user'],
          "do not allow printing (the password given is not its owner's)"),
         ('refused option', pages, ['sides=three-sided'], 'sides takes'),

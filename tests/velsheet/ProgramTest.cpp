@@ -11,6 +11,8 @@
 
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GBaseObject.h"
+#include "framework/core/GConfiguration.h"
+#include "framework/core/GValueAttribute.h"
 #include "tests/velsheet/VelsheetTestSupport.h"
 #include "tools/veldata/DriverData.h"
 
@@ -270,6 +272,34 @@ TEST_F(ProgramTest, AddPrinterRefusesFilesThatAreNoDriverData) {
   }
   EXPECT_EQ(StoreText(), before);
   EXPECT_EQ(Run({"printers"}).out, "\"Vel Laser\" driver \"vel-laser\" port \"LPT1:\"\n");
+}
+
+// The PPD says what the driver data it is given says: a colour model's PPD is a colour device's,
+// names the model as a colour one and names its own data file (the build's models go by @NAME).
+TEST_F(ProgramTest, ThePpdFollowsTheDataItIsGiven) {
+  const std::unique_ptr<GBaseObject> data(
+      vel::data::DriverDataFromBytes(vel::test::ReadWholeFile(data_)));
+  ASSERT_NE(data, nullptr);
+  auto* flag = dynamic_cast<GValueAttribute*>(
+      vel::data::PrinterConfigurationOf(*data)->FindByKey(vel::key::kColourCapable));
+  ASSERT_NE(flag, nullptr);
+  for (const bool colour : {false, true}) {
+    flag->SetValue(colour ? 1 : 0);
+    const std::string file = root_.File(colour ? "colour.dat" : "pclxl.dat");
+    ASSERT_TRUE(vel::data::WriteDriverData(*data, file));
+    const std::string out = root_.File("model.ppd");
+    const ProgramRun run =
+        Run({"ppd", "vel-laser", "--data", file, "--language", "pclxl", "--out", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string ppd = vel::test::ReadWholeFile(out);
+    EXPECT_TRUE(Has(ppd, colour ? "*ColorDevice: True" : "*ColorDevice: False")) << colour;
+    EXPECT_TRUE(Has(ppd, colour ? "*DefaultColorSpace: RGB" : "*DefaultColorSpace: Gray"));
+    EXPECT_TRUE(Has(ppd, colour ? "*ModelName: \"Vel vel-laser Colour PCL XL\""
+                                : "*ModelName: \"Vel vel-laser PCL XL\""));
+    EXPECT_TRUE(Has(ppd, colour ? "*velModel: \"" + file + "\"" : "*velModel: \"@pclxl\""))
+        << colour;
+    EXPECT_TRUE(Has(ppd, "*cupsIPPFinishings 4/staple: \"*Staple True\""));
+  }
 }
 
 // --- The sheets -------------------------------------------------------------------------------

@@ -130,6 +130,28 @@ TEST_F(TypedInputScriptsTest, ACustomPaperNameTheRecordCannotCarryIsRefused) {
   EXPECT_TRUE(Has(paper, "  dmFormName = \"Postcard Of Thirty-One Charactr\"\n")) << paper;
 }
 
+// A pasted line break is refused where a name or a watermark text is typed: it would print as a
+// box or split the stored list, and is never kept.
+TEST_F(TypedInputScriptsTest, APastedLineBreakIsRefusedInNamesAndWatermarkTexts) {
+  const std::string name_box =
+      "\"The name cannot hold these characters: Quick Set and custom paper names are kept in "
+      "\\nWestern letters (the Latin alphabet with its accented letters).  Please type the name "
+      "in those letters.\"";
+  const std::string quick_set = Document(
+      "page \"Basics\"\nset 1011 \"Two\\nLines\"\nexpect box " + name_box +
+      " \"Quick Sets\" 0x10 ok\nclick 1012\nset 1011 \"Report\"\nclick 1012\nok");
+  EXPECT_TRUE(Has(quick_set, " = \"Report\"\n")) << quick_set;
+  EXPECT_FALSE(Has(quick_set, "Two\n")) << quick_set;
+
+  const std::string watermark = Document(
+      "page \"Effects\"\non dialog 5000\n  click 5003\n  set 5006 \"Draft\"\n"
+      "  expect box \"The watermark text cannot hold line breaks or tabs: a watermark is printed "
+      "on one line.  \\nThe text stays as it was.\" \"For Your Information\" 0x30 ok\n"
+      "  set 5006 \"Draft\\ncopy\"\n  show\n  ok\nend\nclick 6013\nok");
+  EXPECT_TRUE(Has(watermark, "5006 Edit \"Draft\"")) << watermark;
+  EXPECT_FALSE(Has(watermark, "Draft\ncopy")) << watermark;
+}
+
 // A user without rights on a printer whose data holds no watermark list yet edits the list the
 // sheet shows: the record cannot hold it, so OK says the edits cannot be kept and saves the rest.
 TEST_F(TypedInputScriptsTest, WatermarkEditsWithoutRightsAndWithoutAStoredListAreSaidLost) {

@@ -50,6 +50,7 @@ std::string Describe(const PrintRequest& r) {
           std::to_string(static_cast<int>(r.margins.bottom)));
   add(r.orientation.has_value(),
       "orientation=" + std::to_string(static_cast<int>(r.orientation.value_or(Orientation::kPortrait))));
+  add(r.mirror, "mirror");
   add(!r.source.empty(), "source=" + r.source);
   add(!r.media_type.empty(), "type=" + r.media_type);
   add(!r.bin.empty(), "bin=" + r.bin);
@@ -102,7 +103,13 @@ TEST(RequestReaderTest, EveryNameOfAnOptionSetsTheSameRequest) {
       {{"collate=true", "Collate=True", "multiple-document-handling=separate-documents-collated-copies"},
        "collate=1"},
       {{"booklet=left", "Booklet=Left"}, "booklet=1"},
-      {{"staple=true", "Staple=True", "staple"}, "staple"},
+      {{"staple=true", "Staple=True", "staple", "finishings=4", "finishings=20",
+        "finishings=3,4"},
+       "staple"},
+      {{"finishings=3", "mirror=false"}, ""},
+      {{"orientation-requested=5"}, "orientation=2"},
+      {{"orientation-requested=6"}, "orientation=3"},
+      {{"mirror", "mirror=true"}, "mirror"},
       {{"watermark=Confidential"}, "watermark=Confidential"},
       {{"scaling=150"}, "scaling=150"},
       // The page's placement, by the print system's names: natural scaling is the page's own
@@ -159,10 +166,17 @@ TEST(RequestReaderTest, RefusalsSayWhatTheUserAskedAndWhatIsTaken) {
        "position takes center, top, bottom, left, right, top-left, top-right, bottom-left, "
        "bottom-right"},
       {"page-left=-5", "page-left takes points from 0 to 1440"},
-      {"orientation-requested=5",
-       "reverse landscape (orientation-requested=5) cannot be printed: this driver turns pages "
-       "only one way; ask for landscape (orientation-requested=4) and turn the paper"},
-      {"mirror=true", "mirrored printing (mirror=true) is not offered by this driver"},
+      {"orientation-requested=7",
+       "orientation-requested takes 3 (portrait), 4 (landscape), 5 (reverse landscape) or 6 "
+       "(reverse portrait)"},
+      {"finishings=4,5",
+       "punching (finishings=5) is not done by this printer: it staples (finishings=4) and "
+       "nothing else"},
+      {"finishings=22",
+       "a staple at the top right (finishings=22) is not done by this printer: it staples "
+       "(finishings=4) and nothing else"},
+      {"finishings=staple",
+       "finishings takes 3 (none), 4 (staple) or 20 (staple-top-left), or a list"},
       {"job-retention-pin=12345", "job-retention-pin takes one to four digits"},
       {"job-retention-pin=12", "job-retention-name and job-retention-pin go with job-retention"},
       {"job-retention=private",

@@ -298,7 +298,7 @@ bool PrintDocument(pappl_job_t* job,
     return true;
   };
   hooks.page_done = [&](int done, int total) {
-    if (done == 1)
+    if (sides == 0)
       papplJobSetImpressions(job, total);
     papplJobSetImpressionsCompleted(job, done - sides);
     sides = done;

@@ -109,13 +109,17 @@ int PrintInChild(const JobInput& input, int tell) {
     Tell(tell, "E " + std::to_string(static_cast<int>(entry.kind)) + " " +
                    std::to_string(entry.page.value_or(0)) + " " + entry.text);
   };
-  hooks.page_done = [&](int done, int total) {
-    Tell(tell, "P " + std::to_string(done) + " " + std::to_string(total));
+  // The sides that left (each with its copies), told with the job's pages.
+  int pages = 0;
+  int sides = 0;
+  hooks.job_begins = [&](int count) { pages = count; };
+  hooks.side_done = [&](int copies) {
+    sides += copies;
+    Tell(tell, "P " + std::to_string(sides) + " " + std::to_string(pages));
   };
   const velpdf::JobResult result = velpdf::Run(run, request, hooks);
   std::fflush(stdout);
-  const bool booklet = request.booklet != vocabulary::Booklet::kNone;
-  const velfilter::JobEnd end = velfilter::EndOfJob(result, request.number_up, booklet);
+  const velfilter::JobEnd end = velfilter::EndOfJob(result);
   const bool printed = end.error.empty() && end.exit_status == 0;
   Tell(tell, std::string("R ") + (printed ? "0 " : "1 ") + end.error);
   return printed ? 0 : 1;

@@ -27,7 +27,8 @@ struct JobHooks {
   // The printer's bytes; false when the device cannot take them (the job fails with the
   // device's reason, which the caller holds).
   std::function<bool(const void* bytes, std::size_t size)> write;
-  // Page `done` of `total` has left for the printer.
+  // `done` sides (impressions, copies counted) have left for the printer, of a job of `total`
+  // pages.
   std::function<void(int done, int total)> page_done;
   // A message of the job (a warning, a page left out) as it is told.
   std::function<void(const velpdf::JobEntry& entry)> entry;

@@ -240,7 +240,8 @@ namespace {
 // The PPD's opening: the file's identity, the product and the filter that prints through the
 // driver.
 void WriteHeader(Writer& w, const PpdModel& model, bool colour) {
-  const std::string product = "Vel " + model.model + " " + model.language;
+  const std::string product =
+      "Vel " + model.model + (colour ? " Colour " : " ") + model.language;
   w.Line("*PPD-Adobe: \"4.3\"");
   w.Line("*% The PPD of the printer model " + model.model + ", written by velsheet ppd from its");
   w.Line("*% driver data and its sheets. The filter velfilter prints through the driver with these");
@@ -375,6 +376,11 @@ void WriteJobChoices(Writer& w, const Listing& listing) {
   w.PickOne("Watermark", "Watermark", "None",
             {{"None", "(none)"}, {"Confidential", "Confidential"}, {"Draft", "Draft"}}, 20);
   w.PickOne("Staple", "Staple", "False", {{"True", "On"}, {"False", "Off"}}, 20, "Boolean");
+  // The IPP finishings the printer does, as the stapler does them (one staple, at the top left
+  // corner): the print system offers them to IPP clients (finishings-supported) and maps a
+  // job's finishings to the choice.
+  w.Line("*cupsIPPFinishings 4/staple: \"*Staple True\"");
+  w.Line("*cupsIPPFinishings 20/staple-top-left: \"*Staple True\"");
 }
 
 // Job retention: the mode, and the job's name and PIN as the sheet takes them (a name of up to
@@ -457,13 +463,16 @@ std::vector<PpdPaper> PpdPapers(const GConfiguration& configuration) {
   return papers;
 }
 
+bool PpdColour(const GConfiguration& configuration) {
+  return vel::SettingOr(configuration.FindByKey(vel::key::kColourCapable), 0) != 0;
+}
+
 std::string WritePpd(const GConfiguration& configuration, const PpdModel& model,
                      const std::vector<PpdNeed>& needs,
                      const std::vector<PpdTrayPaper>& refused) {
   const Listing listing = ListModel(configuration);
   Writer w;
-  const bool colour =
-      vel::SettingOr(configuration.FindByKey(vel::key::kColourCapable), 0) != 0;
+  const bool colour = PpdColour(configuration);
   WriteHeader(w, model, colour);
   if (colour) {
     w.PickOne("ColorModel", "Color Mode", "RGB", {{"Gray", "Grayscale"}, {"RGB", "Color"}}, 10);

@@ -60,6 +60,9 @@ struct PpdTrayPaper {
   std::string paper;  // the PageSize keyword
 };
 
+// Whether the model of the configuration prints colour (its colour flag).
+bool PpdColour(const GConfiguration& configuration);
+
 // The PPD text of a model. From its printer configuration: the papers of its media pool with
 // their sizes and imageable areas, the custom size range, the trays of its paper-handling
 // devices, two-sided printing where it has a duplex unit, its accessories as installable

@@ -1,8 +1,6 @@
 // The filter job's arguments, and its options and PPD read into the print request.
 #include "tools/velfilter/FilterJob.h"
 
-#include <algorithm>
-
 #include "tools/vocabulary/PjlNames.h"
 
 namespace vel::velfilter {
@@ -57,19 +55,6 @@ vocabulary::RequestReading ReadFilterRequest(const Arguments& arguments, const P
   // The copies are the command line's: the print system counts them, whatever the options say.
   if (reading.request) reading.request->copies = arguments.copies;
   return reading;
-}
-
-int SidesPerCopy(int pages, int number_up, bool booklet) {
-  if (pages <= 0) return 0;
-  if (booklet) return 2 * ((pages + 3) / 4);
-  const int up = std::max(number_up, 1);
-  return pages / up + (pages % up != 0 ? 1 : 0);
-}
-
-int SidesDone(int done, int total, int number_up, bool booklet) {
-  if (done >= total) return SidesPerCopy(total, number_up, booklet);
-  if (booklet || done <= 0) return 0;
-  return done / std::max(number_up, 1);
 }
 
 }  // namespace vel::velfilter

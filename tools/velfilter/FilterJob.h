@@ -1,6 +1,6 @@
-// The print system's side of a filter job: its arguments, its option string over the printer's
-// PPD read into the job's print request, and the sides the print system counts. No print-system
-// library, so a printer application can use the same reading.
+// The print system's side of a filter job: its arguments, and its option string over the
+// printer's PPD read into the job's print request. No print-system library, so a printer
+// application can use the same reading.
 #pragma once
 
 #include <optional>
@@ -36,14 +36,5 @@ using vocabulary::Ppd;
 // printer shows names) and the copies of the command line, which the print system counts.
 [[nodiscard]] vocabulary::RequestReading ReadFilterRequest(const Arguments& arguments,
                                                            const Ppd& ppd);
-
-// The sides (impressions) a job prints for one copy: `pages` pages placed `number_up` to a side,
-// or as a booklet (four pages to a sheet, two to a side). The print system counts sides, whether
-// one or two are printed on a sheet.
-int SidesPerCopy(int pages, int number_up, bool booklet);
-// The sides that have left once `done` of the job's `total` pages are printed: a side leaves
-// when its last page is printed (the last side at the end; a booklet's, whose sheets need every
-// page, at the end).
-int SidesDone(int done, int total, int number_up, bool booklet);
 
 }  // namespace vel::velfilter

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "tools/velfilter/FilterJob.h"
 
 namespace vel::velfilter {
 
@@ -23,7 +22,7 @@ std::string PrintSystemLine(const velpdf::JobEntry& entry, const std::string& fo
   return prefix + text;
 }
 
-JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet) {
+JobEnd EndOfJob(const velpdf::JobResult& result) {
   const velpdf::JobReport& report = result.report;
   JobEnd end;
   // A job that printed nothing was refused, or could not be set up, saying why (its ERROR:
@@ -38,19 +37,11 @@ JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet) {
     end.exit_status = 1;
     return end;
   }
-  // A write that failed was told (its ERROR: line); the sides whose bytes left are all that
-  // printed, and the job fails.
+  // A write that failed was told (its ERROR: line); the job fails.
   if (!report.write_error.empty()) {
-    end.sides = SidesDone(report.written, report.pages, number_up, booklet);
     end.exit_status = 1;
     return end;
   }
-  const int printed = report.pages - static_cast<int>(report.failed.size());
-  int sides = SidesPerCopy(printed, number_up, booklet);
-  // Collated copies printed two-sided: each copy starts on a new sheet, so a copy of an odd
-  // count of sides ends on a blank back, which the printer prints as a side of its own.
-  if (report.copies > 1 && report.collated && report.two_sided && sides % 2 == 1) ++sides;
-  end.sides = sides;
   if (result.status == velpdf::JobStatus::kDamaged && !report.failed.empty()) {
     std::string pages;
     for (std::size_t k = 0; k < report.failed.size() && k < 20; ++k) {

@@ -1,9 +1,8 @@
 // What the print system hears of a job velpdf printed: each of the job's messages as the print
-// system's line, and how the job ends (the sides that printed, the ERROR: line that says which
-// pages could not print, the filter's exit status).
+// system's line, and how the job ends (the ERROR: line that says which pages could not print,
+// the filter's exit status).
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "tools/velpdf/JobReport.h"
@@ -16,19 +15,15 @@ namespace vel::velfilter {
 // job's files by their own names).
 std::string PrintSystemLine(const velpdf::JobEntry& entry, const std::string& folder);
 
-// How a job ends for the print system.
+// How a job ends for the print system (its sides were told as they left).
 struct JobEnd {
-  // The sides printed of one copy, for the PAGE: lines still to tell; none when the job printed
-  // nothing.
-  std::optional<int> sides;
   std::string error;    // the text of the ERROR: line that ends the job; "" for none
   int exit_status = 0;  // 0 printed; 1 pages or the whole job could not print
 };
 
-// The end of a job that velpdf ran, `number_up` pages to a side or as a booklet. A damaged
-// document that printed whole ends printed (its WARNING: lines were told); pages that could not
-// print end it failed, naming the first twenty of them. A job whose bytes could not all be
-// written fails, counting the sides whose bytes left.
-JobEnd EndOfJob(const velpdf::JobResult& result, int number_up, bool booklet);
+// The end of a job that velpdf ran. A damaged document that printed whole ends printed (its
+// WARNING: lines were told); pages that could not print end it failed, naming the first twenty
+// of them. A job whose bytes could not all be written fails.
+JobEnd EndOfJob(const velpdf::JobResult& result);
 
 }  // namespace vel::velfilter

@@ -239,50 +239,26 @@ int PrintJob(const Arguments& job_arguments, const std::string& folder) {
   std::fprintf(stderr, "DEBUG: velpdf prints %s with %s\n", document.c_str(), ppd.model.c_str());
   std::fflush(stderr);
 
-  // PAGE: lines as the sides leave: a side has left when its last page has. A job of more
-  // copies than the printer takes a document prints in passes: each pass's sides are told with
-  // the copies that pass prints, so that only what printed is counted.
-  const bool booklet = request.booklet != vel::vocabulary::Booklet::kNone;
-  const int number_up = request.number_up;
+  // PAGE: lines as the sides leave, each with the copies the printer makes of it: only what
+  // reached the printer is counted.
   int sides_told = 0;
-  int pass_copies = job_arguments.copies;
-  int passes = 0;
-  auto tell_sides = [&](int sides) {
-    for (; sides_told < sides; ++sides_told) {
-      std::fprintf(stderr, "PAGE: %d %d\n", sides_told + 1, pass_copies);
-    }
-    std::fflush(stderr);
-  };
   vel::velpdf::Hooks hooks;
   hooks.entry = [&](const vel::velpdf::JobEntry& entry) {
     std::fprintf(stderr, "%s\n", PrintSystemLine(entry, folder).c_str());
     std::fflush(stderr);
   };
-  hooks.pass_begins = [&](int copies) {
-    // The pass before has printed whole: its last sides have left.
-    if (passes++ > 0) {
-      // Collated copies printed two-sided end each copy on a sheet of their own: a copy of an
-      // odd count of sides leaves a blank back, a side of its own (as at the job's end).
-      int sides = sides_told;
-      if (pass_copies > 1 && request.collate.value_or(false) &&
-          request.sides != vel::vocabulary::Sides::kOneSided && sides % 2 == 1) {
-        ++sides;
-      }
-      tell_sides(sides);
-    }
-    pass_copies = copies;
-    sides_told = 0;
+  hooks.job_begins = [&](int pages) {
+    std::fprintf(stderr, "INFO: Printing %d page%s through the driver\n", pages,
+                 pages == 1 ? "" : "s");
+    std::fflush(stderr);
   };
-  hooks.page_done = [&](int done, int total) {
-    if (done == 1 && passes <= 1) {
-      std::fprintf(stderr, "INFO: Printing %d pages through the driver\n", total);
-    }
-    tell_sides(SidesDone(done, total, number_up, booklet));
+  hooks.side_done = [&](int copies) {
+    std::fprintf(stderr, "PAGE: %d %d\n", ++sides_told, copies);
+    std::fflush(stderr);
   };
   const vel::velpdf::JobResult result = vel::velpdf::Run(run, request, hooks);
   std::fflush(stdout);
-  const JobEnd end = EndOfJob(result, number_up, booklet);
-  if (end.sides) tell_sides(std::max(sides_told, *end.sides));
+  const JobEnd end = EndOfJob(result);
   if (!end.error.empty()) return Fail(end.error);
   return end.exit_status != 0 || postscript_failed ? 1 : 0;
 }

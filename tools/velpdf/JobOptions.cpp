@@ -82,8 +82,8 @@ bool NeedsSheet(const vocabulary::PrintRequest& request) {
 
 }  // namespace
 
-std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
-                              bool reverse) {
+std::vector<std::vector<int>> SheetsInOrder(const std::vector<int>& pages, int per_side,
+                                            bool two_sided, PageSet set, bool reverse) {
   const std::size_t size = static_cast<std::size_t>(std::max(per_side, 1));
   std::vector<std::vector<int>> sides;
   for (std::size_t i = 0; i < pages.size(); i += size) {
@@ -94,10 +94,84 @@ std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageS
     sides.emplace_back(pages.begin() + static_cast<std::ptrdiff_t>(i),
                        pages.begin() + static_cast<std::ptrdiff_t>(std::min(i + size, pages.size())));
   }
-  if (reverse) std::reverse(sides.begin(), sides.end());
-  std::vector<int> ordered;
-  for (const std::vector<int>& side : sides) ordered.insert(ordered.end(), side.begin(), side.end());
-  return ordered;
+  // Reversed, the sides print last first; two-sided, an odd count of them starts on a blank
+  // side, so that the sides of each sheet stay on one sheet (its back printed first).
+  if (reverse) {
+    std::reverse(sides.begin(), sides.end());
+    if (two_sided && sides.size() % 2 == 1) {
+      sides.insert(sides.begin(), std::vector<int>(size, kBlankPage));
+    }
+  }
+  const std::size_t per_sheet = two_sided ? 2 : 1;
+  std::vector<std::vector<int>> sheets;
+  for (std::size_t k = 0; k < sides.size(); ++k) {
+    if (k % per_sheet == 0) sheets.emplace_back();
+    sheets.back().insert(sheets.back().end(), sides[k].begin(), sides[k].end());
+    // A short front (reversed, the job's last side) is made whole with blank cells: its back
+    // starts a side of its own.
+    if (k % per_sheet == 0 && k + 1 < sides.size() && per_sheet == 2) {
+      sheets.back().resize(size, kBlankPage);
+    }
+  }
+  std::vector<std::vector<int>> runs;
+  bool open = false;  // the last run takes more sheets
+  for (const std::vector<int>& sheet : sheets) {
+    if (!open) runs.emplace_back();
+    runs.back().insert(runs.back().end(), sheet.begin(), sheet.end());
+    open = sheet.size() == size * per_sheet;
+  }
+  return runs;
+}
+
+std::vector<int> BookletInReverse(const std::vector<int>& pages) {
+  std::vector<int> padded = pages;
+  while (padded.size() % 4 != 0) padded.push_back(kBlankPage);
+  // The driver's sheet j (from 0, of k) holds pages 2j, 2j+1 of the first half and their
+  // partners of the second half: the pairs of each half reversed reverse the sheets.
+  const std::size_t half = padded.size() / 2;
+  std::vector<int> out;
+  for (std::size_t start : {std::size_t{0}, half}) {
+    for (std::size_t pair = half / 2; pair-- > 0;) {
+      out.push_back(padded[start + 2 * pair]);
+      out.push_back(padded[start + 2 * pair + 1]);
+    }
+  }
+  return out;
+}
+
+vocabulary::NumberUpLayout SeenLayout(vocabulary::NumberUpLayout layout, bool half_turn,
+                                      bool mirror) {
+  using L = vocabulary::NumberUpLayout;
+  // Mirrored, a line's way along runs the other way; turned a half turn, both ways do.
+  auto across = [](L l) {
+    switch (l) {
+      case L::kLrtb: return L::kRltb;
+      case L::kRltb: return L::kLrtb;
+      case L::kLrbt: return L::kRlbt;
+      case L::kRlbt: return L::kLrbt;
+      case L::kTblr: return L::kTbrl;
+      case L::kTbrl: return L::kTblr;
+      case L::kBtlr: return L::kBtrl;
+      case L::kBtrl: return L::kBtlr;
+    }
+    return l;
+  };
+  auto down = [](L l) {
+    switch (l) {
+      case L::kLrtb: return L::kLrbt;
+      case L::kLrbt: return L::kLrtb;
+      case L::kRltb: return L::kRlbt;
+      case L::kRlbt: return L::kRltb;
+      case L::kTblr: return L::kBtlr;
+      case L::kBtlr: return L::kTblr;
+      case L::kTbrl: return L::kBtrl;
+      case L::kBtrl: return L::kTbrl;
+    }
+    return l;
+  };
+  if (half_turn != mirror) layout = across(layout);
+  if (half_turn) layout = down(layout);
+  return layout;
 }
 
 vocabulary::NumberUpLayout DriverLayout(vocabulary::NumberUpLayout layout) {
@@ -259,7 +333,8 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     }
   }
   const bool orientation_given = request.orientation.has_value();
-  job.landscape = request.orientation == vocabulary::Orientation::kLandscape;
+  job.landscape = request.orientation == vocabulary::Orientation::kLandscape ||
+                  request.orientation == vocabulary::Orientation::kReverseLandscape;
   job.one_paper = job.upright =
       request.number_up != 1 || request.booklet != vocabulary::Booklet::kNone;
   job.scaling = request.print_scaling;
@@ -288,27 +363,42 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
     for (int i = 0; i < document.PageCount(); ++i)
       job.pages.push_back(i);
   }
-  // Every other side, or the sides last first: chosen here, before the driver lays pages out
-  // n-up, by the sides they will make. A booklet's and a two-sided job's sides are the
-  // driver's to pair: page-set and a reversed order are refused with them.
-  if (!job.pages.empty() && (job.page_set != PageSet::kAll || job.reverse)) {
-    const char* what = job.page_set != PageSet::kAll ? "printing every other side (page-set)"
-                                                     : "printing the last side first (outputorder=reverse)";
-    if (request.booklet != vocabulary::Booklet::kNone) {
-      *message = std::string(what) + " cannot be combined with booklet printing, whose sheets "
-                 "the driver folds in order";
-      return JobStatus::kRefused;
-    }
-    if (request.sides != vocabulary::Sides::kOneSided) {
-      *message = std::string(what) + " cannot be combined with two-sided printing, whose "
-                 "sides the driver pairs on its sheets";
-      return JobStatus::kRefused;
-    }
-    job.pages = SidesInOrder(job.pages, request.number_up, job.page_set, job.reverse);
-    if (job.pages.empty()) {
+  // Every other side, or the sheets last first: chosen here, before the driver lays pages out
+  // n-up, by the sides they will make. A booklet's sheets are the driver's to make: in reverse,
+  // its pages go to the driver in the order that reverses them; every other side of a booklet
+  // is refused.
+  const bool booklet = request.booklet != vocabulary::Booklet::kNone;
+  const bool two_sided = request.sides != vocabulary::Sides::kOneSided;
+  std::vector<std::vector<int>> runs{job.pages};
+  if (!job.pages.empty() && booklet && job.page_set != PageSet::kAll) {
+    *message = "printing every other side (page-set) cannot be combined with booklet printing, "
+               "whose sheets the driver folds in order";
+    return JobStatus::kRefused;
+  }
+  if (!job.pages.empty() && booklet && job.reverse) {
+    runs = {BookletInReverse(job.pages)};
+  } else if (!job.pages.empty() && (job.page_set != PageSet::kAll || job.reverse)) {
+    runs = SheetsInOrder(job.pages, request.number_up, two_sided, job.page_set, job.reverse);
+    if (runs.empty()) {
       *message = "page-set=even chooses no side of a job of one side; nothing is printed";
     }
   }
+  job.half_turn = request.orientation == vocabulary::Orientation::kReverseLandscape ||
+                  request.orientation == vocabulary::Orientation::kReversePortrait;
+  job.mirror = request.mirror;
+  job.per_side = booklet ? 2 : std::max(request.number_up, 1);
+  job.two_sided = two_sided || booklet;
+  job.booklet = booklet;
+  auto flatten = [&job](const std::vector<std::vector<int>>& from) {
+    job.pages.clear();
+    job.breaks.clear();
+    for (const std::vector<int>& run : from) {
+      if (run.empty()) continue;
+      if (!job.pages.empty()) job.breaks.push_back(job.pages.size());
+      job.pages.insert(job.pages.end(), run.begin(), run.end());
+    }
+  };
+  flatten(runs);
   // The pages' boxes are read as the job needs them, so that a long job's first sheet does not
   // wait for its last page: here the first page's (the job's paper), and every page's only
   // where the job's orientation is that of most of its pages.
@@ -331,28 +421,47 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   if (orientation_given && job.landscape) {
     job.upright = true;
   }
-  // The job's paper: the user's, else the paper that holds its first page. Fitted to the page,
-  // the job's paper is the document's and the user's paper is the one it prints on.
+  // The job's paper: the user's, else the paper that holds its first page (a blank side or
+  // cell before it has none of its own). Fitted to the page, the job's paper is the document's
+  // and the user's paper is the one it prints on.
+  const auto first_page = std::find_if(job.pages.begin(), job.pages.end(),
+                                       [](int page) { return page != kBlankPage; });
+  std::string first_problem;
+  const std::optional<Box> first_box =
+      first_page == job.pages.end() ? std::nullopt
+      : first_page == job.pages.begin() && job.boxes.Has(0)
+          ? job.boxes.At(0)
+          : document.PageBox(*first_page, &first_problem);
   if (job.media && !job.fit_to_page) {
     job.paper = *job.media;
-  } else if (job.boxes.Has(0) && job.boxes.At(0)) {
-    const Box& box = *job.boxes.At(0);
+  } else if (first_box) {
+    const Box& box = *first_box;
     job.paper = PaperForPage(box.right - box.left, box.bottom - box.top);
   } else {
     job.paper = StandardPapers().front();
+  }
+  // A blank read before the job's paper was known takes it now.
+  if (!job.pages.empty() && job.pages.front() == kBlankPage) {
+    job.boxes = PageBoxes();
+    ReadBoxes(job, document, 0, 1);
   }
   // Pages in the cells of a layout the driver does not do itself: its own layout of the lines
   // the same way along, the pages placed anew. The lines are those of the driver's grid, which
   // turns the sheet so that its cells have the pages' shape: a square grid, or of a grid of r by
   // k (r the whole root of the count) k lines of r pages where the job is landscape, else r
   // lines.
-  if (request.number_up > 1 && DriverLayout(request.number_up_layout) != request.number_up_layout &&
-      !job.pages.empty()) {
+  // The sheet turned or mirrored whole, as the print system turns and mirrors each side: its
+  // cells too, so that the layout is the one of the pages as they then read.
+  const vocabulary::NumberUpLayout layout =
+      SeenLayout(request.number_up_layout, job.half_turn, job.mirror);
+  if (request.number_up > 1 && DriverLayout(layout) != layout && !job.pages.empty()) {
     int root = 1;
     while ((root + 1) * (root + 1) <= request.number_up) ++root;
     const int lines = (request.number_up + root - 1) / root;
-    job.pages = PagesInCells(job.pages, request.number_up, job.landscape ? lines : root,
-                             request.number_up_layout);
+    for (std::vector<int>& run : runs) {
+      run = PagesInCells(run, request.number_up, job.landscape ? lines : root, layout);
+    }
+    flatten(runs);
     job.boxes = PageBoxes();
     ReadBoxes(job, document, 0, 1);
   }
@@ -382,7 +491,13 @@ JobStatus MakeJobSettings(const PrinterModules& printer,
   sheet.velres = printer.velres;
   sheet.velgr = printer.velgr;
   sheet.request = request;
-  sheet.request.number_up_layout = DriverLayout(request.number_up_layout);
+  sheet.request.number_up_layout = DriverLayout(layout);
+  // The driver frames every cell it is given, a blank one too: where a side has blank cells,
+  // the job draws the frames of its pages itself (PageFrame), and the driver none.
+  job.own_borders = request.page_border != vocabulary::PageBorder::kNone &&
+                    request.number_up > 1 &&
+                    std::find(job.pages.begin(), job.pages.end(), kBlankPage) != job.pages.end();
+  if (job.own_borders) sheet.request.page_border = vocabulary::PageBorder::kNone;
   sheet.fit_paper = fit_paper;
   if (const JobStatus status = ConfigureAccessories(sheet, *accessories, message);
       status != JobStatus::kDone) {

@@ -83,14 +83,37 @@ struct JobSettings {
   pdfin::Margins margins;                                // the area a fitted page fills
   int copies = 1;
   PageSet page_set = PageSet::kAll;  // the sides that print (page-set)
-  bool reverse = false;              // the last side first (outputorder=reverse)
+  bool reverse = false;              // the last sheet first (outputorder=reverse)
+  // The printed pages that start a sheet of their own, in order (each the first of a document
+  // of its own): after a short sheet that prints first.
+  std::vector<std::size_t> breaks;
+  bool half_turn = false;  // pages turned a half turn (reverse portrait and landscape)
+  bool mirror = false;     // pages mirrored left to right
+  // How the driver puts the printed pages on sides: `per_side` to a side, two sides to a sheet
+  // when `two_sided`, or a booklet (four pages a sheet, two a side, the sheets made at the end).
+  int per_side = 1;
+  bool two_sided = false;
+  bool booklet = false;
+  // A border drawn around each page that prints, by the job, not the driver: the job's sides
+  // have blank cells, which the driver would frame as it frames a page.
+  bool own_borders = false;
 };
 
-// The pages of a job in the order they print, `per_side` to a side (n-up; 1 without): the sides
-// of `set` (counted from 1), the last side first when `reverse`. A side keeps its pages in their
-// order, so the driver lays them out as before.
-std::vector<int> SidesInOrder(const std::vector<int>& pages, int per_side, PageSet set,
-                              bool reverse);
+// The pages of a job in the order they print, as runs that each start on a sheet of their own
+// (a document of their own, which the driver ends on its last side): `per_side` pages to a side
+// (n-up; 1 without), one side to a sheet, or two (`two_sided`). The sides of `set` (counted
+// from 1) print; `reverse` prints them last first, each side's pages in their order, so that
+// pages never move from one side to another; two-sided, an odd count of sides reversed starts
+// with a blank side (kBlankPage cells), so that each sheet keeps its two sides (the back first),
+// and a short side printed on a front is made whole with blank cells.
+// A short side that a side follows on another sheet ends its run: the next sheet starts anew.
+std::vector<std::vector<int>> SheetsInOrder(const std::vector<int>& pages, int per_side,
+                                            bool two_sided, PageSet set, bool reverse);
+
+// The pages of a booklet in the order that makes the driver, which folds pages into a booklet
+// in order, print its sheets last first: made a multiple of four with kBlankPage, then the
+// pairs of pages of each half of the booklet in reverse order.
+std::vector<int> BookletInReverse(const std::vector<int>& pages);
 
 // Blank cells of an n-up side, in the pages of JobSettings: a page that prints nothing.
 inline constexpr int kBlankPage = -1;
@@ -107,6 +130,11 @@ std::vector<int> PagesInCells(const std::vector<int>& pages, int per_side, int r
 // the layout itself for lrtb, tblr, rltb and tbrl; lrtb for lrbt, rltb for rlbt, tblr for btlr,
 // tbrl for btrl.
 vocabulary::NumberUpLayout DriverLayout(vocabulary::NumberUpLayout layout);
+
+// The layout that puts each page where `layout` puts it on a sheet that is then turned a half
+// turn, or mirrored left to right, or both: the cells of the sheet as they then read.
+vocabulary::NumberUpLayout SeenLayout(vocabulary::NumberUpLayout layout, bool half_turn,
+                                      bool mirror);
 
 // Makes the printer's entry in the store with its modules: the driver folder is the folder of
 // velui. Call once, after the platform's root is set. kDone, else kNoDriver with *message.

@@ -50,10 +50,8 @@ struct JobReport {
   int pages = 0;                  // the pages the job prints (after page ranges, one copy)
   std::vector<int> failed;        // the numbers of the document's pages that could not print
   bool repaired = false;          // the document was damaged and read by a rebuilt table
-  // The pages (as `pages` counts them, in print order) whose bytes have left for the printer,
-  // and why the rest could not be written ("" when every byte left): a write that fails ends
-  // the job, and only what left counts as printed.
-  int written = 0;
+  // Why not every byte could be written ("" when every byte left): a write that fails ends the
+  // job, and only what left counts as printed.
   std::string write_error;
   // How the driver was asked to print the job's copies (by its DEVMODE): collated, each copy
   // starting on a new sheet, and on both sides of the sheet.

@@ -215,14 +215,20 @@ Matrix PageToDevice(const Placement& p, bool* turned) {
   } else {
     m = Matrix{total, 0, 0, total, -p.page_x0 * total, -p.page_y0 * total};
   }
+  m.e += left;
+  m.f += top;
+  // Turned or mirrored on the paper: x runs from the paper's right edge, y (turned) from its
+  // bottom edge.
+  if (p.half_turn != p.mirror) m = Matrix{-m.a, m.b, -m.c, m.d, p.surface_width - m.e, m.f};
+  if (p.half_turn) m = Matrix{m.a, -m.b, m.c, -m.d, m.e, p.surface_height - m.f};
   const double sx = p.dpi_x / 72;
   const double sy = p.dpi_y / 72;
   return Matrix{m.a * sx,
                 m.b * sy,
                 m.c * sx,
                 m.d * sy,
-                (m.e + left) * sx - p.offset_x,
-                (m.f + top) * sy - p.offset_y};
+                m.e * sx - p.offset_x,
+                m.f * sy - p.offset_y};
 }
 
 }  // namespace vel::pdfin

@@ -66,7 +66,8 @@ using Margins = vocabulary::PageMargins;
 // page so sized is what `scaling` fits, fills or prints as it is. An upright placement never
 // turns the page: one larger than the surface is scaled down to fit it, keeping its shape, and
 // it is centred (pages that the driver lays out several to a sheet, which turns the sheet's
-// cells itself).
+// cells itself). Placed so, the page is then turned a half turn about the paper's centre
+// (`half_turn`: reverse portrait and landscape), or mirrored left to right (`mirror`), or both.
 struct Placement {
   double page_x0 = 0, page_y0 = 0, page_x1 = 0, page_y1 = 0;
   double surface_width = 0;
@@ -82,6 +83,8 @@ struct Placement {
   double natural = 1;
   Position position = Position::kCenter;
   Margins margins;
+  bool half_turn = false;
+  bool mirror = false;
 };
 Matrix PageToDevice(const Placement& placement, bool* turned = nullptr);
 

@@ -518,7 +518,9 @@ JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
         {NumberUpLayout::kLrtb, "Right, then Down"}, {NumberUpLayout::kTblr, "Down, then Right"},
         {NumberUpLayout::kRltb, "Left, then Down"},  {NumberUpLayout::kTbrl, "Down, then Left"}};
     auto it = layouts.find(request.number_up_layout);
-    if (it != layouts.end() && request.said.count("number-up-layout") != 0) {
+    // Chosen where the user named one, or where the job's turn or mirror asks for another.
+    if (it != layouts.end() && (request.said.count("number-up-layout") != 0 ||
+                                request.number_up_layout != NumberUpLayout::kLrtb)) {
       add("number-up-layout", Select(IDC_PAGE_ORDER_COMBO, it->second));
       expects.push_back({"Finishing", IDC_PAGE_ORDER_COMBO, it->second, "number-up-layout"});
     }
@@ -534,8 +536,12 @@ JobStatus SettingsFromSheet(const SheetJob& job, std::vector<BYTE>* devmode,
     expects.push_back({"Finishing", IDC_BOOKLET_COMBO, text, "booklet"});
   }
   if (request.staple) {
-    add("staple", Check(IDC_STAPLE));
-    expects.push_back({"Finishing", IDC_STAPLE, "", "staple"});
+    // Named as the user asked for it: staple, or the IPP finishings that staple.
+    const std::string key = request.said.count("staple") == 0 && request.said.count("finishings") != 0
+                                ? "finishings"
+                                : "staple";
+    add(key, Check(IDC_STAPLE));
+    expects.push_back({"Finishing", IDC_STAPLE, "", key});
   }
   if (request.quality && *request.quality != Quality::kNormal) {
     const int button = *request.quality == Quality::kHigh ? IDC_BEST_QUALITY : IDC_600_DPI;

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/PrivateEscapes.h"
@@ -108,16 +109,18 @@ constexpr const char* kHelp =
     "  natural-scaling=PERCENT (1 to 800: the page's own size scaled, then placed)\n"
     "  position=center|top|bottom|left|right|top-left|... (a page at its size on the paper)\n"
     "  page-left|page-right|page-top|page-bottom=POINTS (the area a fitted page fills)\n"
-    "  orientation-requested=3|4 (portrait, landscape; landscape alone is 4)\n"
+    "  orientation-requested=3|4|5|6 (portrait, landscape, reverse landscape, reverse\n"
+    "                   portrait; landscape alone is 4)\n"
     "  print-color-mode=color|monochrome  page-ranges=1-3,7\n"
     "  page-set=all|odd|even (every other side, for two-sided printing by hand)\n"
-    "  outputorder=normal|reverse (the last side first; one-sided, not a booklet)\n"
-    "  mirror=false  (mirror=true and page-label are refused: the driver prints neither)\n"
+    "  outputorder=normal|reverse (the last side first; a booklet's last sheet first)\n"
+    "  mirror=true|false (each side mirrored)  (page-label is refused: the driver prints none)\n"
     "The driver's own settings, set on its document sheet, whose rules judge them:\n"
     "  sides=one-sided|two-sided-long-edge|two-sided-short-edge  number-up=1|2|4|6|9|16\n"
     "  number-up-layout=lrtb|lrbt|rltb|rlbt|tblr|tbrl|btlr|btrl  page-border=single|none\n"
     "  booklet=left|right|none\n"
-    "  staple=true|false  print-quality=3|4|5  fit-to-page=true (the document's paper onto media=)\n"
+    "  staple=true|false  finishings=3|4|20 (none, staple, staple-top-left; a list: 3,4)\n"
+    "  print-quality=3|4|5  fit-to-page=true (the document's paper onto media=)\n"
     "  scaling=PERCENT  watermark=NAME  InputSlot=NAME (Tray2 or \"Tray 2\")  MediaType=NAME\n"
     "  OutputBin=Top|Left|Stapler|MailboxN|NAME (NAME: the output accessory's bin)\n"
     "  job-retention=off|quick-copy|proof-and-hold|stored|private (with a disk)\n"
@@ -152,8 +155,12 @@ class Teller {
     return JobStatus::kRefused;
   }
 
-  // A page that could not print.
-  void Failed(int number) { report_.failed.push_back(number); }
+  // A page that could not print (named once, whichever copy it failed in).
+  void Failed(int number) {
+    if (std::find(report_.failed.begin(), report_.failed.end(), number) == report_.failed.end()) {
+      report_.failed.push_back(number);
+    }
+  }
 
   // Whether the printer's port (writing to `output`, "" for standard output) has lost bytes (a
   // full disk, a closed pipe): if so, said once with the system's reason, and the job ends there.
@@ -249,6 +256,8 @@ pdfin::Matrix PageTransform(const JobSettings& settings, std::size_t i,
   placement.natural = settings.natural;
   placement.position = settings.position;
   placement.margins = settings.margins;
+  placement.half_turn = settings.half_turn;
+  placement.mirror = settings.mirror;
   return pdfin::PageToDevice(placement);
 }
 
@@ -526,6 +535,39 @@ void ReportPage(const Request& request, int number, const pdfin::PageReport& rep
   }
 }
 
+// A border around printed page i, as the driver frames a cell: a thin black line around the
+// page where it lies on the paper, within the printable area (the job's cells print the page
+// scaled, the line with it).
+void DrawFrame(const JobSettings& settings, std::size_t i, const Surface& surface,
+               const pdfin::Matrix& to_device, EngineSink& sink) {
+  const pdfin::Box& box = *settings.boxes.At(i);
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  for (const auto& [x, y] : {std::pair{box.left, box.top}, std::pair{box.right, box.top},
+                             std::pair{box.left, box.bottom}, std::pair{box.right, box.bottom}}) {
+    const double dx = to_device.a * x + to_device.c * y + to_device.e;
+    const double dy = to_device.b * x + to_device.d * y + to_device.f;
+    left = std::min(left, dx);
+    right = std::max(right, dx);
+    top = std::min(top, dy);
+    bottom = std::max(bottom, dy);
+  }
+  pdfin::Pen pen;
+  pen.width = 4;  // the driver's two pixels of the sheet, the cell at about half the page
+  const double half = pen.width / 2;
+  left = std::max(left, 0.0) + half;
+  top = std::max(top, 0.0) + half;
+  right = std::min(right, surface.printable_width * surface.dpi_x / 72) - half;
+  bottom = std::min(bottom, surface.printable_height * surface.dpi_y / 72) - half;
+  if (!(left < right && top < bottom)) return;
+  using Kind = pdfin::PathPart::Kind;
+  const pdfin::Path frame = {{Kind::kMove, {{left, top}}},
+                             {Kind::kLine, {{right, top}}},
+                             {Kind::kLine, {{right, bottom}}},
+                             {Kind::kLine, {{left, bottom}}},
+                             {Kind::kClose, {}}};
+  sink.Stroke(frame, pen, pdfin::Rgb{0, 0, 0}, pdfin::Clip{});
+}
+
 // The driver's print path for the job's pages, as an application's: the device context, its
 // sink and the paper in force.
 struct PrintPath {
@@ -534,8 +576,26 @@ struct PrintPath {
   HANDLE handle;
   pdfin::Paper paper;
   bool progress;     // a progress line on standard error
-  int printed = 0;  // the pages read and written whole
+  int printed = 0;  // the pages read and written whole, in the documents that count them
+  // The document printing: the copies the printer makes of it, whether it counts the pages
+  // that print, the cells the driver has been given (n-up: a side is full at per_side) and
+  // whether the side being filled holds a page that printed, and the sides that have left.
+  int copies = 1;
+  bool counts = true;
+  int cells = 0;
+  bool side_printed = false;
+  int sides = 0;
 };
+
+// A side of the document has left for the printer: told with the copies the printer makes of
+// it, when a page or blank cell of it printed (a side of pages that could not be read is no
+// printed side).
+void SideLeft(const Request& request, PrintPath& path) {
+  if (!path.side_printed) return;
+  path.side_printed = false;
+  ++path.sides;
+  if (request.tell.hooks().side_done) request.tell.hooks().side_done(path.copies);
+}
 
 // How many pages' boxes are read at once, past those the job needs.
 constexpr std::size_t kBoxesAtOnce = 32;
@@ -612,6 +672,9 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
   } else if (!ahead.Play(i, to_device, path.sink, &report)) {
     report = job.document->DrawPage(pages[i], to_device, path.sink);
   }
+  if (settings.own_borders && !blank && report.drawn) {
+    DrawFrame(settings, i, surface, to_device, path.sink);
+  }
   // The platform's call log would otherwise grow with every page.
   platform::ClearCallLog();
   if (!path.dc.EndPage()) {
@@ -629,12 +692,12 @@ NextPage PrintPage(const Request& request, Job& job, std::size_t i, PrintPath& p
       tell.WriteFailed(path.handle, request.run.output)) {
     return NextPage::kStop;
   }
-  tell.report().written = static_cast<int>(i + 1);
-  if (report.drawn && !blank) ++path.printed;
+  if (report.drawn && !blank && path.counts) ++path.printed;
+  // A blank cell fills its side as asked (a blank side of its own prints as one).
+  if (report.drawn) path.side_printed = true;
+  ++path.cells;
+  if (!settings.booklet && path.cells % settings.per_side == 0) SideLeft(request, path);
   if (!blank) ReportPage(request, number, report, status);
-  if (tell.hooks().page_done) {
-    tell.hooks().page_done(static_cast<int>(i + 1), static_cast<int>(pages.size()));
-  }
   return NextPage::kGoOn;
 }
 
@@ -668,6 +731,49 @@ Tones TonesOf(const Job& job) {
   return !colour_model || grey_asked ? Tones::kGreyLevels : Tones::kAsTheyAre;
 }
 
+// A document of the job: printed pages [first, end), the copies the printer makes of it, and
+// whether its pages count as the job's printed pages (one document of each run of pages does)
+// and it ends a copy of the whole job (of the copies it prints).
+struct PrintDocument {
+  std::size_t first = 0, end = 0;
+  int copies = 1;
+  bool collated = false;
+  bool counts = true;
+  bool last_of_copy = true;
+};
+
+// The documents the job prints in: each run of pages (a sheet of their own starts each, after
+// the breaks) in as many documents as its copies need (`passes`: a printer takes so many
+// copies a document). Collated copies of several runs print the whole job again for each
+// copy, a document of one copy a run; uncollated ones each run with all its copies.
+std::vector<PrintDocument> DocumentsOf(const JobSettings& settings, const std::vector<int>& passes,
+                                       bool collated) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::size_t first = 0;
+  for (std::size_t at : settings.breaks) {
+    runs.emplace_back(first, at);
+    first = at;
+  }
+  runs.emplace_back(first, settings.pages.size());
+  std::vector<PrintDocument> documents;
+  if (runs.size() > 1 && collated && settings.copies > 1) {
+    for (int copy = 0; copy < settings.copies; ++copy) {
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        documents.push_back({runs[r].first, runs[r].second, 1, false, copy + 1 == settings.copies,
+                             r + 1 == runs.size()});
+      }
+    }
+    return documents;
+  }
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+      documents.push_back({runs[r].first, runs[r].second, passes[pass], collated,
+                           pass + 1 == passes.size(), r + 1 == runs.size()});
+    }
+  }
+  return documents;
+}
+
 // Writes the collected job through the driver: the printer's port, the driver, the document and
 // its pages.
 JobStatus WriteJob(const Request& request, Job& job) {
@@ -690,7 +796,11 @@ JobStatus WriteJob(const Request& request, Job& job) {
       (request.run.output.empty() && !platform::spooler::SetOutputDescriptor(handle, 1))) {
     return tell.Refuse("cannot write " + (request.run.output.empty() ? "standard output" : request.run.output));
   }
-  tell.report().pages = static_cast<int>(pages.size());
+  // The pages the job prints, one copy: blank cells of n-up sides and booklets are none.
+  const int real_pages = static_cast<int>(
+      std::count_if(pages.begin(), pages.end(), [](int page) { return page != kBlankPage; }));
+  tell.report().pages = real_pages;
+  if (tell.hooks().job_begins) tell.hooks().job_begins(real_pages);
   platform::engine::DriverHostOptions host_options;
   host_options.log_calls = false;
   std::string error;
@@ -720,7 +830,8 @@ JobStatus WriteJob(const Request& request, Job& job) {
   std::uint32_t asked = vel::escape::kSetCopyCount;
   const auto limit = static_cast<int>(
       dc->Escape(vel::escape::kQueryEscSupport, sizeof asked, &asked, 0, nullptr));
-  const std::vector<int> passes = CopyPasses(settings.copies, limit);
+  const std::vector<PrintDocument> documents =
+      DocumentsOf(settings, CopyPasses(settings.copies, limit), tell.report().collated);
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
   auto sink = std::make_unique<EngineSink>(dc->Engine(), TonesOf(job));
   JobStatus status = JobStatus::kDone;
@@ -728,13 +839,14 @@ JobStatus WriteJob(const Request& request, Job& job) {
   const std::u16string document_name = platform::ToUtf16(
       request.print.job_name.empty() ? DocumentName(request.run.input) : request.print.job_name);
   TextJudge judge;  // outlives the workers, which ask it
-  // The paper in force stays the DC's from one pass to the next.
+  // The paper in force stays the DC's from one document to the next.
   PrintPath path{*dc, *sink, handle, settings.paper, progress};
   bool stopped = false;  // the driver or the printer's port ended the job
-  for (std::size_t pass = 0; pass < passes.size() && !stopped && status == JobStatus::kDone;
-       ++pass) {
+  int copies_sent = 0;   // of the documents printed whole, the copies of the whole job
+  for (std::size_t k = 0; k < documents.size() && !stopped && status == JobStatus::kDone; ++k) {
+    const PrintDocument& document = documents[k];
     if (settings.copies > 1) {
-      ULONG copies = static_cast<ULONG>(passes[pass]);
+      ULONG copies = static_cast<ULONG>(document.copies);
       ULONG granted = 0;
       dc->Escape(vel::escape::kSetCopyCount, sizeof copies, &copies, sizeof granted, &granted);
     }
@@ -743,12 +855,14 @@ JobStatus WriteJob(const Request& request, Job& job) {
       tell.Say(EntryKind::kError, "the driver refuses to start the document");
       status = JobStatus::kDamaged;
     }
-    if (started && tell.hooks().pass_begins) tell.hooks().pass_begins(passes[pass]);
-    // Each pass prints the job's pages whole: what printed is counted by the last pass.
-    path.printed = 0;
+    path.copies = document.copies;
+    path.counts = document.counts;
+    path.cells = 0;
+    path.sides = 0;
+    path.side_printed = false;
     if (started) {
       ReadAhead ahead(request, job, judge);
-      for (std::size_t i = 0; i < pages.size() && !stopped; ++i) {
+      for (std::size_t i = document.first; i < document.end && !stopped; ++i) {
         stopped = PrintPage(request, job, i, path, ahead, &status) == NextPage::kStop;
       }
       ahead.Stop();
@@ -760,12 +874,34 @@ JobStatus WriteJob(const Request& request, Job& job) {
       tell.Say(EntryKind::kError, "the driver fails the end of the document");
       status = JobStatus::kDamaged;
     }
-    // A pass that did not print whole ends the job: the copies of the passes after it are not
-    // printed, and not counted.
-    if (started && (stopped || status != JobStatus::kDone) && pass + 1 < passes.size()) {
-      int sent = 0;
-      for (std::size_t k = 0; k <= pass; ++k) sent += passes[k];
-      tell.Say(EntryKind::kError, "the last " + std::to_string(settings.copies - sent) +
+    // The document's last side leaves as it ends; a two-sided document that ends on a front
+    // leaves its back blank, a side the printer prints as its own where a copy or a document of
+    // the job follows on a new sheet.
+    if (started && !stopped && platform::spooler::FlushOutput(handle) &&
+        platform::spooler::OutputError(handle) == 0) {
+      if (settings.booklet) {
+        const bool printed = path.side_printed;
+        for (int side = 0; side < 2 * ((path.cells + 3) / 4); ++side) {
+          path.side_printed = printed;
+          SideLeft(request, path);
+        }
+      } else if (path.cells % settings.per_side != 0) {
+        SideLeft(request, path);
+      }
+      const bool follows = k + 1 < documents.size() || (document.copies > 1 && document.collated);
+      if (settings.two_sided && path.sides % 2 == 1 && follows) {
+        path.side_printed = true;
+        SideLeft(request, path);
+      }
+    }
+    if (started && document.last_of_copy && !stopped && status == JobStatus::kDone) {
+      copies_sent += document.copies;
+    }
+    // A document that did not print whole ends the job: the copies after it are not printed,
+    // and not counted.
+    if (started && (stopped || status != JobStatus::kDone) && k + 1 < documents.size() &&
+        copies_sent < settings.copies) {
+      tell.Say(EntryKind::kError, "the last " + std::to_string(settings.copies - copies_sent) +
                                       " of the " + std::to_string(settings.copies) +
                                       " copies are not printed");
     }
@@ -779,7 +915,7 @@ JobStatus WriteJob(const Request& request, Job& job) {
     tell.report().repaired = true;
     tell.Say(EntryKind::kWarning, job.name + " is damaged: its cross-reference table was rebuilt");
   }
-  return EndStatus(static_cast<int>(pages.size()), path.printed, status);
+  return EndStatus(real_pages, path.printed, status);
 }
 
 // Whether the model of the driver data file prints colour, as its printer configuration says.

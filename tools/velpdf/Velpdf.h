@@ -17,13 +17,13 @@ namespace vel::velpdf {
 struct Hooks {
   // A message of the job, as it is told.
   std::function<void(const JobEntry& entry)> entry;
-  // Page `done` of the job's `total` pages (after page ranges, one copy) has been given to the
-  // driver, and what the driver made of it has left for the printer.
-  std::function<void(int done, int total)> page_done;
-  // A pass over the job's pages begins, printing `copies` copies of each. A printer takes so
-  // many copies a document (its limit): a job of more prints in passes, each a document of its
-  // own, and page_done counts each pass's pages from 1 again.
-  std::function<void(int copies)> pass_begins;
+  // The job goes to the driver: it prints `pages` pages a copy (after page ranges and page
+  // sets; blank cells of n-up sides are none).
+  std::function<void(int pages)> job_begins;
+  // A side has left for the printer, which makes `copies` copies of it: a side that holds a
+  // page that printed, or the blank back a two-sided document ends on where a copy or a
+  // document of the job follows on a new sheet. The print system counts these.
+  std::function<void(int copies)> side_done;
 };
 
 // How a run prints, beside what the job asks (the print request): where the document is and

@@ -731,14 +731,20 @@ int Ppd(const Context& c) {
                 "postscript, and --out FILE\n";
     return kUsage;
   }
-  const std::unique_ptr<GConfiguration> configuration(
-      vel::data::BuildPrinterConfiguration(model));
-  if (!configuration) {
+  if (!std::unique_ptr<GConfiguration>(vel::data::BuildPrinterConfiguration(model))) {
     c.errors << "velsheet: unknown model " << model << " (veldata --list)\n";
     return kUsage;
   }
   if (const std::string fault = DriverDataFault(c.options.data); !fault.empty()) {
     c.errors << "velsheet: " << c.options.data << " " << fault << "\n";
+    return kSetup;
+  }
+  // The PPD says what the data given says of the printer (its papers, trays, colour).
+  const std::unique_ptr<GBaseObject> data(vel::data::ReadDriverData(c.options.data));
+  const GConfiguration* configuration =
+      data != nullptr ? vel::data::PrinterConfigurationOf(*data) : nullptr;
+  if (configuration == nullptr) {
+    c.errors << "velsheet: " << c.options.data << " holds no printer configuration\n";
     return kSetup;
   }
   std::vector<vel::data::PpdNeed> needs;
@@ -763,10 +769,18 @@ int Ppd(const Context& c) {
     return kSetup;
   }
   const bool pclxl = language == "pclxl";
+  // The build's and the installed models are named by the models' folder (@pclxl for
+  // pclxl.dat); any other data file by its own path, where the filter finds it.
+  const std::filesystem::path data_file(c.options.data);
+  const std::string driver_data =
+      data_file.filename() == language + ".dat"
+          ? "@" + language
+          : std::filesystem::absolute(data_file).lexically_normal().string();
+  const bool colour = vel::data::PpdColour(*configuration);
   const std::string text = vel::data::WritePpd(
       *configuration,
-      {model, pclxl ? "PCL XL" : "PostScript", pclxl ? "@pclxl" : "@postscript",
-       pclxl ? "VELLPXL.PPD" : "VELLPS.PPD"},
+      {model, pclxl ? "PCL XL" : "PostScript", driver_data,
+       std::string(colour ? "VELC" : "VELL") + (pclxl ? "PXL.PPD" : "PS.PPD")},
       needs, refused);
   std::ofstream out(c.options.out, std::ios::binary);
   out << text;

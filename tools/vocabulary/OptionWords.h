@@ -1,7 +1,7 @@
 // The words of an option string as print systems pass a job's options: "name=value name='a
-// value' name=\"a value\" name". velpdf and the print-system filter read options through this one
-// reader, each taking its words in its own way (velpdf refuses a flawed string, the filter takes
-// what reads, as the print system does).
+// value' name=\"a value\" name". The print-system filter reads its job's option string through
+// it and takes what reads of a flawed one, as the print system does. velpdf's command line needs
+// no such reader: the shell hands it one word an argument, split at its first '='.
 #pragma once
 
 #include <string>

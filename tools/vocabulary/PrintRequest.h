@@ -31,7 +31,9 @@ enum class PageSet { kAll, kOdd, kEven };
 // paper is cut).
 enum class Scaling { kAuto, kFit, kFill, kNone };
 
-enum class Orientation { kPortrait, kLandscape };
+// The page's way up on the paper: reverse landscape and reverse portrait are landscape and
+// portrait turned a half turn.
+enum class Orientation { kPortrait, kLandscape, kReverseLandscape, kReversePortrait };
 
 // Where a page printed at a size of its own (not fitted to the paper) goes on the paper: against
 // the paper's edges the name says, else centred.
@@ -89,6 +91,7 @@ struct PrintRequest {
   Position position = Position::kCenter;  // where a page at a size of its own goes
   PageMargins margins;                    // the area a fitted page fills
   std::optional<Orientation> orientation;  // none: from the pages
+  bool mirror = false;  // each side printed mirrored, left to right
 
   // Paper handling, by the names the driver's sheets give them; "": the driver's default.
   std::string source;      // the paper source ("Tray 2", "Manual Feed")

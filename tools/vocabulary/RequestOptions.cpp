@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "tools/vocabulary/JobRetention.h"
 #include "tools/vocabulary/MediaTypes.h"
@@ -50,6 +53,27 @@ std::optional<bool> Truth(std::string_view value) {
     if (SameName(value, no)) return false;
   }
   return std::nullopt;
+}
+
+// The IPP name of a finishing the printer does not do, in words for a refusal ("" when the
+// number has no name).
+std::string_view FinishingName(int value) {
+  static const std::pair<int, std::string_view> kNames[] = {
+      {5, "punching"}, {6, "a cover"}, {7, "binding"}, {8, "saddle stitching"},
+      {9, "edge stitching"}, {10, "folding"}, {11, "trimming"}, {12, "baling"},
+      {13, "a booklet maker"}, {14, "jog offset"}, {15, "coating"}, {16, "laminating"},
+      {21, "a staple at the bottom left"}, {22, "a staple at the top right"},
+      {23, "a staple at the bottom right"}};
+  for (const auto& [number, name] : kNames) {
+    if (number == value) return name;
+  }
+  if (value >= 24 && value <= 27) return "edge stitching";
+  if (value >= 28 && value <= 49) return "several staples";
+  if (value >= 50 && value <= 59) return "binding";
+  if (value >= 60 && value <= 69) return "trimming";
+  if (value >= 70 && value <= 89) return "punching";
+  if (value >= 90 && value <= 99) return "folding";
+  return "";
 }
 
 // The value among `names` (ignoring case) as its code, else nullopt.
@@ -259,6 +283,34 @@ const std::vector<RequestOption>& Rows() {
          return staple.has_value();
        },
        "stapler", "stapling", true},
+      {"finishings", {{"finishings"}}, "3 (none), 4 (staple) or 20 (staple-top-left), or a list",
+       [](std::string_view v, const C& c, R& r, P problem) {
+         // A list of IPP finishings ("4,5"): each must be one the printer does. It staples one
+         // staple at the top left corner, with the stapler installed.
+         bool staple = false;
+         for (std::size_t at = 0; at <= v.size();) {
+           std::size_t end = v.find(',', at);
+           if (end == std::string_view::npos) end = v.size();
+           const std::string_view item = v.substr(at, end - at);
+           const std::optional<int> value = Whole(item, 3, 1000);
+           if (!value) return false;
+           if (*value == 4 || *value == 20) {
+             staple = true;
+           } else if (*value != 3) {
+             const std::string_view name = FinishingName(*value);
+             *problem = std::string(name.empty() ? "finishing" : name) + " (" +
+                        std::string(c.name) + "=" + std::string(item) +
+                        ") is not done by this printer: it staples (" + std::string(c.name) +
+                        "=4) and nothing else";
+             return false;
+           }
+           at = end + 1;
+         }
+         // No finishing (3) leaves stapling as the job's other options set it.
+         if (staple) r.staple = true;
+         return true;
+       },
+       "stapler", "stapling"},
       {"copies", {{"copies"}}, "1 to 9999",
        [](std::string_view v, const C&, R& r, P) {
          auto n = Whole(v, 1, 9999);
@@ -394,21 +446,12 @@ const std::vector<RequestOption>& Rows() {
       {"page-bottom", {{"page-bottom"}}, "points from 0 to 1440",
        [](std::string_view v, const C&, R& r, P) { return Margin(v, &r.margins.bottom); }, "",
        "the bottom margin of a fitted page"},
-      {"orientation-requested", {{"orientation-requested"}}, "3 (portrait) or 4 (landscape)",
-       [](std::string_view v, const C&, R& r, P problem) {
-         if (v == "5" || v == "6") {
-           // The driver turns a document a quarter one way only.
-           const bool landscape = v == "5";
-           *problem = std::string(landscape ? "reverse landscape" : "reverse portrait") +
-                      " (orientation-requested=" + std::string(v) +
-                      ") cannot be printed: this driver turns pages only one way; ask for " +
-                      (landscape ? "landscape (orientation-requested=4)"
-                                 : "portrait (orientation-requested=3)") +
-                      " and turn the paper";
-           return false;
-         }
+      {"orientation-requested", {{"orientation-requested"}},
+       "3 (portrait), 4 (landscape), 5 (reverse landscape) or 6 (reverse portrait)",
+       [](std::string_view v, const C&, R& r, P) {
          auto orientation = OneOf<Orientation>(
-             v, {{"3", Orientation::kPortrait}, {"4", Orientation::kLandscape}});
+             v, {{"3", Orientation::kPortrait}, {"4", Orientation::kLandscape},
+                 {"5", Orientation::kReverseLandscape}, {"6", Orientation::kReversePortrait}});
          if (orientation) r.orientation = *orientation;
          return orientation.has_value();
        },
@@ -499,10 +542,10 @@ const std::vector<RequestOption>& Rows() {
        },
        "", "the retained job's PIN", true},
       {"mirror", {{"mirror"}}, "true or false",
-       [](std::string_view v, const C&, R&, P problem) {
+       [](std::string_view v, const C&, R& r, P) {
          auto mirror = Truth(v);
-         if (mirror == true) *problem = "mirrored printing (mirror=true) is not offered by this driver";
-         return mirror == false;
+         if (mirror) r.mirror = *mirror;
+         return mirror.has_value();
        },
        "", "mirrored printing"},
       {"page-label", {{"page-label"}}, "nothing",

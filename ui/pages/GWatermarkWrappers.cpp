@@ -1,6 +1,7 @@
 // The watermark controls of the Effects tab and of the Watermark Details dialog.
 #include "ui/pages/GWatermarkWrappers.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -206,9 +207,13 @@ std::int32_t GWatermarkListWrapper::HandleMessage(UINT message, WPARAM wparam, L
     const std::u16string text =
         ItemText(window_, GetItemId(3), GWatermarkListBinding::kTextLimit);
     if (text != model->Text()) {
-      if (!model->SetText(text)) {
+      // A pasted line break or tab would print as a box: the text is one line.
+      const bool one_line = std::none_of(text.begin(), text.end(),
+                                         [](char16_t c) { return c < u' ' || c == u'\x7F'; });
+      if (!one_line || !model->SetText(text)) {
         // Said at once, and the edit shows the text that is kept.
-        const std::u16string message = vel::LoadResourceString(IDS_WATERMARK_TEXT_REFUSED);
+        const std::u16string message = vel::LoadResourceString(
+            one_line ? IDS_WATERMARK_TEXT_REFUSED : IDS_WATERMARK_TEXT_ONE_LINE);
         const std::u16string title = vel::LoadResourceString(IDS_FOR_YOUR_INFORMATION);
         (void)MessageBoxW(window_, message.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
         vel::SetDlgItemTextIfChanged(window_, static_cast<int>(GetItemId(3)), model->Text());

@@ -11,6 +11,12 @@
 namespace vel::pages {
 
 bool NameKeepsItsLetters(std::u16string_view name) {
+  // A pasted line break or tab is no letter of a name: shown as a box, or splitting a list.
+  for (const char16_t c : name) {
+    if (c < u' ' || c == u'\x7F') {
+      return false;
+    }
+  }
   return vel::platform::WidenAnsi(vel::platform::NarrowAnsi(name)) == name;
 }
 

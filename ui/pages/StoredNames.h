@@ -10,7 +10,8 @@
 
 namespace vel::pages {
 
-// Whether the name survives its stored form unchanged.
+// Whether the name survives its stored form unchanged and holds no control character (a pasted
+// line break or tab).
 bool NameKeepsItsLetters(std::u16string_view name);
 
 // The box that refuses a name whose letters the stored form cannot hold, with `caption` (a string
