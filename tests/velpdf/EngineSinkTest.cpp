@@ -139,5 +139,35 @@ TEST(EngineSinkTest, APictureSideTooLongForTheDriverIsShrunk) {
   EXPECT_EQ(shrunk.rgb, (std::vector<std::uint8_t>{30, 60, 90, 178, 128, 128}));
 }
 
+TEST(EngineSinkTest, APictureOfManyTonesForAGreyPrinterIsGreyLevelsWithinItsBounds) {
+  // 4 x 2 pixels: red, green, blue, white over black, grey, white, black.
+  pdfin::Picture picture;
+  picture.width = 4;
+  picture.height = 2;
+  picture.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255,
+                 0,   0, 0, 100, 100, 100, 255, 255, 255, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::int32_t most_width, most_height;
+    std::vector<std::uint8_t> levels;  // the grey picture's, row after row
+  } const cases[] = {
+      // Red, green and blue weigh 30, 59 and 11 in 100, as the driver weighs them.
+      {"within its own size", 4, 2, {76, 150, 28, 255, 0, 100, 255, 0}},
+      {"half as wide", 2, 2, {113, 142, 50, 128}},
+      {"one pixel", 1, 1, {108}},
+      {"bounds past its size", 9, 9, {76, 150, 28, 255, 0, 100, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    const pdfin::Picture grey = GreyLevelsWithin(picture, c.most_width, c.most_height);
+    std::vector<std::uint8_t> levels;
+    for (std::size_t i = 0; i < grey.rgb.size(); i += 3) {
+      EXPECT_TRUE(grey.rgb[i] == grey.rgb[i + 1] && grey.rgb[i] == grey.rgb[i + 2]) << c.name;
+      levels.push_back(grey.rgb[i]);
+    }
+    EXPECT_EQ(static_cast<std::size_t>(grey.width) * grey.height, levels.size()) << c.name;
+    EXPECT_EQ(levels, c.levels) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vel::velpdf

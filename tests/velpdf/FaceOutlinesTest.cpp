@@ -90,5 +90,67 @@ TEST(FaceOutlinesTest, FacesNotJudgedHere) {
   EXPECT_EQ(OutlinesCutAt(test::BuildSfnt(tables)), std::nullopt);
 }
 
+// The location table's directory entry: its index, to patch its length (offset 12 of the entry).
+std::size_t LocaEntry(const std::vector<std::uint8_t>& face) {
+  const std::size_t count = std::size_t{face[4]} << 8 | face[5];
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::equal(face.begin() + 12 + 16 * i, face.begin() + 16 + 16 * i, "loca")) {
+      return 12 + 16 * i;
+    }
+  }
+  return 0;
+}
+
+void SetLength(std::vector<std::uint8_t>* face, std::size_t entry, std::uint32_t length) {
+  for (int k = 0; k < 4; ++k) (*face)[entry + 12 + k] = static_cast<std::uint8_t>(length >> (24 - 8 * k));
+}
+
+TEST(FaceOutlinesTest, ALocationTableShortOnlyInItsLengthIsReadWhole) {
+  for (const bool long_loca : {false, true}) {
+    test::TestFontOptions options;
+    options.long_loca = long_loca;
+    const std::vector<std::uint8_t> whole = test::BuildSfnt(test::TestFontTables(options));
+    const std::size_t entry = LocaEntry(whole);
+    ASSERT_NE(entry, 0u);
+    const std::uint32_t length = static_cast<std::uint32_t>(5 * (long_loca ? 4 : 2));
+    struct Case {
+      const char* name;
+      std::uint32_t recorded;  // the directory's length
+      bool table_cut;          // the table itself cut to that length (the next table follows)
+      std::optional<std::uint32_t> cut_at;  // of the face as read
+    } const cases[] = {
+        {"a whole table", length, false, std::nullopt},
+        {"a length of one entry, the entries in place", length / 5, false, std::nullopt},
+        {"a length inside an entry, the entries in place", length - 1, false, std::nullopt},
+        {"a table cut for good", length / 5 * 3, true, 2},
+        {"an empty table", 0, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+      std::vector<std::uint8_t> face = whole;
+      if (c.table_cut) {
+        std::vector<SfntTable> tables = test::TestFontTables(options);
+        test::TableOf(tables, "loca").resize(c.recorded);
+        face = test::BuildSfnt(tables);
+      } else {
+        SetLength(&face, entry, c.recorded);
+      }
+      const std::vector<std::uint8_t> read = LocationsAsRead(face);
+      ASSERT_EQ(read.size(), face.size()) << c.name;
+      // Only the recorded length changes, and only to the whole table's.
+      const bool mended = c.recorded != 0 && c.recorded < length && !c.table_cut;
+      std::vector<std::uint8_t> expected = face;
+      if (mended) SetLength(&expected, entry, length);
+      EXPECT_EQ(read, expected) << c.name << (long_loca ? ", long" : ", short");
+      if (c.recorded != 0) EXPECT_EQ(OutlinesCutAt(read), c.cut_at) << c.name;
+    }
+  }
+  // Bytes that are no face come back as they are.
+  for (const std::vector<std::uint8_t>& odd :
+       {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(11, 0),
+        std::vector<std::uint8_t>{0, 1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}}) {
+    EXPECT_EQ(LocationsAsRead(odd), odd);
+  }
+}
+
 }  // namespace
 }  // namespace vel::pdfin

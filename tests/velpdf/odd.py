@@ -153,7 +153,7 @@ def looping_program(face):
     return sfnt(tables)
 
 
-def truetype_page(path, face, name):
+def truetype_page(path, face, name, big=''):
     pdf = Pdf(compress=False)
     stream = pdf.add('<< /Length1 %d >>' % len(face), face)
     descriptor = pdf.add('<< /Type /FontDescriptor /FontName /%s /Flags 32 '
@@ -163,7 +163,8 @@ def truetype_page(path, face, name):
                    '/Widths [%s] /Encoding /WinAnsiEncoding /FontDescriptor %s >>'
                    % (name, ' '.join(['600'] * 95), descriptor))
     pdf.page('BT /F 28 Tf 72 700 Td (Hamburgefonstiv 0123) Tj 0 -60 Td (ABCDEFGHIJKLMNOPQR) Tj '
-             '/F 12 Tf 0 -40 Td (the quick brown fox jumps over the lazy dog) Tj ET',
+             '/F 12 Tf 0 -40 Td (the quick brown fox jumps over the lazy dog) Tj %s ET'
+             % ('/F 80 Tf 0 -100 Td (%s) Tj' % big if big else ''),
              '<< /Font << /F %s >> >>' % font)
     pdf.write(path)
 
@@ -202,7 +203,19 @@ def short_glyf_face(path):
 
 
 def looping_face(path):
-    truetype_page(path, looping_program(open(DEJAVU, 'rb').read()), 'Looping')
+    # Glyphs past the size MuPDF draws as bitmaps are outlines, which MuPDF makes hinted.
+    truetype_page(path, looping_program(open(DEJAVU, 'rb').read()), 'Looping', 'Big')
+
+
+def loca_length_short(path):
+    """DejaVu Sans whose directory gives its location table the length of two entries, the
+    entries themselves left in place before the next table: FreeType reads them all."""
+    face = bytearray(sfnt(sfnt_tables(open(DEJAVU, 'rb').read())))
+    count = struct.unpack('>H', face[4:6])[0]
+    for i in range(count):
+        if face[12 + 16 * i:16 + 16 * i] == b'loca':
+            face[24 + 16 * i:28 + 16 * i] = struct.pack('>I', 8)
+    truetype_page(path, bytes(face), 'LocaLength', 'Big')
 
 
 # --- Page trees -----------------------------------------------------------------------------
@@ -2072,6 +2085,7 @@ NAMES = {
     'short-glyf-face': short_glyf_face,
     'substituted-face': substituted_face,
     'looping-face': looping_face,
+    'loca-length-short': loca_length_short,
     'looping-page-tree': looping_page_tree,
     'freed-page': freed_page,
     'groups-80': groups_80,

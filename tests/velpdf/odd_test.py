@@ -56,8 +56,13 @@ CASES = {
     # document's widths (a stretched i past the size MuPDF draws as a bitmap printed nothing).
     'substituted-face': (0, 'velpdf: page 1 is damaged; what could be read printed (a font is '
                             'damaged)\n', 'aliased'),
+    # Its glyphs past the size MuPDF draws as bitmaps print as outlines, unhinted, named too.
     'looping-face': (0, 'velpdf: page 1: the embedded face Looping prints as bitmaps of its glyphs '
-                        '(its font program fails)\n', 'smooth'),
+                        '(its font program fails)\nvelpdf: page 1: the embedded face Looping '
+                        'prints as outlines of its glyphs (its font program fails)\n', 'smooth'),
+    # A location table whose directory length is short, its entries in place: FreeType reads
+    # them, MuPDF draws every glyph, and so do both languages, without a word.
+    'loca-length-short': (0, '', 'smooth'),
     # Embedded faces of one family name with other glyphs (and one without a cmap, which goes as
     # bitmaps): each prints its own glyphs, not those of the face downloaded first by that name.
     'same-named-faces': (0, 'velpdf: page 1 is damaged; what could be read printed (a font is '
@@ -193,6 +198,21 @@ def bars_printed(work):
               'and %d, not 100 and 60' % (language, across, down))
 
 
+def text_inked(work):
+    """The text of the damaged faces MuPDF draws prints in both languages: its ink beside
+    MuPDF's (drawn at 100 dpi by the comparisons), where a pixel compare passes a page that lost
+    a line of text (text is a few per cent of it)."""
+    def ink(png):
+        return sum(1 for row in read_png(png)[2] for v in row if v < 128)
+    for name in ('looping-face', 'loca-length-short', 'cut-loca-face'):
+        for language in ('pclxl', 'postscript'):
+            out = os.path.join(work, 'compare-%s-%s' % (name, language))
+            mupdf, printed = ink(os.path.join(out, 'mupdf-001.png')), ink(os.path.join(
+                out, 'printed-001.png'))
+            check(0.85 * mupdf <= printed <= 1.35 * mupdf, '%s %s: text ink %d beside MuPDF\'s %d'
+                  % (name, language, printed, mupdf))
+
+
 def read_png(path):
     from importlib.machinery import SourceFileLoader
     return SourceFileLoader('compare', COMPARE).load_module().read_png(path)
@@ -307,6 +327,7 @@ def main():
                       [(name, data) for name in cases for data in ('@pclxl', '@postscript')]))
     pages_printed(xlcheck, work)
     bars_printed(work)
+    text_inked(work)
     intent_printed(work)
     boxes_cut(velpdf, work)
     print('%d failures' % len(FAILURES))

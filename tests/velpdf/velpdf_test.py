@@ -710,6 +710,57 @@ def grey_jobs(velpdf_path, work, xlcheck):
                   'or less' % (name, data, sizes['grey'], sizes['colour']))
 
 
+def grey_tones(velpdf_path, work):
+    """On a grey PCL XL printer, gradients and pictures keep their tones: a shading's region, a
+    grey picture and a colour one, each denser than the printer's resolution over three, drawn
+    by the interpreter at 600 dpi and averaged to 100 dpi, show at least 64 grey levels along a
+    row (dithered by the driver, they showed 17); and the job stays within Ghostscript's PCL XL
+    (pxlmono) job of the same page."""
+    if not drawn('@pclxl', 'grey tones: drawn'):
+        return
+    sys.path.insert(0, HERE)
+    from handmade import Pdf
+    width, height = 4000, 400
+    ramp = bytes(x * 255 // (width - 1) for x in range(width))
+    pdf = Pdf()
+    shading = pdf.add('<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [36 0 576 0] /Function '
+                      '<< /FunctionType 2 /Domain [0 1] /C0 [0 0.2 0.9] /C1 [1 0.9 0.1] /N 1 >> '
+                      '/Extend [true true] >>')
+    grey = pdf.add('<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray'
+                   ' /BitsPerComponent 8 /Filter /FlateDecode >>' % (width, height),
+                   zlib.compress(ramp * height))
+    colour = pdf.add('<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace '
+                     '/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode >>' % (width, height),
+                     zlib.compress(b''.join(bytes((v, v // 2, 255 - v)) for v in ramp) * height))
+    # Three bands 540 points wide and 40 high, their tops 52, 112 and 172 points down the page.
+    pdf.page('q 36 700 540 40 re W n /S sh Q q 540 0 0 40 36 640 cm /G Do Q '
+             'q 540 0 0 40 36 580 cm /C Do Q',
+             '<< /Shading << /S %s >> /XObject << /G %s /C %s >> >>' % (shading, grey, colour))
+    source = os.path.join(work, 'grey-tones.pdf')
+    pdf.write(source)
+    job = os.path.join(work, 'grey-tones.prn')
+    status, errors = velpdf(velpdf_path, source, job, '--data', '@pclxl')
+    check(status == 0, 'grey tones: prints (%d: %s)' % (status, errors))
+    prefix = os.path.join(work, 'grey-tones-600')
+    subprocess.run([PXL2PNG, '-r', '600', job, prefix], stdout=subprocess.DEVNULL)
+    _, _, rows = load_compare().read_png(prefix + '-001.png')
+    for name, top in (('shading', 52), ('grey picture', 112), ('colour picture', 172)):
+        # A row of 6 x 6 means across the band's middle, 4 points in from its ends.
+        y = (top + 17) * 600 // 72
+        means = set()
+        for x in range(40 * 600 // 72, 572 * 600 // 72 - 6, 6):
+            means.add(round(sum(sum(rows[y + k][x:x + 6]) for k in range(6)) / 36))
+        check(len(means) >= 64, 'grey tones, %s: %d grey levels along a row, not 64 or more'
+              % (name, len(means)))
+    peer = os.path.join(work, 'grey-tones-gs.pxl')
+    subprocess.run(['gs', '-q', '-dSAFER', '-dNOPAUSE', '-dBATCH', '-sDEVICE=pxlmono', '-o', peer,
+                    source], stdout=subprocess.DEVNULL)
+    if os.path.exists(peer):
+        check(os.path.getsize(job) <= os.path.getsize(peer), 'grey tones: the job (%d bytes) is '
+              'no larger than Ghostscript\'s (%d)' % (os.path.getsize(job),
+                                                     os.path.getsize(peer)))
+
+
 def compare_placement():
     """The comparison puts a page printed at its size on a larger paper in the paper's middle, as
     velpdf does: ink there matches, ink elsewhere (such as the page at the paper's corner) does
@@ -960,6 +1011,7 @@ def main():
     jpeg_pictures(velpdf_path, work)
     fax_pictures(velpdf_path, work)
     grey_jobs(velpdf_path, work, xlcheck)
+    grey_tones(velpdf_path, work)
     print('%d failures' % len(FAILURES))
     if FAILURES:
         return 1

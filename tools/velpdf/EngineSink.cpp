@@ -333,6 +333,49 @@ pdfin::Picture ShrunkToSide(const pdfin::Picture& picture, std::int32_t most) {
   return shrunk;
 }
 
+pdfin::Picture GreyLevelsWithin(const pdfin::Picture& picture, std::int32_t most_width,
+                                std::int32_t most_height) {
+  pdfin::Picture grey;
+  grey.width = std::clamp(most_width, 1, std::max(picture.width, 1));
+  grey.height = std::clamp(most_height, 1, std::max(picture.height, 1));
+  grey.target = picture.target;
+  grey.rgb.resize(static_cast<std::size_t>(grey.width) * grey.height * 3);
+  // Output column c stands for the source's columns [c w / w', (c + 1) w / w'), rows alike.
+  const auto first = [](std::int64_t i, std::int32_t from, std::int32_t to) {
+    return static_cast<std::int32_t>(i * from / to);
+  };
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(grey.width));
+  for (std::int32_t row = 0; row < grey.height; ++row) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const std::int32_t top = first(row, picture.height, grey.height);
+    const std::int32_t bottom = std::max(top + 1, first(row + 1, picture.height, grey.height));
+    for (std::int32_t y = top; y < bottom; ++y) {
+      const std::uint8_t* s = picture.Row(y);
+      for (std::int32_t col = 0; col < grey.width; ++col) {
+        const std::int32_t left = first(col, picture.width, grey.width);
+        const std::int32_t right = std::max(left + 1, first(col + 1, picture.width, grey.width));
+        for (std::int32_t x = left; x < right; ++x) {
+          const std::uint8_t* p = s + static_cast<std::size_t>(x) * 3;
+          sums[static_cast<std::size_t>(col)] += (30u * p[0] + 59u * p[1] + 11u * p[2]) / 100;
+        }
+      }
+    }
+    std::uint8_t* t = grey.rgb.data() + static_cast<std::size_t>(row) * grey.width * 3;
+    for (std::int32_t col = 0; col < grey.width; ++col) {
+      const std::int32_t left = first(col, picture.width, grey.width);
+      const std::int32_t right = std::max(left + 1, first(col + 1, picture.width, grey.width));
+      const std::uint32_t count = static_cast<std::uint32_t>(right - left) *
+                                  static_cast<std::uint32_t>(bottom - top);
+      const auto level = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(col)] +
+                                                    count / 2) / count);
+      *t++ = level;
+      *t++ = level;
+      *t++ = level;
+    }
+  }
+  return grey;
+}
+
 bool EngineSink::SendJpeg(const pdfin::Picture& picture) {
   std::vector<BYTE>& file = jpeg_.bits;
   file.assign(picture.jpeg->begin(), picture.jpeg->end());
@@ -421,6 +464,26 @@ void EngineSink::Image(const pdfin::Picture& picture, const pdfin::Clip& clip) {
     return;
   }
   const PictureDepth depth = DepthOf(picture);
+  if (tones_ == Tones::kGreyLevels && depth.format != BMF_1BPP) {
+    // The driver dithers a picture of more than an eighth of its destination's pixels a byte a
+    // pixel (three for RGB): one a third of the destination's side or less goes as grey levels.
+    const std::int64_t across = std::max<std::int64_t>(
+        1, std::llround(picture.target.right - picture.target.left));
+    const std::int64_t down = std::max<std::int64_t>(
+        1, std::llround(picture.target.bottom - picture.target.top));
+    const std::int64_t bits = depth.format == BMF_8BPP ? 8 : 24;
+    const auto third = [](std::int64_t side, std::int32_t own) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(side / 3, 1, own));
+    };
+    const std::int32_t width = third(across, picture.width);
+    const std::int32_t height = third(down, picture.height);
+    // (A grey picture already that small goes as it is: a destination of a few pixels.)
+    if (bits * picture.width * picture.height > across * down &&
+        (bits == 24 || width < picture.width || height < picture.height)) {
+      Image(GreyLevelsWithin(picture, width, height), clip);
+      return;
+    }
+  }
   BitmapSpec& bitmap = bitmap_;
   bitmap.format = depth.format;
   bitmap.width = picture.width;

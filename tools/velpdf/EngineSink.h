@@ -39,9 +39,25 @@ PictureDepth DepthOf(const pdfin::Picture& picture);
 inline constexpr std::int32_t kMostPictureSide = 32767;
 pdfin::Picture ShrunkToSide(const pdfin::Picture& picture, std::int32_t most);
 
+// A grey PCL XL printer's driver dithers a picture of many tones to one bit a pixel with its
+// matrix of seventeen levels, unless the picture holds no more than an eighth of its destination's
+// pixels at a byte a pixel: that one goes as grey levels, which the printer halftones itself.
+// Such a printer is sent its pictures of many tones (a shading's region, a photograph) as grey
+// levels (the driver's weights: 30 red, 59 green and 11 blue in 100), each side at most
+// `most_width` and `most_height` pixels, each pixel the mean of those it stands for. A picture of
+// two colours stays one bit a pixel at the printer's resolution (text and line art keep their
+// edges).
+pdfin::Picture GreyLevelsWithin(const pdfin::Picture& picture, std::int32_t most_width,
+                                std::int32_t most_height);
+
+// How a sink sends pictures of many tones: as they are, or (a grey PCL XL printer) as grey levels
+// at a third of the printer's resolution (GreyLevelsWithin), which the driver sends undithered.
+enum class Tones { kAsTheyAre, kGreyLevels };
+
 class EngineSink : public pdfin::PageSink {
  public:
-  explicit EngineSink(platform::engine::DeviceContext& dc) : dc_(dc) {}
+  explicit EngineSink(platform::engine::DeviceContext& dc, Tones tones = Tones::kAsTheyAre)
+      : dc_(dc), tones_(tones) {}
   ~EngineSink() override;
   EngineSink(const EngineSink&) = delete;
   EngineSink& operator=(const EngineSink&) = delete;
@@ -71,6 +87,7 @@ class EngineSink : public pdfin::PageSink {
   bool SendJpeg(const pdfin::Picture& picture);
 
   platform::engine::DeviceContext& dc_;
+  Tones tones_;
   // Engine fonts by face bytes, em (1/16 pixel), escapement (1/100 degree), width (1/1000); a
   // raster font by its painter, with -1, 0, 0.
   using FontKey = std::tuple<const void*, long, long, long>;

@@ -6,6 +6,17 @@
 //   1  32-bit entries, the byte offset
 // Every number big-endian, the entries never falling. FreeType finds the tables; the entries are
 // read here, within the table's length.
+//
+// The face's table directory, which LocationsAsRead mends:
+//   OFFSET       SIZE  DESCRIPTION
+//   0            4     sfnt version
+//   4            2     numTables
+//   6            6     search range, entry selector, range shift
+//   12 + 16 i    4     table i's tag
+//   16 + 16 i    4     its checksum
+//   20 + 16 i    4     its offset from the face's start
+//   24 + 16 i    4     its length
+// 'head' holds indexToLocFormat (int16) at offset 50; 'maxp' numGlyphs (uint16) at offset 4.
 #include "tools/velpdf/FaceOutlines.h"
 
 #include <algorithm>
@@ -54,7 +65,54 @@ std::optional<std::uint32_t> Judge(FT_Face ft) {
   return std::nullopt;
 }
 
+std::uint32_t U32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+         std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> LocationsAsRead(std::vector<std::uint8_t> face) {
+  if (face.size() < 12) return face;
+  const std::size_t count = std::size_t{face[4]} << 8 | face[5];
+  if (face.size() < 12 + 16 * count) return face;
+  struct Entry {
+    std::size_t at;  // of its directory entry
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  std::optional<Entry> head, maxp, loca;
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = 12 + 16 * i;
+    const Entry entry{at, U32(face, at + 8), U32(face, at + 12)};
+    offsets.push_back(entry.offset);
+    const std::uint32_t tag = U32(face, at);
+    if (tag == TTAG_head) head = entry;
+    if (tag == TTAG_maxp) maxp = entry;
+    if (tag == TTAG_loca) loca = entry;
+  }
+  if (!head || !maxp || !loca || head->length < 54 || maxp->length < 6 ||
+      std::uint64_t{head->offset} + 54 > face.size() ||
+      std::uint64_t{maxp->offset} + 6 > face.size() || loca->offset >= face.size()) {
+    return face;
+  }
+  const std::uint64_t width = face[head->offset + 50] != 0 || face[head->offset + 51] != 0 ? 4 : 2;
+  const std::uint64_t glyphs = std::uint64_t{face[maxp->offset + 4]} << 8 | face[maxp->offset + 5];
+  const std::uint64_t needed = (glyphs + 1) * width;
+  // An empty table, or one that holds every entry, is read as it is.
+  if (loca->length == 0 || loca->length / width > glyphs) return face;
+  // The room up to the nearest table that starts after it, else to the face's end.
+  std::uint64_t room = face.size() - loca->offset;
+  for (const std::uint32_t offset : offsets) {
+    if (offset > loca->offset) room = std::min<std::uint64_t>(room, offset - loca->offset);
+  }
+  if (needed > room) return face;
+  for (int k = 0; k < 4; ++k) {
+    face[loca->at + 12 + k] = static_cast<std::uint8_t>(needed >> (24 - 8 * k));
+  }
+  return face;
+}
 
 std::optional<std::uint32_t> OutlinesCutAt(const std::vector<std::uint8_t>& face) {
   FT_Library library = nullptr;

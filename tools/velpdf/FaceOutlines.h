@@ -21,4 +21,12 @@ namespace vel::pdfin {
 // glyphs from the cut on.
 [[nodiscard]] std::optional<std::uint32_t> OutlinesCutAt(const std::vector<std::uint8_t>& face);
 
+// The TrueType `face` with its location table as FreeType reads it. A table whose recorded length
+// holds fewer entries than the face's glyphs and one is read whole all the same when those entries
+// lie in the file before the next table (or its end): MuPDF then draws every glyph, where a
+// printer that reads the table by its length finds the outlines of none past the cut. Such a
+// face's directory is given the length read; any other face (one cut for good, or not a face at
+// all) comes back as it is.
+[[nodiscard]] std::vector<std::uint8_t> LocationsAsRead(std::vector<std::uint8_t> face);
+
 }  // namespace vel::pdfin

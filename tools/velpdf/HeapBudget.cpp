@@ -1,6 +1,7 @@
 // MuPDF's heap for one document, held to a budget (see HeapBudget.h).
 #include "tools/velpdf/HeapBudget.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,7 +30,9 @@ void BudgetFree(void* user, void* ptr) {
   unsigned char* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
   std::size_t size = 0;
   std::memcpy(&size, block, sizeof size);
-  static_cast<HeapBudget*>(user)->used -= size;
+  auto* budget = static_cast<HeapBudget*>(user);
+  budget->used -= size;
+  budget->store_floor = std::min(budget->store_floor, budget->used);
   std::free(block);
 }
 
@@ -51,6 +54,7 @@ void* BudgetRealloc(void* user, void* ptr, std::size_t size) {
   if (grown == nullptr) return nullptr;
   std::memcpy(grown, &size, sizeof size);
   budget->used = budget->used - old + size;
+  budget->store_floor = std::min(budget->store_floor, budget->used);
   return grown + kBlockHeader;
 }
 
@@ -58,6 +62,13 @@ void* BudgetRealloc(void* user, void* ptr, std::size_t size) {
 
 fz_alloc_context BudgetAllocator(HeapBudget* budget) {
   return fz_alloc_context{budget, BudgetMalloc, BudgetRealloc, BudgetFree};
+}
+
+void KeepStoreSmall(fz_context* ctx) {
+  auto* budget = static_cast<HeapBudget*>(fz_user_context(ctx));
+  if (budget == nullptr || budget->used <= budget->store_floor + kStoreBytes) return;
+  fz_empty_store(ctx);
+  budget->store_floor = budget->used;
 }
 
 }  // namespace vel::pdfin

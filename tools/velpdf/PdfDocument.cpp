@@ -35,7 +35,6 @@ extern "C" {
 namespace vel::pdfin {
 namespace {
 
-constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
 // Pages loaded between two releases of the parsed objects (see ReleaseParsedObjects): each walks
 // the cross-reference table, and the objects that pages share are parsed again after it.
 constexpr int kPagesBetweenReleases = 16;
@@ -137,6 +136,7 @@ struct PdfDocument::Impl {
 
   // After a page has been loaded and let go.
   void PageLoaded() {
+    KeepStoreSmall(ctx);
     if (pages_between_releases > 0 &&
         (++pages_loaded >= pages_between_releases ||
          budget.used > used_after_release + kGrowthBetweenReleases)) {
@@ -234,14 +234,15 @@ std::unique_ptr<PdfDocument> PdfDocument::OpenImpl(std::unique_ptr<Impl> impl,
                                                    OpenStatus* status, std::string* reason,
                                                    const PdfDocument* original) {
   std::unique_ptr<PdfDocument> document(new PdfDocument());
-  // A small store: pages are drawn once each, so MuPDF's cache of decoded objects and glyphs
-  // need not grow with the document.
-  impl->ctx = fz_new_context(&impl->allocator, nullptr, kStoreBytes);
+  // A small store: pages are drawn once each, so MuPDF's cache of decoded objects need not grow
+  // with the document. It is kept small by KeepStoreSmall (HeapBudget.h), not by MuPDF.
+  impl->ctx = fz_new_context(&impl->allocator, nullptr, FZ_STORE_UNLIMITED);
   if (impl->ctx == nullptr) {
     *status = OpenStatus::kUnreadable;
     *reason = "out of memory";
     return nullptr;
   }
+  fz_set_user_context(impl->ctx, &impl->budget);
   fz_set_warning_callback(impl->ctx, OnWarning, &impl->messages);
   fz_set_error_callback(impl->ctx, OnError, &impl->messages);
   fz_register_document_handlers(impl->ctx);

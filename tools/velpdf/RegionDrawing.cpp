@@ -11,6 +11,7 @@
 #include <new>
 
 #include "tools/velpdf/DeviceCalls.h"
+#include "tools/velpdf/HeapBudget.h"
 #include "tools/velpdf/TileCells.h"
 
 namespace vel::pdfin {
@@ -92,6 +93,7 @@ CutDevice* NewCutDevice(fz_context* ctx) {
   dev->base.member = [](fz_context* ctx, fz_device* self, auto... args) {         \
     CutDevice* cut = Cut(self);                                                   \
     if (Passes(cut, CallNesting::nesting) && cut->unplaced == 0) {                \
+      KeepStoreSmall(ctx);                                                        \
       fz_##member(ctx, cut->target, args...);                                     \
     }                                                                             \
   };

@@ -9,6 +9,7 @@
 
 #include "tools/velpdf/ClipStack.h"
 #include "tools/velpdf/DevicePen.h"
+#include "tools/velpdf/HeapBudget.h"
 #include "tools/velpdf/JpegDecoding.h"
 #include "tools/velpdf/MuPdfCalls.h"
 #include "tools/velpdf/SinkDevice.h"
@@ -211,6 +212,7 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
                fz_color_params) {
   SinkDevice* d = Of(dev);
   if (CountInCapture(d, false)) return Contribute(d, fz_transform_rect(fz_unit_rect, ctm));
+  KeepStoreSmall(ctx);
   try {
     const double span = std::max(std::max(std::fabs(ctm.a), std::fabs(ctm.b)),
                                  std::max(std::fabs(ctm.c), std::fabs(ctm.d)));

@@ -29,6 +29,45 @@ bool IsTrueType(const fz_buffer* buffer) {
   return (d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d, "true", 4) == 0;
 }
 
+// The embedded TrueType face of the span as the page knows it, made when first met; null for a
+// face of another kind.
+const Face* EmbeddedFace(SinkDevice* d, const fz_text_span* span) {
+  if (!IsTrueType(span->font->buffer)) return nullptr;
+  auto face = d->page->faces->find(span->font);
+  if (face == d->page->faces->end()) {
+    Face made;
+    // The face as MuPDF reads it, so that the printer finds the glyphs MuPDF draws.
+    made.bytes = std::make_shared<const std::vector<std::uint8_t>>(
+        LocationsAsRead(std::vector<std::uint8_t>(span->font->buffer->data,
+                                                  span->font->buffer->data + span->font->buffer->len)));
+    made.name = span->font->name;
+    made.program_fails = FontProgramFails(*made.bytes);
+    made.outlines_cut_at = OutlinesCutAt(*made.bytes);
+    made.family = FaceFamily(*made.bytes);
+    // The document keeps the font while the face is known, so its address names it alone.
+    fz_keep_font(d->ctx, span->font);
+    face = d->page->faces
+               ->emplace(span->font, d->page->face_table->SharedFace(
+                                         FaceTable::FontKey(d->ctx, span->font), std::move(made)))
+               .first;
+  }
+  return &face->second;
+}
+
+// The embedded TrueType face of the span when its program fails (FontProgram.h); else null.
+const Face* FailingFace(SinkDevice* d, const fz_text_span* span) {
+  const Face* face = EmbeddedFace(d, span);
+  return face != nullptr && face->program_fails ? face : nullptr;
+}
+
+// A span of a face whose program fails prints unhinted, as MuPDF draws it; the note says how.
+void NoteUnhinted(SinkDevice* d, const fz_text_span* span, const char* as) {
+  if (const Face* face = FailingFace(d, span)) {
+    d->page->notes->insert("the embedded face " + face->name + " prints as " + as +
+                           " of its glyphs (its font program fails)");
+  }
+}
+
 // Glyphs of a font file whose em is larger than this many device pixels print as filled
 // outlines, whatever the face: a printer keeps a glyph of a downloaded face as a bitmap of its
 // size, which grows with the square of the size (a glyph of 255 pixels takes some 4 KB, one of
@@ -56,12 +95,20 @@ bool FillOutlines(fz_context* ctx, SinkDevice* d, const fz_text_span* span, fz_m
                   Rgb color) {
   Path& all = d->page->path;
   all.clear();
+  // MuPDF's outlines run the face's program: a face whose program fails has its points taken.
+  void* unhinted = FailingFace(d, span) != nullptr ? fz_font_ft_face(ctx, span->font) : nullptr;
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
     if (item.gid < 0) continue;
     fz_matrix trm = span->trm;
     trm.e = item.x;
     trm.f = item.y;
+    if (unhinted != nullptr) {
+      const fz_matrix m = fz_concat(trm, ctm);
+      const double place[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+      static_cast<void>(AppendUnhintedOutline(unhinted, item.gid, place, &all));
+      continue;
+    }
     fz_path* outline = OutlineGlyph(ctx, span->font, item.gid, fz_concat(trm, ctm));
     if (outline == nullptr) {
       if (span->font->t3procs != nullptr) return false;
@@ -143,41 +190,23 @@ bool SetTrueTypeRun(SinkDevice* d, const fz_text_span* span, fz_matrix ctm, Rgb 
   if (std::fabs(m.c - m.b * k) > 0.01 * y_length || std::fabs(m.d + m.a * k) > 0.01 * y_length) {
     return false;
   }
-  auto face = d->page->faces->find(span->font);
-  if (face == d->page->faces->end()) {
-    Face made;
-    made.bytes = std::make_shared<const std::vector<std::uint8_t>>(
-        span->font->buffer->data, span->font->buffer->data + span->font->buffer->len);
-    made.name = span->font->name;
-    made.program_fails = FontProgramFails(*made.bytes);
-    made.outlines_cut_at = OutlinesCutAt(*made.bytes);
-    made.family = FaceFamily(*made.bytes);
-    // The document keeps the font while the face is known, so its address names it alone.
-    fz_keep_font(d->ctx, span->font);
-    face = d->page->faces
-               ->emplace(span->font, d->page->face_table->SharedFace(
-                                         FaceTable::FontKey(d->ctx, span->font), std::move(made)))
-               .first;
-  }
+  const Face* face = EmbeddedFace(d, span);
+  if (face == nullptr) return false;
   // A glyph past the outlines the face holds, or glyph 0 of one cut short (FaceOutlines.h), prints
   // as MuPDF draws it (nothing, or the missing-glyph box), in either language: the text is named.
-  for (int i = 0; face->second.outlines_cut_at && i < span->len; ++i) {
+  for (int i = 0; face->outlines_cut_at && i < span->len; ++i) {
     const int gid = span->items[i].gid;
-    if (gid == 0 || (gid > 0 && static_cast<std::uint32_t>(gid) >= *face->second.outlines_cut_at)) {
-      Note(d, ("text in the embedded face " + face->second.name +
+    if (gid == 0 || (gid > 0 && static_cast<std::uint32_t>(gid) >= *face->outlines_cut_at)) {
+      Note(d, ("text in the embedded face " + face->name +
                " whose glyphs have no outline (its glyph tables are damaged)")
                   .c_str());
       break;
     }
   }
-  if (face->second.program_fails) {
-    // Its glyphs print as MuPDF draws them, as a face of another kind does.
-    d->page->notes->insert("the embedded face " + face->second.name +
-                           " prints as bitmaps of its glyphs (its font program fails)");
-    return false;
-  }
+  // A face whose program fails prints as MuPDF draws it, as a face of another kind does.
+  if (face->program_fails) return false;
   GlyphRun& run = FreshRun(d);
-  run.face = face->second;
+  run.face = *face;
   run.em_pixels = y_length;
   run.width = x_length / y_length;
   run.escapement = std::atan2(-m.b, m.a) * 180 / 3.14159265358979323846;
@@ -304,11 +333,16 @@ void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     if (!FlushBeforeDrawing(d)) return;
     const Rgb rgb = ToRgb(ctx, space, color);
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-      if (!LargeGlyphs(span, ctm) &&
-          (SetTrueTypeRun(d, span, ctm, rgb) || SetBitmapRun(d, span, ctm, rgb))) {
-        continue;
+      if (!LargeGlyphs(span, ctm)) {
+        if (SetTrueTypeRun(d, span, ctm, rgb)) continue;
+        if (SetBitmapRun(d, span, ctm, rgb)) {
+          NoteUnhinted(d, span, "bitmaps");
+          continue;
+        }
       }
-      if (!FillOutlines(ctx, d, span, ctm, rgb)) {
+      if (FillOutlines(ctx, d, span, ctm, rgb)) {
+        NoteUnhinted(d, span, "outlines");
+      } else {
         fz_text_span one = *span;
         one.next = nullptr;
         fz_text alone{};

@@ -30,6 +30,7 @@
 #include "framework/core/FrameworkClasses.h"
 #include "framework/core/FrameworkIds.h"
 #include "framework/core/GConfiguration.h"
+#include "framework/core/GPeripheral.h"
 #include "framework/core/SettingRead.h"
 #include "platform/CallLog.h"
 #include "platform/PathMap.h"
@@ -724,6 +725,27 @@ JobStatus EndStatus(int pages, int printed, JobStatus status) {
   return status;
 }
 
+// How the job's pictures of many tones go (EngineSink.h): as grey levels to a PCL XL printer
+// that prints grey (a model without colour, or grey asked of a colour one), whose driver would
+// dither them to one bit a pixel; as they are otherwise.
+Tones TonesOf(const Job& job) {
+  GRegisterFrameworkClasses();  // the file's objects are read by their classes
+  const std::unique_ptr<GBaseObject> data(vel::data::ReadDriverData(job.printer.data_file));
+  const GBaseObject* head = data != nullptr ? data->FindByKey(vel::key::kHeadPeripheral) : nullptr;
+  const auto* language = dynamic_cast<const GPeripheral*>(
+      head != nullptr ? head->FindByKey(vel::key::kLanguagePeripheral) : nullptr);
+  if (language == nullptr || language->GetName() != vel::data::kPclXlLanguage) {
+    return Tones::kAsTheyAre;
+  }
+  const GConfiguration* configuration = vel::data::PrinterConfigurationOf(*data);
+  const bool colour_model = configuration != nullptr &&
+                            vel::SettingOr(configuration, vel::key::kColourCapable, 0) != 0;
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(job.settings.devmode.data());
+  const bool grey_asked = job.settings.devmode.size() >= sizeof(DEVMODEW) &&
+                          (dm->dmFields & DM_COLOR) != 0 && dm->dmColor == 1;
+  return !colour_model || grey_asked ? Tones::kGreyLevels : Tones::kAsTheyAre;
+}
+
 // A document of the job: printed pages [first, end), the copies the printer makes of it, and
 // whether its pages count as the job's printed pages (one document of each run of pages does)
 // and it ends a copy of the whole job (of the copies it prints).
@@ -826,7 +848,7 @@ JobStatus WriteJob(const Request& request, Job& job) {
   const std::vector<PrintDocument> documents =
       DocumentsOf(settings, CopyPasses(settings.copies, limit), tell.report().collated);
   // One sink for the job: its engine fonts live as long, so the driver sends each face once.
-  auto sink = std::make_unique<EngineSink>(dc->Engine());
+  auto sink = std::make_unique<EngineSink>(dc->Engine(), TonesOf(job));
   JobStatus status = JobStatus::kDone;
   const bool progress = !request.run.quiet && isatty(2) != 0 && !request.tell.hooks().entry;
   const std::u16string document_name = platform::ToUtf16(
