@@ -134,9 +134,11 @@ def main():
           'ERROR: Endless: the file is not a PDF (nor PostScript)' in run.stderr.splitlines(),
           'endless standard input: refused at once (%d: %s)' % (run.returncode, run.stderr))
 
-    with Cupsd(work, filters={'velfilter': velfilter}, small_folders={'small': 300}) as cups:
+    with Cupsd(work, filters={'velfilter': velfilter}, small_folders={'small': 120}) as cups:
         # A device that fills up, and one that goes away after its first bytes: the job fails
-        # with the system's reason, once, and counts only the sides whose bytes left.
+        # with the system's reason, once, and counts only the sides whose bytes left. The small
+        # file system holds well under half of the forty pages' job (about 280 KB), so it fills
+        # however compact the job's text becomes.
         full = os.path.join(cups.small_folder('small'), 'full.prn')
         pipe = os.path.join(cups._path('out'), 'dropped')
         reader = closed_pipe(pipe, 40000)
