@@ -393,6 +393,17 @@ class Cupsd:
         except OSError:
             return []
 
+    def page_log_total(self, job):
+        """The impressions the page log holds for the job (its lines: printer user job time pages
+        copies name; a job's total in one line "total N")."""
+        total = 0
+        for line in self.page_log():
+            words = line.split()
+            if len(words) > 5 and words[2] == str(job):
+                # "total N" once a job, or a page's number and its copies
+                total += int(line.split('] ', 1)[1].split()[1])
+        return total
+
     def temp_files(self):
         """What the jobs' filters left in the daemon's temporary folder (their TMPDIR); the
         daemon's own files of requests in progress (13 hex digits) are not counted."""

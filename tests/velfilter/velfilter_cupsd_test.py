@@ -47,18 +47,6 @@ def page_lines(lines):
     return len(told), sum(int(words[2]) for words in told if len(words) == 3)
 
 
-def page_log_total(cups, job):
-    """The impressions the page log holds for the job (its lines: printer user job time pages
-    copies name; a job's total in one line "total N")."""
-    total = 0
-    for line in cups.page_log():
-        words = line.split()
-        if len(words) > 5 and words[2] == str(job):
-            # "total N" once a job, or a page's number and its copies
-            total += int(line.split('] ', 1)[1].split()[1])
-    return total
-
-
 def main():
     velfilter, ppds, xlcheck, work = sys.argv[1:5]
     skip_without_cupsd()
@@ -101,7 +89,7 @@ def main():
         check(attributes.get('job-impressions-completed') == 6,
               'the print system counts six impressions (%s)'
               % attributes.get('job-impressions-completed'))
-        check(page_log_total(cups, job) == 6, 'the page log holds six (%s)' % cups.page_log())
+        check(cups.page_log_total(job) == 6, 'the page log holds six (%s)' % cups.page_log())
         check(b'JOB NAME="https:' in open(out, 'rb').read(4096),
               'the job is named by its title')
 

@@ -69,16 +69,6 @@ def sides_told(lines):
     return sum(1 for line in lines if line.startswith('PAGE: '))
 
 
-def page_log_total(cups, job):
-    """The impressions the page log holds for the job."""
-    total = 0
-    for line in cups.page_log():
-        words = line.split()
-        if len(words) > 5 and words[2] == str(job):
-            total += int(line.split('] ', 1)[1].split()[1])
-    return total
-
-
 def closed_pipe(path, take):
     """A named pipe whose reader takes `take` bytes and goes away, as a printer's connection
     that drops; the thread that reads it."""
@@ -155,9 +145,9 @@ def main():
                   errors(lines) == ['ERROR: cannot write to the printer: ' + reason],
                   '%s: the job fails with one line of the reason (%s %s)'
                   % (printer, state, errors(lines)))
-            check(told < 40 and impressions == told and page_log_total(cups, job) == told,
+            check(told < 40 and impressions == told and cups.page_log_total(job) == told,
                   '%s: only the sides that left are counted (%d told, %s impressions, %d logged)'
-                  % (printer, told, impressions, page_log_total(cups, job)))
+                  % (printer, told, impressions, cups.page_log_total(job)))
         reader.join(timeout=10)
 
         # Hostile documents and refused options, each with the lines that say what happened in

@@ -108,15 +108,6 @@ def pages_on(png):
                   for members in pages.values())
 
 
-def page_log_total(cups, job):
-    total = 0
-    for line in cups.page_log():
-        words = line.split()
-        if len(words) > 5 and words[2] == str(job):
-            total += int(line.split('] ', 1)[1].split()[1])
-    return total
-
-
 def told(lines):
     """The sides and copies the PAGE: lines tell: (lines, sum of copies)."""
     pages = [line.split() for line in lines if line.startswith('PAGE: ')]
@@ -286,10 +277,10 @@ def main():
                   '%s: %s' % (name, state))
             check(told(lines)[1] == expected and
                   attributes.get('job-impressions-completed') == expected and
-                  page_log_total(cups, job) == expected,
+                  cups.page_log_total(job) == expected,
                   '%s: %d sides counted (PAGE: %s, job-impressions-completed %s, page log %d)'
                   % (name, expected, told(lines), attributes.get('job-impressions-completed'),
-                     page_log_total(cups, job)))
+                     cups.page_log_total(job)))
             if failing:
                 check(any(l.startswith('ERROR: ') and 'page 2 of the document could not print'
                           in l for l in lines), name + ': the job fails naming page 2')
